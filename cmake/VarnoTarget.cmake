@@ -1,0 +1,13 @@
+# Warnings for the project's own code; third-party headers are included as system headers.
+function(varno_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+endfunction()
+
+# varno_library(<name> SOURCES ... [DEPS ...]): one static library per source folder.
+function(varno_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  varno_warnings(${name})
+endfunction()

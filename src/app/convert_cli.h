@@ -1,0 +1,19 @@
+// The command-line converter's verbs, apart from main() so tests can run them in-process.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace varno {
+
+// Exit statuses: 0 done, 2 the command line was not understood (unknown flag, code or edition).
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitUsage = 2;
+
+// Runs the converter with `args` (without the program name). Settings and format-parameter files are
+// found from `executableFolder` as the desktop program finds them.
+int RunConvertCommand(const std::vector<std::string>& args, const std::string& executableFolder,
+                      std::ostream& out, std::ostream& err);
+
+} // namespace varno

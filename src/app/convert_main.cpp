@@ -1,0 +1,11 @@
+// varno-convert: the command-line converter.
+#include <iostream>
+
+#include "app/convert_cli.h"
+#include "profiles/file_locations.h"
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return varno::RunConvertCommand(args, varno::ExecutableFolder(), std::cout, std::cerr);
+}

@@ -1,0 +1,69 @@
+#include "profiles/file_locations.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
+
+#include "profiles/version.h"
+
+namespace varno {
+
+namespace {
+
+std::string WithSlash(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+bool FolderWritable(const std::string& folder)
+{
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+std::string ExecutableFolder()
+{
+    std::error_code error;
+    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return WithSlash(std::filesystem::current_path(error).string());
+    return WithSlash(executable.parent_path().string());
+}
+
+std::string HomeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return "/tmp";
+}
+
+std::string SettingsFolder(const std::string& executableFolder)
+{
+    std::string folder = WithSlash(executableFolder);
+    if (FolderWritable(folder))
+        return folder;
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    std::string base = (configHome && *configHome == '/') ? configHome : HomeFolder() + "/.config";
+    return WithSlash(base) + "varno/";
+}
+
+std::string FormatFolder(const std::string& executableFolder, const std::string& formatFileName)
+{
+    namespace fs = std::filesystem;
+    std::string folder = WithSlash(executableFolder);
+    std::error_code error;
+    if (fs::is_regular_file(folder + formatFileName, error))
+        return folder;
+    std::string relative = WithSlash((fs::path(folder) / ".." / "share" / "varno").lexically_normal().string());
+    if (fs::is_regular_file(relative + formatFileName, error))
+        return relative;
+    return WithSlash(kInstallDataFolder);
+}
+
+} // namespace varno

@@ -1,0 +1,68 @@
+#include "profiles/global_object.h"
+
+#include "profiles/file_locations.h"
+#include "profiles/version.h"
+
+namespace varno {
+
+namespace {
+
+void SetUnlessEmpty(std::string& field, std::string_view value)
+{
+    if (!value.empty())
+        field = value;
+}
+
+void SetPathUnlessShort(std::string& field, std::string_view value)
+{
+    if (value.size() > 3)
+        field = value;
+}
+
+} // namespace
+
+TGlobalObject TGlobalObject::ForEdition(Edition edition, const std::string& executableFolder)
+{
+    TGlobalObject global;
+    auto apply = [&](const EditionConstants& constants) {
+        global.ApplyConstants(constants, SettingsFolder(executableFolder),
+                              FormatFolder(executableFolder, constants.FormatFileName));
+    };
+    apply(GeneralEditionConstants());
+    if (edition == Edition::Zune)
+        apply(ZuneEditionConstants());
+    return global;
+}
+
+void TGlobalObject::ApplyConstants(const EditionConstants& constants, const std::string& settingsFolder,
+                                   const std::string& formatFolder)
+{
+    SetSettingsFile(settingsFolder + constants.SettingsFileName);
+    SetFormatFile(formatFolder + constants.FormatFileName);
+    SetProductTitle(constants.ProductTitle);
+    SetVersionText(constants.VersionText);
+    SetHelpUrl(constants.HelpUrl);
+    SetWebSiteUrl(constants.WebSiteUrl);
+    SetDownloadUrl(constants.DownloadUrl);
+}
+
+void TGlobalObject::SetHelpUrl(std::string_view value) { SetUnlessEmpty(helpUrl_, value); }
+void TGlobalObject::SetSettingsFile(std::string_view value) { SetPathUnlessShort(settingsFile_, value); }
+void TGlobalObject::SetFormatFile(std::string_view value) { SetPathUnlessShort(formatFile_, value); }
+void TGlobalObject::SetProductTitle(std::string_view value) { SetUnlessEmpty(productTitle_, value); }
+void TGlobalObject::SetVersionText(std::string_view value) { SetUnlessEmpty(versionText_, value); }
+void TGlobalObject::SetDownloadUrl(std::string_view value) { SetUnlessEmpty(downloadUrl_, value); }
+void TGlobalObject::SetWebSiteUrl(std::string_view value) { SetUnlessEmpty(webSiteUrl_, value); }
+
+std::string FileVersionText(int major, int minor, int release, int build)
+{
+    return " " + std::to_string(major) + "." + std::to_string(minor) + std::to_string(release) +
+           std::to_string(build) + " ";
+}
+
+std::string FileVersionText()
+{
+    return FileVersionText(kVersionMajor, kVersionMinor, kVersionRelease, kVersionBuild);
+}
+
+} // namespace varno

@@ -1,0 +1,47 @@
+// The settings store: an INI file read and written key by key.
+//
+// Nothing is cached: every read parses the file afresh and every write reaches the file at once (written
+// atomically), so a value written by one window is seen by the next read anywhere. A missing file,
+// section or key, and a value that cannot be understood, read as the caller's default. Reading never
+// creates or changes anything; a failed write changes nothing and is not reported to the user.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "profiles/ini_document.h"
+
+namespace varno {
+
+class IniFile
+{
+public:
+    explicit IniFile(std::string path, bool createFolders = false);
+
+    const std::string& Path() const { return path_; }
+
+    // The file as it is now; an unreadable or missing file gives an empty document.
+    IniDocument Load() const;
+
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    // Decimal integers; anything else reads as the default.
+    int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
+    // True for any non-zero integer.
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+    bool SectionExists(std::string_view section) const;
+
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
+    bool WriteInteger(std::string_view section, std::string_view key, int value) const;
+    // Written as "1" or "0".
+    bool WriteBool(std::string_view section, std::string_view key, bool value) const;
+
+    // Several writes in one file replacement; `change` returns false to abandon all of them.
+    bool Update(const std::function<bool(IniDocument&)>& change) const;
+
+private:
+    std::string path_;
+    bool createFolders_;
+};
+
+} // namespace varno

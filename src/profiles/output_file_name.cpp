@@ -1,0 +1,73 @@
+#include "profiles/output_file_name.h"
+
+#include <filesystem>
+
+#include "profiles/settings_keys.h"
+#include "profiles/text_rules.h"
+
+namespace varno {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool EnsureFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    std::error_code error;
+    if (fs::is_directory(folder, error))
+        return true;
+    fs::create_directories(folder, error);
+    return fs::is_directory(folder, error);
+}
+
+// The file name without its folder and without its extension; a leading dot does not start an extension.
+std::string BaseName(std::string_view path)
+{
+    std::size_t slash = path.find_last_of('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::size_t dot = name.find_last_of('.');
+    if (dot != std::string_view::npos && dot > 0)
+        name = name.substr(0, dot);
+    return std::string(name);
+}
+
+bool Taken(const std::string& candidate, const std::set<std::string>& takenNames)
+{
+    if (takenNames.count(candidate) != 0)
+        return true;
+    std::error_code error;
+    return fs::symlink_status(candidate, error).type() != fs::file_type::not_found;
+}
+
+} // namespace
+
+std::string PrepareOutputFolder(const IniFile& settings, Prompter& prompter)
+{
+    const std::string defaultFolder = settings::DefaultOutputFolder();
+    std::string folder = settings.ReadString(settings::kSection, settings::kOutputDir, defaultFolder);
+    if (!EnsureFolder(folder)) {
+        prompter.Show("Cannot create output directory:" + folder + ".It will create default directory " +
+                          defaultFolder + "!",
+                      "Warning", PromptIcon::Exclamation);
+        EnsureFolder(defaultFolder);
+        settings.WriteString(settings::kSection, settings::kOutputDir, defaultFolder);
+        folder = defaultFolder;
+    }
+    if (RightStr(folder, 1) != "/")
+        folder += "/";
+    return folder;
+}
+
+std::string OutputFileName(const IniFile& settings, Prompter& prompter, std::string_view sourcePath,
+                           std::string_view extension, const std::set<std::string>& takenNames)
+{
+    const std::string base = PrepareOutputFolder(settings, prompter) + BaseName(sourcePath);
+    std::string candidate = base + "_(new)" + std::string(extension);
+    for (long n = 1; Taken(candidate, takenNames); ++n)
+        candidate = base + "_(new_" + std::to_string(n) + ")" + std::string(extension);
+    return candidate;
+}
+
+} // namespace varno

@@ -1,0 +1,24 @@
+// Names of output files: the source's name with "_(new)" in the output folder, never an existing file.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "profiles/ini_file.h"
+#include "profiles/prompter.h"
+
+namespace varno {
+
+// The output folder stored in the settings (the default folder when none is stored), created with its
+// missing parents. When it cannot be created, says so, creates the default folder and stores it.
+// Ends in "/".
+std::string PrepareOutputFolder(const IniFile& settings, Prompter& prompter);
+
+// The full output path for `sourcePath` with `extension` (".mp4"): folder + name + "_(new)" + extension,
+// or "_(new_1)", "_(new_2)", ... when that file exists or the name is in `takenNames` (names already given
+// to earlier jobs of the same run).
+std::string OutputFileName(const IniFile& settings, Prompter& prompter, std::string_view sourcePath,
+                           std::string_view extension, const std::set<std::string>& takenNames = {});
+
+} // namespace varno

@@ -1,0 +1,318 @@
+#include "profiles/parameter_rules.h"
+
+#include <utility>
+#include <vector>
+
+#include "profiles/encoder_tables.h"
+#include "profiles/format_parameters.h"
+#include "profiles/settings_keys.h"
+#include "profiles/text_rules.h"
+
+namespace varno {
+
+namespace {
+
+using namespace format_keys;
+
+constexpr const char* kInvalidFrameSize = "Frame Size is not a valid value!";
+constexpr const char* kInvalidVideoBitRate = "Video BitRate is not a valid value!";
+constexpr const char* kInvalidSampleRate = "Audio SampleRate is not a valid value!";
+constexpr const char* kInvalidAudioBitRate = "Audio BitRate is not a valid value!";
+constexpr std::string_view kAsSource = "as source";
+
+bool IsDigit(char key)
+{
+    return key >= '0' && key <= '9';
+}
+
+// A frame-size part: plain digits only, so a sign never makes a negative size.
+std::optional<int> SizePart(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    for (char c : text) {
+        if (!IsDigit(c))
+            return std::nullopt;
+    }
+    return ParseInteger(text);
+}
+
+int EvenAtLeastTwo(int value)
+{
+    value -= value % 2;
+    return value == 0 ? 2 : value;
+}
+
+} // namespace
+
+ParameterEditor::ParameterEditor(const IniFile& settings, const IniFile& formatFile, Prompter& prompter)
+    : settings_(settings), formatFile_(formatFile), prompter_(prompter)
+{
+}
+
+std::string ParameterEditor::Section() const
+{
+    return settings::FormatSection(code_);
+}
+
+void ParameterEditor::Store(std::string_view key, std::string_view value) const
+{
+    settings_.WriteString(Section(), key, value);
+}
+
+void ParameterEditor::Store(std::string_view key, int value) const
+{
+    settings_.WriteInteger(Section(), key, value);
+}
+
+void ParameterEditor::Load(ParameterCombos& combos) const
+{
+    LoadProfileParameters(formatFile_, settings_, code_, combos);
+}
+
+bool ParameterEditor::SizeKeyFilter(const ComboState& field, char key) const
+{
+    if (field.Text.empty())
+        return true;
+    bool hasX = field.Text.find('x') != std::string::npos;
+    if (key == kBackspaceKey || IsDigit(key) || (key == 'x' && !hasX))
+        return true;
+    prompter_.Beep();
+    return false;
+}
+
+bool ParameterEditor::DigitKeyFilter(char key) const
+{
+    if (key == kBackspaceKey || IsDigit(key))
+        return true;
+    prompter_.Show("Please enter numerical.");
+    prompter_.Beep();
+    return false;
+}
+
+void ParameterEditor::VideoSizePicked(ParameterCombos& combos) const
+{
+    const ComboState& size = combos[ParamCombo::VideoSize];
+    if (!size.Enabled)
+        return;
+    settings_.Update([&](IniDocument& document) {
+        return document.SetValue(Section(), kIVideoSize, std::to_string(size.ItemIndex)) &&
+               document.SetValue(Section(), kParaVideoSize, size.Text);
+    });
+}
+
+void ParameterEditor::RefuseNumber(ComboState& combo, const char* message) const
+{
+    prompter_.Show(message);
+    if (combo.Items.size() > 1)
+        combo.Select(1);
+}
+
+void ParameterEditor::VideoSizeLeft(ParameterCombos& combos) const
+{
+    ComboState& size = combos[ParamCombo::VideoSize];
+    if (!size.Enabled)
+        return;
+    const std::string typed = size.Text;
+    if (ContainsText(typed, kAsSource))
+        return;
+    std::size_t x = typed.find_last_of('x');
+    if (x == std::string::npos) {
+        RefuseNumber(size, kInvalidFrameSize);
+        return;
+    }
+    std::optional<int> width = SizePart(std::string_view(typed).substr(0, x));
+    std::optional<int> height = SizePart(std::string_view(typed).substr(x + 1));
+    if (!width || !height) {
+        RefuseNumber(size, kInvalidFrameSize);
+        return;
+    }
+    if (*width % 2 != 0 || *height % 2 != 0 || *width == 0 || *height == 0) {
+        int w = EvenAtLeastTwo(*width);
+        int h = EvenAtLeastTwo(*height);
+        std::string corrected = std::to_string(w) + "x" + std::to_string(h);
+        prompter_.Show("Frame Size must be a multiple of 2.\nThe correct value:" + corrected, "Input Error!");
+        size.SetTypedText(corrected);
+    }
+    int position = size.IndexOf(typed);
+    settings_.Update([&](IniDocument& document) {
+        return document.SetValue(Section(), kIVideoSize, std::to_string(position < 0 ? 0 : position)) &&
+               document.SetValue(Section(), kParaVideoSize, size.Text);
+    });
+}
+
+void ParameterEditor::NumberChanged(ComboState& combo, std::string_view indexKey, std::string_view valueKey,
+                                    const char* message, bool decimalAllowed) const
+{
+    if (!combo.Enabled)
+        return;
+    bool valid = IsInteger(combo.Text) || combo.Text == kAsSource || (decimalAllowed && IsNumber(combo.Text));
+    if (!valid) {
+        RefuseNumber(combo, message);
+        return;
+    }
+    settings_.Update([&](IniDocument& document) {
+        return document.SetValue(Section(), indexKey, std::to_string(combo.ItemIndex)) &&
+               document.SetValue(Section(), valueKey, combo.Text);
+    });
+}
+
+void ParameterEditor::VideoBitRateChanged(ParameterCombos& combos) const
+{
+    NumberChanged(combos[ParamCombo::VideoBitRate], kIVideoBitRate, kParaVideoBitRate, kInvalidVideoBitRate,
+                  false);
+}
+
+void ParameterEditor::SampleRateChanged(ParameterCombos& combos) const
+{
+    NumberChanged(combos[ParamCombo::SampleRate], kISampleRate, kParaSampleRate, kInvalidSampleRate, false);
+}
+
+void ParameterEditor::AudioBitRateChanged(ParameterCombos& combos) const
+{
+    NumberChanged(combos[ParamCombo::AudioBitRate], kIAudioBitRate, kParaAudioBitRate, kInvalidAudioBitRate,
+                  true);
+}
+
+void ParameterEditor::FrameRateChanged(ParameterCombos& combos) const
+{
+    const ComboState& rate = combos[ParamCombo::FrameRate];
+    if (!rate.Enabled)
+        return;
+    settings_.Update([&](IniDocument& document) {
+        return document.SetValue(Section(), kIFrameRate, std::to_string(rate.ItemIndex)) &&
+               document.SetValue(Section(), kParaFrameRate, rate.Text);
+    });
+}
+
+void ParameterEditor::CopyH264Parameters() const
+{
+    const IniDocument format = formatFile_.Load();
+    const std::string section = Section();
+    std::vector<std::pair<std::string_view, std::string>> copied;
+    auto copyAll = [&] {
+        for (std::string_view key : {kParaBitExact, kParaMaxBitrate, kParaBufferSize, kParaLevel, kParaQscale,
+                                     kParaGop, kParaCoder}) {
+            std::string value = format.Value(section, key).value_or(std::string());
+            if (value.empty())
+                continue;
+            bool wanted = key == kParaBitExact ? SameText(value, "true")
+                          : key == kParaCoder  ? StrToInt(value) >= 0
+                                               : StrToInt(value) > 0;
+            if (wanted)
+                copied.emplace_back(key, value);
+        }
+    };
+    auto writeCopied = [&] {
+        if (copied.empty())
+            return;
+        settings_.Update([&](IniDocument& document) {
+            bool ok = true;
+            for (const auto& [key, value] : copied)
+                ok = document.SetValue(section, key, value) && ok;
+            return ok;
+        });
+    };
+    try {
+        copyAll();
+    } catch (const ConversionError&) {
+        // The values before the bad one are kept; the error goes on to the user.
+        writeCopied();
+        throw;
+    }
+    writeCopied();
+}
+
+void ParameterEditor::VideoEncoderChanged(ParameterCombos& combos) const
+{
+    const ComboState& encoder = combos[ParamCombo::VideoEncoder];
+    if (!encoder.Enabled)
+        return;
+    std::optional<std::string> value = VideoEncoderValue(encoder.Text);
+    settings_.Update([&](IniDocument& document) {
+        bool ok = document.SetValue(Section(), kIVideoEncoder, std::to_string(encoder.ItemIndex));
+        return value ? document.SetValue(Section(), kParaVideoEncoder, *value) && ok : ok;
+    });
+    if (SameText(encoder.Text, "h264"))
+        CopyH264Parameters();
+}
+
+void ParameterEditor::AudioEncoderChanged(ParameterCombos& combos) const
+{
+    const ComboState& encoder = combos[ParamCombo::AudioEncoder];
+    if (!encoder.Enabled)
+        return;
+    std::optional<std::string> value = AudioEncoderValue(encoder.Text);
+    settings_.Update([&](IniDocument& document) {
+        bool ok = document.SetValue(Section(), kIAudioEncoder, std::to_string(encoder.ItemIndex));
+        return value ? document.SetValue(Section(), kParaAudioEncoder, *value) && ok : ok;
+    });
+}
+
+void ParameterEditor::ChannelChanged(ParameterCombos& combos) const
+{
+    const ComboState& channel = combos[ParamCombo::Channel];
+    if (!channel.Enabled)
+        return;
+    std::optional<std::string> value = ChannelValue(channel.Text);
+    settings_.Update([&](IniDocument& document) {
+        bool ok = document.SetValue(Section(), kIChannel, std::to_string(channel.ItemIndex));
+        return value ? document.SetValue(Section(), kParaChannel, *value) && ok : ok;
+    });
+}
+
+void ParameterEditor::VolumeChanged(ParameterCombos& combos) const
+{
+    const ComboState& volume = combos[ParamCombo::Volume];
+    if (!volume.Enabled)
+        return;
+    Store(kIVolume, volume.ItemIndex);
+    std::string_view text = volume.Text;
+    if (!text.empty())
+        text.remove_suffix(1);
+    if (std::optional<std::string> value = VolumeValue(StrToInt(text)))
+        Store(kParaVolume, *value);
+}
+
+void ParameterEditor::ZoomChanged(ParameterCombos& combos) const
+{
+    const ComboState& zoom = combos[ParamCombo::Zoom];
+    if (!zoom.Enabled || zoom.ItemIndex < 0 || zoom.ItemIndex > 2)
+        return;
+    Store(kParaZoom, kZoomValues[zoom.ItemIndex]);
+}
+
+void ParameterEditor::RestoreDefaults(ParameterCombos& combos) const
+{
+    const IniDocument format = formatFile_.Load();
+    const std::string section = Section();
+    FillListCombo(format, section, kVideoSize, false, combos[ParamCombo::VideoSize]);
+    FillListCombo(format, section, kVideoBitRate, false, combos[ParamCombo::VideoBitRate]);
+    FillListCombo(format, section, kAudioBitRate, true, combos[ParamCombo::AudioBitRate]);
+    FillListCombo(format, section, kSampleRate, true, combos[ParamCombo::SampleRate]);
+
+    auto position = [&](std::string_view key) { return ReadPosition(format, section, key); };
+    combos[ParamCombo::VideoSize].Select(position(kIVideoSize));
+    combos[ParamCombo::VideoBitRate].Select(position(kIVideoBitRate));
+    combos[ParamCombo::FrameRate].Select(position(kIFrameRate));
+    combos[ParamCombo::VideoEncoder].Select(position(kIVideoEncoder));
+    combos[ParamCombo::Zoom].Select(0);
+    combos[ParamCombo::AudioBitRate].Select(position(kIAudioBitRate));
+    combos[ParamCombo::SampleRate].Select(position(kISampleRate));
+    combos[ParamCombo::Channel].Select(position(kIChannel));
+    combos[ParamCombo::Volume].Select(position(kIVolume));
+    combos[ParamCombo::AudioEncoder].Select(position(kIAudioEncoder));
+
+    VideoEncoderChanged(combos);
+    VideoSizeLeft(combos);
+    FrameRateChanged(combos);
+    VideoBitRateChanged(combos);
+    ZoomChanged(combos);
+    AudioEncoderChanged(combos);
+    AudioBitRateChanged(combos);
+    SampleRateChanged(combos);
+    ChannelChanged(combos);
+    VolumeChanged(combos);
+}
+
+} // namespace varno

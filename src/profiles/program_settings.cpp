@@ -1,0 +1,39 @@
+#include "profiles/program_settings.h"
+
+#include "profiles/settings_keys.h"
+#include "profiles/text_rules.h"
+
+namespace varno {
+
+ProgramSettings ReadProgramSettings(const IniFile& settingsFile)
+{
+    using namespace settings;
+    const IniDocument document = settingsFile.Load();
+    auto text = [&](std::string_view key, std::string_view fallback) {
+        return document.Value(kSection, key).value_or(std::string(fallback));
+    };
+    auto integer = [&](std::string_view key, int fallback) {
+        std::optional<std::string> value = document.Value(kSection, key);
+        return value ? ParseInteger(*value).value_or(fallback) : fallback;
+    };
+    auto boolean = [&](std::string_view key, bool fallback) { return integer(key, fallback ? 1 : 0) != 0; };
+
+    ProgramSettings values;
+    values.OutPutDir = text(kOutputDir, DefaultOutputFolder());
+    values.OutPutFormat = integer(kOutputFormat, kOutputFormatDefault);
+    values.FormatCode = text(kFormatCode, kFormatCodeDefault);
+    values.FormatName = text(kFormatName, kFormatNameShortDefault);
+    values.SkinIndex = integer(kSkinIndex, kSkinIndexDefault);
+    values.Volume = integer(kVolume, kVolumeDefault);
+    values.Mute = integer(kMute, kMuteDefault);
+    values.Priority = integer(kPriority, kPriorityDefault);
+    values.SnapOutPutDir = text(kSnapOutputDir, DefaultOutputFolder());
+    values.SnapFullSize = boolean(kSnapFullSize, kSnapFullSizeDefault);
+    values.SnapSmallSize = boolean(kSnapSmallSize, kSnapSmallSizeDefault);
+    values.SnapBmp = boolean(kSnapBmp, kSnapBmpDefault);
+    values.SnapJpg = boolean(kSnapJpg, kSnapJpgDefault);
+    values.JpgCmp = integer(kJpgCompression, kJpgCompressionDefault);
+    return values;
+}
+
+} // namespace varno

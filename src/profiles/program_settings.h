@@ -1,0 +1,30 @@
+// The "settings" section of the settings file as one record, read in one pass with every default.
+#pragma once
+
+#include <string>
+
+#include "profiles/ini_file.h"
+
+namespace varno {
+
+struct ProgramSettings
+{
+    std::string OutPutDir;
+    int OutPutFormat = 0;
+    std::string FormatCode;
+    std::string FormatName;
+    int SkinIndex = 0;
+    int Volume = 0;
+    int Mute = 0;
+    int Priority = 1;
+    std::string SnapOutPutDir;
+    bool SnapFullSize = true;
+    bool SnapSmallSize = true;
+    bool SnapBmp = true;
+    bool SnapJpg = true;
+    int JpgCmp = 30;
+};
+
+ProgramSettings ReadProgramSettings(const IniFile& settings);
+
+} // namespace varno

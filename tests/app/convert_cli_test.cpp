@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/convert_cli.h"
+#include "support/temp_folder.h"
+
+namespace varno {
+namespace {
+
+using test::TempFolder;
+using test::WriteTextFile;
+
+struct CommandRun
+{
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CommandRun Convert(const std::vector<std::string>& args, const std::string& folder)
+{
+    std::ostringstream out, err;
+    int status = RunConvertCommand(args, folder, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(ConvertCommand, ListsTheProfilesOfEitherEdition)
+{
+    TempFolder folder;
+    CommandRun zune = Convert({"--list-profiles"}, folder.Path());
+    ASSERT_EQ(zune.status, 0);
+    std::vector<std::string> lines = Lines(zune.out);
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(lines[2], "2\tZune Video\tZUNE - Windows Media Video (*.wmv)");
+
+    CommandRun general = Convert({"--edition", "general", "--list-profiles"}, folder.Path());
+    ASSERT_EQ(general.status, 0);
+    lines = Lines(general.out);
+    ASSERT_EQ(lines.size(), 121u);
+    EXPECT_EQ(lines.back(), "2706\tGeneral Audio formates\tAC-3 Audio Codec (*.ac3)");
+    EXPECT_EQ(Convert({"--list-profiles", "--edition=GENERAL"}, folder.Path()).out, general.out);
+}
+
+TEST(ConvertCommand, ShowsFormatParametersAndStoredChoices)
+{
+    TempFolder folder;
+    WriteTextFile(folder.File("varnovideoformat.ini"), "[formatInfo2105]\nFormat=mp4\nFileExt=mp4\n");
+    WriteTextFile(folder.File("varnovideoconverter.ini"), "[formatInfo2105]\nparaZoom=lbox\n");
+    CommandRun run = Convert({"--edition", "general", "--show-profile", "2105"}, folder.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Profile 2105: HD MPEG-4 Video (*.mp4) (HD Video)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  Format=mp4\n  FileExt=mp4\n"), std::string::npos);
+    EXPECT_NE(run.out.find("  paraZoom=lbox\n"), std::string::npos);
+
+    CommandRun none = Convert({"--show-profile=2105", "--edition=general"}, folder.Path() + "/elsewhere");
+    ASSERT_EQ(none.status, 0);
+    EXPECT_NE(none.out.find("  (none)\n"), std::string::npos);
+}
+
+TEST(ConvertCommand, UnknownInputGivesOneLineAndStatusTwo)
+{
+    TempFolder folder;
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frobnicate"},
+        {"--show-profile", "2105"}, // not a Zune code
+        {"--show-profile", "abc"},
+        {"--show-profile"},
+        {"--edition", "deluxe", "--list-profiles"},
+        {"--list-profiles", "--show-profile", "1"},
+    };
+    for (const auto& args : bad) {
+        CommandRun run = Convert(args, folder.Path());
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+    EXPECT_EQ(Convert({}, folder.Path()).status, 2);
+    EXPECT_EQ(Convert({"--help"}, folder.Path()).status, 0);
+}
+
+} // namespace
+} // namespace varno

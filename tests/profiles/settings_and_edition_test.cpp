@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "profiles/global_object.h"
+#include "profiles/program_settings.h"
+#include "support/temp_folder.h"
+
+namespace varno {
+namespace {
+
+using test::TempFolder;
+using test::WriteTextFile;
+
+TEST(ProgramSettingsTest, NoFileGivesEveryDefault)
+{
+    TempFolder folder;
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    for (const std::string& content : {std::string("<absent>"), std::string(""),
+                                       std::string("[settings]\nvolume=x\nmute=\npriority=1.5\njpgCmp=--3\n")}) {
+        IniFile ini(folder.File("s.ini"));
+        if (content != "<absent>")
+            WriteTextFile(ini.Path(), content);
+        ProgramSettings values = ReadProgramSettings(ini);
+        EXPECT_EQ(values.OutPutDir, home + "/videoconverter");
+        EXPECT_EQ(values.OutPutFormat, 0);
+        EXPECT_EQ(values.FormatCode, "1");
+        EXPECT_EQ(values.FormatName, "iPod Video MPEG-4");
+        EXPECT_EQ(values.SkinIndex, 0);
+        EXPECT_EQ(values.Volume, 0);
+        EXPECT_EQ(values.Mute, 0);
+        EXPECT_EQ(values.Priority, 1);
+        EXPECT_EQ(values.SnapOutPutDir, home + "/videoconverter");
+        EXPECT_TRUE(values.SnapFullSize && values.SnapSmallSize && values.SnapBmp && values.SnapJpg);
+        EXPECT_EQ(values.JpgCmp, 30);
+    }
+}
+
+TEST(ProgramSettingsTest, StoredValuesAreRead)
+{
+    TempFolder folder;
+    IniFile ini(folder.File("s.ini"));
+    WriteTextFile(ini.Path(), "[SETTINGS]\nsnapoutputdir=/snaps\nSNAPBMP=0\nPriority=3\nskinindex=6\n"
+                              "FormatCode=2105\nformatname=HD MPEG-4 Video (*.mp4)\n");
+    ProgramSettings values = ReadProgramSettings(ini);
+    EXPECT_EQ(values.SnapOutPutDir, "/snaps");
+    EXPECT_FALSE(values.SnapBmp);
+    EXPECT_EQ(values.Priority, 3);
+    EXPECT_EQ(values.SkinIndex, 6);
+    EXPECT_EQ(values.FormatCode, "2105");
+    EXPECT_EQ(values.FormatName, "HD MPEG-4 Video (*.mp4)");
+}
+
+TEST(GlobalObjectTest, ZuneConstantsApplyOverTheGeneralOnes)
+{
+    TempFolder folder;
+    TGlobalObject zune = TGlobalObject::ForEdition(Edition::Zune, folder.Path() + "/");
+    EXPECT_EQ(zune.ProductTitle(), "Varno ZUNE Video Converter");
+    EXPECT_EQ(zune.VersionText(), " ver 1.60 ");
+    EXPECT_EQ(zune.SettingsFile(), folder.Path() + "/varnozunevideoconverter.ini");
+    EXPECT_NE(zune.WebSiteUrl(), GeneralEditionConstants().WebSiteUrl);
+
+    TGlobalObject general = TGlobalObject::ForEdition(Edition::General, folder.Path());
+    EXPECT_EQ(general.ProductTitle(), "Varno Video Converter");
+    EXPECT_EQ(general.VersionText(), " ver 1.70 ");
+    EXPECT_EQ(general.SettingsFile(), folder.Path() + "/varnovideoconverter.ini");
+    EXPECT_FALSE(general.HelpUrl().empty());
+    EXPECT_FALSE(general.DownloadUrl().empty());
+}
+
+TEST(GlobalObjectTest, SettersIgnoreValuesThatCannotBeRight)
+{
+    TGlobalObject global;
+    global.SetProductTitle("Title");
+    global.SetProductTitle("");
+    global.SetSettingsFile("/home/u/s.ini");
+    global.SetSettingsFile("/a/");
+    global.SetFormatFile("/f.ini");
+    global.SetFormatFile("abc");
+    global.SetHelpUrl("");
+    EXPECT_EQ(global.ProductTitle(), "Title");
+    EXPECT_EQ(global.SettingsFile(), "/home/u/s.ini");
+    EXPECT_EQ(global.FormatFile(), "/f.ini");
+    EXPECT_EQ(global.HelpUrl(), "");
+}
+
+TEST(GlobalObjectTest, FileVersionText)
+{
+    EXPECT_EQ(FileVersionText(3, 3, 0, 0), " 3.300 ");
+    EXPECT_EQ(FileVersionText(1, 7, 2, 5), " 1.725 ");
+    EXPECT_EQ(FileVersionText(1, 10, 12, 0), " 1.10120 ");
+    EXPECT_EQ(FileVersionText(), " 1.600 ");
+}
+
+TEST(GlobalObjectTest, FilesFollowTheLocationRule)
+{
+    TempFolder folder;
+    const std::string exe = folder.Path() + "/";
+    // Beside a writable executable folder; the format file is read beside it only when it is there.
+    TGlobalObject beside = TGlobalObject::ForEdition(Edition::Zune, exe);
+    EXPECT_EQ(beside.SettingsFile(), exe + "varnozunevideoconverter.ini");
+    EXPECT_NE(beside.FormatFile(), exe + "varnozuneformat.ini");
+    WriteTextFile(exe + "varnozuneformat.ini", "");
+    EXPECT_EQ(TGlobalObject::ForEdition(Edition::Zune, exe).FormatFile(), exe + "varnozuneformat.ini");
+
+    // An installed copy: settings in the user's configuration folder, data from share/varno.
+    std::filesystem::create_directories(folder.File("usr/bin"));
+    std::filesystem::create_directories(folder.File("usr/share/varno"));
+    WriteTextFile(folder.File("usr/share/varno/varnovideoformat.ini"), "");
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    std::string savedValue = saved ? saved : "";
+    ::setenv("XDG_CONFIG_HOME", folder.File("config").c_str(), 1);
+    // A folder that is not there is not writable either.
+    TGlobalObject installed = TGlobalObject::ForEdition(Edition::General, folder.File("usr/gone") + "/");
+    EXPECT_EQ(installed.SettingsFile(), folder.File("config") + "/varno/varnovideoconverter.ini");
+    TGlobalObject relative = TGlobalObject::ForEdition(Edition::General, folder.File("usr/bin") + "/");
+    EXPECT_EQ(relative.FormatFile(), folder.File("usr/share/varno/varnovideoformat.ini"));
+    if (saved)
+        ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
+
+} // namespace
+} // namespace varno
