@@ -1,15 +1,14 @@
 // Costs of the settings store and of refilling the parameter combos on a profile change. Each pair
 // has a reference measured in the same run: reading the same file's bytes, writing the same bytes
 // without the atomic replacement.
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-
 #include "profiles/atomic_file.h"
 #include "profiles/format_parameters.h"
 #include "profiles/ini_file.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 

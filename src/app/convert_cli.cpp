@@ -1,13 +1,13 @@
 #include "app/convert_cli.h"
 
-#include <optional>
-#include <ostream>
-
 #include "profiles/catalog_data.h"
 #include "profiles/global_object.h"
 #include "profiles/ini_file.h"
 #include "profiles/settings_keys.h"
 #include "profiles/text_rules.h"
+
+#include <optional>
+#include <ostream>
 
 namespace varno {
 

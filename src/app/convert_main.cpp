@@ -1,8 +1,8 @@
 // varno-convert: the command-line converter.
-#include <iostream>
-
 #include "app/convert_cli.h"
 #include "profiles/file_locations.h"
+
+#include <iostream>
 
 int main(int argc, char** argv)
 {

@@ -30,7 +30,9 @@ std::optional<std::string> ReadFileBytes(const std::string& path)
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return std::nullopt;
@@ -74,7 +76,9 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, bool
     }
 
     mode_t mode = 0644;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(target.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
             return false;

@@ -1,11 +1,11 @@
 // The profile catalogs of both editions: categories, their profiles and the output-format combo lists.
 #pragma once
 
+#include "profiles/edition.h"
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "profiles/edition.h"
 
 namespace varno {
 

@@ -1,16 +1,16 @@
 #include "profiles/catalog_list.h"
 
-#include <algorithm>
-
 #include "profiles/catalog_data.h"
 #include "profiles/settings_keys.h"
 #include "profiles/text_rules.h"
+
+#include <algorithm>
 
 namespace varno {
 
 CurrentProfile ReadCurrentProfile(const IniFile& settings)
 {
-    IniDocument document = settings.Load();
+    IniDocument document = settings.LoadSection(settings::kSection);
     return {document.Value(settings::kSection, settings::kFormatName)
                 .value_or(std::string(settings::kFormatNameShortDefault)),
             document.Value(settings::kSection, settings::kFormatCode)
@@ -43,7 +43,7 @@ std::string CatalogList::BuildCatalog(const IniFile& settings)
     rows_.clear();
     itemIndex_ = -1;
 
-    IniDocument stored = settings.Load();
+    IniDocument stored = settings.LoadSection(settings::kCatalogSection);
     const std::vector<CatalogCategory>& categories = Catalog(edition_);
     for (std::size_t index = 0; index < categories.size() && index < profileNames_.size(); ++index) {
         int categoryIndex = static_cast<int>(index);
@@ -90,7 +90,8 @@ int CatalogList::FindRow(std::string_view text) const
 
 std::string CatalogList::SelectStoredProfile(const IniFile& settings)
 {
-    std::string name = settings.ReadString(settings::kSection, settings::kFormatName, settings::kFormatNameDefault);
+    std::string name =
+        settings.ReadString(settings::kSection, settings::kFormatName, settings::kFormatNameDefault);
     itemIndex_ = FindRow(name);
     return name;
 }

@@ -3,14 +3,14 @@
 // settings dialog draw these rows and forward their mouse input here.
 #pragma once
 
+#include "profiles/edition.h"
+#include "profiles/ini_file.h"
+
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "profiles/edition.h"
-#include "profiles/ini_file.h"
 
 namespace varno {
 

@@ -1,8 +1,8 @@
 #include "profiles/encoder_tables.h"
 
-#include <utility>
-
 #include "profiles/text_rules.h"
+
+#include <utility>
 
 namespace varno {
 
@@ -13,15 +13,33 @@ using NameTable = std::vector<std::pair<std::string, std::string>>;
 const NameTable& VideoEncoders()
 {
     static const NameTable table{
-        {"mpeg-4", "mpeg4"},         {"xvid", "libxvid"},       {"h264", "libx264"},
-        {"3gp", "3gp"},              {"3g2", "3g2"},            {"mov", "mov"},
-        {"flv", "flv"},              {"swf", "swf"},            {"wmv1", "wmv1"},
-        {"wmv2", "wmv2"},            {"wmv3", "wmv3"},          {"msmpeg4", "msmpeg4"},
-        {"msmpeg4v1", "msmpeg4v1"},  {"msmpeg4v2", "msmpeg4v2"}, {"mpeg1video", "mpeg1video"},
-        {"mpeg2video", "mpeg2video"}, {"h263", "h263"},          {"h263p", "h263p"},
-        {"rawvideo", "rawvideo"},    {"rv10", "rv10"},          {"rv20", "rv20"},
-        {"dvvideo", "dvvideo"},      {"huffyuv", "huffyuv"},    {"ljpeg", "ljpeg"},
-        {"mjpeg", "mjpeg"},          {"svq1", "svq1"},          {"zlib", "zlib"},
+        {"mpeg-4", "mpeg4"},
+        {"xvid", "libxvid"},
+        {"h264", "libx264"},
+        {"3gp", "3gp"},
+        {"3g2", "3g2"},
+        {"mov", "mov"},
+        {"flv", "flv"},
+        {"swf", "swf"},
+        {"wmv1", "wmv1"},
+        {"wmv2", "wmv2"},
+        {"wmv3", "wmv3"},
+        {"msmpeg4", "msmpeg4"},
+        {"msmpeg4v1", "msmpeg4v1"},
+        {"msmpeg4v2", "msmpeg4v2"},
+        {"mpeg1video", "mpeg1video"},
+        {"mpeg2video", "mpeg2video"},
+        {"h263", "h263"},
+        {"h263p", "h263p"},
+        {"rawvideo", "rawvideo"},
+        {"rv10", "rv10"},
+        {"rv20", "rv20"},
+        {"dvvideo", "dvvideo"},
+        {"huffyuv", "huffyuv"},
+        {"ljpeg", "ljpeg"},
+        {"mjpeg", "mjpeg"},
+        {"svq1", "svq1"},
+        {"zlib", "zlib"},
     };
     return table;
 }

@@ -1,11 +1,11 @@
 #include "profiles/file_locations.h"
 
+#include "profiles/version.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
 #include <unistd.h>
-
-#include "profiles/version.h"
 
 namespace varno {
 
@@ -60,7 +60,8 @@ std::string FormatFolder(const std::string& executableFolder, const std::string&
     std::error_code error;
     if (fs::is_regular_file(folder + formatFileName, error))
         return folder;
-    std::string relative = WithSlash((fs::path(folder) / ".." / "share" / "varno").lexically_normal().string());
+    std::string relative =
+        WithSlash((fs::path(folder) / ".." / "share" / "varno").lexically_normal().string());
     if (fs::is_regular_file(relative + formatFileName, error))
         return relative;
     return WithSlash(kInstallDataFolder);

@@ -18,10 +18,14 @@ struct ListCombo
 
 // The order the lists are read in.
 constexpr ListCombo kListCombos[] = {
-    {ParamCombo::VideoSize, kVideoSize, false},       {ParamCombo::VideoBitRate, kVideoBitRate, false},
-    {ParamCombo::FrameRate, kFrameRate, false},       {ParamCombo::VideoEncoder, kVideoEncoder, true},
-    {ParamCombo::AudioBitRate, kAudioBitRate, true},  {ParamCombo::SampleRate, kSampleRate, true},
-    {ParamCombo::AudioEncoder, kAudioEncoder, true},  {ParamCombo::Channel, kChannel, true},
+    {ParamCombo::VideoSize, kVideoSize, false},
+    {ParamCombo::VideoBitRate, kVideoBitRate, false},
+    {ParamCombo::FrameRate, kFrameRate, false},
+    {ParamCombo::VideoEncoder, kVideoEncoder, true},
+    {ParamCombo::AudioBitRate, kAudioBitRate, true},
+    {ParamCombo::SampleRate, kSampleRate, true},
+    {ParamCombo::AudioEncoder, kAudioEncoder, true},
+    {ParamCombo::Channel, kChannel, true},
     {ParamCombo::Volume, kVolume, true},
 };
 
@@ -46,8 +50,8 @@ struct PickedChoice
 };
 
 constexpr PickedChoice kPickedChoices[] = {
-    {ParamCombo::FrameRate, kIFrameRate}, {ParamCombo::VideoEncoder, kIVideoEncoder},
-    {ParamCombo::Channel, kIChannel},     {ParamCombo::Volume, kIVolume},
+    {ParamCombo::FrameRate, kIFrameRate},       {ParamCombo::VideoEncoder, kIVideoEncoder},
+    {ParamCombo::Channel, kIChannel},           {ParamCombo::Volume, kIVolume},
     {ParamCombo::AudioEncoder, kIAudioEncoder},
 };
 
@@ -86,8 +90,8 @@ int ReadPosition(const IniDocument& document, const std::string& section, std::s
 
 ProfileOutput ReadProfileOutput(const IniFile& formatFile, std::string_view code)
 {
-    IniDocument document = formatFile.Load();
     std::string section = settings::FormatSection(code);
+    IniDocument document = formatFile.LoadSection(section);
     return {document.Value(section, kFormat).value_or(std::string(kNull)),
             document.Value(section, kFileExt).value_or(std::string(kFileExtDefault))};
 }
@@ -96,8 +100,8 @@ void LoadProfileParameters(const IniFile& formatFile, const IniFile& settingsFil
                            ParameterCombos& combos)
 {
     const std::string section = settings::FormatSection(code);
-    const IniDocument format = formatFile.Load();
-    const IniDocument stored = settingsFile.Load();
+    const IniDocument format = formatFile.LoadSection(section);
+    const IniDocument stored = settingsFile.LoadSection(section);
 
     for (const ListCombo& list : kListCombos)
         FillListCombo(format, section, list.ListKey, list.EmptyMeansNull, combos[list.Combo]);

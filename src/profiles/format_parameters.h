@@ -2,11 +2,11 @@
 // lists the parameter combos offer, and filling the combos from it and the user's stored choices.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "profiles/ini_file.h"
 #include "profiles/parameter_combos.h"
+
+#include <string>
+#include <string_view>
 
 namespace varno::format_keys {
 

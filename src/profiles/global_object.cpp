@@ -46,13 +46,34 @@ void TGlobalObject::ApplyConstants(const EditionConstants& constants, const std:
     SetDownloadUrl(constants.DownloadUrl);
 }
 
-void TGlobalObject::SetHelpUrl(std::string_view value) { SetUnlessEmpty(helpUrl_, value); }
-void TGlobalObject::SetSettingsFile(std::string_view value) { SetPathUnlessShort(settingsFile_, value); }
-void TGlobalObject::SetFormatFile(std::string_view value) { SetPathUnlessShort(formatFile_, value); }
-void TGlobalObject::SetProductTitle(std::string_view value) { SetUnlessEmpty(productTitle_, value); }
-void TGlobalObject::SetVersionText(std::string_view value) { SetUnlessEmpty(versionText_, value); }
-void TGlobalObject::SetDownloadUrl(std::string_view value) { SetUnlessEmpty(downloadUrl_, value); }
-void TGlobalObject::SetWebSiteUrl(std::string_view value) { SetUnlessEmpty(webSiteUrl_, value); }
+void TGlobalObject::SetHelpUrl(std::string_view value)
+{
+    SetUnlessEmpty(helpUrl_, value);
+}
+void TGlobalObject::SetSettingsFile(std::string_view value)
+{
+    SetPathUnlessShort(settingsFile_, value);
+}
+void TGlobalObject::SetFormatFile(std::string_view value)
+{
+    SetPathUnlessShort(formatFile_, value);
+}
+void TGlobalObject::SetProductTitle(std::string_view value)
+{
+    SetUnlessEmpty(productTitle_, value);
+}
+void TGlobalObject::SetVersionText(std::string_view value)
+{
+    SetUnlessEmpty(versionText_, value);
+}
+void TGlobalObject::SetDownloadUrl(std::string_view value)
+{
+    SetUnlessEmpty(downloadUrl_, value);
+}
+void TGlobalObject::SetWebSiteUrl(std::string_view value)
+{
+    SetUnlessEmpty(webSiteUrl_, value);
+}
 
 std::string FileVersionText(int major, int minor, int release, int build)
 {

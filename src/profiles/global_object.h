@@ -2,10 +2,10 @@
 // edition in force, read by every window.
 #pragma once
 
+#include "profiles/edition.h"
+
 #include <string>
 #include <string_view>
-
-#include "profiles/edition.h"
 
 namespace varno {
 

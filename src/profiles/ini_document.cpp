@@ -11,32 +11,93 @@ bool HasLineBreak(std::string_view text)
     return text.find_first_of("\r\n") != std::string_view::npos || text.find('\0') != std::string_view::npos;
 }
 
+std::string_view TrimView(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
 } // namespace
+
+IniDocument::LineParts IniDocument::Classify(std::string_view text)
+{
+    std::string_view trimmed = TrimView(text);
+    if (trimmed.size() >= 2 && trimmed.front() == '[') {
+        std::size_t close = trimmed.find(']');
+        if (close != std::string_view::npos)
+            return {LineKind::SectionHeader, TrimView(trimmed.substr(1, close - 1)), {}};
+    }
+    std::size_t equals = trimmed.find('=');
+    if (equals == std::string_view::npos)
+        return {};
+    std::string_view key = TrimView(trimmed.substr(0, equals));
+    if (key.empty() || key.front() == ';' || key.front() == '#')
+        return {};
+    return {LineKind::Entry, key, TrimView(trimmed.substr(equals + 1))};
+}
 
 IniDocument::Line IniDocument::MakeLine(std::string text, std::string ending)
 {
     Line line;
     line.text = std::move(text);
     line.ending = std::move(ending);
-    std::string trimmed = Trim(line.text);
-    if (trimmed.size() >= 2 && trimmed.front() == '[') {
-        std::size_t close = trimmed.find(']');
-        if (close != std::string::npos) {
-            line.kind = LineKind::SectionHeader;
-            line.name = Trim(std::string_view(trimmed).substr(1, close - 1));
-            return line;
+    LineParts parts = Classify(line.text);
+    line.kind = parts.kind;
+    if (parts.kind == LineKind::Other)
+        return line;
+    line.nameBegin = static_cast<std::size_t>(parts.name.data() - line.text.data());
+    line.nameSize = parts.name.size();
+    if (parts.kind == LineKind::Entry) {
+        line.valueBegin = static_cast<std::size_t>(parts.value.data() - line.text.data());
+        line.valueSize = parts.value.size();
+    }
+    return line;
+}
+
+IniDocument IniDocument::ParseSection(std::string_view text, std::string_view section)
+{
+    IniDocument document;
+    bool inSection = false;
+    while (!text.empty()) {
+        std::size_t newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+        LineParts parts = Classify(line);
+        if (parts.kind == LineKind::SectionHeader) {
+            if (inSection)
+                break;
+            inSection = SameText(parts.name, section);
+        }
+        if (inSection && parts.kind != LineKind::Other)
+            document.lines_.push_back(MakeLine(std::string(line), "\n"));
+    }
+    return document;
+}
+
+std::optional<std::string> IniDocument::Find(std::string_view text, std::string_view section,
+                                             std::string_view key)
+{
+    bool inSection = false;
+    bool sectionSeen = false;
+    while (!text.empty()) {
+        std::size_t newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+        LineParts parts = Classify(line);
+        if (parts.kind == LineKind::SectionHeader) {
+            // Only the first section of a name counts.
+            if (inSection)
+                return std::nullopt;
+            inSection = !sectionSeen && SameText(parts.name, section);
+            sectionSeen = sectionSeen || inSection;
+        } else if (inSection && parts.kind == LineKind::Entry && SameText(parts.name, key)) {
+            return std::string(parts.value);
         }
     }
-    std::size_t equals = trimmed.find('=');
-    if (equals == std::string::npos)
-        return line;
-    std::string key = Trim(std::string_view(trimmed).substr(0, equals));
-    if (key.empty() || key.front() == ';' || key.front() == '#')
-        return line;
-    line.kind = LineKind::Entry;
-    line.name = std::move(key);
-    line.value = Trim(std::string_view(trimmed).substr(equals + 1));
-    return line;
+    return std::nullopt;
 }
 
 IniDocument IniDocument::Parse(std::string_view text)
@@ -77,7 +138,7 @@ std::string IniDocument::Serialize() const
 std::optional<IniDocument::Location> IniDocument::FindSection(std::string_view section) const
 {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].kind != LineKind::SectionHeader || !SameText(lines_[i].name, section))
+        if (lines_[i].kind != LineKind::SectionHeader || !SameText(lines_[i].Name(), section))
             continue;
         Location location{i, i + 1};
         while (location.end < lines_.size() && lines_[location.end].kind != LineKind::SectionHeader)
@@ -90,7 +151,7 @@ std::optional<IniDocument::Location> IniDocument::FindSection(std::string_view s
 std::optional<std::size_t> IniDocument::FindKey(const Location& location, std::string_view key) const
 {
     for (std::size_t i = location.header + 1; i < location.end; ++i) {
-        if (lines_[i].kind == LineKind::Entry && SameText(lines_[i].name, key))
+        if (lines_[i].kind == LineKind::Entry && SameText(lines_[i].Name(), key))
             return i;
     }
     return std::nullopt;
@@ -104,7 +165,7 @@ std::optional<std::string> IniDocument::Value(std::string_view section, std::str
     std::optional<std::size_t> line = FindKey(*location, key);
     if (!line)
         return std::nullopt;
-    return lines_[*line].value;
+    return std::string(lines_[*line].Value());
 }
 
 bool IniDocument::HasSection(std::string_view section) const
@@ -120,9 +181,9 @@ std::vector<std::string> IniDocument::SectionNames() const
             continue;
         bool seen = false;
         for (const std::string& known : names)
-            seen = seen || SameText(known, line.name);
+            seen = seen || SameText(known, line.Name());
         if (!seen)
-            names.push_back(line.name);
+            names.emplace_back(line.Name());
     }
     return names;
 }
@@ -139,9 +200,9 @@ std::vector<std::pair<std::string, std::string>> IniDocument::Entries(std::strin
             continue;
         bool shadowed = false;
         for (const auto& known : entries)
-            shadowed = shadowed || SameText(known.first, line.name);
+            shadowed = shadowed || SameText(known.first, line.Name());
         if (!shadowed)
-            entries.emplace_back(line.name, line.value);
+            entries.emplace_back(line.Name(), line.Value());
     }
     return entries;
 }
@@ -178,7 +239,7 @@ bool IniDocument::SetValue(std::string_view section, std::string_view key, std::
     if (std::optional<std::size_t> existing = FindKey(*location, keyName)) {
         // Keep the stored spelling of the key; only the value changes.
         Line& line = lines_[*existing];
-        line = MakeLine(line.name + "=" + std::string(value), line.ending);
+        line = MakeLine(std::string(line.Name()) + "=" + std::string(value), line.ending);
         return true;
     }
     // Append after the section's last non-blank line, so blank separator lines stay between sections.

@@ -17,6 +17,13 @@ public:
     IniDocument() = default;
     static IniDocument Parse(std::string_view text);
 
+    // Only the first section named `section` of the text: for reading one profile's values.
+    static IniDocument ParseSection(std::string_view text, std::string_view section);
+
+    // The same lookup as Parse(text).Value(section, key), straight from the bytes.
+    static std::optional<std::string> Find(std::string_view text, std::string_view section,
+                                           std::string_view key);
+
     std::string Serialize() const;
 
     // The value of the first matching key in the first matching section (a repeated section or key
@@ -39,13 +46,25 @@ private:
         SectionHeader,
         Entry
     };
+    // What a line holds: a header's section name or an entry's key and value, as parts of the line.
+    struct LineParts
+    {
+        LineKind kind = LineKind::Other;
+        std::string_view name;
+        std::string_view value;
+    };
+    static LineParts Classify(std::string_view text);
+
     struct Line
     {
         std::string text;   // without the line break
         std::string ending; // "\n", "\r\n" or "" for a last line without a break
         LineKind kind = LineKind::Other;
-        std::string name;  // section name of a header, key of an entry
-        std::string value; // value of an entry
+        std::size_t nameBegin = 0, nameSize = 0;
+        std::size_t valueBegin = 0, valueSize = 0;
+
+        std::string_view Name() const { return std::string_view(text).substr(nameBegin, nameSize); }
+        std::string_view Value() const { return std::string_view(text).substr(valueBegin, valueSize); }
     };
     static Line MakeLine(std::string text, std::string ending);
     struct Location

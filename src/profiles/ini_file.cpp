@@ -1,13 +1,15 @@
 #include "profiles/ini_file.h"
 
-#include <filesystem>
-
 #include "profiles/atomic_file.h"
 #include "profiles/text_rules.h"
 
+#include <filesystem>
+
 namespace varno {
 
-IniFile::IniFile(std::string path, bool createFolders) : path_(std::move(path)), createFolders_(createFolders) {}
+IniFile::IniFile(std::string path, bool createFolders) : path_(std::move(path)), createFolders_(createFolders)
+{
+}
 
 IniDocument IniFile::Load() const
 {
@@ -15,16 +17,28 @@ IniDocument IniFile::Load() const
     return bytes ? IniDocument::Parse(*bytes) : IniDocument();
 }
 
+IniDocument IniFile::LoadSection(std::string_view section) const
+{
+    std::optional<std::string> bytes = ReadFileBytes(path_);
+    return bytes ? IniDocument::ParseSection(*bytes, section) : IniDocument();
+}
+
+std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const
+{
+    std::optional<std::string> bytes = ReadFileBytes(path_);
+    return bytes ? IniDocument::Find(*bytes, section, key) : std::nullopt;
+}
+
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const
 {
-    std::optional<std::string> value = Load().Value(section, key);
+    std::optional<std::string> value = Find(section, key);
     return value ? *value : std::string(defaultValue);
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const
 {
-    std::optional<std::string> value = Load().Value(section, key);
+    std::optional<std::string> value = Find(section, key);
     if (!value)
         return defaultValue;
     return ParseInteger(*value).value_or(defaultValue);
@@ -45,7 +59,8 @@ bool IniFile::Update(const std::function<bool(IniDocument&)>& change) const
     std::optional<std::string> bytes = ReadFileBytes(path_);
     // A file that is there but cannot be read must not be replaced by a document holding one key.
     std::error_code error;
-    if (!bytes && std::filesystem::symlink_status(path_, error).type() != std::filesystem::file_type::not_found)
+    if (!bytes &&
+        std::filesystem::symlink_status(path_, error).type() != std::filesystem::file_type::not_found)
         return false;
     IniDocument document = bytes ? IniDocument::Parse(*bytes) : IniDocument();
     if (!change(document))

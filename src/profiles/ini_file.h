@@ -6,11 +6,12 @@
 // creates or changes anything; a failed write changes nothing and is not reported to the user.
 #pragma once
 
+#include "profiles/ini_document.h"
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
-
-#include "profiles/ini_document.h"
 
 namespace varno {
 
@@ -23,8 +24,11 @@ public:
 
     // The file as it is now; an unreadable or missing file gives an empty document.
     IniDocument Load() const;
+    // Only the first section named `section`, for reading several of its values at once.
+    IniDocument LoadSection(std::string_view section) const;
 
-    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
     // Decimal integers; anything else reads as the default.
     int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
     // True for any non-zero integer.
@@ -40,6 +44,8 @@ public:
     bool Update(const std::function<bool(IniDocument&)>& change) const;
 
 private:
+    std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+
     std::string path_;
     bool createFolders_;
 };

@@ -1,9 +1,9 @@
 #include "profiles/output_file_name.h"
 
-#include <filesystem>
-
 #include "profiles/settings_keys.h"
 #include "profiles/text_rules.h"
+
+#include <filesystem>
 
 namespace varno {
 

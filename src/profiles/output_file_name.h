@@ -1,12 +1,12 @@
 // Names of output files: the source's name with "_(new)" in the output folder, never an existing file.
 #pragma once
 
+#include "profiles/ini_file.h"
+#include "profiles/prompter.h"
+
 #include <set>
 #include <string>
 #include <string_view>
-
-#include "profiles/ini_file.h"
-#include "profiles/prompter.h"
 
 namespace varno {
 

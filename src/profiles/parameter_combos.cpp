@@ -37,8 +37,8 @@ void ComboState::Clear()
 
 ParameterCombos::ParameterCombos()
 {
-    for (ParamCombo typed : {ParamCombo::VideoSize, ParamCombo::VideoBitRate, ParamCombo::SampleRate,
-                             ParamCombo::AudioBitRate})
+    for (ParamCombo typed :
+         {ParamCombo::VideoSize, ParamCombo::VideoBitRate, ParamCombo::SampleRate, ParamCombo::AudioBitRate})
         (*this)[typed].Editable = true;
     (*this)[ParamCombo::Zoom].Items = DesignZoomItems();
 }

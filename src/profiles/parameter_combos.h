@@ -28,8 +28,8 @@ inline constexpr std::size_t kParamComboCount = 10;
 struct ComboState
 {
     std::vector<std::string> Items;
-    int ItemIndex = -1;   // the picked item, -1 when none (or the text was typed)
-    std::string Text;     // what the field shows
+    int ItemIndex = -1;    // the picked item, -1 when none (or the text was typed)
+    std::string Text;      // what the field shows
     bool Editable = false; // accepts typed text
     bool Enabled = true;
     bool GreyText = false; // drawn in the system's grey-text colour

@@ -1,12 +1,12 @@
 #include "profiles/parameter_rules.h"
 
-#include <utility>
-#include <vector>
-
 #include "profiles/encoder_tables.h"
 #include "profiles/format_parameters.h"
 #include "profiles/settings_keys.h"
 #include "profiles/text_rules.h"
+
+#include <utility>
+#include <vector>
 
 namespace varno {
 
@@ -187,8 +187,8 @@ void ParameterEditor::FrameRateChanged(ParameterCombos& combos) const
 
 void ParameterEditor::CopyH264Parameters() const
 {
-    const IniDocument format = formatFile_.Load();
     const std::string section = Section();
+    const IniDocument format = formatFile_.LoadSection(section);
     std::vector<std::pair<std::string_view, std::string>> copied;
     auto copyAll = [&] {
         for (std::string_view key : {kParaBitExact, kParaMaxBitrate, kParaBufferSize, kParaLevel, kParaQscale,
@@ -284,14 +284,16 @@ void ParameterEditor::ZoomChanged(ParameterCombos& combos) const
 
 void ParameterEditor::RestoreDefaults(ParameterCombos& combos) const
 {
-    const IniDocument format = formatFile_.Load();
     const std::string section = Section();
+    const IniDocument format = formatFile_.LoadSection(section);
     FillListCombo(format, section, kVideoSize, false, combos[ParamCombo::VideoSize]);
     FillListCombo(format, section, kVideoBitRate, false, combos[ParamCombo::VideoBitRate]);
     FillListCombo(format, section, kAudioBitRate, true, combos[ParamCombo::AudioBitRate]);
     FillListCombo(format, section, kSampleRate, true, combos[ParamCombo::SampleRate]);
 
-    auto position = [&](std::string_view key) { return ReadPosition(format, section, key); };
+    auto position = [&](std::string_view key) {
+        return ReadPosition(format, section, key);
+    };
     combos[ParamCombo::VideoSize].Select(position(kIVideoSize));
     combos[ParamCombo::VideoBitRate].Select(position(kIVideoBitRate));
     combos[ParamCombo::FrameRate].Select(position(kIFrameRate));

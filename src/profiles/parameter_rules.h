@@ -4,11 +4,11 @@
 // combo events; "Default" restores a profile's default positions through the same handlers.
 #pragma once
 
-#include <string>
-
 #include "profiles/ini_file.h"
 #include "profiles/parameter_combos.h"
 #include "profiles/prompter.h"
+
+#include <string>
 
 namespace varno {
 

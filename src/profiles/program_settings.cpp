@@ -8,7 +8,7 @@ namespace varno {
 ProgramSettings ReadProgramSettings(const IniFile& settingsFile)
 {
     using namespace settings;
-    const IniDocument document = settingsFile.Load();
+    const IniDocument document = settingsFile.LoadSection(kSection);
     auto text = [&](std::string_view key, std::string_view fallback) {
         return document.Value(kSection, key).value_or(std::string(fallback));
     };
@@ -16,7 +16,9 @@ ProgramSettings ReadProgramSettings(const IniFile& settingsFile)
         std::optional<std::string> value = document.Value(kSection, key);
         return value ? ParseInteger(*value).value_or(fallback) : fallback;
     };
-    auto boolean = [&](std::string_view key, bool fallback) { return integer(key, fallback ? 1 : 0) != 0; };
+    auto boolean = [&](std::string_view key, bool fallback) {
+        return integer(key, fallback ? 1 : 0) != 0;
+    };
 
     ProgramSettings values;
     values.OutPutDir = text(kOutputDir, DefaultOutputFolder());

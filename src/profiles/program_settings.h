@@ -1,9 +1,9 @@
 // The "settings" section of the settings file as one record, read in one pass with every default.
 #pragma once
 
-#include <string>
-
 #include "profiles/ini_file.h"
+
+#include <string>
 
 namespace varno {
 

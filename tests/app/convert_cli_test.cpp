@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <sstream>
-
 #include "app/convert_cli.h"
 #include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
 
 namespace varno {
 namespace {

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <set>
-
 #include "profiles/catalog_data.h"
 #include "profiles/catalog_list.h"
 #include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <set>
 
 namespace varno {
 namespace {
@@ -56,8 +55,8 @@ TEST(Catalog, EditionsHoldTheirCategoriesProfilesAndCodes)
     std::set<int> zuneCodes;
     for (const ProfileEntry& entry : CatalogProfiles(Edition::Zune))
         zuneCodes.insert(entry.Code);
-    EXPECT_EQ(zuneCodes, (std::set<int>{0, 1, 2, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 200, 201, 202,
-                                        203, 204, 205, 206}));
+    EXPECT_EQ(zuneCodes, (std::set<int>{0,   1,   2,   100, 101, 102, 103, 104, 105, 106,
+                                        107, 108, 109, 200, 201, 202, 203, 204, 205, 206}));
     EXPECT_EQ(Catalog(Edition::Zune)[1].Profiles, Catalog(Edition::General)[26].Profiles);
     EXPECT_EQ(Catalog(Edition::Zune)[2].Profiles, Catalog(Edition::General)[27].Profiles);
 }
@@ -124,7 +123,8 @@ TEST_F(CatalogListTest, ExpandingAndCollapsingTouchesOnlyTheCategoryItself)
     EXPECT_EQ(list.Rows().size(), 28u + 2u) << "collapsing removes only the category's own rows";
     EXPECT_EQ(list.Rows()[static_cast<std::size_t>(RowOf("DVD Video")) + 1].Info.Code, 2200);
 
-    EXPECT_FALSE(list.ToggleCategory(RowOf("DVD - PAL MPEG-2 Moive (*.mpg)"))) << "profile rows do not toggle";
+    EXPECT_FALSE(list.ToggleCategory(RowOf("DVD - PAL MPEG-2 Moive (*.mpg)")))
+        << "profile rows do not toggle";
     EXPECT_FALSE(list.ToggleCategory(999));
 }
 
@@ -165,7 +165,8 @@ TEST_F(CatalogListTest, SavingTheStateWritesEveryCategory)
     list.ToggleCategory(RowOf("GPhone"));
     list.SaveCatalogState(settings);
     for (int index = 0; index < 28; ++index)
-        EXPECT_EQ(settings.ReadString("lstformat", std::to_string(index), "?"), index == 3 ? "0" : "1") << index;
+        EXPECT_EQ(settings.ReadString("lstformat", std::to_string(index), "?"), index == 3 ? "0" : "1")
+            << index;
 }
 
 TEST(CurrentProfileTest, DefaultsOfTheMainWindow)

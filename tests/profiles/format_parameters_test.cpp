@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "profiles/format_parameters.h"
 #include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
 
 namespace varno {
 namespace {
@@ -67,7 +67,8 @@ TEST_F(FormatParametersTest, ListsFillTheCombosAndStoredChoicesAreRestored)
     settings.WriteString("formatInfo7", "paraZoom", "pan");
     ParameterCombos combos = Load("7");
 
-    EXPECT_EQ(combos[ParamCombo::VideoSize].Items, (std::vector<std::string>{"320x240", "368x208", "480x272"}));
+    EXPECT_EQ(combos[ParamCombo::VideoSize].Items,
+              (std::vector<std::string>{"320x240", "368x208", "480x272"}));
     EXPECT_EQ(combos[ParamCombo::VideoSize].ItemIndex, 2);
     EXPECT_EQ(combos[ParamCombo::VideoBitRate].Text, "768") << "the stored default 768 is in the list";
     EXPECT_EQ(combos[ParamCombo::AudioBitRate].ItemIndex, -1);

@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
+#include "profiles/ini_file.h"
+#include "support/temp_folder.h"
 
 #include <csignal>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "profiles/ini_file.h"
-#include "support/temp_folder.h"
 
 namespace varno {
 namespace {
@@ -40,7 +39,8 @@ TEST(IniStore, MissingFileSectionKeyAndBadValuesReadAsDefaults)
     EXPECT_FALSE(std::filesystem::exists(missing.Path())) << "reading must not create the file";
 
     IniFile ini(folder.File("s.ini"));
-    WriteTextFile(ini.Path(), "[settings]\nvolume=loud\nmute=1\nsnapBmp=0\njpgCmp= 42 \nempty=\n[other]\nx=1\n");
+    WriteTextFile(ini.Path(),
+                  "[settings]\nvolume=loud\nmute=1\nsnapBmp=0\njpgCmp= 42 \nempty=\n[other]\nx=1\n");
     EXPECT_EQ(ini.ReadInteger("settings", "volume", 64), 64);
     EXPECT_EQ(ini.ReadInteger("settings", "jpgCmp", 30), 42);
     EXPECT_TRUE(ini.ReadBool("settings", "mute", false));
@@ -64,23 +64,26 @@ TEST(IniStore, WritesKeepEverythingElseOfTheFile)
 {
     TempFolder folder;
     IniFile ini(folder.File("s.ini"));
-    const std::string original = "; comment\r\n[settings]\r\nOutPutDir=/v\r\nnot a key line\r\n\r\n[formatInfo2]\r\n"
-                                 "paraZoom=lbox\r\n";
+    const std::string original =
+        "; comment\r\n[settings]\r\nOutPutDir=/v\r\nnot a key line\r\n\r\n[formatInfo2]\r\n"
+        "paraZoom=lbox\r\n";
     WriteTextFile(ini.Path(), original);
 
     ini.WriteString("settings", "volume", "64");
     ini.WriteString("formatInfo2", "paraZoom", "pan");
     ini.WriteString("formatInfo3", "iVolume", "3");
 
-    EXPECT_EQ(ReadTextFile(ini.Path()), "; comment\r\n[settings]\r\nOutPutDir=/v\r\nnot a key line\r\nvolume=64\r\n"
-                                        "\r\n[formatInfo2]\r\nparaZoom=pan\r\n[formatInfo3]\r\niVolume=3\r\n");
+    EXPECT_EQ(ReadTextFile(ini.Path()),
+              "; comment\r\n[settings]\r\nOutPutDir=/v\r\nnot a key line\r\nvolume=64\r\n"
+              "\r\n[formatInfo2]\r\nparaZoom=pan\r\n[formatInfo3]\r\niVolume=3\r\n");
 }
 
 TEST(IniStore, CorruptBinaryAndDuplicatedContentReadsSafelyAndIsNeverTruncated)
 {
     TempFolder folder;
     IniFile ini(folder.File("s.ini"));
-    static const char kBinary[] = "\x7f" "ELF\x02\x01\x01\0\0\0[settings\x00\xff\xfe=]]\n=novalue\n[settings]\n"
+    static const char kBinary[] = "\x7f"
+                                  "ELF\x02\x01\x01\0\0\0[settings\x00\xff\xfe=]]\n=novalue\n[settings]\n"
                                   "volume=12\nvolume=99\n[SETTINGS]\nvolume=55\nmute=1\n\xff\xd8\xff\xe0";
     const std::string binary(kBinary, sizeof kBinary - 1);
     WriteTextFile(ini.Path(), binary);
@@ -171,7 +174,8 @@ TEST(IniStore, ReplacingKeepsPermissionsAndFollowsSymbolicLinks)
     TempFolder folder;
     std::string real = folder.File("real.ini");
     WriteTextFile(real, "[settings]\n");
-    std::filesystem::permissions(real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(real,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::filesystem::create_symlink(real, folder.File("link.ini"));
 
     ASSERT_TRUE(IniFile(folder.File("link.ini")).WriteString("settings", "mute", "1"));

@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-
 #include "profiles/output_file_name.h"
 #include "profiles/settings_keys.h"
 #include "support/recording_prompter.h"
 #include "support/temp_folder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
 
 namespace varno {
 namespace {
@@ -59,10 +58,10 @@ TEST_F(OutputFileNameTest, FolderAndSourceNameForms)
         std::string source;
         std::string expected;
     } cases[] = {
-        {out + "/", "/v/clip.avi", out + "/clip_(new).mp4"},               // no second separator
-        {out, "/v/clip", out + "/clip_(new).mp4"},                        // no extension
+        {out + "/", "/v/clip.avi", out + "/clip_(new).mp4"},                 // no second separator
+        {out, "/v/clip", out + "/clip_(new).mp4"},                           // no extension
         {out, "/v/my.holiday.clip.mkv", out + "/my.holiday.clip_(new).mp4"}, // only the last extension goes
-        {out, "/v/.hidden", out + "/.hidden_(new).mp4"},                  // a leading dot is part of the name
+        {out, "/v/.hidden", out + "/.hidden_(new).mp4"}, // a leading dot is part of the name
         {out + "/deeper/still", "clip.avi", out + "/deeper/still/clip_(new).mp4"},
         {out, "/v/ünïcode clip.avi", out + "/ünïcode clip_(new).mp4"},
     };
@@ -80,7 +79,7 @@ TEST_F(OutputFileNameTest, NamesGivenToEarlierJobsOfTheRunCountAsTaken)
     for (const char* source : {"/a/clip.avi", "/b/clip.mov", "/c/clip.mp4"})
         taken.insert(OutputFileName(settings, prompter, source, ".wmv", taken));
     EXPECT_EQ(taken, (std::set<std::string>{out + "/clip_(new).wmv", out + "/clip_(new_1).wmv",
-                                             out + "/clip_(new_2).wmv"}));
+                                            out + "/clip_(new_2).wmv"}));
 }
 
 TEST_F(OutputFileNameTest, UncreatableFolderFallsBackToTheDefaultFolder)
@@ -92,8 +91,8 @@ TEST_F(OutputFileNameTest, UncreatableFolderFallsBackToTheDefaultFolder)
 
     EXPECT_EQ(OutputFileName(settings, prompter, "/v/clip.avi", ".mp4"), fallback + "/clip_(new).mp4");
     ASSERT_EQ(prompter.prompts.size(), 1u);
-    EXPECT_EQ(prompter.prompts[0].Text,
-              "Cannot create output directory:" + bad + ".It will create default directory " + fallback + "!");
+    EXPECT_EQ(prompter.prompts[0].Text, "Cannot create output directory:" + bad +
+                                            ".It will create default directory " + fallback + "!");
     EXPECT_EQ(prompter.prompts[0].Title, "Warning");
     EXPECT_TRUE(std::filesystem::is_directory(fallback));
     EXPECT_EQ(settings.ReadString("settings", "OutPutDir", ""), fallback);
@@ -102,7 +101,8 @@ TEST_F(OutputFileNameTest, UncreatableFolderFallsBackToTheDefaultFolder)
 TEST_F(OutputFileNameTest, NoStoredFolderUsesTheDefaultFolder)
 {
     EXPECT_EQ(settings::DefaultOutputFolder(), home.Path() + "/videoconverter");
-    EXPECT_EQ(OutputFileName(settings, prompter, "/v/a.avi", ".mp3"), home.Path() + "/videoconverter/a_(new).mp3");
+    EXPECT_EQ(OutputFileName(settings, prompter, "/v/a.avi", ".mp3"),
+              home.Path() + "/videoconverter/a_(new).mp3");
     EXPECT_TRUE(prompter.prompts.empty());
 }
 

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "profiles/parameter_rules.h"
 #include "profiles/text_rules.h"
 #include "support/recording_prompter.h"
 #include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
 
 namespace varno {
 namespace {
@@ -64,7 +64,10 @@ iVolume=3
         editor.Load(combos);
     }
 
-    std::string Stored(const std::string& key) { return settings.ReadString("formatInfo" + editor.FormatCode(), key, "<none>"); }
+    std::string Stored(const std::string& key)
+    {
+        return settings.ReadString("formatInfo" + editor.FormatCode(), key, "<none>");
+    }
 
     void Pick(ParamCombo which, int index) { combos[which].Select(index); }
 
@@ -81,12 +84,13 @@ TEST_F(ParameterRulesTest, FrameSizeCheckCorrectsAndStores)
     struct Case
     {
         std::string typed;
-        std::string field;         // the field after the check
-        std::string storedSize;    // "<none>" when nothing is written
+        std::string field;      // the field after the check
+        std::string storedSize; // "<none>" when nothing is written
         std::string storedIndex;
-        std::string message;       // empty when none
+        std::string message; // empty when none
     } cases[] = {
-        {"321x241", "320x240", "320x240", "0", "Frame Size must be a multiple of 2.\nThe correct value:320x240"},
+        {"321x241", "320x240", "320x240", "0",
+         "Frame Size must be a multiple of 2.\nThe correct value:320x240"},
         {"0x0", "2x2", "2x2", "0", "Frame Size must be a multiple of 2.\nThe correct value:2x2"},
         {"1x2", "2x2", "2x2", "0", "Frame Size must be a multiple of 2.\nThe correct value:2x2"},
         {"640x480", "640x480", "640x480", "1", ""},
@@ -189,7 +193,8 @@ TEST_F(ParameterRulesTest, PickOnlyCombosStoreMappedValues)
         std::string valueKey;
         std::string expectedValue;
     } cases[] = {
-        {ParamCombo::FrameRate, 2, &ParameterEditor::FrameRateChanged, "iFrameRate", "2", "paraFrameRate", "29.97"},
+        {ParamCombo::FrameRate, 2, &ParameterEditor::FrameRateChanged, "iFrameRate", "2", "paraFrameRate",
+         "29.97"},
         {ParamCombo::VideoEncoder, 0, &ParameterEditor::VideoEncoderChanged, "iVideoEncoder", "0",
          "paraVideoEncoder", "mpeg4"},
         {ParamCombo::VideoEncoder, 2, &ParameterEditor::VideoEncoderChanged, "iVideoEncoder", "2",
@@ -206,7 +211,8 @@ TEST_F(ParameterRulesTest, PickOnlyCombosStoreMappedValues)
          "paraAudioEncoder", "pcm_mulaw"},
         {ParamCombo::AudioEncoder, 4, &ParameterEditor::AudioEncoderChanged, "iAudioEncoder", "4",
          "paraAudioEncoder", "libopencore_amrnb"},
-        {ParamCombo::Channel, 0, &ParameterEditor::ChannelChanged, "iChannel", "0", "paraChannel", "as source"},
+        {ParamCombo::Channel, 0, &ParameterEditor::ChannelChanged, "iChannel", "0", "paraChannel",
+         "as source"},
         {ParamCombo::Channel, 1, &ParameterEditor::ChannelChanged, "iChannel", "1", "paraChannel", "1"},
         {ParamCombo::Channel, 3, &ParameterEditor::ChannelChanged, "iChannel", "3", "paraChannel", "1"},
         {ParamCombo::Volume, 5, &ParameterEditor::VolumeChanged, "iVolume", "5", "paraVolume", "384"},

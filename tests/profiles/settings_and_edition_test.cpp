@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-
 #include "profiles/global_object.h"
 #include "profiles/program_settings.h"
 #include "support/temp_folder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
 
 namespace varno {
 namespace {
@@ -17,8 +16,9 @@ TEST(ProgramSettingsTest, NoFileGivesEveryDefault)
 {
     TempFolder folder;
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    for (const std::string& content : {std::string("<absent>"), std::string(""),
-                                       std::string("[settings]\nvolume=x\nmute=\npriority=1.5\njpgCmp=--3\n")}) {
+    for (const std::string& content :
+         {std::string("<absent>"), std::string(""),
+          std::string("[settings]\nvolume=x\nmute=\npriority=1.5\njpgCmp=--3\n")}) {
         IniFile ini(folder.File("s.ini"));
         if (content != "<absent>")
             WriteTextFile(ini.Path(), content);

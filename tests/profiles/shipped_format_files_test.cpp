@@ -70,7 +70,8 @@ TEST_P(ShippedFormatFile, EveryProfileOffersWhatThisLibraryCanProduce)
         SCOPED_TRACE(profile.Name);
         const std::string section = settings::FormatSection(profile.Code);
         ParameterCombos combos;
-        LoadProfileParameters(format, IniFile("/nonexistent/settings.ini"), std::to_string(profile.Code), combos);
+        LoadProfileParameters(format, IniFile("/nonexistent/settings.ini"), std::to_string(profile.Code),
+                              combos);
 
         // The container: a recognised tag names the muxer, anything else leaves it to the extension.
         std::string tag = LowerCase(document.Value(section, kFormat).value_or("null"));
@@ -78,7 +79,7 @@ TEST_P(ShippedFormatFile, EveryProfileOffersWhatThisLibraryCanProduce)
         EXPECT_FALSE(extension.empty());
         const AVOutputFormat* muxer = av_guess_format(nullptr, ("out." + extension).c_str(), nullptr);
         EXPECT_NE(muxer, nullptr) << "no muxer for ." << extension;
-        static const std::set<std::string> containerTags{"ipod", "3gp", "3g2", "avi", "psp",
+        static const std::set<std::string> containerTags{"ipod", "3gp", "3g2", "avi",    "psp",
                                                          "mov",  "vcd", "flv", "mpegts", "vob"};
         if (containerTags.count(tag) != 0) {
             EXPECT_NE(av_guess_format(tag.c_str(), nullptr, nullptr), nullptr) << tag;
@@ -118,7 +119,8 @@ TEST_P(ShippedFormatFile, EveryProfileOffersWhatThisLibraryCanProduce)
             ASSERT_TRUE(w && h) << size;
             EXPECT_TRUE(*w > 0 && *h > 0 && *w % 2 == 0 && *h % 2 == 0) << size;
         }
-        for (ParamCombo numbers : {ParamCombo::VideoBitRate, ParamCombo::FrameRate, ParamCombo::AudioBitRate}) {
+        for (ParamCombo numbers :
+             {ParamCombo::VideoBitRate, ParamCombo::FrameRate, ParamCombo::AudioBitRate}) {
             for (const std::string& item : combos[numbers].Items)
                 EXPECT_TRUE(item == "as source" || IsNumber(item)) << item;
         }

@@ -1,10 +1,10 @@
 // The prompter for tests: records every message and beep and answers from a script, never blocking.
 #pragma once
 
+#include "profiles/prompter.h"
+
 #include <deque>
 #include <vector>
-
-#include "profiles/prompter.h"
 
 namespace varno::test {
 
