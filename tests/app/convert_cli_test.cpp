@@ -1,4 +1,5 @@
 #include "app/convert_cli.h"
+#include "profiles/edition.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,10 @@ std::vector<std::string> Lines(const std::string& text)
 TEST(ConvertCommand, ListsTheProfilesOfEitherEdition)
 {
     TempFolder folder;
-    CommandRun zune = Convert({"--list-profiles"}, folder.Path());
+    CommandRun builtIn = Convert({"--list-profiles"}, folder.Path());
+    EXPECT_EQ(Lines(builtIn.out).size(), BuiltEdition() == Edition::Zune ? 20u : 121u);
+
+    CommandRun zune = Convert({"--list-profiles", "--edition", "zune"}, folder.Path());
     ASSERT_EQ(zune.status, 0);
     std::vector<std::string> lines = Lines(zune.out);
     ASSERT_EQ(lines.size(), 20u);
@@ -71,7 +75,7 @@ TEST(ConvertCommand, UnknownInputGivesOneLineAndStatusTwo)
     TempFolder folder;
     const std::vector<std::vector<std::string>> bad = {
         {"--frobnicate"},
-        {"--show-profile", "2105"}, // not a Zune code
+        {"--edition", "zune", "--show-profile", "2105"}, // not a Zune code
         {"--show-profile", "abc"},
         {"--show-profile"},
         {"--edition", "deluxe", "--list-profiles"},
