@@ -228,29 +228,9 @@ const std::vector<CatalogCategory>& ZuneCatalog()
              "ZUNE - MPEG-4 AVC Video (*.mp4)",
              "ZUNE - Windows Media Video (*.wmv)",
          }},
-        {"General Video formates",
-         {
-             "MPEG-1 Video (*.mpg)",
-             "MPEG-2 Video (*.mpg)",
-             "MPEG-4 Video (*.mp4)",
-             "H.264/MPEG-4 AVC Video (*.mp4)",
-             "AVI Video (*.avi)",
-             "WMV Video (*.wmv)",
-             "Divx Video (*.avi)",
-             "Xvid Video (*.avi)",
-             "DV - NTSC -Digital Video Format (*.dv)",
-             "DV - PAL -Digital Video Format (*.dv)",
-         }},
-        {"General Audio formates",
-         {
-             "MP3 MPEG Layer-3 Audio (*.mp3)",
-             "AAC Advenced Audio Codec (*.aac)",
-             "M4A MPEG-4 Audio (*.m4a)",
-             "WMA - Windows Meida Audio (*.wma)",
-             "WAV - Waveform Audio (*.wav)",
-             "OGG Vorbis Audio Codec (*.ogg)",
-             "AC-3 Audio Codec (*.ac3)",
-         }},
+        // The general edition's video and audio formats, same names, same order.
+        GeneralCatalog()[26],
+        GeneralCatalog()[27],
     };
     return categories;
 }

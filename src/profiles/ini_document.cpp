@@ -57,31 +57,10 @@ IniDocument::Line IniDocument::MakeLine(std::string text, std::string ending)
     return line;
 }
 
-IniDocument IniDocument::ParseSection(std::string_view text, std::string_view section)
-{
-    IniDocument document;
-    bool inSection = false;
-    while (!text.empty()) {
-        std::size_t newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
-        LineParts parts = Classify(line);
-        if (parts.kind == LineKind::SectionHeader) {
-            if (inSection)
-                break;
-            inSection = SameText(parts.name, section);
-        }
-        if (inSection && parts.kind != LineKind::Other)
-            document.lines_.push_back(MakeLine(std::string(line), "\n"));
-    }
-    return document;
-}
-
-std::optional<std::string> IniDocument::Find(std::string_view text, std::string_view section,
-                                             std::string_view key)
+template <typename Visit>
+void IniDocument::ForEachLineOfSection(std::string_view text, std::string_view section, Visit visit)
 {
     bool inSection = false;
-    bool sectionSeen = false;
     while (!text.empty()) {
         std::size_t newline = text.find('\n');
         std::string_view line = text.substr(0, newline);
@@ -90,14 +69,34 @@ std::optional<std::string> IniDocument::Find(std::string_view text, std::string_
         if (parts.kind == LineKind::SectionHeader) {
             // Only the first section of a name counts.
             if (inSection)
-                return std::nullopt;
-            inSection = !sectionSeen && SameText(parts.name, section);
-            sectionSeen = sectionSeen || inSection;
-        } else if (inSection && parts.kind == LineKind::Entry && SameText(parts.name, key)) {
-            return std::string(parts.value);
+                return;
+            inSection = SameText(parts.name, section);
         }
+        if (inSection && parts.kind != LineKind::Other && !visit(line, parts))
+            return;
     }
-    return std::nullopt;
+}
+
+IniDocument IniDocument::ParseSection(std::string_view text, std::string_view section)
+{
+    IniDocument document;
+    ForEachLineOfSection(text, section, [&](std::string_view line, const LineParts&) {
+        document.lines_.push_back(MakeLine(std::string(line), "\n"));
+        return true;
+    });
+    return document;
+}
+
+std::optional<std::string> IniDocument::Find(std::string_view text, std::string_view section,
+                                             std::string_view key)
+{
+    std::optional<std::string> found;
+    ForEachLineOfSection(text, section, [&](std::string_view, const LineParts& parts) {
+        if (parts.kind == LineKind::Entry && SameText(parts.name, key))
+            found = std::string(parts.value);
+        return !found;
+    });
+    return found;
 }
 
 IniDocument IniDocument::Parse(std::string_view text)

@@ -54,6 +54,10 @@ private:
         std::string_view value;
     };
     static LineParts Classify(std::string_view text);
+    // Calls visit(line, parts) for the header and the non-blank lines of the first section named
+    // `section`, until visit returns false.
+    template <typename Visit>
+    static void ForEachLineOfSection(std::string_view text, std::string_view section, Visit visit);
 
     struct Line
     {

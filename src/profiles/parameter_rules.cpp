@@ -55,14 +55,26 @@ std::string ParameterEditor::Section() const
     return settings::FormatSection(code_);
 }
 
-void ParameterEditor::Store(std::string_view key, std::string_view value) const
+void ParameterEditor::Store(const StoredValues& values) const
 {
-    settings_.WriteString(Section(), key, value);
+    if (values.empty())
+        return;
+    const std::string section = Section();
+    settings_.Update([&](IniDocument& document) {
+        bool ok = true;
+        for (const auto& [key, value] : values)
+            ok = document.SetValue(section, key, value) && ok;
+        return ok;
+    });
 }
 
-void ParameterEditor::Store(std::string_view key, int value) const
+void ParameterEditor::StoreChoice(std::string_view indexKey, int index, std::string_view valueKey,
+                                  const std::optional<std::string>& value) const
 {
-    settings_.WriteInteger(Section(), key, value);
+    StoredValues values{{indexKey, std::to_string(index)}};
+    if (value)
+        values.emplace_back(valueKey, *value);
+    Store(values);
 }
 
 void ParameterEditor::Load(ParameterCombos& combos) const
@@ -95,10 +107,7 @@ void ParameterEditor::VideoSizePicked(ParameterCombos& combos) const
     const ComboState& size = combos[ParamCombo::VideoSize];
     if (!size.Enabled)
         return;
-    settings_.Update([&](IniDocument& document) {
-        return document.SetValue(Section(), kIVideoSize, std::to_string(size.ItemIndex)) &&
-               document.SetValue(Section(), kParaVideoSize, size.Text);
-    });
+    StoreChoice(kIVideoSize, size.ItemIndex, kParaVideoSize, size.Text);
 }
 
 void ParameterEditor::RefuseNumber(ComboState& combo, const char* message) const
@@ -135,10 +144,7 @@ void ParameterEditor::VideoSizeLeft(ParameterCombos& combos) const
         size.SetTypedText(corrected);
     }
     int position = size.IndexOf(typed);
-    settings_.Update([&](IniDocument& document) {
-        return document.SetValue(Section(), kIVideoSize, std::to_string(position < 0 ? 0 : position)) &&
-               document.SetValue(Section(), kParaVideoSize, size.Text);
-    });
+    StoreChoice(kIVideoSize, position < 0 ? 0 : position, kParaVideoSize, size.Text);
 }
 
 void ParameterEditor::NumberChanged(ComboState& combo, std::string_view indexKey, std::string_view valueKey,
@@ -151,10 +157,7 @@ void ParameterEditor::NumberChanged(ComboState& combo, std::string_view indexKey
         RefuseNumber(combo, message);
         return;
     }
-    settings_.Update([&](IniDocument& document) {
-        return document.SetValue(Section(), indexKey, std::to_string(combo.ItemIndex)) &&
-               document.SetValue(Section(), valueKey, combo.Text);
-    });
+    StoreChoice(indexKey, combo.ItemIndex, valueKey, combo.Text);
 }
 
 void ParameterEditor::VideoBitRateChanged(ParameterCombos& combos) const
@@ -179,17 +182,14 @@ void ParameterEditor::FrameRateChanged(ParameterCombos& combos) const
     const ComboState& rate = combos[ParamCombo::FrameRate];
     if (!rate.Enabled)
         return;
-    settings_.Update([&](IniDocument& document) {
-        return document.SetValue(Section(), kIFrameRate, std::to_string(rate.ItemIndex)) &&
-               document.SetValue(Section(), kParaFrameRate, rate.Text);
-    });
+    StoreChoice(kIFrameRate, rate.ItemIndex, kParaFrameRate, rate.Text);
 }
 
 void ParameterEditor::CopyH264Parameters() const
 {
     const std::string section = Section();
     const IniDocument format = formatFile_.LoadSection(section);
-    std::vector<std::pair<std::string_view, std::string>> copied;
+    StoredValues copied;
     auto copyAll = [&] {
         for (std::string_view key : {kParaBitExact, kParaMaxBitrate, kParaBufferSize, kParaLevel, kParaQscale,
                                      kParaGop, kParaCoder}) {
@@ -203,24 +203,14 @@ void ParameterEditor::CopyH264Parameters() const
                 copied.emplace_back(key, value);
         }
     };
-    auto writeCopied = [&] {
-        if (copied.empty())
-            return;
-        settings_.Update([&](IniDocument& document) {
-            bool ok = true;
-            for (const auto& [key, value] : copied)
-                ok = document.SetValue(section, key, value) && ok;
-            return ok;
-        });
-    };
     try {
         copyAll();
     } catch (const ConversionError&) {
         // The values before the bad one are kept; the error goes on to the user.
-        writeCopied();
+        Store(copied);
         throw;
     }
-    writeCopied();
+    Store(copied);
 }
 
 void ParameterEditor::VideoEncoderChanged(ParameterCombos& combos) const
@@ -228,11 +218,7 @@ void ParameterEditor::VideoEncoderChanged(ParameterCombos& combos) const
     const ComboState& encoder = combos[ParamCombo::VideoEncoder];
     if (!encoder.Enabled)
         return;
-    std::optional<std::string> value = VideoEncoderValue(encoder.Text);
-    settings_.Update([&](IniDocument& document) {
-        bool ok = document.SetValue(Section(), kIVideoEncoder, std::to_string(encoder.ItemIndex));
-        return value ? document.SetValue(Section(), kParaVideoEncoder, *value) && ok : ok;
-    });
+    StoreChoice(kIVideoEncoder, encoder.ItemIndex, kParaVideoEncoder, VideoEncoderValue(encoder.Text));
     if (SameText(encoder.Text, "h264"))
         CopyH264Parameters();
 }
@@ -242,11 +228,7 @@ void ParameterEditor::AudioEncoderChanged(ParameterCombos& combos) const
     const ComboState& encoder = combos[ParamCombo::AudioEncoder];
     if (!encoder.Enabled)
         return;
-    std::optional<std::string> value = AudioEncoderValue(encoder.Text);
-    settings_.Update([&](IniDocument& document) {
-        bool ok = document.SetValue(Section(), kIAudioEncoder, std::to_string(encoder.ItemIndex));
-        return value ? document.SetValue(Section(), kParaAudioEncoder, *value) && ok : ok;
-    });
+    StoreChoice(kIAudioEncoder, encoder.ItemIndex, kParaAudioEncoder, AudioEncoderValue(encoder.Text));
 }
 
 void ParameterEditor::ChannelChanged(ParameterCombos& combos) const
@@ -254,11 +236,7 @@ void ParameterEditor::ChannelChanged(ParameterCombos& combos) const
     const ComboState& channel = combos[ParamCombo::Channel];
     if (!channel.Enabled)
         return;
-    std::optional<std::string> value = ChannelValue(channel.Text);
-    settings_.Update([&](IniDocument& document) {
-        bool ok = document.SetValue(Section(), kIChannel, std::to_string(channel.ItemIndex));
-        return value ? document.SetValue(Section(), kParaChannel, *value) && ok : ok;
-    });
+    StoreChoice(kIChannel, channel.ItemIndex, kParaChannel, ChannelValue(channel.Text));
 }
 
 void ParameterEditor::VolumeChanged(ParameterCombos& combos) const
@@ -266,12 +244,12 @@ void ParameterEditor::VolumeChanged(ParameterCombos& combos) const
     const ComboState& volume = combos[ParamCombo::Volume];
     if (!volume.Enabled)
         return;
-    Store(kIVolume, volume.ItemIndex);
+    Store({{kIVolume, std::to_string(volume.ItemIndex)}});
     std::string_view text = volume.Text;
     if (!text.empty())
         text.remove_suffix(1);
     if (std::optional<std::string> value = VolumeValue(StrToInt(text)))
-        Store(kParaVolume, *value);
+        Store({{kParaVolume, *value}});
 }
 
 void ParameterEditor::ZoomChanged(ParameterCombos& combos) const
@@ -279,7 +257,7 @@ void ParameterEditor::ZoomChanged(ParameterCombos& combos) const
     const ComboState& zoom = combos[ParamCombo::Zoom];
     if (!zoom.Enabled || zoom.ItemIndex < 0 || zoom.ItemIndex > 2)
         return;
-    Store(kParaZoom, kZoomValues[zoom.ItemIndex]);
+    Store({{kParaZoom, std::string(kZoomValues[zoom.ItemIndex])}});
 }
 
 void ParameterEditor::RestoreDefaults(ParameterCombos& combos) const

@@ -8,7 +8,10 @@
 #include "profiles/parameter_combos.h"
 #include "profiles/prompter.h"
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace varno {
 
@@ -48,8 +51,12 @@ public:
 
 private:
     std::string Section() const;
-    void Store(std::string_view key, std::string_view value) const;
-    void Store(std::string_view key, int value) const;
+    using StoredValues = std::vector<std::pair<std::string_view, std::string>>;
+    // Writes the values to the profile's section in one file replacement.
+    void Store(const StoredValues& values) const;
+    // A position key and, when there is one, its value key.
+    void StoreChoice(std::string_view indexKey, int index, std::string_view valueKey,
+                     const std::optional<std::string>& value) const;
     void RefuseNumber(ComboState& combo, const char* message) const;
     void NumberChanged(ComboState& combo, std::string_view indexKey, std::string_view valueKey,
                        const char* message, bool decimalAllowed) const;

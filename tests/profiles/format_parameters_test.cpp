@@ -117,9 +117,12 @@ TEST_F(FormatParametersTest, EmptyVideoListsStayEnabledAndTrailingCommaAddsAnEmp
     EXPECT_FALSE(combos[ParamCombo::AudioEncoder].Enabled);
 }
 
-TEST_F(FormatParametersTest, MissingFileOrSectionDisablesEverything)
+TEST_F(FormatParametersTest, MissingCorruptFileOrSectionDisablesEverything)
 {
-    for (const IniFile& file : {IniFile(folder.File("missing.ini")), format}) {
+    IniFile garbage(folder.File("garbage.ini"));
+    static const char kBytes[] = "\x89PNG\r\n\x1a\n\0\0[formatInfo4242\n=\n]]][[\xff\xfe";
+    WriteTextFile(garbage.Path(), std::string(kBytes, sizeof kBytes - 1));
+    for (const IniFile& file : {IniFile(folder.File("missing.ini")), format, garbage}) {
         ParameterCombos combos;
         LoadProfileParameters(file, settings, "4242", combos);
         for (const ComboState& combo : combos.combos)
