@@ -123,8 +123,15 @@ void ParameterEditor::VideoSizeLeft(ParameterCombos& combos) const
     if (!size.Enabled)
         return;
     const std::string typed = size.Text;
-    if (ContainsText(typed, kAsSource))
+    if (ContainsText(typed, kAsSource)) {
+        // Stored as well, so that a run converts at the size the field shows: after "Default" picks
+        // "as source" no pick event has stored it, and an older stored size would be used instead.
+        if (SameText(typed, kAsSource)) {
+            int position = size.IndexOf(typed);
+            StoreChoice(kIVideoSize, position < 0 ? 0 : position, kParaVideoSize, std::string(kAsSource));
+        }
         return;
+    }
     std::size_t x = typed.find_last_of('x');
     if (x == std::string::npos) {
         RefuseNumber(size, kInvalidFrameSize);

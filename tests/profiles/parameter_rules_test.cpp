@@ -59,6 +59,9 @@ AudioEncoder=mp3
 Channel=stereo 2 channels
 Volume=25%,50%,75%,100%,125%,150%,175%,200%,250%,300%,350%,400%
 iVolume=3
+[formatInfo15]
+VideoSize=as source,640x480
+VideoEncoder=mpeg-4
 )");
         editor.SetFormatCode("12");
         editor.Load(combos);
@@ -100,7 +103,9 @@ TEST_F(ParameterRulesTest, FrameSizeCheckCorrectsAndStores)
         {"-4x-6", "640x480", "<none>", "<none>", "Frame Size is not a valid value!"},
         {"99999999999x2", "640x480", "<none>", "<none>", "Frame Size is not a valid value!"},
         {"1x2x4", "640x480", "<none>", "<none>", "Frame Size is not a valid value!"},
-        {"As Source", "As Source", "<none>", "<none>", ""},
+        {"as source", "as source", "as source", "0", ""},
+        {"As Source", "As Source", "as source", "0", ""},
+        {"keep as source please", "keep as source please", "<none>", "<none>", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -283,6 +288,18 @@ TEST_F(ParameterRulesTest, DefaultSelectsAndStoresTheProfilePositions)
     EXPECT_EQ(Stored("paraSampleRate"), "44100");
     EXPECT_EQ(Stored("paraChannel"), "2");
     EXPECT_EQ(Stored("paraVolume"), "256");
+}
+
+TEST_F(ParameterRulesTest, DefaultAsSourceSizeReplacesAnOlderStoredSize)
+{
+    editor.SetFormatCode("15");
+    settings.WriteString("formatInfo15", "paraVideoSize", "400x300");
+    editor.Load(combos);
+    EXPECT_EQ(combos[ParamCombo::VideoSize].Text, "400x300");
+    editor.RestoreDefaults(combos);
+    EXPECT_EQ(combos[ParamCombo::VideoSize].Text, "as source");
+    EXPECT_EQ(Stored("paraVideoSize"), "as source");
+    EXPECT_TRUE(prompter.prompts.empty());
 }
 
 // The video combos of an audio profile are off: neither "Default" nor the frame-size commit at Start
