@@ -18,7 +18,8 @@ namespace varno {
 class IniFile
 {
 public:
-    explicit IniFile(std::string path, bool createFolders = false);
+    // Missing folders of `path` are created on the first write unless `createFolders` is off.
+    explicit IniFile(std::string path, bool createFolders = true);
 
     const std::string& Path() const { return path_; }
 

@@ -33,12 +33,33 @@ std::string BaseName(std::string_view path)
     return std::string(name);
 }
 
+// A name is taken when something of that name exists or an earlier job of the run got it. When the
+// folder cannot be searched, no name can be told apart: the first one is used and opening it reports
+// the real error.
 bool Taken(const std::string& candidate, const std::set<std::string>& takenNames)
 {
     if (takenNames.count(candidate) != 0)
         return true;
     std::error_code error;
-    return fs::symlink_status(candidate, error).type() != fs::file_type::not_found;
+    fs::file_type type = fs::symlink_status(candidate, error).type();
+    return !error && type != fs::file_type::not_found;
+}
+
+// Shortens a name at a character boundary so the name and its suffix fit one file-name component.
+std::string FitName(std::string name, std::size_t suffixBytes)
+{
+    constexpr std::size_t kNameMax = 255;
+    std::size_t budget = suffixBytes < kNameMax ? kNameMax - suffixBytes : 0;
+    if (name.size() <= budget)
+        return name;
+    name.resize(budget);
+    // Drop a UTF-8 sequence cut in the middle.
+    std::size_t end = name.size();
+    while (end > 0 && (static_cast<unsigned char>(name[end - 1]) & 0xC0) == 0x80)
+        --end;
+    if (end > 0 && (static_cast<unsigned char>(name[end - 1]) & 0x80) != 0)
+        name.resize(end - 1);
+    return name;
 }
 
 } // namespace
@@ -63,7 +84,11 @@ std::string PrepareOutputFolder(const IniFile& settings, Prompter& prompter)
 std::string OutputFileName(const IniFile& settings, Prompter& prompter, std::string_view sourcePath,
                            std::string_view extension, const std::set<std::string>& takenNames)
 {
-    const std::string base = PrepareOutputFolder(settings, prompter) + BaseName(sourcePath);
+    // Room for the longest counter suffix keeps every candidate a valid file name.
+    const std::string folder = PrepareOutputFolder(settings, prompter);
+    const std::string name =
+        FitName(BaseName(sourcePath), std::string("_(new_2147483647)").size() + extension.size());
+    const std::string base = folder + name;
     std::string candidate = base + "_(new)" + std::string(extension);
     for (long n = 1; Taken(candidate, takenNames); ++n)
         candidate = base + "_(new_" + std::to_string(n) + ")" + std::string(extension);

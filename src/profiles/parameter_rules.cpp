@@ -252,9 +252,11 @@ void ParameterEditor::VolumeChanged(ParameterCombos& combos) const
     if (!volume.Enabled)
         return;
     Store({{kIVolume, std::to_string(volume.ItemIndex)}});
+    // With no item picked there is no volume to map.
     std::string_view text = volume.Text;
-    if (!text.empty())
-        text.remove_suffix(1);
+    if (text.empty())
+        return;
+    text.remove_suffix(1);
     if (std::optional<std::string> value = VolumeValue(StrToInt(text)))
         Store({{kParaVolume, *value}});
 }
@@ -275,6 +277,13 @@ void ParameterEditor::RestoreDefaults(ParameterCombos& combos) const
     FillListCombo(format, section, kVideoBitRate, false, combos[ParamCombo::VideoBitRate]);
     FillListCombo(format, section, kAudioBitRate, true, combos[ParamCombo::AudioBitRate]);
     FillListCombo(format, section, kSampleRate, true, combos[ParamCombo::SampleRate]);
+    // A group without encoders stays off, whatever its own lists hold.
+    bool hasVideo = !combos[ParamCombo::VideoEncoder].Items.empty();
+    bool hasAudio = !combos[ParamCombo::AudioEncoder].Items.empty();
+    combos[ParamCombo::VideoSize].Enabled = combos[ParamCombo::VideoSize].Enabled && hasVideo;
+    combos[ParamCombo::VideoBitRate].Enabled = combos[ParamCombo::VideoBitRate].Enabled && hasVideo;
+    combos[ParamCombo::AudioBitRate].Enabled = combos[ParamCombo::AudioBitRate].Enabled && hasAudio;
+    combos[ParamCombo::SampleRate].Enabled = combos[ParamCombo::SampleRate].Enabled && hasAudio;
 
     auto position = [&](std::string_view key) {
         return ReadPosition(format, section, key);

@@ -56,9 +56,10 @@ bool ContainsText(std::string_view text, std::string_view part)
 
 std::optional<int> ParseInteger(std::string_view text)
 {
+    const std::string_view original = text;
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
-    if (text.empty() || text.front() == '+')
+    if (text.empty() || text.front() == '+' || (text.size() != original.size() && text.front() == '-'))
         return std::nullopt;
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -82,9 +83,10 @@ int StrToInt(std::string_view text)
 
 std::optional<double> ParseNumber(std::string_view text)
 {
+    const std::string_view original = text;
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
-    if (text.empty() || text.front() == '+')
+    if (text.empty() || text.front() == '+' || (text.size() != original.size() && text.front() == '-'))
         return std::nullopt;
     double value = 0;
     auto [end, error] =

@@ -65,9 +65,13 @@ TEST(ConvertCommand, ShowsFormatParametersAndStoredChoices)
     EXPECT_NE(run.out.find("  Format=mp4\n  FileExt=mp4\n"), std::string::npos);
     EXPECT_NE(run.out.find("  paraZoom=lbox\n"), std::string::npos);
 
-    CommandRun none = Convert({"--show-profile=2105", "--edition=general"}, folder.Path() + "/elsewhere");
+    // A profile with no stored choices.
+    TempFolder empty;
+    WriteTextFile(empty.File("varnovideoformat.ini"), "");
+    CommandRun none = Convert({"--show-profile=2105", "--edition=general"}, empty.Path());
     ASSERT_EQ(none.status, 0);
-    EXPECT_NE(none.out.find("  (none)\n"), std::string::npos);
+    EXPECT_NE(none.out.find(":\n  (none)\nStored choices"), std::string::npos) << none.out;
+    EXPECT_TRUE(none.out.ends_with(":\n  (none)\n")) << none.out;
 }
 
 TEST(ConvertCommand, UnknownInputGivesOneLineAndStatusTwo)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,10 +134,31 @@ TEST(IniStore, UnwritableFileFailsSilentlyAndReadsKeepWorking)
     EXPECT_FALSE(IniFile(folder.File("dir.ini")).WriteString("a", "b", "c"));
 }
 
-TEST(IniStore, MissingFoldersAreCreatedOnFirstWriteWhenAsked)
+TEST(IniStore, PipesAndDevicesInTheFilesPlaceReadAsDefaultsWithoutWaiting)
 {
     TempFolder folder;
-    IniFile ini(folder.File("config/varno/settings.ini"), true);
+    ASSERT_EQ(::mkfifo(folder.File("fifo.ini").c_str(), 0644), 0);
+    IniFile fifo(folder.File("fifo.ini"));
+    EXPECT_EQ(fifo.ReadInteger("settings", "volume", 64), 64);
+    EXPECT_FALSE(fifo.WriteInteger("settings", "volume", 1));
+    EXPECT_EQ(IniFile("/dev/zero").ReadString("settings", "x", "d"), "d");
+}
+
+TEST(IniStore, NewFilesFollowTheUmask)
+{
+    TempFolder folder;
+    mode_t saved = ::umask(077);
+    IniFile ini(folder.File("private.ini"));
+    ini.WriteString("settings", "mute", "1");
+    ::umask(saved);
+    EXPECT_EQ(std::filesystem::status(ini.Path()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(IniStore, MissingFoldersAreCreatedOnFirstWrite)
+{
+    TempFolder folder;
+    IniFile ini(folder.File("config/varno/settings.ini"));
     EXPECT_TRUE(ini.WriteString("settings", "skinIndex", "2"));
     EXPECT_EQ(ini.ReadInteger("settings", "skinIndex", 0), 2);
 }

@@ -82,6 +82,25 @@ TEST_F(OutputFileNameTest, NamesGivenToEarlierJobsOfTheRunCountAsTaken)
                                             out + "/clip_(new_2).wmv"}));
 }
 
+TEST_F(OutputFileNameTest, OverlongSourceNamesAreShortenedToAValidFileName)
+{
+    std::string out = work.File("out");
+    settings.WriteString("settings", "OutPutDir", out);
+    // 2-byte characters, so a cut could land inside one.
+    std::string longName = "a";
+    for (int i = 0; i < 150; ++i)
+        longName += "\xc3\xa9";
+    std::string first = OutputFileName(settings, prompter, "/v/" + longName + ".avi", ".mp4");
+    std::string name = std::filesystem::path(first).filename().string();
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_EQ(name.substr(name.size() - 10), "_(new).mp4");
+    EXPECT_EQ(name.rfind("\xc3\xa9\x5f", std::string::npos), name.size() - 12)
+        << "no character is cut in half";
+    WriteTextFile(first, "x");
+    std::string second = OutputFileName(settings, prompter, "/v/" + longName + ".avi", ".mp4");
+    EXPECT_EQ(std::filesystem::path(second).filename().string().substr(name.size() - 10), "_(new_1).mp4");
+}
+
 TEST_F(OutputFileNameTest, UncreatableFolderFallsBackToTheDefaultFolder)
 {
     WriteTextFile(work.File("afile"), "x");

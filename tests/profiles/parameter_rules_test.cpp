@@ -62,6 +62,12 @@ iVolume=3
 [formatInfo15]
 VideoSize=as source,640x480
 VideoEncoder=mpeg-4
+[formatInfo16]
+VideoSize=320x240,640x480
+VideoBitRate=
+VideoEncoder=null
+AudioEncoder=mp3
+SampleRate=44100
 )");
         editor.SetFormatCode("12");
         editor.Load(combos);
@@ -315,6 +321,17 @@ TEST_F(ParameterRulesTest, DisabledCombosAreLeftAlone)
     EXPECT_EQ(Stored("paraVideoEncoder"), "<none>");
     EXPECT_EQ(Stored("paraAudioEncoder"), "libmp3lame");
     EXPECT_EQ(Stored("paraVolume"), "256");
+
+    // Video lists with values in a profile without video encoders stay off after "Default" too.
+    editor.SetFormatCode("16");
+    editor.Load(combos);
+    editor.RestoreDefaults(combos);
+    EXPECT_FALSE(combos[ParamCombo::VideoSize].Enabled);
+    EXPECT_FALSE(combos[ParamCombo::VideoBitRate].Enabled);
+    EXPECT_TRUE(combos[ParamCombo::SampleRate].Enabled);
+    EXPECT_TRUE(prompter.prompts.empty());
+    EXPECT_EQ(Stored("paraVideoSize"), "<none>");
+    EXPECT_EQ(Stored("paraSampleRate"), "44100");
 }
 
 } // namespace
