@@ -1,0 +1,20 @@
+#include "media/bitmap.h"
+
+#include <algorithm>
+
+namespace varno {
+
+int BitmapStride(int width)
+{
+    return (std::max(width, 0) * 3 + 3) / 4 * 4;
+}
+
+void Bitmap::SetSize(int width, int height)
+{
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    stride_ = BitmapStride(width_);
+    pixels_.assign(static_cast<std::size_t>(stride_) * height_, 0);
+}
+
+} // namespace varno

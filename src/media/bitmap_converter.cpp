@@ -1,0 +1,100 @@
+#include "media/bitmap_converter.h"
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
+#include <libswscale/swscale.h>
+}
+
+namespace varno {
+
+namespace {
+
+// Rows of the converted picture start on 32-byte boundaries, which the scaler's fast paths want.
+constexpr int kPictureAlign = 32;
+
+bool NeedsConversion(const TBitmapConverter& converter, const int linesize[4], AVPixelFormat sourceFormat,
+                     int height, int width)
+{
+    return sourceFormat != converter.DstPixelFormat || width % 2 != 0 || height % 2 != 0 ||
+           BitmapStride(width) != linesize[0];
+}
+
+bool ConvertPicture(TBitmapConverter& converter, const std::uint8_t* const data[4], const int linesize[4],
+                    AVPixelFormat sourceFormat, int height, int width)
+{
+    const int size = av_image_get_buffer_size(converter.DstPixelFormat, width, height, kPictureAlign);
+    if (size < 0)
+        return false;
+    if (converter.Buffer == nullptr || converter.BufferSize < size) {
+        av_freep(&converter.Buffer);
+        converter.BufferSize = 0;
+        converter.Buffer = static_cast<std::uint8_t*>(av_malloc(static_cast<std::size_t>(size)));
+        if (converter.Buffer == nullptr)
+            return false;
+        converter.BufferSize = size;
+    }
+    av_image_fill_arrays(converter.PictureData, converter.PictureLinesize, converter.Buffer,
+                         converter.DstPixelFormat, width, height, kPictureAlign);
+    converter.ToRGB = sws_getCachedContext(converter.ToRGB, width, height, sourceFormat, width, height,
+                                           converter.DstPixelFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (converter.ToRGB == nullptr)
+        return false;
+    sws_scale(converter.ToRGB, data, linesize, 0, height, converter.PictureData, converter.PictureLinesize);
+    converter.CurrentData = converter.PictureData;
+    converter.CurrentLinesize = converter.PictureLinesize;
+    return true;
+}
+
+} // namespace
+
+TBitmapConverter::~TBitmapConverter()
+{
+    ResetConverter(*this);
+}
+
+bool ConvertToBitmap(TBitmapConverter& converter, const std::uint8_t* const data[4], const int linesize[4],
+                     AVPixelFormat sourceFormat, int height, int width)
+{
+    if (width <= 0 || height <= 0 || data == nullptr || data[0] == nullptr)
+        return false;
+    if (!converter.Bitmap)
+        converter.Bitmap = std::make_unique<varno::Bitmap>();
+    if (converter.Bitmap->Width() != width || converter.Bitmap->Height() != height)
+        converter.Bitmap->SetSize(width, height);
+
+    if (NeedsConversion(converter, linesize, sourceFormat, height, width)) {
+        if (!ConvertPicture(converter, data, linesize, sourceFormat, height, width))
+            return false;
+    } else {
+        converter.CurrentData = const_cast<std::uint8_t* const*>(data);
+        converter.CurrentLinesize = linesize;
+    }
+
+    Bitmap& bitmap = *converter.Bitmap;
+    const std::size_t rowBytes = static_cast<std::size_t>(std::min(bitmap.Stride(), converter.CurrentLinesize[0]));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(bitmap.Row(y), converter.CurrentData[0] + static_cast<std::ptrdiff_t>(y) * converter.CurrentLinesize[0],
+                    rowBytes);
+    return true;
+}
+
+void ResetConverter(TBitmapConverter& converter)
+{
+    converter.Bitmap.reset();
+    av_freep(&converter.Buffer);
+    converter.BufferSize = 0;
+    std::fill(std::begin(converter.PictureData), std::end(converter.PictureData), nullptr);
+    std::fill(std::begin(converter.PictureLinesize), std::end(converter.PictureLinesize), 0);
+    converter.CurrentData = nullptr;
+    converter.CurrentLinesize = nullptr;
+    sws_freeContext(converter.ToRGB);
+    converter.ToRGB = nullptr;
+    sws_freeContext(converter.FromRGB);
+    converter.FromRGB = nullptr;
+}
+
+} // namespace varno

@@ -1,0 +1,48 @@
+// Turns decoded pictures into a Bitmap. The scalers and the picture buffer are kept between calls, so a
+// stream of pictures of one size costs no allocation after the first.
+#pragma once
+
+#include "media/bitmap.h"
+
+#include <cstdint>
+#include <memory>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
+struct SwsContext;
+
+namespace varno {
+
+struct TBitmapConverter
+{
+    TBitmapConverter() = default;
+    ~TBitmapConverter();
+    TBitmapConverter(const TBitmapConverter&) = delete;
+    TBitmapConverter& operator=(const TBitmapConverter&) = delete;
+
+    AVPixelFormat DstPixelFormat = AV_PIX_FMT_BGR24;
+    std::unique_ptr<varno::Bitmap> Bitmap; // created on first use
+    std::uint8_t* Buffer = nullptr;        // pixels of Picture
+    int BufferSize = 0;
+    std::uint8_t* PictureData[4] = {};
+    int PictureLinesize[4] = {};
+    // The picture whose rows went into the bitmap last: PictureData, or the caller's picture when it
+    // needed no conversion.
+    std::uint8_t* const* CurrentData = nullptr;
+    const int* CurrentLinesize = nullptr;
+    SwsContext* ToRGB = nullptr;
+    SwsContext* FromRGB = nullptr; // the engine's way back from the bitmap to the picture's format
+};
+
+// Puts the picture (planes `data` with `linesize`) of `sourceFormat` into converter.Bitmap, sized
+// width x height. The picture is converted unless it already has the bitmap's format, even sides and
+// the bitmap's row size. False when the size is not positive or no scaler can be made for the format.
+bool ConvertToBitmap(TBitmapConverter& converter, const std::uint8_t* const data[4], const int linesize[4],
+                     AVPixelFormat sourceFormat, int height, int width);
+
+// Frees the bitmap, the buffer and both scalers.
+void ResetConverter(TBitmapConverter& converter);
+
+} // namespace varno

@@ -1,0 +1,155 @@
+#include "media/library_loader.h"
+
+#include "media/base_component.h"
+#include "media/logger.h"
+#include "media/text_printf.h"
+
+#include <stdexcept>
+
+namespace varno {
+
+namespace {
+
+bool InSet(TLibrarySet set, int index)
+{
+    return (set >> index & 1u) != 0;
+}
+
+} // namespace
+
+std::string VersionText(unsigned version)
+{
+    return FormatText("%u.%u.%u", version >> 16, version >> 8 & 0xffu, version & 0xffu);
+}
+
+TFFmpegLoader::TFFmpegLoader(std::vector<TLibraryItem> table) : table_(std::move(table))
+{
+    for (const TLibraryItem& item : table_)
+        status_.push_back({item.LibType, {}, false, false});
+}
+
+std::string TFFmpegLoader::LastError() const
+{
+    std::lock_guard guard(lock_);
+    return lastError_;
+}
+
+std::string TFFmpegLoader::LibraryFileName(int index) const
+{
+    std::lock_guard guard(lock_);
+    if (!status_.at(index).FileName.empty())
+        return status_[index].FileName;
+    const TLibraryItem& item = table_.at(index);
+    std::string name = "lib" + item.Name + ".so";
+    if (item.Version >= 0)
+        name += "." + std::to_string(item.Version);
+    return name;
+}
+
+void TFFmpegLoader::SetLibraryFileName(int index, const std::string& fileName)
+{
+    std::lock_guard guard(lock_);
+    status_.at(index).FileName = fileName;
+}
+
+bool TFFmpegLoader::LoadLibrary(int index)
+{
+    const TLibraryItem& item = table_.at(index);
+    const std::string fileName = LibraryFileName(index);
+    std::unique_lock guard(lock_);
+    TLibraryStatus& status = status_[index];
+
+    if (!status.Handle) {
+        std::string problem;
+        if (!item.RuntimeVersion) {
+            problem = "the program is not built with this library";
+        } else if (unsigned version = item.RuntimeVersion(); static_cast<int>(version >> 16) != item.BuildMajor) {
+            problem = FormatText("version %s found, the program needs major version %d",
+                                 VersionText(version).c_str(), item.BuildMajor);
+        }
+        if (!problem.empty()) {
+            lastError_ = FormatText("Load library %s error: %s", fileName.c_str(), problem.c_str());
+            return false;
+        }
+        status.Handle = true;
+    }
+
+    if (!status.Bound) {
+        guard.unlock();
+        std::string failure;
+        try {
+            if (item.AfterLoading)
+                item.AfterLoading();
+        } catch (const std::exception& error) {
+            failure = FormatText("Load library %s error: %s", fileName.c_str(), error.what());
+        }
+        guard.lock();
+        if (failure.empty()) {
+            status.Bound = true;
+        } else {
+            lastError_ = failure;
+            status.Handle = false;
+            return false;
+        }
+    }
+    guard.unlock();
+
+    if (index == ltAVUtil && AutoHookLogger)
+        LoggerInstance().HookLibraryLog();
+    return true;
+}
+
+bool TFFmpegLoader::LoadLibrarySet(TLibrarySet set)
+{
+    if (set == 0)
+        throw AssertionFailure();
+    for (int index = 0; index < static_cast<int>(table_.size()); ++index) {
+        if (InSet(set, index) && !LoadLibrary(index)) {
+            UnloadLibrarySet(set);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TFFmpegLoader::IsLibraryLoaded(int index) const
+{
+    std::lock_guard guard(lock_);
+    const TLibraryStatus& status = status_.at(index);
+    return status.Handle && status.Bound;
+}
+
+bool TFFmpegLoader::AllLoaded(TLibrarySet set) const
+{
+    if (set == 0)
+        throw AssertionFailure();
+    for (int index = 0; index < static_cast<int>(table_.size()); ++index) {
+        if (InSet(set, index) && !IsLibraryLoaded(index))
+            return false;
+    }
+    return true;
+}
+
+void TFFmpegLoader::UnloadLibrary(int index)
+{
+    std::lock_guard guard(lock_);
+    TLibraryStatus& status = status_.at(index);
+    status.Bound = false;
+    status.Handle = false;
+}
+
+void TFFmpegLoader::UnloadLibrarySet(TLibrarySet set)
+{
+    for (int index = 0; index < static_cast<int>(table_.size()); ++index) {
+        if (InSet(set, index))
+            UnloadLibrary(index);
+    }
+}
+
+TFFmpegLoader& LoaderInstance()
+{
+    static TFFmpegLoader loader;
+    return loader;
+}
+
+} // namespace varno

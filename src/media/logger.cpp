@@ -1,0 +1,154 @@
+#include "media/logger.h"
+
+#include "media/library_loader.h"
+#include "media/main_thread.h"
+#include "media/text_printf.h"
+#include "media/thread_id.h"
+
+#include <cinttypes>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace varno {
+
+namespace {
+
+std::atomic<TFFLogger*> theLogger{nullptr};
+std::atomic<int> libraryLevel{AV_LOG_INFO};
+
+std::string ContextHeader(void* context)
+{
+    if (context == nullptr)
+        return {};
+    const AVClass* avClass = *static_cast<AVClass**>(context);
+    const char* name = "NULL";
+    if (avClass != nullptr)
+        name = avClass->item_name != nullptr ? avClass->item_name(context) : avClass->class_name;
+    return FormatText("[%s @ %0*" PRIXPTR "]", name, static_cast<int>(sizeof(void*) * 2),
+                      reinterpret_cast<std::uintptr_t>(context));
+}
+
+} // namespace
+
+TFFLogger::TFFLogger() : logLevel_(LogLevelOfLibraryLevel(libraryLevel))
+{
+    TFFLogger* expected = nullptr;
+    if (!theLogger.compare_exchange_strong(expected, this))
+        throw std::logic_error("Allow creating only one instance of TFFLogger.");
+}
+
+TFFLogger::~TFFLogger()
+{
+    TFFLogger* self = this;
+    theLogger.compare_exchange_strong(self, nullptr);
+}
+
+TFFLogger& LoggerInstance()
+{
+    if (TFFLogger* logger = theLogger.load())
+        return *logger;
+    // Kept for the life of the process: library threads may log until the very end.
+    static TFFLogger* created = new TFFLogger();
+    return *created;
+}
+
+int CurrentLibraryLevel()
+{
+    return libraryLevel;
+}
+
+void TFFLogger::SetLogLevel(TLogLevel level)
+{
+    if (logLevel_.exchange(level) != level)
+        ApplyLibraryLogLevel();
+}
+
+void TFFLogger::SetOnLog(TLogEvent handler)
+{
+    std::lock_guard guard(handlerLock_);
+    onLog_ = std::move(handler);
+}
+
+void TFFLogger::SetLogLevelByName(const std::string& text)
+{
+    SetLogLevel(LogLevelOfLibraryLevel(ParseLibraryLevel(text)));
+}
+
+void TFFLogger::ApplyLibraryLogLevel()
+{
+    if (!LoaderInstance().IsLibraryLoaded(ltAVUtil))
+        return;
+    libraryLevel = LibraryLevelOf(logLevel_);
+    av_log_set_level(libraryLevel);
+}
+
+void TFFLogger::HookLibraryLog()
+{
+    if (!LoaderInstance().IsLibraryLoaded(ltAVUtil))
+        throw AssertionFailure();
+    av_log_set_callback(&TFFLogger::LibraryLogCallback);
+    ApplyLibraryLogLevel();
+}
+
+bool TFFLogger::HasHandler()
+{
+    std::lock_guard guard(handlerLock_);
+    return static_cast<bool>(onLog_);
+}
+
+void TFFLogger::LogMessage(const void* sender, TLogLevel level, const std::string& message)
+{
+    if (!HasHandler())
+        return;
+    TLogLevel threshold = logLevel_;
+    bool verbosePasses = level == llVerbose && threshold != llQuiet;
+    if (level <= threshold || verbosePasses)
+        Deliver({sender, CurrentThreadId(), level, message});
+}
+
+void TFFLogger::LogFormatted(const void* sender, TLogLevel level, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string message = FormatTextV(format, args);
+    va_end(args);
+    LogMessage(sender, level, message);
+}
+
+void TFFLogger::Deliver(const TLogInfo& info)
+{
+    TLogEvent handler;
+    {
+        std::lock_guard guard(handlerLock_);
+        handler = onLog_;
+    }
+    if (!handler)
+        return;
+    auto raise = [&] { handler(info.Sender, info.ThreadID, info.LogLevel, info.LogMsg); };
+    if (triggerInMainThread_)
+        CallInMainThread(raise);
+    else
+        raise();
+}
+
+void TFFLogger::DeliverLibraryText(void* context, int level, const std::string& text)
+{
+    std::uint32_t threadId = CurrentThreadId();
+    for (std::string& line : pendingLines_.Append(threadId, ContextHeader(context), text))
+        Deliver({this, threadId, LogLevelOfLibraryLevel(level), std::move(line)});
+}
+
+void TFFLogger::LibraryLogCallback(void* context, int level, const char* format, va_list args)
+{
+    // The libraries may put colour hints above the level's low byte.
+    if (level >= 0)
+        level &= 0xff;
+    if (level > libraryLevel)
+        return;
+    std::string text = FormatTextV(format, args);
+    LoggerInstance().DeliverLibraryText(context, level, text);
+}
+
+} // namespace varno

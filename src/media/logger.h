@@ -1,0 +1,86 @@
+// The process-wide logger: the media libraries' own log output and the messages of the engine, the
+// player and the probe all reach one handler, OnLog.
+#pragma once
+
+#include "media/base_component.h"
+#include "media/log_level.h"
+#include "media/pending_lines.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace varno {
+
+// Sender, the logging thread's id, the message's level, the message (without a line end).
+using TLogEvent = std::function<void(const void* sender, std::uint32_t threadId, TLogLevel level,
+                                     const std::string& message)>;
+
+struct TLogInfo
+{
+    const void* Sender = nullptr;
+    std::uint32_t ThreadID = 0;
+    TLogLevel LogLevel = llInfo;
+    std::string LogMsg;
+};
+
+class TFFLogger : public TFFBaseComponent
+{
+public:
+    // The first logger of the process becomes the one LoggerInstance() returns; constructing another
+    // throws std::logic_error("Allow creating only one instance of TFFLogger.").
+    TFFLogger();
+    ~TFFLogger() override;
+
+    // Threshold for program messages; a change is pushed to the libraries as their log level.
+    TLogLevel LogLevel() const { return logLevel_; }
+    void SetLogLevel(TLogLevel level);
+
+    // Deliver OnLog on the main thread (the logging thread waits for the handler), else on the logging
+    // thread itself. True by default.
+    bool TriggerEventInMainThread() const { return triggerInMainThread_; }
+    void SetTriggerEventInMainThread(bool value) { triggerInMainThread_ = value; }
+
+    void SetOnLog(TLogEvent handler);
+
+    // A program message: delivered when `level` <= LogLevel(), and llVerbose also at every level above
+    // llQuiet. Nothing happens without an OnLog handler.
+    void LogMessage(const void* sender, TLogLevel level, const std::string& message);
+    void LogFormatted(const void* sender, TLogLevel level, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+
+    // A level word ("warning", any case) or a decimal library level; throws std::invalid_argument for
+    // other text and leaves LogLevel() unchanged.
+    void SetLogLevelByName(const std::string& text);
+
+    // Routes the libraries' log output through LibraryLogCallback. Requires the utility library to be
+    // loaded, else throws AssertionFailure.
+    void HookLibraryLog();
+    void ApplyLibraryLogLevel();
+
+    // The libraries' log callback. Joins each thread's pieces into lines; a line begins with
+    // "[<context name> @ <context address>]" when the library names a context.
+    static void LibraryLogCallback(void* context, int level, const char* format, va_list args);
+
+private:
+    bool HasHandler();
+    void Deliver(const TLogInfo& info);
+    void DeliverLibraryText(void* context, int level, const std::string& text);
+
+    std::atomic<TLogLevel> logLevel_;
+    std::atomic<bool> triggerInMainThread_{true};
+    std::mutex handlerLock_;
+    TLogEvent onLog_;
+    TLogList pendingLines_;
+};
+
+// The logger, created on first use and kept until the process ends.
+TFFLogger& LoggerInstance();
+
+// The library level last pushed to the libraries (32 at start); the library callback's threshold.
+int CurrentLibraryLevel();
+
+} // namespace varno
