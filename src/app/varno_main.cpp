@@ -1,0 +1,32 @@
+// The desktop program: splash, main window, message loop.
+#include "profiles/edition.h"
+#include "profiles/file_locations.h"
+#include "ui/application_title.h"
+#include "ui/desktop_launcher.h"
+#include "ui/exception_handler.h"
+#include "ui/main_window.h"
+#include "ui/optical_disc.h"
+#include "ui/qt_prompter.h"
+#include "ui/splash_window.h"
+
+int main(int argc, char* argv[])
+{
+    using namespace varno;
+    ui::VarnoApplication application(argc, argv);
+    application.setApplicationName("varno");
+
+    const std::string executableFolder = ExecutableFolder();
+    const EditionConstants& edition =
+        BuiltEdition() == Edition::General ? GeneralEditionConstants() : ZuneEditionConstants();
+    ui::TfrmCover cover(QString::fromStdString(executableFolder),
+                        QString::fromStdString(edition.ProductTitle));
+    cover.ShowNow();
+    ui::SetApplicationTitle("Varno Video Converter");
+
+    ui::QtPrompter messageBoxes;
+    ui::QtDesktopLauncher desktop;
+    ui::TfrmMain mainWindow({executableFolder, messageBoxes, desktop, ui::IsOnOpticalDisc});
+    cover.CloseWhenShowing(&mainWindow);
+    mainWindow.show();
+    return application.exec();
+}

@@ -1,0 +1,62 @@
+#include "ui/about_window.h"
+
+#include "ui/program_pictures.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace varno::ui {
+
+TfrmAbout::TfrmAbout(const TGlobalObject& global, DesktopLauncher& desktop, QWidget* parent) : QDialog(parent)
+{
+    setObjectName("frmAbout");
+    setWindowTitle("About");
+    setModal(true);
+
+    auto* icon = new QLabel(this);
+    icon->setPixmap(ProgramIcon(48));
+    auto* name = new QLabel(QString::fromStdString(global.ProductTitle() + global.VersionText()), this);
+    name->setObjectName("lblAppNameVer");
+    name->setFixedWidth(300);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+
+    const QString site = QString::fromStdString(global.WebSiteUrl());
+    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(site.toHtmlEscaped()), this);
+    link->setObjectName("lblWebSite");
+    link->setTextFormat(Qt::RichText);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(link, &QLabel::linkActivated, this,
+            [&desktop](const QString& address) { desktop.OpenUrl(address.toStdString()); });
+
+    auto* ok = new QPushButton("&Ok", this);
+    ok->setObjectName("btnOk");
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->setHorizontalSpacing(14);
+    layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+    layout->addWidget(name, 0, 1);
+    layout->addWidget(link, 1, 1, Qt::AlignTop);
+    layout->setRowStretch(1, 1);
+    layout->addWidget(ok, 2, 1, Qt::AlignRight);
+}
+
+void TfrmAbout::PrepareShow()
+{
+    setFixedSize(360, 190);
+    if (parentWidget())
+        move(parentWidget()->geometry().center() - rect().center());
+}
+
+void TfrmAbout::ShowModal()
+{
+    PrepareShow();
+    exec();
+}
+
+} // namespace varno::ui

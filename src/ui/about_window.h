@@ -1,0 +1,22 @@
+// `TfrmAbout`: the product name with its version and the web site link.
+#pragma once
+
+#include "profiles/global_object.h"
+#include "ui/desktop_launcher.h"
+
+#include <QDialog>
+
+namespace varno::ui {
+
+class TfrmAbout : public QDialog
+{
+public:
+    TfrmAbout(const TGlobalObject& global, DesktopLauncher& desktop, QWidget* parent);
+
+    // Shows the window modally, 360 x 190, centred on its parent.
+    void ShowModal();
+    // Sizes and centres the window as when it is shown.
+    void PrepareShow();
+};
+
+} // namespace varno::ui

@@ -1,0 +1,124 @@
+#include "ui/folder_picker.h"
+
+#include "profiles/file_locations.h"
+#include "ui/application_title.h"
+
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace varno::ui {
+
+namespace {
+constexpr int kWidth = 322;
+constexpr int kHeight = 351;
+} // namespace
+
+TfmDirectory::TfmDirectory(Prompter& prompter, DiscCheck isOnDisc, QWidget* parent)
+    : QDialog(parent), prompter_(prompter), isOnDisc_(std::move(isOnDisc)),
+      model_(new QFileSystemModel(this)), tree_(new QTreeView(this)), okButton_(new QPushButton("Ok", this)),
+      cancelButton_(new QPushButton("Cancel", this))
+{
+    setObjectName("fmDirectory");
+    setWindowTitle("Brows");
+    setModal(true);
+
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    model_->setOption(QFileSystemModel::DontWatchForChanges, true);
+    model_->setRootPath("/");
+
+    tree_->setObjectName("stview_selectdir");
+    tree_->setModel(model_);
+    for (int column = 1; column < model_->columnCount(); ++column)
+        tree_->hideColumn(column);
+    tree_->header()->hide();
+    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree_->setContextMenuPolicy(Qt::PreventContextMenu);
+    okButton_->setObjectName("btnOk");
+    cancelButton_->setObjectName("btnCancel");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(new QLabel("Please select an output directory:", this));
+    layout->addWidget(tree_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
+    layout->addLayout(buttons);
+
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { ApplySelectionRule(); });
+    // A right click selects as well as a left one.
+    connect(tree_, &QTreeView::pressed, this,
+            [this](const QModelIndex& index) { tree_->setCurrentIndex(index); });
+    connect(okButton_, &QPushButton::clicked, this, [this] { OkClicked(); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelClicked(); });
+}
+
+QString TfmDirectory::StartFolder()
+{
+    return QString::fromStdString(HomeFolder());
+}
+
+void TfmDirectory::PrepareShow()
+{
+    setFixedSize(kWidth, kHeight);
+    SelectFolder(StartFolder());
+    ApplySelectionRule();
+}
+
+std::string TfmDirectory::ChooseFolder()
+{
+    PrepareShow();
+    exec();
+    return chosenFolder_;
+}
+
+void TfmDirectory::SelectFolder(const QString& path)
+{
+    const QModelIndex index = model_->index(path);
+    if (!index.isValid())
+        return;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        tree_->expand(parent);
+    tree_->setCurrentIndex(index);
+    tree_->scrollTo(index);
+}
+
+std::string TfmDirectory::SelectedPath() const
+{
+    const QModelIndex index = tree_->currentIndex();
+    return index.isValid() ? model_->filePath(index).toStdString() : std::string();
+}
+
+// Every node of this tree is a folder with a path; only an empty selection cannot be taken.
+void TfmDirectory::ApplySelectionRule()
+{
+    okButton_->setEnabled(tree_->currentIndex().isValid());
+}
+
+void TfmDirectory::OkClicked()
+{
+    chosenFolder_ = SelectedPath();
+    if (!chosenFolder_.empty() && isOnDisc_ && isOnDisc_(chosenFolder_)) {
+        chosenFolder_.clear();
+        prompter_.Show("Output folder cannot be located in CD-ROM.Please select another folder.",
+                       ApplicationTitle(), PromptIcon::Information);
+        return;
+    }
+    accept();
+}
+
+void TfmDirectory::CancelClicked()
+{
+    chosenFolder_.clear();
+    reject();
+}
+
+} // namespace varno::ui

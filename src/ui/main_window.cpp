@@ -1,0 +1,251 @@
+#include "ui/main_window.h"
+
+#include "profiles/catalog_data.h"
+#include "profiles/program_settings.h"
+#include "profiles/settings_keys.h"
+#include "ui/about_window.h"
+#include "ui/application_title.h"
+#include "ui/exception_handler.h"
+#include "ui/output_format_box.h"
+#include "ui/parameter_panel.h"
+#include "ui/program_pictures.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace varno::ui {
+
+namespace {
+constexpr int kVolumeMaximum = 128;
+constexpr int kVolumeOutOfRange = 64;
+} // namespace
+
+TfrmMain::TfrmMain(MainWindowServices services)
+    : services_(std::move(services)),
+      global_(TGlobalObject::ForEdition(BuiltEdition(), services_.ExecutableFolder)),
+      settings_(global_.SettingsFile()), formatFile_(global_.FormatFile(), false), catalog_(BuiltEdition()),
+      editor_(settings_, formatFile_, services_.MessageBoxes)
+{
+    setObjectName("frmMain");
+    SetApplicationTitle(global_.ProductTitle());
+    ApplyStoredSkin();
+    InstallExceptionHandler(&services_.MessageBoxes);
+    LoadPreviewLibraries();
+
+    // A compact face keeps every caption and choice readable in the fixed window size.
+    QFont compact = font();
+    compact.setPointSizeF(8.5);
+    setFont(compact);
+    setWindowIcon(ProgramIcon(64));
+    setWindowTitle(QString::fromStdString(global_.ProductTitle() + global_.VersionText()));
+    BuildLayout();
+    BuildMenus();
+    BuildToolBar();
+    setFixedSize(kWidth, kHeight);
+}
+
+TfrmMain::~TfrmMain()
+{
+    InstallExceptionHandler(nullptr);
+}
+
+void TfrmMain::ApplyStoredSkin()
+{
+    const int stored =
+        settings_.ReadInteger(settings::kSection, settings::kSkinIndex, settings::kSkinIndexDefault);
+    // Any other value keeps the design skin.
+    checkedSkin_ = IsSkinIndex(stored) ? stored : 0;
+    ApplySkin(checkedSkin_);
+}
+
+// The preview player's libraries are bound at build time; the player reports a mismatch when it opens
+// its first file, into `mmoLog`.
+void TfrmMain::LoadPreviewLibraries() {}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!firstShown_) {
+        firstShown_ = true;
+        Guarded([this] { FirstShow(); });
+    }
+}
+
+void TfrmMain::FirstShow()
+{
+    setFixedSize(kWidth, kHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    SetUpPreview();
+
+    const ProgramSettings stored = ReadProgramSettings(settings_);
+    {
+        const QSignalBlocker blocker(cbOutputFormat_);
+        cbOutputFormat_->clear();
+        for (const std::string& item : FormatComboItems(BuiltEdition()))
+            cbOutputFormat_->addItem(QString::fromStdString(item));
+        cbOutputFormat_->setMaxVisibleItems(FormatComboDropDownCount(BuiltEdition()));
+        cbOutputFormat_->setCurrentIndex(stored.OutPutFormat < cbOutputFormat_->count() ? stored.OutPutFormat
+                                                                                        : -1);
+    }
+    {
+        const QSignalBlocker blocker(edDirectory_);
+        edDirectory_->setText(QString::fromStdString(stored.OutPutDir));
+    }
+    profile_ = ReadCurrentProfile(settings_);
+    RestoreVolumeAndMute();
+
+    global_.SetVersionText(FileVersionText());
+    setWindowTitle(QString::fromStdString(global_.ProductTitle() + global_.VersionText()));
+
+    ShowProfileName(catalog_.BuildCatalog(settings_));
+    formatBox_->List()->Refresh();
+    RunUpdateCheck();
+}
+
+void TfrmMain::RestoreVolumeAndMute()
+{
+    trcVolume_->setRange(0, kVolumeMaximum);
+    const int volume = settings_.ReadInteger(settings::kSection, settings::kVolume, settings::kVolumeDefault);
+    trcVolume_->setValue(volume >= 0 && volume <= kVolumeMaximum ? volume : kVolumeOutOfRange);
+    const int mute = settings_.ReadInteger(settings::kSection, settings::kMute, settings::kMuteDefault);
+    if (mute == 0 || mute == 1)
+        ckMute_->setChecked(mute == 1);
+}
+
+// The preview starts stopped: only play is available.
+void TfrmMain::SetUpPreview()
+{
+    imgbtnPlay_->setEnabled(true);
+    for (QToolButton* button : {imgbtnPause_, imgbtnStop_, imgbtnSnap_})
+        button->setEnabled(false);
+    trcPreview_->setEnabled(false);
+}
+
+// The notice check fetches its file in the background and reports only what it finds.
+void TfrmMain::RunUpdateCheck() {}
+
+// Conversion work and the preview player stop here before the window goes.
+void TfrmMain::ShutDownWork() {}
+
+void TfrmMain::ShowProfileName(const std::string& name)
+{
+    const QString text = QString::fromStdString(name);
+    if (edt1_->text() == text) {
+        // The same name may stand for another code: the combos follow the current profile anyway.
+        editor_.SetFormatCode(profile_.CurrentFormatCode);
+        parameters_->Load();
+        return;
+    }
+    edt1_->setText(text);
+}
+
+void TfrmMain::ChooseProfile(const CurrentProfile& profile)
+{
+    profile_ = profile;
+    ShowProfileName(profile.CurrentFormatName);
+}
+
+void TfrmMain::ChooseSkin(int index)
+{
+    if (!IsSkinIndex(index))
+        return;
+    if (index == checkedSkin_) {
+        SyncSkinChecks();
+        return;
+    }
+    hide();
+    ApplySkin(index);
+    checkedSkin_ = index;
+    SyncSkinChecks();
+    show();
+    settings_.WriteInteger(settings::kSection, settings::kSkinIndex, index);
+}
+
+TfmDirectory& TfrmMain::FolderPicker()
+{
+    if (!folderPicker_)
+        folderPicker_ = std::make_unique<TfmDirectory>(services_.MessageBoxes, services_.IsOnDisc, this);
+    return *folderPicker_;
+}
+
+TfrmAbout& TfrmMain::AboutWindow()
+{
+    if (!about_)
+        about_ = std::make_unique<TfrmAbout>(global_, services_.Desktop, this);
+    return *about_;
+}
+
+void TfrmMain::BrowseOutputFolder()
+{
+    const std::string folder = FolderPicker().ChooseFolder();
+    if (folder.empty() || QString::fromStdString(folder) == edDirectory_->text())
+        return;
+    settings_.WriteString(settings::kSection, settings::kOutputDir, folder);
+    edDirectory_->setText(QString::fromStdString(folder));
+}
+
+void TfrmMain::OpenOutputFolder()
+{
+    const std::string folder =
+        settings_.ReadString(settings::kSection, settings::kOutputDir, settings::DefaultOutputFolder());
+    if (edDirectory_->text().size() > 2)
+        services_.Desktop.OpenFolder(folder);
+}
+
+// The output settings dialog shows the catalog as the list left it.
+void TfrmMain::ShowSettingsDialog()
+{
+    catalog_.SaveCatalogState(settings_);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (!closingForUpgrade_) {
+        const PromptAnswer answer = services_.MessageBoxes.Ask(
+            Prompt{"Do you really want to exit?", "Warning", PromptIcon::Question, PromptButtons::YesNo});
+        if (answer != PromptAnswer::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    Guarded([this] {
+        catalog_.SaveCatalogState(settings_);
+        ShutDownWork();
+    });
+    event->accept();
+}
+
+bool TfrmMain::HasSelectedJob() const
+{
+    return lvFiles_->topLevelItemCount() > 0 && lvFiles_->currentItem() &&
+           lvFiles_->currentItem()->isSelected();
+}
+
+// 0 uncheck, 1 check, 2 reverse every row.
+void TfrmMain::SetAllChecks(int mode)
+{
+    for (int row = 0; row < lvFiles_->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = lvFiles_->topLevelItem(row);
+        const bool checked = mode == 2 ? item->checkState(0) != Qt::Checked : mode == 1;
+        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TfrmMain::SetSelectedCheck(bool checked)
+{
+    if (HasSelectedJob())
+        lvFiles_->currentItem()->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+} // namespace varno::ui

@@ -1,0 +1,155 @@
+// `TfrmMain`: the main window. It owns the product information, the catalog and the parameter
+// editor, lays out the job list, the preview area, the parameter groups and the output controls, and
+// runs the start-up, skin and close rules.
+#pragma once
+
+#include "profiles/catalog_list.h"
+#include "profiles/global_object.h"
+#include "profiles/ini_file.h"
+#include "profiles/parameter_rules.h"
+#include "profiles/prompter.h"
+#include "ui/desktop_launcher.h"
+#include "ui/folder_picker.h"
+#include "ui/skins.h"
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QToolButton;
+class QTreeWidget;
+
+namespace varno::ui {
+
+class OutputFormatBox;
+class ParameterPanel;
+class TfrmAbout;
+
+struct MainWindowServices
+{
+    std::string ExecutableFolder; // ends in "/"
+    Prompter& MessageBoxes;
+    DesktopLauncher& Desktop;
+    TfmDirectory::DiscCheck IsOnDisc;
+};
+
+class TfrmMain : public QMainWindow
+{
+public:
+    static constexpr int kWidth = 786;
+    static constexpr int kHeight = 522;
+
+    explicit TfrmMain(MainWindowServices services);
+    ~TfrmMain() override;
+
+    const TGlobalObject& Global() const { return global_; }
+    const IniFile& Settings() const { return settings_; }
+    const CurrentProfile& Profile() const { return profile_; }
+    ParameterPanel* Parameters() const { return parameters_; }
+    OutputFormatBox* FormatBox() const { return formatBox_; }
+    // The skin item shown checked, -1 for none.
+    int CheckedSkin() const { return checkedSkin_; }
+
+    // Tools > Skin: applies skin `index` unless its item is already checked.
+    void ChooseSkin(int index);
+    // The folder picker, created on first use and kept.
+    TfmDirectory& FolderPicker();
+    TfrmAbout& AboutWindow();
+    // Set when the window closes to install a newer version: no question is asked.
+    void SetClosingForUpgrade(bool closing) { closingForUpgrade_ = closing; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Layout and menus.
+    void BuildLayout();
+    QWidget* BuildPreviewArea(QWidget* parent);
+    QWidget* BuildOutputGroup(QWidget* parent);
+    void BuildToolBar();
+    void BuildMenus();
+    QAction* NewAction(const char* caption, const char* name);
+    void UpdateEditCommands();
+    void UpdateListPopup();
+    void UpdateSkinMenu();
+    void SyncSkinChecks();
+
+    // Start-up and shut-down.
+    void ApplyStoredSkin();
+    void FirstShow();
+    void RestoreVolumeAndMute();
+    void SetUpPreview();
+    void LoadPreviewLibraries();
+    void RunUpdateCheck();
+    void ShutDownWork();
+
+    // Profile and output folder.
+    void ChooseProfile(const CurrentProfile& profile);
+    void ShowProfileName(const std::string& name);
+    void BrowseOutputFolder();
+    void OpenOutputFolder();
+    void ShowSettingsDialog();
+
+    // Job list commands.
+    bool HasSelectedJob() const;
+    void SetAllChecks(int mode);
+    void SetSelectedCheck(bool checked);
+
+    MainWindowServices services_;
+    TGlobalObject global_;
+    IniFile settings_;
+    IniFile formatFile_;
+    CatalogList catalog_;
+    CurrentProfile profile_;
+    ParameterEditor editor_;
+
+    QTreeWidget* lvFiles_ = nullptr;
+    QWidget* pan1_ = nullptr;
+    QSlider* trcPreview_ = nullptr;
+    QLabel* lblTime_ = nullptr;
+    QLabel* lblPTS_ = nullptr;
+    QToolButton* imgbtnPlay_ = nullptr;
+    QToolButton* imgbtnPause_ = nullptr;
+    QToolButton* imgbtnStop_ = nullptr;
+    QToolButton* imgbtnSnap_ = nullptr;
+    QCheckBox* ckMute_ = nullptr;
+    QSlider* trcVolume_ = nullptr;
+    ParameterPanel* parameters_ = nullptr;
+    QLineEdit* edt1_ = nullptr;
+    QToolButton* imgbtn1_ = nullptr;
+    OutputFormatBox* formatBox_ = nullptr;
+    QLineEdit* edDirectory_ = nullptr;
+    QComboBox* cbOutputFormat_ = nullptr;
+    QPlainTextEdit* mmoLog_ = nullptr;
+
+    QAction* addAction_ = nullptr;
+    QAction* removeAction_ = nullptr;
+    QAction* clearAction_ = nullptr;
+    QAction* startAction_ = nullptr;
+    QAction* settingsAction_ = nullptr;
+    QAction* exitAction_ = nullptr;
+    QAction* effectAction_ = nullptr;
+    QMenu* editMenu_ = nullptr;
+    QMenu* skinMenu_ = nullptr;
+    QMenu* listPopup_ = nullptr;
+    std::array<QAction*, kSkinCount> skinActions_{};
+
+    int checkedSkin_ = 0;
+    bool firstShown_ = false;
+    bool closingForUpgrade_ = false;
+    std::unique_ptr<TfmDirectory> folderPicker_;
+    std::unique_ptr<TfrmAbout> about_;
+};
+
+} // namespace varno::ui

@@ -1,0 +1,255 @@
+// The main window's controls: the job list beside the preview area, the parameter groups and the
+// output group, with the hidden controls of the run and the log.
+#include "profiles/settings_keys.h"
+#include "ui/exception_handler.h"
+#include "ui/list_colours.h"
+#include "ui/main_window.h"
+#include "ui/output_format_box.h"
+#include "ui/parameter_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace varno::ui {
+
+namespace {
+struct JobColumn
+{
+    const char* Caption;
+    int Width;
+};
+
+constexpr JobColumn kJobColumns[] = {
+    {"Source", 140}, {"Length", 65}, {"Trimmed Length", 90}, {"Destination File", 120}, {"Progress", 60},
+};
+
+constexpr int kPreviewWidth = 243;
+constexpr int kPreviewHeight = 171;
+
+QToolButton* PreviewButton(QWidget* parent, const char* name, const char* hint, QStyle::StandardPixmap icon)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setAutoRaise(true);
+    return button;
+}
+
+QPushButton* NamedButton(QWidget* parent, const char* caption, const char* name)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+void PaintCatalogBackground(QWidget* widget)
+{
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::Base, kCatalogBackground);
+    widget->setPalette(colours);
+}
+} // namespace
+
+void TfrmMain::BuildLayout()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName("client");
+    setCentralWidget(client);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(6, 4, 6, 6);
+    layout->setSpacing(4);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    lvFiles_ = new QTreeWidget(client);
+    lvFiles_->setObjectName("lvFiles");
+    lvFiles_->setRootIsDecorated(false);
+    lvFiles_->setUniformRowHeights(true);
+    lvFiles_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvFiles_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvFiles_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvFiles_->setSortingEnabled(false);
+    lvFiles_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QStringList captions;
+    for (const JobColumn& column : kJobColumns)
+        captions << column.Caption;
+    lvFiles_->setHeaderLabels(captions);
+    for (int column = 0; column < static_cast<int>(std::size(kJobColumns)); ++column)
+        lvFiles_->setColumnWidth(column, kJobColumns[column].Width);
+    lvFiles_->header()->setStretchLastSection(false);
+    top->addWidget(lvFiles_, 1);
+    top->addWidget(BuildPreviewArea(client));
+    layout->addLayout(top, 1);
+
+    parameters_ = new ParameterPanel(editor_, client);
+    layout->addWidget(parameters_);
+    layout->addWidget(BuildOutputGroup(client));
+
+    mmoLog_ = new QPlainTextEdit(client);
+    mmoLog_->setObjectName("mmoLog");
+    mmoLog_->setReadOnly(true);
+    mmoLog_->hide();
+}
+
+QWidget* TfrmMain::BuildPreviewArea(QWidget* parent)
+{
+    auto* area = new QWidget(parent);
+    area->setObjectName("previewArea");
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+
+    pan1_ = new QWidget(area);
+    pan1_->setObjectName("pan1");
+    pan1_->setFixedSize(kPreviewWidth, kPreviewHeight);
+    pan1_->setAutoFillBackground(true);
+    QPalette grey = pan1_->palette();
+    grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    pan1_->setPalette(grey);
+    column->addWidget(pan1_);
+
+    trcPreview_ = new QSlider(Qt::Horizontal, area);
+    trcPreview_->setObjectName("trcPreview");
+    trcPreview_->setTickPosition(QSlider::NoTicks);
+    column->addWidget(trcPreview_);
+
+    auto* times = new QHBoxLayout;
+    lblTime_ = new QLabel("00:00:00", area);
+    lblTime_->setObjectName("lblTime");
+    lblPTS_ = new QLabel("00:00:00", area);
+    lblPTS_->setObjectName("lblPTS");
+    times->addWidget(lblTime_);
+    times->addStretch(1);
+    times->addWidget(lblPTS_);
+    column->addLayout(times);
+
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(1);
+    imgbtnPlay_ = PreviewButton(area, "imgbtnPlay", "play", QStyle::SP_MediaPlay);
+    imgbtnPause_ = PreviewButton(area, "imgbtnPAuse", "pause", QStyle::SP_MediaPause);
+    imgbtnStop_ = PreviewButton(area, "imgbtnStop", "stop", QStyle::SP_MediaStop);
+    imgbtnSnap_ = PreviewButton(area, "imgbtnSnap", "capture image", QStyle::SP_DialogSaveButton);
+    for (QToolButton* button : {imgbtnPlay_, imgbtnPause_, imgbtnStop_, imgbtnSnap_})
+        controls->addWidget(button);
+    controls->addSpacing(6);
+    ckMute_ = new QCheckBox("Mute", area);
+    ckMute_->setObjectName("ckMute");
+    controls->addWidget(ckMute_);
+    trcVolume_ = new QSlider(Qt::Horizontal, area);
+    trcVolume_->setObjectName("trcVolume");
+    trcVolume_->setRange(0, 128);
+    trcVolume_->setSingleStep(1);
+    controls->addWidget(trcVolume_, 1);
+    column->addLayout(controls);
+    column->addStretch(1);
+
+    connect(trcVolume_, &QSlider::sliderReleased, this,
+            [this] { settings_.WriteInteger(settings::kSection, settings::kVolume, trcVolume_->value()); });
+    connect(ckMute_, &QCheckBox::clicked, this, [this](bool checked) {
+        settings_.WriteInteger(settings::kSection, settings::kMute, checked ? 1 : 0);
+    });
+    return area;
+}
+
+QWidget* TfrmMain::BuildOutputGroup(QWidget* parent)
+{
+    auto* group = new QGroupBox(parent);
+    group->setObjectName("grpOutput");
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(8, 6, 8, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+
+    edt1_ = new QLineEdit(group);
+    edt1_->setObjectName("edt1");
+    edt1_->setReadOnly(true);
+    edt1_->setCursor(Qt::ArrowCursor);
+    edt1_->setTextMargins(4, 2, 0, 0);
+    PaintCatalogBackground(edt1_);
+    imgbtn1_ = new QToolButton(group);
+    imgbtn1_->setObjectName("imgbtn1");
+    imgbtn1_->setArrowType(Qt::UpArrow);
+    imgbtn1_->setFixedWidth(22);
+    auto* formatRow = new QHBoxLayout;
+    formatRow->setSpacing(0);
+    formatRow->addWidget(edt1_, 1);
+    formatRow->addWidget(imgbtn1_);
+    auto* formatCaption = new QLabel("Output Format:", group);
+    formatCaption->setBuddy(edt1_);
+    QPushButton* defaultButton = NamedButton(group, "Default", "btnDefault");
+
+    edDirectory_ = new QLineEdit(group);
+    edDirectory_->setObjectName("edDirectory");
+    edDirectory_->setReadOnly(true);
+    PaintCatalogBackground(edDirectory_);
+    auto* folderCaption = new QLabel("Output Directory:", group);
+    folderCaption->setBuddy(edDirectory_);
+    QPushButton* browse = NamedButton(group, "Brows", "btnBrows");
+    QPushButton* open = NamedButton(group, "Open", "btnOpen");
+    auto* folderButtons = new QHBoxLayout;
+    folderButtons->setSpacing(4);
+    folderButtons->addWidget(browse);
+    folderButtons->addWidget(open);
+
+    QPushButton* start = NamedButton(group, "&Start", "btnStart");
+    start->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    start->setMinimumSize(96, 48);
+    QFont bold = start->font();
+    bold.setBold(true);
+    start->setFont(bold);
+
+    grid->addWidget(formatCaption, 0, 0);
+    grid->addLayout(formatRow, 0, 1);
+    grid->addWidget(defaultButton, 0, 2);
+    grid->addWidget(folderCaption, 1, 0);
+    grid->addWidget(edDirectory_, 1, 1);
+    grid->addLayout(folderButtons, 1, 2);
+    grid->addWidget(start, 0, 3, 2, 1);
+    grid->setColumnStretch(1, 1);
+
+    // Hidden at all times: the output settings button, the output-format combo and the run buttons.
+    QPushButton* settingsButton = NamedButton(group, "&Settings", "btnSettings");
+    cbOutputFormat_ = new QComboBox(group);
+    cbOutputFormat_->setObjectName("cbOutputFormat");
+    for (QWidget* hidden : std::initializer_list<QWidget*>{
+             settingsButton, cbOutputFormat_, NamedButton(group, "Stop", "btnStop"),
+             NamedButton(group, "Pause", "btnPause"), NamedButton(group, "Resume", "btnResume")})
+        hidden->hide();
+
+    formatBox_ = new OutputFormatBox(catalog_, settings_, edt1_, imgbtn1_, centralWidget());
+    formatBox_->onProfileChosen = [this](const CurrentProfile& profile) {
+        ChooseProfile(profile);
+    };
+    connect(edt1_, &QLineEdit::textChanged, this, [this] {
+        editor_.SetFormatCode(profile_.CurrentFormatCode);
+        parameters_->Load();
+    });
+    connect(defaultButton, &QPushButton::clicked, this, [this] { parameters_->RestoreDefaults(); });
+    connect(edDirectory_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        settings_.WriteString(settings::kSection, settings::kOutputDir, text.toStdString());
+    });
+    connect(browse, &QPushButton::clicked, this, [this] { Guarded([this] { BrowseOutputFolder(); }); });
+    connect(open, &QPushButton::clicked, this, [this] { Guarded([this] { OpenOutputFolder(); }); });
+    connect(start, &QPushButton::clicked, this, [this] { startAction_->trigger(); });
+    connect(settingsButton, &QPushButton::clicked, this, [this] { settingsAction_->trigger(); });
+    connect(cbOutputFormat_, &QComboBox::activated, this, [this](int index) {
+        settings_.WriteInteger(settings::kSection, settings::kOutputFormat, index);
+    });
+    return group;
+}
+
+} // namespace varno::ui

@@ -1,0 +1,285 @@
+#include "ui/parameter_panel.h"
+
+#include "ui/combo_item_delegate.h"
+#include "ui/exception_handler.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <span>
+
+namespace varno::ui {
+
+namespace {
+struct ComboDesign
+{
+    ParamCombo Combo;
+    const char* Name;
+    const char* Caption;
+    int Row;
+    int Column;
+};
+
+constexpr ComboDesign kVideoCombos[] = {
+    {ParamCombo::VideoSize, "cmbVideoSize", "Frame Size:", 0, 0},
+    {ParamCombo::VideoEncoder, "cmbVideoEncoder", "Encoder:", 0, 1},
+    {ParamCombo::VideoBitRate, "cmbVideoBitRate", "BitRate (Kbps):", 1, 0},
+    {ParamCombo::FrameRate, "cmbFrameRate", "FrameRate (Fps):", 1, 1},
+    {ParamCombo::Zoom, "cmbZoom", "Zoom:", 2, 0},
+};
+
+constexpr ComboDesign kAudioCombos[] = {
+    {ParamCombo::SampleRate, "cmbSamplerate", "SampleRate (Hz):", 0, 0},
+    {ParamCombo::AudioEncoder, "cmbAudioEncoder", "Encoder:", 0, 1},
+    {ParamCombo::Channel, "cmbChannel", "Channel:", 1, 0},
+    {ParamCombo::Volume, "cmbVolume", "Volume:", 1, 1},
+    {ParamCombo::AudioBitRate, "cmbAudioBitRate", "BitRate (Kbps):", 2, 0},
+};
+
+QStringList ToQStringList(const std::vector<std::string>& items)
+{
+    QStringList list;
+    for (const std::string& item : items)
+        list << QString::fromStdString(item);
+    return list;
+}
+
+// The character a key press puts into the field; 0 for keys that put none (arrows, Delete, shortcuts).
+char TypedCharacter(const QKeyEvent& key)
+{
+    if (key.key() == Qt::Key_Backspace)
+        return kBackspaceKey;
+    const QString text = key.text();
+    if (text.size() != 1 || text[0] < QChar(' ') || text[0] == QChar(0x7F))
+        return 0;
+    // Any other character is refused by the filters as a non-digit; '?' stands for it.
+    return text[0].unicode() < 0x80 ? static_cast<char>(text[0].unicode()) : '?';
+}
+
+QGroupBox* CreateGroup(const char* title, QWidget* parent)
+{
+    auto* group = new QGroupBox(QString::fromLatin1(title), parent);
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(8, 4, 8, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    // The first column holds the longer choices ("Full Screen", "stereo 2 channels").
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(3, 2);
+    return group;
+}
+} // namespace
+
+ParameterPanel::ParameterPanel(ParameterEditor& editor, QWidget* parent) : QWidget(parent), editor_(editor)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    videoGroup_ = CreateGroup("Video Options", this);
+    audioGroup_ = CreateGroup("Audio Options", this);
+    row->addWidget(videoGroup_);
+    row->addWidget(audioGroup_);
+
+    for (const auto& [group, designs] :
+         {std::pair{videoGroup_, std::span(kVideoCombos)}, std::pair{audioGroup_, std::span(kAudioCombos)}}) {
+        auto* grid = static_cast<QGridLayout*>(group->layout());
+        for (const ComboDesign& design : designs) {
+            QComboBox* combo = CreateCombo(design.Combo);
+            combo->setObjectName(QString::fromLatin1(design.Name));
+            auto* caption = new QLabel(QString::fromLatin1(design.Caption), group);
+            caption->setBuddy(combo);
+            grid->addWidget(caption, design.Row, design.Column * 2);
+            grid->addWidget(combo, design.Row, design.Column * 2 + 1);
+        }
+    }
+    for (std::size_t index = 0; index < kParamComboCount; ++index)
+        ConnectCombo(static_cast<ParamCombo>(index));
+    ShowState();
+}
+
+QComboBox* ParameterPanel::CreateCombo(ParamCombo which)
+{
+    auto* combo = new QComboBox(this);
+    combo->setItemDelegate(new ComboItemDelegate(combo));
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(4);
+    combo->setMinimumWidth(70);
+    if (combos_[which].Editable) {
+        combo->setEditable(true);
+        // Typed values are checked and stored by the editor, never added to the list or completed.
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);
+        combo->lineEdit()->installEventFilter(this);
+        combo->installEventFilter(this);
+    }
+    widgets_[static_cast<std::size_t>(which)] = combo;
+    return combo;
+}
+
+void ParameterPanel::ConnectCombo(ParamCombo which)
+{
+    QComboBox* combo = Combo(which);
+    connect(combo, &QComboBox::activated, this, [this, which](int index) { Picked(which, index); });
+    if (combo->isEditable()) {
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this,
+                [this, which](const QString& text) { Typed(which, text); });
+    }
+}
+
+void ParameterPanel::Load()
+{
+    Guarded([&] { editor_.Load(combos_); });
+    ShowState();
+}
+
+void ParameterPanel::RestoreDefaults()
+{
+    Guarded([&] { editor_.RestoreDefaults(combos_); });
+    ShowState();
+}
+
+void ParameterPanel::CommitFrameSize()
+{
+    Guarded([&] { editor_.VideoSizeLeft(combos_); });
+    ShowState();
+}
+
+void ParameterPanel::Picked(ParamCombo which, int index)
+{
+    combos_[which].Select(index);
+    if (which == ParamCombo::VideoSize)
+        Guarded([&] { editor_.VideoSizePicked(combos_); });
+    else
+        RunChangeHandler(which);
+    ShowState();
+}
+
+void ParameterPanel::Typed(ParamCombo which, const QString& text)
+{
+    combos_[which].SetTypedText(text.toStdString());
+    // The frame size is checked when the field is left; the numbers on every change.
+    if (which != ParamCombo::VideoSize)
+        RunChangeHandler(which);
+    ShowState();
+}
+
+void ParameterPanel::RunChangeHandler(ParamCombo which)
+{
+    Guarded([&] {
+        switch (which) {
+        case ParamCombo::VideoSize:
+            editor_.VideoSizeLeft(combos_);
+            break;
+        case ParamCombo::VideoBitRate:
+            editor_.VideoBitRateChanged(combos_);
+            break;
+        case ParamCombo::FrameRate:
+            editor_.FrameRateChanged(combos_);
+            break;
+        case ParamCombo::VideoEncoder:
+            editor_.VideoEncoderChanged(combos_);
+            break;
+        case ParamCombo::Zoom:
+            editor_.ZoomChanged(combos_);
+            break;
+        case ParamCombo::SampleRate:
+            editor_.SampleRateChanged(combos_);
+            break;
+        case ParamCombo::AudioBitRate:
+            editor_.AudioBitRateChanged(combos_);
+            break;
+        case ParamCombo::AudioEncoder:
+            editor_.AudioEncoderChanged(combos_);
+            break;
+        case ParamCombo::Channel:
+            editor_.ChannelChanged(combos_);
+            break;
+        case ParamCombo::Volume:
+            editor_.VolumeChanged(combos_);
+            break;
+        }
+    });
+}
+
+bool ParameterPanel::FilterKey(ParamCombo which, QObject* field, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !Combo(which) || field != Combo(which)->lineEdit())
+        return false;
+    const char key = TypedCharacter(*static_cast<QKeyEvent*>(event));
+    if (key == 0)
+        return false;
+    bool passes = true;
+    Guarded([&] {
+        if (which == ParamCombo::VideoSize) {
+            // The filter looks at the field as it is now, typed text included.
+            combos_[which].Text = Combo(which)->currentText().toStdString();
+            passes = editor_.SizeKeyFilter(combos_[which], key);
+        } else {
+            passes = editor_.DigitKeyFilter(key);
+        }
+    });
+    return !passes;
+}
+
+bool ParameterPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    for (ParamCombo which : {ParamCombo::VideoSize, ParamCombo::VideoBitRate, ParamCombo::SampleRate,
+                             ParamCombo::AudioBitRate}) {
+        if (FilterKey(which, watched, event))
+            return true;
+    }
+    if (watched == Combo(ParamCombo::VideoSize) && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // Opening the drop-down or switching to another application does not leave the field.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            CommitFrameSize();
+    }
+    return false;
+}
+
+void ParameterPanel::ShowState()
+{
+    for (std::size_t index = 0; index < kParamComboCount; ++index)
+        ShowCombo(static_cast<ParamCombo>(index));
+}
+
+void ParameterPanel::ShowCombo(ParamCombo which)
+{
+    const ComboState& state = combos_[which];
+    QComboBox* combo = Combo(which);
+    const QSignalBlocker blocker(combo);
+    const QSignalBlocker editBlocker(combo->lineEdit());
+
+    const QStringList items = ToQStringList(state.Items);
+    QStringList shown;
+    for (int index = 0; index < combo->count(); ++index)
+        shown << combo->itemText(index);
+    if (shown != items) {
+        combo->clear();
+        combo->addItems(items);
+    }
+    combo->setMaxVisibleItems(std::max(1, state.DropDownCount));
+    if (combo->currentIndex() != state.ItemIndex)
+        combo->setCurrentIndex(state.ItemIndex);
+    const QString text = QString::fromStdString(state.Text);
+    if (combo->isEditable() && combo->currentText() != text)
+        combo->setEditText(text);
+    combo->setEnabled(state.Enabled);
+
+    QPalette colours = combo->palette();
+    const QColor textColour = state.GreyText ? palette().color(QPalette::Disabled, QPalette::Text)
+                                             : palette().color(QPalette::Active, QPalette::Text);
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText}) {
+        colours.setColor(QPalette::Active, role, textColour);
+        colours.setColor(QPalette::Inactive, role, textColour);
+    }
+    combo->setPalette(colours);
+}
+
+} // namespace varno::ui

@@ -1,0 +1,59 @@
+#include "ui/splash_window.h"
+
+#include "profiles/edition.h"
+#include "ui/program_pictures.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPainter>
+#include <QScreen>
+
+namespace varno::ui {
+
+TfrmCover::TfrmCover(const QString& executableFolder, const QString& productTitle)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint),
+      picture_(BuiltInSplashPicture(productTitle))
+{
+    setObjectName("frmCover");
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    for (const EditionConstants* constants : {&GeneralEditionConstants(), &ZuneEditionConstants()}) {
+        const QString path = executableFolder + QString::fromStdString(constants->SplashPicture);
+        QPixmap file;
+        if (QFileInfo::exists(path) && file.load(path))
+            picture_ = file;
+    }
+    timer_.setInterval(1000);
+    connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+}
+
+void TfrmCover::ShowNow()
+{
+    setFixedSize(picture_.size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+    repaint();
+    QApplication::processEvents();
+}
+
+void TfrmCover::CloseWhenShowing(QWidget* mainWindow)
+{
+    mainWindow_ = mainWindow;
+    timer_.start();
+}
+
+void TfrmCover::Tick()
+{
+    if (mainWindow_ && mainWindow_->isVisible()) {
+        timer_.stop();
+        close();
+    }
+}
+
+void TfrmCover::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture_);
+}
+
+} // namespace varno::ui

@@ -1,0 +1,66 @@
+// A main window over a fresh executable folder holding only the format-parameter file, with a
+// prompter and a desktop that record what the window asks of them.
+#pragma once
+
+#include "profiles/edition.h"
+#include "profiles/ini_file.h"
+#include "recording_desktop.h"
+#include "support/recording_prompter.h"
+#include "support/temp_folder.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace varno::test {
+
+inline const EditionConstants& BuiltConstants()
+{
+    return BuiltEdition() == Edition::General ? GeneralEditionConstants() : ZuneEditionConstants();
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    MainWindowTest()
+    {
+        std::filesystem::copy_file(DataFile(BuiltConstants().FormatFileName), FormatFilePath());
+    }
+
+    std::string ExecutableFolder() const { return folder.Path() + "/"; }
+    std::string SettingsPath() const { return folder.File(BuiltConstants().SettingsFileName); }
+    std::string FormatFilePath() const { return folder.File(BuiltConstants().FormatFileName); }
+    IniFile Settings() const { return IniFile(SettingsPath()); }
+    IniFile FormatFile() const { return IniFile(FormatFilePath(), false); }
+
+    // Creates the window and shows it (its first show reads the settings).
+    ui::TfrmMain& Show()
+    {
+        mainWindow = std::make_unique<ui::TfrmMain>(
+            ui::MainWindowServices{ExecutableFolder(), prompter, desktop, [this](const std::string& path) {
+                                       return path.find(discFolderMark) != std::string::npos;
+                                   }});
+        mainWindow->show();
+        QApplication::processEvents();
+        return *mainWindow;
+    }
+
+    template <class Widget>
+    Widget* Find(const char* name) const
+    {
+        Widget* found = mainWindow->findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    TempFolder folder;
+    RecordingPrompter prompter;
+    RecordingDesktop desktop;
+    // Folders whose path holds this text count as lying on an optical disc.
+    std::string discFolderMark = "on-disc";
+    std::unique_ptr<ui::TfrmMain> mainWindow;
+};
+
+} // namespace varno::test

@@ -1,0 +1,122 @@
+#include "main_window_fixture.h"
+#include "profiles/catalog_data.h"
+#include "profiles/settings_keys.h"
+#include "ui/parameter_panel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace varno::test {
+namespace {
+
+class ParameterPanelTest : public MainWindowTest
+{
+protected:
+    ui::ParameterPanel& ShowProfile(int code)
+    {
+        WriteTextFile(SettingsPath(), "[settings]\nFormatCode=" + std::to_string(code) + "\n");
+        Show();
+        mainWindow->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
+        section = settings::FormatSection(code);
+        return *mainWindow->Parameters();
+    }
+
+    // Types into the field of an editable combo; the first key replaces the whole text.
+    void TypeInto(QComboBox* combo, const char* text)
+    {
+        combo->setFocus(Qt::TabFocusReason);
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), text);
+    }
+
+    void LeaveField() { Find<QWidget>("cmbVideoEncoder")->setFocus(Qt::TabFocusReason); }
+
+    std::string Stored(const char* key) const { return Settings().ReadString(section, key, "<absent>"); }
+
+    std::string section;
+};
+
+TEST_F(ParameterPanelTest, OddTypedFrameSizeIsRoundedDownToEvenAndStored)
+{
+    ShowProfile(1);
+    auto* sizes = Find<QComboBox>("cmbVideoSize");
+
+    TypeInto(sizes, "321x241");
+    EXPECT_EQ(Stored("paraVideoSize"), "<absent>") << "typing alone stores nothing";
+    LeaveField();
+
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].Text, "Frame Size must be a multiple of 2.\nThe correct value:320x240");
+    EXPECT_EQ(prompter.prompts[0].Title, "Input Error!");
+    EXPECT_EQ(sizes->currentText(), "320x240");
+    EXPECT_EQ(Stored("paraVideoSize"), "320x240");
+    EXPECT_EQ(Stored("iVideoSize"), "0");
+}
+
+TEST_F(ParameterPanelTest, KeyFiltersRefuseKeysWithABeepOrAMessage)
+{
+    ShowProfile(1);
+    auto* sizes = Find<QComboBox>("cmbVideoSize");
+    TypeInto(sizes, "640x480x");
+    EXPECT_EQ(sizes->currentText(), "640x480");
+    EXPECT_EQ(prompter.beeps, 1);
+
+    auto* bitRates = Find<QComboBox>("cmbVideoBitRate");
+    TypeInto(bitRates, "9a");
+    EXPECT_EQ(bitRates->currentText(), "9");
+    EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Please enter numerical."});
+    EXPECT_EQ(Stored("paraVideoBitRate"), "9");
+    EXPECT_EQ(Stored("iVideoBitRate"), "-1");
+}
+
+TEST_F(ParameterPanelTest, PickingAnItemStoresPositionAndValue)
+{
+    ShowProfile(1);
+    auto* volume = Find<QComboBox>("cmbVolume");
+    const int position = volume->findText("150%");
+    ASSERT_GE(position, 0);
+    volume->setCurrentIndex(position);
+    emit volume->activated(position);
+    EXPECT_EQ(Stored("iVolume"), std::to_string(position));
+    EXPECT_EQ(Stored("paraVolume"), "384");
+}
+
+TEST_F(ParameterPanelTest, DefaultStoresTheProfilesDefaultPositions)
+{
+    ShowProfile(1);
+    QTest::mouseClick(Find<QPushButton>("btnDefault"), Qt::LeftButton);
+
+    const IniFile format = FormatFile();
+    const int frameRate = format.ReadInteger(section, "iFrameRate", 0);
+    EXPECT_EQ(Stored("iFrameRate"), std::to_string(frameRate));
+    EXPECT_EQ(Find<QComboBox>("cmbFrameRate")->currentIndex(), frameRate);
+    EXPECT_EQ(Stored("paraZoom"), "full");
+    EXPECT_EQ(Stored("paraVideoEncoder"), "libx264");
+}
+
+TEST_F(ParameterPanelTest, AudioOnlyProfileDisablesAndGreysTheVideoGroup)
+{
+    const int audioCategory = static_cast<int>(Catalog(BuiltEdition()).size()) - 1;
+    ui::ParameterPanel& panel = ShowProfile(FormatCode(audioCategory, 0));
+    for (ParamCombo combo : {ParamCombo::VideoSize, ParamCombo::VideoBitRate, ParamCombo::FrameRate,
+                             ParamCombo::VideoEncoder, ParamCombo::Zoom}) {
+        EXPECT_FALSE(panel.Combo(combo)->isEnabled());
+        EXPECT_TRUE(panel.State()[combo].GreyText);
+    }
+    EXPECT_TRUE(panel.Combo(ParamCombo::AudioEncoder)->isEnabled());
+}
+
+TEST_F(ParameterPanelTest, MissingFormatFileSectionDisablesEveryCombo)
+{
+    ui::ParameterPanel& panel = ShowProfile(4242);
+    for (std::size_t combo = 0; combo < kParamComboCount; ++combo)
+        EXPECT_FALSE(panel.Combo(static_cast<ParamCombo>(combo))->isEnabled()) << combo;
+    QTest::mouseClick(Find<QPushButton>("btnDefault"), Qt::LeftButton);
+    EXPECT_TRUE(prompter.prompts.empty());
+}
+
+} // namespace
+} // namespace varno::test
