@@ -1,5 +1,7 @@
 #include "app/convert_cli.h"
 
+#include "media/library_loader.h"
+#include "probe/av_probe.h"
 #include "profiles/catalog_data.h"
 #include "profiles/global_object.h"
 #include "profiles/ini_file.h"
@@ -21,6 +23,7 @@ void PrintUsage(std::ostream& stream)
            << "Verbs:\n"
            << "  --list-profiles        every profile of the edition: code, category, name\n"
            << "  --show-profile CODE    the profile's format parameters and the stored choices\n"
+           << "  --probe FILE...        container and stream properties of each media file\n"
            << "  --help                 this text\n";
 }
 
@@ -65,6 +68,31 @@ int ShowProfile(Edition edition, const std::string& codeText, const std::string&
     return kExitOk;
 }
 
+// The probe's report of each file, a blank line between two; a file that does not open gives the probe's
+// error on `err` and status 1, and the files after it are still probed.
+int ProbeFiles(const std::vector<std::string>& files, std::ostream& out, std::ostream& err)
+{
+    if (!LoaderInstance().LoadLibrarySet(kEngineLibraries)) {
+        err << kProgram << ": " << LoaderInstance().LastError() << "\n";
+        return kExitFailure;
+    }
+    int status = kExitOk;
+    bool first = true;
+    for (const std::string& file : files) {
+        TAVProbe probe;
+        if (!probe.LoadFile(file)) {
+            err << kProgram << ": " << probe.LastErrMsg() << "\n";
+            status = kExitFailure;
+            continue;
+        }
+        std::string report = probe.GetInfoText();
+        std::erase(report, '\r');
+        out << (first ? "" : "\n") << report;
+        first = false;
+    }
+    return status;
+}
+
 } // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args, const std::string& executableFolder,
@@ -73,6 +101,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
     Edition edition = BuiltEdition();
     std::optional<std::string> verb;
     std::string code;
+    std::vector<std::string> files;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -104,6 +133,13 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
                 return UsageError(err, "--show-profile needs a profile code");
             thisVerb = "--show-profile";
             code = *value;
+        } else if (arg == "--probe") {
+            // Every argument after it is a file, whatever it looks like.
+            files.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            if (files.empty())
+                return UsageError(err, "--probe needs at least one file");
+            thisVerb = arg;
+            i = args.size();
         } else {
             return UsageError(err, "unknown option '" + arg + "'");
         }
@@ -118,6 +154,8 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
     }
     if (*verb == "--list-profiles")
         return ListProfiles(edition, out);
+    if (*verb == "--probe")
+        return ProbeFiles(files, out, err);
     return ShowProfile(edition, code, executableFolder, out, err);
 }
 

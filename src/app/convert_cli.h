@@ -7,8 +7,10 @@
 
 namespace varno {
 
-// Exit statuses: 0 done, 2 the command line was not understood (unknown flag, code or edition).
+// Exit statuses: 0 done, 1 a file could not be read, 2 the command line was not understood (unknown
+// flag, code or edition).
 inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 // Runs the converter with `args` (without the program name). Settings and format-parameter files are

@@ -61,6 +61,9 @@ bool ConvertToBitmap(TBitmapConverter& converter, const std::uint8_t* const data
 {
     if (width <= 0 || height <= 0 || data == nullptr || data[0] == nullptr)
         return false;
+    // The scaler aborts the process on formats it has no reader for, so those are refused first.
+    if (sourceFormat != converter.DstPixelFormat && !sws_isSupportedInput(sourceFormat))
+        return false;
     if (!converter.Bitmap)
         converter.Bitmap = std::make_unique<varno::Bitmap>();
     if (converter.Bitmap->Width() != width || converter.Bitmap->Height() != height)
@@ -75,9 +78,11 @@ bool ConvertToBitmap(TBitmapConverter& converter, const std::uint8_t* const data
     }
 
     Bitmap& bitmap = *converter.Bitmap;
-    const std::size_t rowBytes = static_cast<std::size_t>(std::min(bitmap.Stride(), converter.CurrentLinesize[0]));
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(std::min(bitmap.Stride(), converter.CurrentLinesize[0]));
     for (int y = 0; y < height; ++y)
-        std::memcpy(bitmap.Row(y), converter.CurrentData[0] + static_cast<std::ptrdiff_t>(y) * converter.CurrentLinesize[0],
+        std::memcpy(bitmap.Row(y),
+                    converter.CurrentData[0] + static_cast<std::ptrdiff_t>(y) * converter.CurrentLinesize[0],
                     rowBytes);
     return true;
 }

@@ -46,7 +46,8 @@ const char* KnownErrorText(int code)
 std::string FormatErrorText(const std::string& prefix, int code)
 {
     const char* text = KnownErrorText(code);
-    return prefix + ": " + (text != nullptr ? std::string(text) : FormatText("Error number %d occurred", code));
+    return prefix + ": " +
+           (text != nullptr ? std::string(text) : FormatText("Error number %d occurred", code));
 }
 
 } // namespace varno

@@ -63,7 +63,8 @@ bool TFFmpegLoader::LoadLibrary(int index)
         std::string problem;
         if (!item.RuntimeVersion) {
             problem = "the program is not built with this library";
-        } else if (unsigned version = item.RuntimeVersion(); static_cast<int>(version >> 16) != item.BuildMajor) {
+        } else if (unsigned version = item.RuntimeVersion();
+                   static_cast<int>(version >> 16) != item.BuildMajor) {
             problem = FormatText("version %s found, the program needs major version %d",
                                  VersionText(version).c_str(), item.BuildMajor);
         }

@@ -22,7 +22,8 @@ unsigned SdlVersion()
 {
     SDL_version linked;
     SDL_GetVersion(&linked);
-    return static_cast<unsigned>(linked.major) << 16 | static_cast<unsigned>(linked.minor) << 8 | linked.patch;
+    return static_cast<unsigned>(linked.major) << 16 | static_cast<unsigned>(linked.minor) << 8 |
+           linked.patch;
 }
 
 } // namespace
@@ -39,8 +40,12 @@ std::vector<TLibraryItem> DefaultLibraryTable()
          RegisterUnicodeProtocol},
         {ltAVUtil, "avutil", LIBAVUTIL_VERSION_MAJOR, LIBAVUTIL_VERSION_MAJOR, avutil_version, {}},
         {ltSwScale, "swscale", LIBSWSCALE_VERSION_MAJOR, LIBSWSCALE_VERSION_MAJOR, swscale_version, {}},
-        {ltSwResample, "swresample", LIBSWRESAMPLE_VERSION_MAJOR, LIBSWRESAMPLE_VERSION_MAJOR,
-         swresample_version, {}},
+        {ltSwResample,
+         "swresample",
+         LIBSWRESAMPLE_VERSION_MAJOR,
+         LIBSWRESAMPLE_VERSION_MAJOR,
+         swresample_version,
+         {}},
         {ltSDL, "SDL2-2.0", 0, SDL_MAJOR_VERSION, SdlVersion, {}},
     };
 }

@@ -17,6 +17,7 @@ namespace {
 
 std::atomic<TFFLogger*> theLogger{nullptr};
 std::atomic<int> libraryLevel{AV_LOG_INFO};
+thread_local int silenceDepth = 0;
 
 std::string ContextHeader(void* context)
 {
@@ -52,6 +53,16 @@ TFFLogger& LoggerInstance()
     // Kept for the life of the process: library threads may log until the very end.
     static TFFLogger* created = new TFFLogger();
     return *created;
+}
+
+LibraryLogSilence::LibraryLogSilence()
+{
+    ++silenceDepth;
+}
+
+LibraryLogSilence::~LibraryLogSilence()
+{
+    --silenceDepth;
 }
 
 int CurrentLibraryLevel()
@@ -126,7 +137,9 @@ void TFFLogger::Deliver(const TLogInfo& info)
     }
     if (!handler)
         return;
-    auto raise = [&] { handler(info.Sender, info.ThreadID, info.LogLevel, info.LogMsg); };
+    auto raise = [&] {
+        handler(info.Sender, info.ThreadID, info.LogLevel, info.LogMsg);
+    };
     if (triggerInMainThread_)
         CallInMainThread(raise);
     else
@@ -145,7 +158,7 @@ void TFFLogger::LibraryLogCallback(void* context, int level, const char* format,
     // The libraries may put colour hints above the level's low byte.
     if (level >= 0)
         level &= 0xff;
-    if (level > libraryLevel)
+    if (level > libraryLevel || silenceDepth > 0)
         return;
     std::string text = FormatTextV(format, args);
     LoggerInstance().DeliverLibraryText(context, level, text);

@@ -77,6 +77,17 @@ private:
     TLogList pendingLines_;
 };
 
+// While one lives, the libraries' messages from the calling thread are dropped; for trying values out
+// where a refusal is expected and not worth a message.
+class LibraryLogSilence
+{
+public:
+    LibraryLogSilence();
+    ~LibraryLogSilence();
+    LibraryLogSilence(const LibraryLogSilence&) = delete;
+    LibraryLogSilence& operator=(const LibraryLogSilence&) = delete;
+};
+
 // The logger, created on first use and kept until the process ends.
 TFFLogger& LoggerInstance();
 

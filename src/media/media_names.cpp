@@ -42,7 +42,8 @@ std::string CodecDescription(AVCodecID id, std::uint32_t codecTag, bool encoder)
     }
     if (id == AV_CODEC_ID_MPEG2TS)
         return "mpeg2ts";
-    const std::uint32_t bytes[4] = {codecTag & 0xff, codecTag >> 8 & 0xff, codecTag >> 16 & 0xff, codecTag >> 24};
+    const std::uint32_t bytes[4] = {codecTag & 0xff, codecTag >> 8 & 0xff, codecTag >> 16 & 0xff,
+                                    codecTag >> 24};
     if (Printable(bytes[0]) && Printable(bytes[1]) && Printable(bytes[2]) && Printable(bytes[3]))
         return FormatText("%c%c%c%c / 0x%04X", bytes[0], bytes[1], bytes[2], bytes[3], codecTag);
     return FormatText("0x%04x", codecTag);
@@ -58,7 +59,8 @@ std::string CodecDescription(const AVCodecParameters* parameters, bool encoder)
     return CodecDescription(parameters->codec_id, parameters->codec_tag, encoder);
 }
 
-std::string MetadataValue(const AVDictionary* dictionary, const std::string& key, const std::string& defaultValue)
+std::string MetadataValue(const AVDictionary* dictionary, const std::string& key,
+                          const std::string& defaultValue)
 {
     const AVDictionaryEntry* entry = av_dict_get(dictionary, key.c_str(), nullptr, 0);
     return entry != nullptr ? entry->value : defaultValue;

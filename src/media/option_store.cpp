@@ -19,9 +19,10 @@ namespace {
 
 // The option flag of each media type; 0 takes any option.
 constexpr int kMediaTypeFlags[kOptionMediaTypes] = {AV_OPT_FLAG_VIDEO_PARAM, AV_OPT_FLAG_AUDIO_PARAM, 0,
-                                                     AV_OPT_FLAG_SUBTITLE_PARAM, 0};
-constexpr AVMediaType kMediaTypes[kOptionMediaTypes] = {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO, AVMEDIA_TYPE_DATA,
-                                                        AVMEDIA_TYPE_SUBTITLE, AVMEDIA_TYPE_ATTACHMENT};
+                                                    AV_OPT_FLAG_SUBTITLE_PARAM, 0};
+constexpr AVMediaType kMediaTypes[kOptionMediaTypes] = {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO,
+                                                        AVMEDIA_TYPE_DATA, AVMEDIA_TYPE_SUBTITLE,
+                                                        AVMEDIA_TYPE_ATTACHMENT};
 
 bool IsBlank(const std::string& text)
 {
@@ -97,7 +98,8 @@ bool SetOneOption(TOptionDefaults& store, const std::string& name, const std::st
             KeepPrivateOption(store, name, value);
     }
     if (failed) {
-        av_log(nullptr, AV_LOG_ERROR, "Invalid value \"%s\" for option \"%s\"\n", value.c_str(), name.c_str());
+        av_log(nullptr, AV_LOG_ERROR, "Invalid value \"%s\" for option \"%s\"\n", value.c_str(),
+               name.c_str());
         return false;
     }
     store.Names.push_back(setName);

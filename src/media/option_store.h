@@ -53,6 +53,7 @@ void ApplyOptions(const TOptionDefaults& store, void* target, void* source, int 
 
 // Adds the stored private options that `privateClass` (a codec's or muxer's) knows to *dictionary, for
 // opening that codec or writing that muxer's header.
-void ApplyPrivateOptions(const TOptionDefaults& store, const AVClass* privateClass, AVDictionary** dictionary);
+void ApplyPrivateOptions(const TOptionDefaults& store, const AVClass* privateClass,
+                         AVDictionary** dictionary);
 
 } // namespace varno

@@ -15,7 +15,8 @@ class TLogList
 public:
     // Adds one piece logged by `threadId` and returns the lines it completes, without their "\n". A piece
     // that begins a line gets `header` in front; a piece that continues one does not.
-    std::vector<std::string> Append(std::uint32_t threadId, const std::string& header, const std::string& text);
+    std::vector<std::string> Append(std::uint32_t threadId, const std::string& header,
+                                    const std::string& text);
 
     // Whether `threadId` has text waiting for its line end.
     bool HasPending(std::uint32_t threadId);

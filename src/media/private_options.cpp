@@ -1,5 +1,7 @@
 #include "media/private_options.h"
 
+#include "media/logger.h"
+
 #include <memory>
 
 extern "C" {
@@ -34,13 +36,16 @@ bool MuxerTakes(const AVOutputFormat* muxer, const std::string& name, const std:
     if (avformat_alloc_output_context2(&raw, muxer, nullptr, nullptr) < 0)
         return false;
     std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> context(raw, avformat_free_context);
-    return context->priv_data != nullptr && av_opt_set(context->priv_data, name.c_str(), value.c_str(), 0) >= 0;
+    return context->priv_data != nullptr &&
+           av_opt_set(context->priv_data, name.c_str(), value.c_str(), 0) >= 0;
 }
 
 } // namespace
 
 PrivateOptionCheck CheckPrivateOption(const std::string& name, const std::string& value)
 {
+    // Codecs that spell the option alike may still refuse the value; only the overall verdict counts.
+    LibraryLogSilence silence;
     bool known = false;
     void* iterator = nullptr;
     while (const AVCodec* codec = av_codec_iterate(&iterator)) {

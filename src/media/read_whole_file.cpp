@@ -15,7 +15,9 @@ int ReadWholeFile(const std::string& fileName, char** buffer, std::int64_t* size
     *buffer = nullptr;
     *size = 0;
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName.c_str(), "rb"), &std::fclose);
-    struct stat facts {};
+    struct stat facts
+    {
+    };
     if (!file || ::fstat(::fileno(file.get()), &facts) != 0 || !S_ISREG(facts.st_mode))
         return -1;
     const auto length = static_cast<std::size_t>(facts.st_size);

@@ -147,7 +147,9 @@ std::int64_t ProtocolSeek(int handle, std::int64_t position, int whence)
 {
     whence &= ~AVSEEK_FORCE;
     if (whence == AVSEEK_SIZE) {
-        struct stat facts {};
+        struct stat facts
+        {
+        };
         return ::fstat(handle, &facts) == 0 ? static_cast<std::int64_t>(facts.st_size) : AVERROR(errno);
     }
     if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END)
@@ -183,7 +185,8 @@ int OpenInputFile(AVFormatContext** context, const std::string& fileName, const 
         (*context)->pb = io;
         (*context)->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
-    result = *context != nullptr ? avformat_open_input(context, name.c_str(), format, options) : AVERROR(ENOMEM);
+    result =
+        *context != nullptr ? avformat_open_input(context, name.c_str(), format, options) : AVERROR(ENOMEM);
     if (result < 0 && ForgetOwnIoContext(io))
         FreeIoContext(io);
     return result;

@@ -1,4 +1,5 @@
 #include "app/convert_cli.h"
+#include "fixtures/media_fixtures.h"
 #include "profiles/edition.h"
 #include "support/temp_folder.h"
 
@@ -84,6 +85,8 @@ TEST(ConvertCommand, UnknownInputGivesOneLineAndStatusTwo)
         {"--show-profile"},
         {"--edition", "deluxe", "--list-profiles"},
         {"--list-profiles", "--show-profile", "1"},
+        {"--probe"},
+        {"--list-profiles", "--probe", "clip.avi"},
     };
     for (const auto& args : bad) {
         CommandRun run = Convert(args, folder.Path());
@@ -93,6 +96,38 @@ TEST(ConvertCommand, UnknownInputGivesOneLineAndStatusTwo)
     }
     EXPECT_EQ(Convert({}, folder.Path()).status, 2);
     EXPECT_EQ(Convert({"--help"}, folder.Path()).status, 0);
+}
+
+TEST(ConvertCommand, ProbePrintsTheReportOfEachFile)
+{
+    TempFolder folder;
+    test::MediaFixtures fixtures(folder);
+    const std::string clip = fixtures.VideoWithAudio();
+    const std::string tone = fixtures.AudioOnly();
+    CommandRun run = Convert({"--probe", clip, tone}, folder.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.err.empty());
+    EXPECT_EQ(run.out.find('\r'), std::string::npos) << "plain line ends on the terminal";
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "File Name: " + clip);
+    EXPECT_EQ(lines[1], "Format Name: avi");
+    EXPECT_NE(run.out.find("\n\nFile Name: " + tone + "\nFormat Name: wav\n"), std::string::npos) << run.out;
+}
+
+TEST(ConvertCommand, ProbeReportsFilesItCannotOpenAndGoesOn)
+{
+    TempFolder folder;
+    test::MediaFixtures fixtures(folder);
+    const std::string missing = folder.File("missing.avi");
+    CommandRun run = Convert({"--probe", missing, fixtures.TextAsAvi(), fixtures.AudioOnly()}, folder.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Lines(run.err),
+              (std::vector<std::string>{
+                  "varno-convert: " + missing + ": No such file or directory",
+                  "varno-convert: " + fixtures.TextAsAvi() + ": Invalid data found when processing input",
+              }));
+    EXPECT_TRUE(run.out.starts_with("File Name: " + fixtures.AudioOnly() + "\n")) << run.out;
 }
 
 } // namespace

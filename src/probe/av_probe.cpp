@@ -1,0 +1,44 @@
+#include "probe/av_probe.h"
+
+#include "media/codec_lock.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace varno {
+
+TAVProbe::TAVProbe()
+{
+    TAVProbe::RefreshInfo();
+}
+
+TAVProbe::~TAVProbe()
+{
+    TAVProbe::CloseFile();
+}
+
+void TAVProbe::RefreshInfo()
+{
+    TCustomAVProbe::RefreshInfo();
+    defaultStreamIndex_ = VideoStreamIndex() >= 0 ? VideoStreamIndex() : AudioStreamIndex();
+    std::int64_t start = AV_NOPTS_VALUE;
+    if (const AVFormatContext* context = FormatContext()) {
+        start = defaultStreamIndex_ >= 0 ? context->streams[defaultStreamIndex_]->start_time
+                                         : context->start_time;
+    }
+    defaultStartTime_ = start == AV_NOPTS_VALUE ? 0 : start;
+}
+
+void TAVProbe::CloseFile()
+{
+    if (decoder_ != nullptr) {
+        std::lock_guard lock(CodecLock());
+        avcodec_free_context(&decoder_);
+    }
+    ResetConverter(converter_);
+    TCustomAVProbe::CloseFile();
+}
+
+} // namespace varno

@@ -1,0 +1,123 @@
+#include "fixtures/media_fixtures.h"
+#include "media/base_component.h"
+#include "media/library_loader.h"
+#include "media/logger.h"
+#include "media/unicode_io.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
+namespace varno {
+namespace {
+
+// A loader of its own, which leaves the program's logger alone.
+struct TestLoader : TFFmpegLoader
+{
+    explicit TestLoader(std::vector<TLibraryItem> table) : TFFmpegLoader(std::move(table))
+    {
+        AutoHookLogger = false;
+    }
+};
+
+TEST(LibraryLoader, FileNamesCarryTheVersionSuffix)
+{
+    TFFmpegLoader loader;
+    EXPECT_EQ(loader.LibraryFileName(ltAVUtil), "libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR));
+    EXPECT_EQ(loader.LibraryFileName(ltSDL), "libSDL2-2.0.so.0");
+    loader.SetLibraryFileName(ltAVCodec, "/opt/media/libavcodec-custom.so");
+    EXPECT_EQ(loader.LibraryFileName(ltAVCodec), "/opt/media/libavcodec-custom.so");
+}
+
+TEST(LibraryLoader, TheLinkedLibrariesLoadAsSets)
+{
+    TestLoader loader(DefaultLibraryTable());
+    EXPECT_FALSE(loader.AllLoaded(kPlayerLibraries));
+    ASSERT_TRUE(loader.LoadLibrarySet(kPlayerLibraries)) << loader.LastError();
+    EXPECT_TRUE(loader.AllLoaded(kEngineLibraries));
+    EXPECT_TRUE(loader.AllLoaded(kPlayerLibraries));
+    EXPECT_FALSE(loader.IsLibraryLoaded(ltAVDevice)) << "the device library is in no set";
+    EXPECT_FALSE(loader.LoadLibrary(ltAVDevice));
+    EXPECT_EQ(loader.LastError(), "Load library " + loader.LibraryFileName(ltAVDevice) +
+                                      " error: the program is not built with this library");
+    loader.UnloadLibrarySet(kPlayerLibraries);
+    EXPECT_FALSE(loader.IsLibraryLoaded(ltAVCodec));
+}
+
+TEST(LibraryLoader, AnotherMajorVersionFailsTheWholeSet)
+{
+    std::vector<TLibraryItem> table = DefaultLibraryTable();
+    table[ltAVUtil].RuntimeVersion = [] {
+        return (LIBAVUTIL_VERSION_MAJOR + 1u) << 16 | 2u << 8 | 100u;
+    };
+    TestLoader loader(table);
+    EXPECT_FALSE(loader.LoadLibrarySet(kEngineLibraries));
+    EXPECT_EQ(loader.LastError(), "Load library " + loader.LibraryFileName(ltAVUtil) + " error: version " +
+                                      std::to_string(LIBAVUTIL_VERSION_MAJOR + 1) +
+                                      ".2.100 found, the program needs " + "major version " +
+                                      std::to_string(LIBAVUTIL_VERSION_MAJOR));
+    for (int library = 0; library < kLibraryCount; ++library)
+        EXPECT_FALSE(loader.IsLibraryLoaded(library)) << "library " << library << " stayed loaded";
+}
+
+TEST(LibraryLoader, ThePlayerSetNeedsSdlBesideTheEngineSet)
+{
+    std::vector<TLibraryItem> table = DefaultLibraryTable();
+    table[ltSDL].RuntimeVersion = nullptr;
+    TestLoader loader(table);
+    ASSERT_TRUE(loader.LoadLibrarySet(kEngineLibraries));
+    EXPECT_FALSE(loader.LoadLibrary(ltSDL));
+    EXPECT_TRUE(loader.AllLoaded(kEngineLibraries));
+    EXPECT_FALSE(loader.AllLoaded(kPlayerLibraries));
+    EXPECT_FALSE(loader.LoadLibrarySet(kPlayerLibraries));
+    EXPECT_FALSE(loader.AllLoaded(kEngineLibraries)) << "a failed set is unloaded whole";
+}
+
+TEST(LibraryLoader, TheAfterLoadingActionRunsOnceAndCanFailTheLoad)
+{
+    std::vector<TLibraryItem> table = DefaultLibraryTable();
+    int runs = 0;
+    table[ltAVFilter].AfterLoading = [&runs] {
+        ++runs;
+    };
+    table[ltSwScale].AfterLoading = [] {
+        throw std::runtime_error("scaler self-test failed");
+    };
+    TestLoader loader(table);
+    loader.SetLibraryFileName(ltSwScale, "myscale.so");
+    EXPECT_TRUE(loader.LoadLibrary(ltAVFilter));
+    EXPECT_TRUE(loader.LoadLibrary(ltAVFilter));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(loader.LoadLibrary(ltSwScale));
+    EXPECT_EQ(loader.LastError(), "Load library myscale.so error: scaler self-test failed");
+    EXPECT_FALSE(loader.IsLibraryLoaded(ltSwScale));
+}
+
+TEST(LibraryLoader, AnEmptySetIsAProgrammingError)
+{
+    TFFmpegLoader loader;
+    EXPECT_THROW(loader.LoadLibrarySet(0), AssertionFailure);
+    EXPECT_THROW(loader.AllLoaded(0), AssertionFailure);
+}
+
+TEST(LibraryLoader, TheProgramsLoaderHooksTheLoggerAndMakesUnicodeNamesOpenable)
+{
+    test::LoadMediaLibraries();
+    EXPECT_TRUE(UnicodeProtocolRegistered());
+    std::vector<std::string> messages;
+    LoggerInstance().SetOnLog(
+        [&](const void*, std::uint32_t, TLogLevel, const std::string& text) { messages.push_back(text); });
+    av_log(nullptr, AV_LOG_ERROR, "through the logger\n");
+    LoggerInstance().SetOnLog({});
+    EXPECT_EQ(messages, std::vector<std::string>{"through the logger"});
+
+    LoaderInstance().UnloadLibrary(ltAVUtil);
+    EXPECT_THROW(LoggerInstance().HookLibraryLog(), AssertionFailure);
+    test::LoadMediaLibraries();
+}
+
+} // namespace
+} // namespace varno

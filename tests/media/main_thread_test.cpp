@@ -1,0 +1,103 @@
+#include "media/main_thread.h"
+#include "media/thread_id.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <thread>
+
+namespace varno {
+namespace {
+
+TEST(MainThreadHandOff, OnTheMainThreadTheCallRunsAtOnce)
+{
+    ASSERT_TRUE(IsMainThread());
+    bool ran = false;
+    CallInMainThread([&] { ran = true; });
+    EXPECT_TRUE(ran);
+}
+
+TEST(MainThreadHandOff, AWorkerWaitsUntilThePumpingMainThreadRanItsCall)
+{
+    const std::uint32_t mainId = CurrentThreadId();
+    std::uint32_t ranOn = 0;
+    bool workerSawResult = false;
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        EXPECT_FALSE(IsMainThread());
+        CallInMainThread([&] { ranOn = CurrentThreadId(); });
+        workerSawResult = ranOn == mainId;
+        finished = true;
+    });
+    PumpMessagesUntil([&] { return finished.load(); });
+    worker.join();
+    EXPECT_EQ(ranOn, mainId);
+    EXPECT_TRUE(workerSawResult);
+}
+
+TEST(MainThreadHandOff, ManyWorkersAreServedOneAfterAnother)
+{
+    constexpr int kWorkers = 4, kCallsEach = 25;
+    int total = 0; // only the main thread touches it
+    std::atomic<int> done{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < kCallsEach; ++i)
+                CallInMainThread([&] { ++total; });
+            ++done;
+        });
+    }
+    PumpMessagesUntil([&] { return done == kWorkers; });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(total, kWorkers * kCallsEach);
+}
+
+TEST(MainThreadHandOff, AnExceptionOfTheCallReachesTheWorker)
+{
+    std::string caught;
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        try {
+            CallInMainThread([] { throw std::runtime_error("handler failed"); });
+        } catch (const std::runtime_error& error) {
+            caught = error.what();
+        }
+        finished = true;
+    });
+    PumpMessagesUntil([&] { return finished.load(); });
+    worker.join();
+    EXPECT_EQ(caught, "handler failed");
+}
+
+TEST(MainThreadHandOff, UnderQtTheApplicationsEventLoopRunsTheCalls)
+{
+    int argc = 1;
+    char name[] = "media_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    const std::uint32_t mainId = CurrentThreadId();
+    std::uint32_t ranOn = 0;
+    std::thread worker([&] {
+        EXPECT_FALSE(IsMainThread());
+        CallInMainThread([&] { ranOn = CurrentThreadId(); });
+        QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    QTimer::singleShot(10000, &application, [&] { application.exit(1); }); // a hang fails, not blocks
+    EXPECT_EQ(application.exec(), 0);
+    worker.join();
+    EXPECT_EQ(ranOn, mainId);
+
+    // Pumping also handles the application's own events.
+    bool posted = false;
+    QMetaObject::invokeMethod(
+        &application, [&] { posted = true; }, Qt::QueuedConnection);
+    PumpMessages();
+    EXPECT_TRUE(posted);
+}
+
+} // namespace
+} // namespace varno
