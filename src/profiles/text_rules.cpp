@@ -81,6 +81,20 @@ int StrToInt(std::string_view text)
     return *value;
 }
 
+std::int64_t StrToInt64(std::string_view text)
+{
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    const bool signOnly =
+        digits.empty() || digits.front() == '+' || (digits.size() != text.size() && digits.front() == '-');
+    if (signOnly || error != std::errc() || end != digits.data() + digits.size())
+        throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
+    return value;
+}
+
 std::optional<double> ParseNumber(std::string_view text)
 {
     const std::string_view original = text;
@@ -99,6 +113,14 @@ std::optional<double> ParseNumber(std::string_view text)
 bool IsNumber(std::string_view text)
 {
     return ParseNumber(text).has_value();
+}
+
+double StrToFloat(std::string_view text)
+{
+    std::optional<double> value = ParseNumber(text);
+    if (!value)
+        throw ConversionError("'" + std::string(text) + "' is not a valid floating point value");
+    return *value;
 }
 
 std::string RightStr(std::string_view text, std::size_t count)

@@ -1,6 +1,7 @@
 // Small text rules shared by the settings store, the catalog and the parameter checks.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -35,9 +36,14 @@ public:
 // The integer of `text`; throws ConversionError ("'abc' is not a valid integer value") otherwise.
 int StrToInt(std::string_view text);
 
+// The 64-bit integer of `text`; throws ConversionError ("'abc' is not a valid integer value") otherwise.
+std::int64_t StrToInt64(std::string_view text);
+
 // The whole text is a finite decimal number ("12", "-3.5", "1e3").
 std::optional<double> ParseNumber(std::string_view text);
 bool IsNumber(std::string_view text);
+// The number of `text`; throws ConversionError ("'abc' is not a valid floating point value") otherwise.
+double StrToFloat(std::string_view text);
 
 // The last `count` characters (bytes) of `text`, all of it when shorter.
 std::string RightStr(std::string_view text, std::size_t count);

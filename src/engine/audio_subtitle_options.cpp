@@ -1,0 +1,64 @@
+// The audio and subtitle options of the vocabulary.
+#include "engine/custom_ffmpeg.h"
+#include "engine/option_arguments.h"
+#include "engine/option_table.h"
+
+extern "C" {
+#include <libavutil/samplefmt.h>
+}
+
+namespace varno {
+
+namespace {
+void SampleFormat(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+{
+    if (value == "list") {
+        char line[128];
+        engine.Log(llInfo, "%s", av_get_sample_fmt_string(line, sizeof line, AV_SAMPLE_FMT_NONE));
+        for (int format = 0; format < AV_SAMPLE_FMT_NB; ++format) {
+            engine.Log(llInfo, "%s",
+                       av_get_sample_fmt_string(line, sizeof line, static_cast<AVSampleFormat>(format)));
+        }
+        return;
+    }
+    engine.Settings().AudioSampleFmt = av_get_sample_fmt(value.c_str());
+}
+
+// Values of 0 or less leave the setting as it is.
+OptionHandler SetPositive(int TEngineSettings::*field)
+{
+    return [field](TCustomFFmpeg& engine, const std::string&, const std::string& value) {
+        const int number = IntArgument(value);
+        if (number > 0)
+            engine.Settings().*field = number;
+    };
+}
+
+} // namespace
+
+void AddAudioAndSubtitleOptions(OptionTable& table)
+{
+    table["aframes"] = [](TCustomFFmpeg& engine, const std::string&, const std::string& value) {
+        engine.Settings().MaxFrames[mkAudio] = IntArgument(value);
+    };
+    table["aq"] = SetField(&TEngineSettings::AudioQScale, FloatArgument);
+    table["ar"] = SetPositive(&TEngineSettings::AudioSampleRate);
+    table["ac"] = SetPositive(&TEngineSettings::AudioChannels);
+    table["an"] = SetField(&TEngineSettings::AudioDisable, BoolArgument);
+    table["acodec"] = CodecOption<&TEngineSettings::AudioCodecName, &TEngineSettings::AudioStreamCopy>;
+    table["atag"] = [](TCustomFFmpeg& engine, const std::string&, const std::string& value) {
+        engine.Settings().AudioCodecTag = TagArgument(value, "audio");
+    };
+    table["vol"] = SetField(&TEngineSettings::AudioVolume, IntArgument);
+    table["alang"] = SetField(&TEngineSettings::AudioLanguage, TextArgument);
+    table["sample_fmt"] = SampleFormat;
+
+    table["sn"] = SetField(&TEngineSettings::SubtitleDisable, BoolArgument);
+    table["scodec"] = CodecOption<&TEngineSettings::SubtitleCodecName, &TEngineSettings::SubtitleStreamCopy>;
+    table["slang"] = SetField(&TEngineSettings::SubtitleLanguage, TextArgument);
+    table["stag"] = [](TCustomFFmpeg& engine, const std::string&, const std::string& value) {
+        engine.Settings().SubtitleCodecTag = TagArgument(value, "subtitle");
+    };
+}
+
+} // namespace varno

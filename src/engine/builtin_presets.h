@@ -1,0 +1,20 @@
+// The built-in presets: named H.264 encoder option sets, one key=value per line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace varno {
+
+struct TOptionsPreset
+{
+    std::string Name;
+    std::string Text;
+};
+
+// The 40 presets in table order.
+const std::vector<TOptionsPreset>& BuiltinPresets();
+// The preset named `name` without regard to letter case, or nullptr.
+const TOptionsPreset* FindBuiltinPreset(const std::string& name);
+
+} // namespace varno

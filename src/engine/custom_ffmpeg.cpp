@@ -1,0 +1,54 @@
+#include "engine/custom_ffmpeg.h"
+
+#include "engine/option_table.h"
+#include "media/logger.h"
+#include "media/text_printf.h"
+
+#include <new>
+
+namespace varno {
+
+TCustomFFmpeg::TCustomFFmpeg()
+{
+    if (!AllocOptionDefaults(optionStore_, settings_.ScalerFlags))
+        throw std::bad_alloc();
+}
+
+TCustomFFmpeg::~TCustomFFmpeg()
+{
+    ReleaseFrameHooks(frameHooks_);
+    FreeOptionDefaults(optionStore_);
+}
+
+void TCustomFFmpeg::Reset()
+{
+    CloseFiles();
+    ReleaseFrameHooks(frameHooks_);
+    settings_ = TEngineSettings{};
+    FreeOptionDefaults(optionStore_);
+    if (!AllocOptionDefaults(optionStore_, settings_.ScalerFlags))
+        throw std::bad_alloc();
+    lastErrorText_.clear();
+}
+
+void TCustomFFmpeg::ApplyOption(const std::string& name, const std::string& value)
+{
+    const OptionTable& vocabulary = Vocabulary();
+    if (auto handler = vocabulary.find(name); handler != vocabulary.end()) {
+        handler->second(*this, name, value);
+        return;
+    }
+    // Options of the libraries themselves; an unknown or refused one is not an error of the task.
+    SetDefaultOption(optionStore_, name, value);
+}
+
+void TCustomFFmpeg::Log(TLogLevel level, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string message = FormatTextV(format, args);
+    va_end(args);
+    LoggerInstance().LogMessage(this, level, message);
+}
+
+} // namespace varno

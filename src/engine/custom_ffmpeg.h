@@ -1,0 +1,69 @@
+// `TCustomFFmpeg`: one conversion task's engine. This part holds the settings the options write and
+// applies the option vocabulary, presets and disc targets; opening files and creating streams belong
+// to the transcoding side, which implements the virtual operations.
+#pragma once
+
+#include "engine/engine_settings.h"
+#include "media/frame_hooks.h"
+#include "media/log_level.h"
+#include "media/option_store.h"
+
+#include <string>
+#include <vector>
+
+namespace varno {
+
+class TCustomFFmpeg
+{
+public:
+    TCustomFFmpeg();
+    virtual ~TCustomFFmpeg();
+    TCustomFFmpeg(const TCustomFFmpeg&) = delete;
+    TCustomFFmpeg& operator=(const TCustomFFmpeg&) = delete;
+
+    // Closes every file and returns every setting to its default.
+    void Reset();
+
+    TEngineSettings& Settings() { return settings_; }
+    const TEngineSettings& Settings() const { return settings_; }
+    TOptionDefaults& OptionStore() { return optionStore_; }
+    const TOptionDefaults& OptionStore() const { return optionStore_; }
+    FrameHookList& FrameHooks() { return frameHooks_; }
+
+    // One option of the vocabulary; names outside it go to the generic option store, whose refusal is
+    // ignored. Bad values throw FFmpegException (or ConversionError for malformed numbers).
+    void ApplyOption(const std::string& name, const std::string& value);
+    // "apre", "vpre", "spre" or "fpre" with a built-in preset name or a preset file.
+    void LoadPreset(const std::string& kind, const std::string& value);
+    // "vcd", "svcd", "dvd", "dv" or "dv50" for the norm "pal", "ntsc", "film" or any other text (detect).
+    void SetTarget(const std::string& type, const std::string& norm, const std::string& defaultNorm);
+
+    // A program message through the process logger, with this engine as sender.
+    void Log(TLogLevel level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+    // The transcoding side.
+    virtual bool OpenInput(const std::string& fileName) = 0;
+    // The new output's index, or a negative value with LastErrorText() set.
+    virtual int OpenOutput(const std::string& fileName, bool join) = 0;
+    virtual void NewVideoStream(int outputIndex) = 0;
+    virtual void NewAudioStream(int outputIndex) = 0;
+    virtual void NewSubtitleStream(int outputIndex) = 0;
+    virtual int InputFileCount() const = 0;
+    virtual int OutputFileCount() const = 0;
+    // Frame rates of the video streams of the opened inputs, in order.
+    virtual std::vector<TRational> InputVideoFrameRates() const = 0;
+
+    const std::string& LastErrorText() const { return lastErrorText_; }
+
+protected:
+    virtual void CloseFiles() {}
+    void SetLastErrorText(std::string text) { lastErrorText_ = std::move(text); }
+
+private:
+    TEngineSettings settings_;
+    TOptionDefaults optionStore_;
+    FrameHookList frameHooks_;
+    std::string lastErrorText_;
+};
+
+} // namespace varno

@@ -1,0 +1,145 @@
+// What the options of a task set: the engine's settings with their defaults. Pending settings apply to
+// the next input opened or the next stream or output created and are reset when used; the others stay
+// in force for the whole task.
+#pragma once
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace varno {
+
+// The engine keeps at most this many input files and output files, and per-stream tables this wide.
+inline constexpr int kMaxFiles = 20;
+inline constexpr int kMaxStreams = 20;
+inline constexpr int kMaxStreamMaps = 400;
+inline constexpr int kMaxMetaDataMaps = 20;
+
+enum TMediaKind
+{
+    mkVideo,
+    mkAudio,
+    mkData,
+    mkSubtitle,
+    kMediaKindCount
+};
+
+struct TStreamMap
+{
+    int FileIndex = 0;
+    int StreamIndex = 0;
+    int SyncFileIndex = 0;
+    int SyncStreamIndex = 0;
+};
+
+struct TMetaDataMap
+{
+    int OutputFile = 0;
+    int InputFile = 0;
+};
+
+struct TRational
+{
+    int Num = 0;
+    int Den = 0;
+};
+
+using TQuantMatrix = std::array<std::uint16_t, 64>;
+
+struct TEngineSettings
+{
+    std::string ForcedFormat;
+    int FrameWidth = 0;
+    int FrameHeight = 0;
+    double FrameAspectRatio = 0;
+    int FramePixFmt = -1;
+    int AudioSampleFmt = -1;
+    int FrameTopBand = 0;
+    int FrameBottomBand = 0;
+    int FrameLeftBand = 0;
+    int FrameRightBand = 0;
+    std::array<int, kMediaKindCount> MaxFrames{INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+    TRational FrameRate;
+    float VideoQScale = 0;
+    std::optional<TQuantMatrix> IntraMatrix;
+    std::optional<TQuantMatrix> InterMatrix;
+    std::optional<std::string> RcOverride;
+    bool VideoDisable = false;
+    int VideoDiscard = 0;
+    std::optional<std::string> VideoCodecName;
+    bool VideoStreamCopy = false;
+    std::uint32_t VideoCodecTag = 0;
+    std::string VideoLanguage;
+    bool SameQuality = false;
+    bool DoDeinterlace = false;
+    int TopFieldFirst = -1;
+    int MeThreshold = 0;
+    int IntraDcPrecision = 8;
+    bool LoopInput = false;
+    int LoopOutput = -1;
+    bool QpHistogram = false;
+    std::string VideoFilters;
+    bool IntraOnly = false;
+
+    int AudioSampleRate = 44100;
+    std::int64_t ChannelLayout = 0;
+    float AudioQScale = -99999;
+    bool AudioDisable = false;
+    int AudioChannels = 2;
+    std::optional<std::string> AudioCodecName;
+    bool AudioStreamCopy = false;
+    std::uint32_t AudioCodecTag = 0;
+    std::string AudioLanguage;
+
+    bool SubtitleDisable = false;
+    std::optional<std::string> SubtitleCodecName;
+    bool SubtitleStreamCopy = false;
+    std::uint32_t SubtitleCodecTag = 0;
+    std::string SubtitleLanguage;
+
+    float MuxPreload = 0.5f;
+    float MuxMaxDelay = 0.7f;
+    std::int64_t RecordingTime = INT64_MAX;
+    std::int64_t StartTime = 0;
+    std::int64_t RecordingTimestamp = 0;
+    std::int64_t InputTsOffset = 0;
+    std::vector<std::pair<std::string, std::string>> Metadata;
+    bool DoHexDump = false;
+    bool DoPktDump = false;
+    bool DoPsnr = false;
+    int DoPass = 0;
+    std::string PassLogFileName;
+    int VideoSyncMethod = -1;
+    int AudioSyncMethod = 0;
+    float AudioDriftThreshold = 0.1f;
+    bool CopyTs = false;
+    bool Shortest = false;
+    int VideoGlobalHeader = 0;
+    std::optional<std::string> VStatsFileName;
+    int ProgramID = 0;
+    int CopyInitialNonKeyframes = 0;
+    bool RateEmu = false;
+    int VideoChannel = 0;
+    std::optional<std::string> VideoStandard;
+    int AudioVolume = 256;
+    bool ExitOnError = false;
+    int Verbose = 1;
+    int ThreadCount = 1;
+    std::int64_t LimitFileSize = 0;
+    bool ForceFps = false;
+    bool ImageSequenceCompat = false;
+    float DtsDeltaThreshold = 10;
+    bool InputSync = false;
+    int ScalerFlags = 4; // bicubic
+    std::array<std::vector<std::string>, kMediaKindCount> BitstreamFilters;
+    std::vector<TStreamMap> StreamMaps;
+    std::vector<TMetaDataMap> MetaDataMaps;
+    std::array<int, kMaxStreams> StreamIdMap{};
+    std::array<std::array<double, kMaxStreams>, kMaxFiles> InputTsScale{};
+};
+
+} // namespace varno

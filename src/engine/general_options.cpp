@@ -1,0 +1,217 @@
+// The general options of the vocabulary: formats, maps, times, metadata, sync, muxing, presets and
+// targets.
+#include "engine/custom_ffmpeg.h"
+#include "engine/ffmpeg_exception.h"
+#include "engine/option_arguments.h"
+#include "engine/option_table.h"
+#include "media/logger.h"
+#include "media/text_printf.h"
+#include "profiles/text_rules.h"
+
+#include <cmath>
+
+extern "C" {
+#include <libavcodec/bsf.h>
+}
+
+namespace varno {
+
+namespace {
+void DoNothing(TCustomFFmpeg& engine, const std::string& name, const std::string&)
+{
+    engine.Log(llInfo, "Do nothing: option - %s", name.c_str());
+}
+
+void ForcedFormat(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+{
+    TEngineSettings& settings = engine.Settings();
+    if (value == "pgmyuv") {
+        settings.ImageSequenceCompat = true;
+        settings.ForcedFormat = "image2";
+        engine.Log(llInfo, "pgmyuv format is deprecated, use image2");
+        return;
+    }
+    settings.ForcedFormat = value;
+}
+
+void StreamMap(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+{
+    TEngineSettings& settings = engine.Settings();
+    if (static_cast<int>(settings.StreamMaps.size()) >= kMaxStreamMaps)
+        throw FFmpegException(FormatText("Too many stream maps (at most %d)", kMaxStreamMaps));
+    TStreamMap map;
+    std::size_t position = 0;
+    map.FileIndex = static_cast<int>(ReadCNumber(value, position));
+    map.StreamIndex = static_cast<int>(ReadCNumber(value, position));
+    if (position < value.size()) {
+        map.SyncFileIndex = static_cast<int>(ReadCNumber(value, position));
+        map.SyncStreamIndex = static_cast<int>(ReadCNumber(value, position));
+    } else {
+        map.SyncFileIndex = map.FileIndex;
+        map.SyncStreamIndex = map.StreamIndex;
+    }
+    settings.StreamMaps.push_back(map);
+}
+
+void MetaDataMap(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+{
+    TEngineSettings& settings = engine.Settings();
+    if (static_cast<int>(settings.MetaDataMaps.size()) >= kMaxMetaDataMaps)
+        throw FFmpegException(FormatText("Too many metadata maps (at most %d)", kMaxMetaDataMaps));
+    TMetaDataMap map;
+    std::size_t position = 0;
+    map.OutputFile = static_cast<int>(ReadCNumber(value, position));
+    map.InputFile = static_cast<int>(ReadCNumber(value, position));
+    settings.MetaDataMaps.push_back(map);
+}
+
+void TimestampScale(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+{
+    std::size_t position = 0;
+    const long stream = ReadCNumber(value, position);
+    if (stream < 0 || stream >= kMaxStreams)
+        throw FFmpegException(FormatText("stream index over MAX_STREAMS(%d)", kMaxStreams));
+    const int input = std::min(engine.InputFileCount(), kMaxFiles - 1);
+    engine.Settings().InputTsScale[static_cast<std::size_t>(input)][static_cast<std::size_t>(stream)] =
+        std::strtod(value.c_str() + std::min(position, value.size()), nullptr);
+}
+
+void Metadata(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+{
+    const std::size_t equals = value.find('=');
+    if (equals == std::string::npos)
+        throw FFmpegException("Missing =");
+    engine.Settings().Metadata.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+}
+
+void Target(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+{
+    std::string type = Trim(value);
+    std::string norm = "auto";
+    for (const char* prefix : {"pal", "ntsc", "film"}) {
+        const std::string withDash = std::string(prefix) + "-";
+        if (type.rfind(withDash, 0) == 0) {
+            norm = prefix;
+            type.erase(0, withDash.size());
+            break;
+        }
+    }
+    engine.SetTarget(type, norm, "ntsc");
+}
+
+void StreamId(TCustomFFmpeg& engine, const std::string& name, const std::string& value)
+{
+    const std::size_t colon = value.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == value.size()) {
+        throw FFmpegException(
+            FormatText("Invalid value \"%s\" for option \"%s\", required syntax is \"index:value\"",
+                       value.c_str(), name.c_str()));
+    }
+    const int index = IntArgument(value.substr(0, colon));
+    if (index < 0 || index >= kMaxStreams)
+        throw FFmpegException(FormatText("stream index over MAX_STREAMS(%d)", kMaxStreams));
+    engine.Settings().StreamIdMap[static_cast<std::size_t>(index)] = IntArgument(value.substr(colon + 1));
+}
+
+void BitstreamFilter(TCustomFFmpeg& engine, const std::string& name, const std::string& value)
+{
+    if (!value.empty() && value.front() == '=')
+        return;
+    const std::string filter = value.substr(0, value.find('='));
+    if (!av_bsf_get_by_name(filter.c_str()))
+        throw FFmpegException("Unknown bitstream filter " + Trim(value));
+    const TMediaKind kind = name[0] == 'v' ? mkVideo : name[0] == 'a' ? mkAudio : mkSubtitle;
+    engine.Settings().BitstreamFilters[kind].push_back(filter);
+}
+
+template <class Setting>
+OptionHandler SetDuration(Setting TEngineSettings::*field)
+{
+    return [field](TCustomFFmpeg& engine, const std::string& name, const std::string& value) {
+        engine.Settings().*field = DurationArgument(name, value);
+    };
+}
+} // namespace
+
+void AddGeneralOptions(OptionTable& table)
+{
+    for (const char* name :
+         {"L", "h", "version", "formats", "codecs", "bsfs", "protocols", "filters", "i", "y", "benchmark"})
+        table[name] = DoNothing;
+    table["timelimit"] = [](TCustomFFmpeg& engine, const std::string&, const std::string&) {
+        engine.Log(llWarning, "Warning: -timelimit not implemented on Windows");
+    };
+    table["threads"] = [](TCustomFFmpeg&, const std::string& name, const std::string&) {
+        throw FFmpegException("TODO: option - " + name);
+    };
+    table["loglevel"] = [](TCustomFFmpeg&, const std::string&, const std::string& value) {
+        LoggerInstance().SetLogLevelByName(value);
+    };
+    table["v"] = SetField(&TEngineSettings::Verbose, IntArgument);
+    table["f"] = ForcedFormat;
+    table["map"] = StreamMap;
+    table["map_meta_data"] = MetaDataMap;
+    table["t"] = SetDuration(&TEngineSettings::RecordingTime);
+    table["fs"] = SetField(&TEngineSettings::LimitFileSize, Int64Argument);
+    table["ss"] = SetDuration(&TEngineSettings::StartTime);
+    table["itsoffset"] = SetDuration(&TEngineSettings::InputTsOffset);
+    table["itsscale"] = TimestampScale;
+    table["timestamp"] = [](TCustomFFmpeg& engine, const std::string& name, const std::string& value) {
+        engine.Settings().RecordingTimestamp =
+            std::llround(static_cast<double>(DateArgument(name, value)) / 1000000.0);
+    };
+    table["metadata"] = Metadata;
+    table["dframes"] = [](TCustomFFmpeg& engine, const std::string&, const std::string& value) {
+        engine.Settings().MaxFrames[mkData] = IntArgument(value);
+    };
+    table["dump"] = SetField(&TEngineSettings::DoPktDump, BoolArgument);
+    table["hex"] = SetField(&TEngineSettings::DoHexDump, BoolArgument);
+    table["re"] = SetField(&TEngineSettings::RateEmu, BoolArgument);
+    table["loop_input"] = SetField(&TEngineSettings::LoopInput, BoolArgument);
+    table["loop_output"] = SetField(&TEngineSettings::LoopOutput, IntArgument);
+    table["target"] = Target;
+    table["vsync"] = SetField(&TEngineSettings::VideoSyncMethod, IntArgument);
+    table["async"] = SetField(&TEngineSettings::AudioSyncMethod, IntArgument);
+    table["adrift_threshold"] = SetField(&TEngineSettings::AudioDriftThreshold, FloatArgument);
+    table["vglobal"] = SetField(&TEngineSettings::VideoGlobalHeader, IntArgument);
+    table["copyts"] = [](TCustomFFmpeg& engine, const std::string&, const std::string&) {
+        engine.Settings().CopyTs = true;
+    };
+    table["shortest"] = SetField(&TEngineSettings::Shortest, BoolArgument);
+    table["dts_delta_threshold"] = SetField(&TEngineSettings::DtsDeltaThreshold, FloatArgument);
+    table["programid"] = SetField(&TEngineSettings::ProgramID, IntArgument);
+    table["xerror"] = [](TCustomFFmpeg& engine, const std::string&, const std::string&) {
+        engine.Settings().ExitOnError = true;
+    };
+    table["copyinkf"] = SetField(&TEngineSettings::CopyInitialNonKeyframes, IntArgument);
+    table["isync"] = SetField(&TEngineSettings::InputSync, BoolArgument);
+    table["muxdelay"] = SetField(&TEngineSettings::MuxMaxDelay, FloatArgument);
+    table["muxpreload"] = SetField(&TEngineSettings::MuxPreload, FloatArgument);
+    table["streamid"] = StreamId;
+    for (const char* name : {"vbsf", "absf", "sbsf"})
+        table[name] = BitstreamFilter;
+    for (const char* name : {"apre", "vpre", "spre", "fpre"}) {
+        table[name] = [](TCustomFFmpeg& engine, const std::string& kind, const std::string& value) {
+            engine.LoadPreset(kind, value);
+        };
+    }
+    for (const char* name : {"padtop", "padbottom", "padleft", "padright", "padcolor"}) {
+        table[name] = [](TCustomFFmpeg&, const std::string&, const std::string&) {
+            throw FFmpegException("Please use vfilters=pad");
+        };
+    }
+}
+
+const OptionTable& Vocabulary()
+{
+    static const OptionTable table = [] {
+        OptionTable options;
+        AddGeneralOptions(options);
+        AddVideoOptions(options);
+        AddAudioAndSubtitleOptions(options);
+        return options;
+    }();
+    return table;
+}
+
+} // namespace varno
