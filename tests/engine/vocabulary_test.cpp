@@ -74,6 +74,18 @@ TEST_F(VocabularyTest, BadValuesFailWithTheirMessages)
         EXPECT_EQ(Failure(name, value), message) << name << "=" << value;
 }
 
+TEST_F(VocabularyTest, TablesRejectEntriesBeyondTheirLimits)
+{
+    for (int map = 0; map < kMaxStreamMaps; ++map)
+        engine.ApplyOption("map", "0.0");
+    EXPECT_NE(Failure("map", "0.0"), "");
+    EXPECT_EQ(engine.Settings().StreamMaps.size(), static_cast<std::size_t>(kMaxStreamMaps));
+    for (int map = 0; map < kMaxMetaDataMaps; ++map)
+        engine.ApplyOption("map_meta_data", "0.0");
+    EXPECT_NE(Failure("map_meta_data", "0.0"), "");
+    EXPECT_EQ(engine.Settings().MetaDataMaps.size(), static_cast<std::size_t>(kMaxMetaDataMaps));
+}
+
 TEST_F(VocabularyTest, BooleansAreFalseOnlyForZero)
 {
     const std::pair<std::string, bool> cases[] = {{"", true}, {"1", true}, {"0", false}, {"no", true}};
