@@ -39,7 +39,9 @@ bool HasPassThroughScheme(const std::string& name)
     const std::size_t colon = name.find(':');
     if (colon == std::string::npos)
         return false;
-    return kPassThroughSchemes.find(":" + name.substr(0, colon) + ":") != std::string_view::npos;
+    std::string scheme = ":";
+    scheme.append(name, 0, colon).append(":");
+    return kPassThroughSchemes.find(scheme) != std::string_view::npos;
 }
 
 bool IsSchemeCharacter(char c)

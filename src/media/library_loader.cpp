@@ -40,9 +40,10 @@ std::string TFFmpegLoader::LibraryFileName(int index) const
     if (!status_.at(index).FileName.empty())
         return status_[index].FileName;
     const TLibraryItem& item = table_.at(index);
-    std::string name = "lib" + item.Name + ".so";
+    std::string name = "lib";
+    name.append(item.Name).append(".so");
     if (item.Version >= 0)
-        name += "." + std::to_string(item.Version);
+        name.append(".").append(std::to_string(item.Version));
     return name;
 }
 

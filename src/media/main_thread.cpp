@@ -34,6 +34,8 @@ HandOffQueue& Queue()
 
 void RunWaitingCalls()
 {
+    if (ApplicationRunning())
+        PrepareApplicationWakeUp(&RunWaitingCalls);
     HandOffQueue& queue = Queue();
     std::unique_lock guard(queue.lock);
     while (!queue.waiting.empty()) {

@@ -17,7 +17,8 @@ bool IsMainThread();
 void CallInMainThread(const std::function<void()>& call);
 
 // Runs every call waiting for the main thread and, under Qt, the application's pending events. Call
-// from the main thread only.
+// from the main thread only. Under Qt the first pump (or the first hand-off) also sets up how other
+// threads wake the application's loop.
 void PumpMessages();
 
 // Pumps until `done` returns true; sleeps between rounds until a hand-off arrives or `poll` passes (the

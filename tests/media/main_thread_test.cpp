@@ -73,12 +73,9 @@ TEST(MainThreadHandOff, AnExceptionOfTheCallReachesTheWorker)
     EXPECT_EQ(caught, "handler failed");
 }
 
-TEST(MainThreadHandOff, UnderQtTheApplicationsEventLoopRunsTheCalls)
+// Runs a Qt application's event loop until a worker's hand-off has run; true when it ran on this thread.
+bool HandOffRunsInTheEventLoop(QCoreApplication& application)
 {
-    int argc = 1;
-    char name[] = "media_tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
     const std::uint32_t mainId = CurrentThreadId();
     std::uint32_t ranOn = 0;
     std::thread worker([&] {
@@ -89,14 +86,39 @@ TEST(MainThreadHandOff, UnderQtTheApplicationsEventLoopRunsTheCalls)
     QTimer::singleShot(10000, &application, [&] { application.exit(1); }); // a hang fails, not blocks
     EXPECT_EQ(application.exec(), 0);
     worker.join();
-    EXPECT_EQ(ranOn, mainId);
+    return ranOn == mainId;
+}
+
+struct QtApplication
+{
+    int argc = 1;
+    char name[12] = "media_tests";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication application{argc, argv};
+};
+
+TEST(MainThreadHandOff, UnderQtTheApplicationsEventLoopRunsTheCalls)
+{
+    QtApplication qt;
+    PumpMessages(); // sets up the wake-up channel
+    EXPECT_TRUE(HandOffRunsInTheEventLoop(qt.application));
 
     // Pumping also handles the application's own events.
     bool posted = false;
     QMetaObject::invokeMethod(
-        &application, [&] { posted = true; }, Qt::QueuedConnection);
+        &qt.application, [&] { posted = true; }, Qt::QueuedConnection);
     PumpMessages();
     EXPECT_TRUE(posted);
+}
+
+TEST(MainThreadHandOff, UnderQtAHandOffBeforeAnyPumpStillArrives)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the first wake-up is a queued Qt call, whose locking the race detector cannot see in an "
+                    "uninstrumented Qt";
+#endif
+    QtApplication qt;
+    EXPECT_TRUE(HandOffRunsInTheEventLoop(qt.application));
 }
 
 } // namespace
