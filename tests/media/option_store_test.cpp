@@ -205,6 +205,50 @@ TEST_F(OptionStoreTest, H264PrivateOptionsInOldAndNewSpellingsReachTheEncoder)
                                       {"sc_threshold", "40"}});
 }
 
+TEST_F(OptionStoreTest, TheLinesOfTheSelectedPresetsAndOfTheDiscTargetsAreAccepted)
+{
+    const std::pair<const char*, const char*> lines[] = {
+        // H.264 presets for portable players, in their older spellings
+        {"coder", "1"},
+        {"flags", "+loop"},
+        {"level", "30"},
+        {"cmp", "+chroma"},
+        {"partitions", "+parti4x4+parti8x8+partp8x8+partb8x8"},
+        {"me_method", "umh"},
+        {"subq", "7"},
+        {"me_range", "16"},
+        {"g", "250"},
+        {"keyint_min", "25"},
+        {"sc_threshold", "40"},
+        {"i_qfactor", "0.71"},
+        {"b_strategy", "1"},
+        {"qcomp", "0.6"},
+        {"qmin", "10"},
+        {"qmax", "51"},
+        {"qdiff", "4"},
+        {"bf", "3"},
+        {"refs", "1"},
+        {"directpred", "1"},
+        {"trellis", "2"},
+        {"b", "1250000"},
+        {"maxrate", "1500000"},
+        {"bufsize", "4000000"},
+        {"bt", "256000"},
+        {"flags2", "-wpred-dct8x8"},
+        {"wpredp", "0"},
+        {"cqp", "0"},
+        // disc targets
+        {"minrate", "1150000"},
+        {"ab", "224000"},
+        {"packetsize", "2324"},
+        {"muxrate", "1411200"},
+        {"flags", "+scan_offset"},
+    };
+    for (const auto& [name, value] : lines)
+        EXPECT_TRUE(SetDefaultOption(store, name, value)) << name << "=" << value;
+    EXPECT_TRUE(logged.empty()) << (logged.empty() ? "" : logged[0].second);
+}
+
 TEST_F(OptionStoreTest, MovedMpeg2FlagReachesOnlyTheMpeg2Encoder)
 {
     ASSERT_TRUE(SetDefaultOption(store, "flags", "+scan_offset"));

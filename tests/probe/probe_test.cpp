@@ -218,6 +218,7 @@ TEST_F(ProbeTest, BadFilesAreRefusedWithTheLibrarysReason)
         {fixtures.TextAsAvi(), "Invalid data found when processing input"},
         {fixtures.TruncatedMp4(), "Invalid data found when processing input"},
         {folder.File("folder.avi"), "Error number -21 occurred"},
+        {"/proc/self/mem", "I/O error"}, // opens, but its first bytes cannot be read
     };
     for (const auto& [path, reason] : cases) {
         TAVProbe probe;
