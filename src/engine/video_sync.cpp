@@ -1,0 +1,30 @@
+#include "engine/video_sync.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace varno {
+
+int CopiesForPicture(int method, bool formatAllowsVariableRate, double syncTicks, std::int64_t& counter)
+{
+    if (method == 0) {
+        counter = std::llround(syncTicks);
+        return 1;
+    }
+    const double delta = syncTicks - static_cast<double>(counter);
+    if (delta < -1.1)
+        return 0;
+    if (method == 2 || (method == -1 && formatAllowsVariableRate)) {
+        if (delta <= -0.6)
+            return 0;
+        if (delta > 0.6)
+            counter = std::llround(syncTicks);
+        return 1;
+    }
+    if (delta > 1.1)
+        return static_cast<int>(std::llround(std::min(delta, static_cast<double>(INT_MAX))));
+    return 1;
+}
+
+} // namespace varno
