@@ -1,0 +1,91 @@
+#include "engine/ffmpeg_engine.h"
+
+#include "media/codec_lock.h"
+#include "media/unicode_io.h"
+
+#include <filesystem>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavcodec/bsf.h>
+#include <libavformat/avformat.h>
+}
+
+namespace varno {
+
+TFFmpeg::TFFmpeg() = default;
+
+TFFmpeg::~TFFmpeg()
+{
+    CloseFiles();
+}
+
+std::int64_t TFFmpeg::ExpectedDuration() const
+{
+    const std::int64_t recording = Settings().RecordingTime;
+    if (recording != INT64_MAX && (expectedDuration_ < 0 || recording < expectedDuration_))
+        return recording;
+    return expectedDuration_;
+}
+
+void TFFmpeg::LogText(TLogLevel level, const std::string& text)
+{
+    Log(level, "%s", text.c_str());
+}
+
+// Closes every file of the task. An output the task never wrote to is removed, so a failed task
+// leaves no empty file behind.
+void TFFmpeg::CloseFiles()
+{
+    EndTranscoding();
+    for (TOutputEntry& entry : outputEntries_)
+        avcodec_free_context(&entry.Encoder);
+    outputEntries_.clear();
+    for (TOutputFile& output : outputs_) {
+        const bool wroteFile = output.Context->pb != nullptr;
+        if (wroteFile)
+            CloseOutputFile(&output.Context->pb);
+        avformat_free_context(output.Context);
+        std::error_code error;
+        if (wroteFile && std::filesystem::is_regular_file(output.FileName, error) &&
+            std::filesystem::file_size(output.FileName, error) == 0)
+            std::filesystem::remove(output.FileName, error);
+    }
+    outputs_.clear();
+    outputNames_.clear();
+    for (TInputEntry& entry : inputEntries_)
+        avcodec_free_context(&entry.Decoder);
+    inputEntries_.clear();
+    for (TInputFile& input : inputs_)
+        CloseInputFile(&input.Context);
+    inputs_.clear();
+    expectedDuration_ = -1;
+    totals_ = TTranscodeTotals{};
+    stopRequested_ = false;
+    av_frame_free(&decoded_);
+}
+
+// Codecs, paths, filters and logs of a conversion; the files stay open.
+void TFFmpeg::EndTranscoding()
+{
+    std::lock_guard<std::recursive_mutex> lock(CodecLock());
+    for (TOutputEntry& entry : outputEntries_) {
+        entry.Audio.reset();
+        entry.Video.reset();
+        for (AVBSFContext*& filter : entry.Filters)
+            av_bsf_free(&filter);
+        entry.Filters.clear();
+        if (entry.PassLog) {
+            std::fclose(entry.PassLog);
+            entry.PassLog = nullptr;
+        }
+        if (entry.Encoder && avcodec_is_open(entry.Encoder)) {
+            av_freep(&entry.Encoder->stats_in);
+            avcodec_free_context(&entry.Encoder);
+        }
+    }
+    for (TInputEntry& entry : inputEntries_)
+        avcodec_free_context(&entry.Decoder);
+}
+
+} // namespace varno

@@ -1,0 +1,170 @@
+// `TFFmpeg`: the engine of one task with its transcoding side: opening inputs and outputs, creating
+// output streams, and the conversion itself (setup, packet loop, end).
+#pragma once
+
+#include "engine/audio_path.h"
+#include "engine/custom_ffmpeg.h"
+#include "engine/transcode_types.h"
+#include "engine/video_path.h"
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct AVBSFContext;
+struct AVCodec;
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+
+namespace varno {
+
+// One progress report: the figures and the line the report prints.
+struct TProgressReport
+{
+    int FileIndex = -1; // -1 on the last report
+    int FrameNumber = 0;
+    int Fps = 0;
+    float Quality = -1;
+    double BitRate = 0;    // kbit/s
+    std::int64_t Size = 0; // bytes
+    std::int64_t Time = 0; // µs
+    std::int64_t TotalDuration = -1;
+    bool Last = false;
+    std::string Line;
+};
+
+struct TInputFile
+{
+    AVFormatContext* Context = nullptr;
+    std::int64_t TsOffset = 0;
+    int FirstEntry = 0;
+    bool EndOfInput = false;
+    bool NoPacketNow = false;
+};
+
+struct TInputEntry
+{
+    int FileIndex = 0;
+    int StreamIndex = 0;
+    AVStream* Stream = nullptr;
+    const AVCodec* ForcedDecoder = nullptr;
+    AVCodecContext* Decoder = nullptr;
+    bool Discard = true;
+    bool DecodingNeeded = false;
+    std::int64_t NextPts = 0; // µs; kNoTimestamp when unknown
+    std::int64_t Pts = 0;     // µs
+    bool AtStart = true;
+    std::int64_t WallStart = 0;
+    bool PastRecordingTime = false;
+    bool MultipleFramesWarned = false;
+};
+
+struct TOutputEntry
+{
+    int FileIndex = 0;
+    int Index = 0;
+    AVStream* Stream = nullptr;
+    AVCodecContext* Encoder = nullptr; // configured at creation, opened by the setup
+    const AVCodec* Codec = nullptr;    // the encoder chosen by name, or nullptr
+    bool Copy = false;
+    bool EncodingNeeded = false;
+    int Source = -1;
+    int Sync = -1;
+    int CropTop = 0, CropBottom = 0, CropLeft = 0, CropRight = 0;
+    std::vector<AVBSFContext*> Filters;
+    std::vector<std::string> FilterNames;
+    std::unique_ptr<TAudioPath> Audio;
+    std::unique_ptr<TVideoPath> Video;
+    std::FILE* PassLog = nullptr;
+    int FramesWritten = 0;    // packets written (the video path counts its own pictures)
+    std::int64_t LastDts = 0; // µs, end of the last packet written: the stream's output time
+};
+
+struct TOutputFile
+{
+    AVFormatContext* Context = nullptr;
+    std::string FileName;
+    std::vector<int> Entries; // indexes into the output entries
+    bool Joined = false;
+};
+
+class TFFmpeg : public TCustomFFmpeg
+{
+public:
+    TFFmpeg();
+    ~TFFmpeg() override;
+
+    bool OpenInput(const std::string& fileName) override;
+    int OpenOutput(const std::string& fileName, bool join) override;
+    void NewVideoStream(int outputIndex) override;
+    void NewAudioStream(int outputIndex) override;
+    void NewSubtitleStream(int outputIndex) override;
+    int InputFileCount() const override { return static_cast<int>(inputs_.size()); }
+    int OutputFileCount() const override { return static_cast<int>(outputs_.size()); }
+    std::vector<TRational> InputVideoFrameRates() const override;
+
+    // Runs the conversion: setup, the packet loop, flushing and trailers. True when it ran to its end,
+    // false when a stop request ended it early. Throws FFmpegException; files stay open for CloseFiles.
+    bool Transcode();
+    // Asks a running conversion to end before its next packet; callable from any thread.
+    void RequestStop() { stopRequested_ = true; }
+    bool StopRequested() const { return stopRequested_; }
+
+    // Expected total duration in µs (-1 unknown): the longest input or the recording time.
+    std::int64_t ExpectedDuration() const;
+    const std::vector<std::string>& OutputFileNames() const { return outputNames_; }
+
+    // Receives every report; without it the report lines are logged.
+    std::function<void(const TProgressReport&)> onProgress;
+    std::int64_t ProgressInterval = 500000; // µs
+    // Preview and hook requests that forbid copying video (set by the component).
+    bool PreviewRequested = false;
+    bool CustomHookRequested = false;
+
+protected:
+    void CloseFiles() override;
+
+private:
+    // Stream creation (at output creation and for "newvideo" and friends).
+    TOutputEntry& NewStream(int outputIndex, int mediaType);
+    // Conversion phases.
+    void Setup();
+    void PrepareCopy(TOutputEntry& output, TInputEntry& input);
+    void PrepareEncoding(TOutputEntry& output, TInputEntry& input);
+    void OpenEncoders();
+    void OpenDecoders();
+    void DumpMapping();
+    void WriteHeaders();
+    void RunLoop();
+    int ChooseInputFile(bool& tryAgain);
+    bool ProcessPacket(TInputEntry& input, AVPacket* packet);
+    void CopyPacket(TOutputEntry& output, TInputEntry& input, const AVPacket& packet);
+    void DecodeAndDeliver(TInputEntry& input, AVPacket* packet, bool& failed);
+    void DeliverFrame(TInputEntry& input, AVFrame& frame);
+    void FlushEncoders(const TInputEntry& input);
+    void WriteFrame(TOutputEntry& output, AVPacket& packet);
+    void Report(bool last, int fileIndex);
+    void EndTranscoding();
+    void LogText(TLogLevel level, const std::string& text);
+
+    std::vector<TInputFile> inputs_;
+    std::vector<TInputEntry> inputEntries_;
+    std::vector<TOutputFile> outputs_;
+    std::vector<TOutputEntry> outputEntries_;
+    std::vector<std::string> outputNames_;
+    std::int64_t expectedDuration_ = -1;
+    TTranscodeTotals totals_;
+    std::atomic<bool> stopRequested_{false};
+    std::int64_t timerStart_ = 0;
+    std::int64_t lastReport_ = 0;
+    int tryAgainCount_ = 0;
+    AVFrame* decoded_ = nullptr;
+};
+
+} // namespace varno

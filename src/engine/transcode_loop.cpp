@@ -1,0 +1,254 @@
+// The packet loop of a conversion: choosing the input to read, timestamp fixes, the recording time,
+// size and frame limits, and the end with flushing, trailers and the last report.
+#include "engine/ffmpeg_engine.h"
+#include "engine/ffmpeg_exception.h"
+#include "media/media_names.h"
+#include "media/text_printf.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/time.h>
+}
+
+namespace varno {
+
+namespace {
+struct PacketGuard
+{
+    PacketGuard() : packet(av_packet_alloc()) {}
+    ~PacketGuard() { av_packet_free(&packet); }
+    AVPacket* packet;
+};
+} // namespace
+
+bool TFFmpeg::Transcode()
+{
+    try {
+        Setup();
+        const TEngineSettings& settings = Settings();
+        for (std::size_t index = 0; index < outputEntries_.size(); ++index) {
+            TOutputEntry& output = outputEntries_[index];
+            if (!output.EncodingNeeded)
+                continue;
+            const TInputEntry& input = inputEntries_[static_cast<std::size_t>(output.Source)];
+            const EngineLog log = [this](TLogLevel level, const std::string& text) {
+                LogText(level, text);
+            };
+            const PacketWriter write = [this, index](AVPacket& packet) {
+                WriteFrame(outputEntries_[index], packet);
+            };
+            if (output.Encoder->codec_type == AVMEDIA_TYPE_AUDIO) {
+                TAudioPathSettings audio;
+                audio.SyncMethod = settings.AudioSyncMethod;
+                audio.DriftThreshold = settings.AudioDriftThreshold;
+                audio.ExitOnError = settings.ExitOnError;
+                audio.Verbose = settings.Verbose;
+                output.Audio =
+                    std::make_unique<TAudioPath>(output.Encoder, output.Stream, audio, log, write, totals_);
+            } else if (output.Encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+                const AVFormatContext* context = outputs_[static_cast<std::size_t>(output.FileIndex)].Context;
+                TVideoPathSettings video;
+                video.SyncMethod = settings.VideoSyncMethod;
+                video.FormatAllowsVariableRate = context->oformat->flags & AVFMT_VARIABLE_FPS;
+                video.MaxFrames = settings.MaxFrames[mkVideo];
+                video.CropTop = output.CropTop;
+                video.CropBottom = output.CropBottom;
+                video.CropLeft = output.CropLeft;
+                video.CropRight = output.CropRight;
+                video.ScalerFlags = settings.ScalerFlags;
+                video.SameQuality = settings.SameQuality;
+                video.TopFieldFirst = settings.TopFieldFirst;
+                video.MeThreshold = settings.MeThreshold;
+                // This library has no output format that takes pictures instead of packets.
+                video.RawPictureFormat = false;
+                video.ExitOnError = settings.ExitOnError;
+                video.Verbose = settings.Verbose;
+                video.InputFileIndex = input.FileIndex;
+                video.InputStreamIndex = input.StreamIndex;
+                video.PassOneLog = output.PassLog;
+                output.Video =
+                    std::make_unique<TVideoPath>(output.Encoder, output.Stream, input.Stream->codecpar->width,
+                                                 input.Stream->codecpar->height,
+                                                 input.Stream->codecpar->format, video, log, write, totals_);
+            }
+        }
+        RunLoop();
+    } catch (...) {
+        EndTranscoding();
+        throw;
+    }
+    EndTranscoding();
+    return !stopRequested_;
+}
+
+int TFFmpeg::ChooseInputFile(bool& tryAgain)
+{
+    const TEngineSettings& settings = Settings();
+    tryAgain = false;
+    int chosen = -1;
+    double smallest = 1e300;
+    for (const TOutputEntry& output : outputEntries_) {
+        const TInputEntry& source = inputEntries_[static_cast<std::size_t>(output.Source)];
+        const TInputFile& file = inputs_[static_cast<std::size_t>(source.FileIndex)];
+        if (source.PastRecordingTime)
+            continue;
+        if (file.NoPacketNow) {
+            tryAgain = true;
+            continue;
+        }
+        const int type = output.Stream->codecpar->codec_type;
+        const TMediaKind kind = type == AVMEDIA_TYPE_VIDEO   ? mkVideo
+                                : type == AVMEDIA_TYPE_AUDIO ? mkAudio
+                                                             : mkSubtitle;
+        const int written = output.Video ? output.Video->FramesWritten() : output.FramesWritten;
+        if (written >= settings.MaxFrames[kind])
+            return -1;
+        if (file.EndOfInput)
+            continue;
+        const double outputTime = static_cast<double>(output.LastDts) / 1e6;
+        const double inputTime = static_cast<double>(source.Pts);
+        const double compared = settings.InputSync ? inputTime : outputTime;
+        if (compared < smallest) {
+            smallest = compared;
+            chosen = source.FileIndex;
+        }
+    }
+    return chosen;
+}
+
+void TFFmpeg::RunLoop()
+{
+    const TEngineSettings& settings = Settings();
+    PacketGuard guard;
+    AVPacket* packet = guard.packet;
+    tryAgainCount_ = 0;
+    while (!stopRequested_) {
+        bool tryAgain = false;
+        const int fileIndex = ChooseInputFile(tryAgain);
+        if (fileIndex < 0) {
+            if (tryAgainCount_ > 0 || tryAgain) {
+                for (TInputFile& input : inputs_)
+                    input.NoPacketNow = false;
+                tryAgainCount_ = 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            break;
+        }
+        if (settings.LimitFileSize > 0 && outputs_.front().Context->pb &&
+            avio_tell(outputs_.front().Context->pb) > settings.LimitFileSize)
+            break;
+
+        TInputFile& file = inputs_[static_cast<std::size_t>(fileIndex)];
+        const int read = av_read_frame(file.Context, packet);
+        if (read == AVERROR(EAGAIN)) {
+            file.NoPacketNow = true;
+            ++tryAgainCount_;
+            continue;
+        }
+        if (read < 0) {
+            file.EndOfInput = true;
+            if (settings.Shortest)
+                break;
+            continue;
+        }
+        for (TInputFile& input : inputs_)
+            input.NoPacketNow = false;
+        tryAgainCount_ = 0;
+
+        AVStream* stream = packet->stream_index < static_cast<int>(file.Context->nb_streams)
+                               ? file.Context->streams[packet->stream_index]
+                               : nullptr;
+        if (settings.DoPktDump && stream)
+            av_pkt_dump_log2(nullptr, AV_LOG_DEBUG, packet, settings.DoHexDump, stream);
+        if (!stream) {
+            av_packet_unref(packet);
+            continue;
+        }
+        TInputEntry& entry = inputEntries_[static_cast<std::size_t>(file.FirstEntry + packet->stream_index)];
+        if (entry.Discard) {
+            av_packet_unref(packet);
+            continue;
+        }
+
+        const std::int64_t offset = av_rescale_q(file.TsOffset, AV_TIME_BASE_Q, stream->time_base);
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts += offset;
+        if (packet->pts != AV_NOPTS_VALUE)
+            packet->pts += offset;
+        const double scale =
+            settings.InputTsScale[static_cast<std::size_t>(std::min(fileIndex, kMaxFiles - 1))]
+                                 [static_cast<std::size_t>(std::min(packet->stream_index, kMaxStreams - 1))];
+        if (scale != 0) {
+            if (packet->dts != AV_NOPTS_VALUE)
+                packet->dts = std::llround(static_cast<double>(packet->dts) * scale);
+            if (packet->pts != AV_NOPTS_VALUE)
+                packet->pts = std::llround(static_cast<double>(packet->pts) * scale);
+        }
+
+        if (packet->dts != AV_NOPTS_VALUE && entry.NextPts != AV_NOPTS_VALUE &&
+            (file.Context->iformat->flags & AVFMT_TS_DISCONT)) {
+            const std::int64_t dts = av_rescale_q(packet->dts, stream->time_base, AV_TIME_BASE_Q);
+            const std::int64_t delta = dts - entry.NextPts;
+            if ((std::llabs(delta) > static_cast<std::int64_t>(settings.DtsDeltaThreshold * AV_TIME_BASE) ||
+                 dts + 1 < entry.Pts) &&
+                !settings.CopyTs) {
+                file.TsOffset -= delta;
+                const std::int64_t shift = av_rescale_q(delta, AV_TIME_BASE_Q, stream->time_base);
+                packet->dts -= shift;
+                if (packet->pts != AV_NOPTS_VALUE)
+                    packet->pts -= shift;
+                if (settings.Verbose >= 3) {
+                    Log(llVerbose, "timestamp discontinuity %d, new offset= %d", static_cast<int>(delta),
+                        static_cast<int>(file.TsOffset));
+                }
+            }
+        }
+
+        if (settings.RecordingTime != INT64_MAX && packet->pts != AV_NOPTS_VALUE &&
+            av_compare_ts(packet->pts, stream->time_base, settings.RecordingTime + settings.StartTime,
+                          AV_TIME_BASE_Q) >= 0) {
+            entry.PastRecordingTime = true;
+            av_packet_unref(packet);
+            continue;
+        }
+
+        if (!ProcessPacket(entry, packet)) {
+            const std::string text =
+                FormatText("Error while decoding stream #%d.%d (%s)", entry.FileIndex, entry.StreamIndex,
+                           MediaTypeName(stream->codecpar->codec_type).c_str());
+            if (settings.ExitOnError) {
+                av_packet_unref(packet);
+                throw FFmpegException(text);
+            }
+            if (settings.Verbose >= 0)
+                LogText(llVerbose, text);
+        }
+        av_packet_unref(packet);
+
+        const std::int64_t now = av_gettime_relative();
+        if (now - lastReport_ > ProgressInterval) {
+            lastReport_ = now;
+            Report(false, fileIndex);
+        }
+    }
+
+    // Decoders of streams past the recording time are not drained, but every encoder is: the pictures
+    // it still holds belong to the output.
+    for (TInputEntry& entry : inputEntries_) {
+        if (entry.DecodingNeeded && !entry.PastRecordingTime)
+            ProcessPacket(entry, nullptr);
+        else if (entry.DecodingNeeded)
+            FlushEncoders(entry);
+    }
+    for (TOutputFile& output : outputs_)
+        av_write_trailer(output.Context);
+    Report(true, -1);
+}
+
+} // namespace varno
