@@ -1,0 +1,88 @@
+#include "conversion.h"
+
+#include "engine/task_setup.h"
+#include "media/logger.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <mutex>
+
+namespace varno::test {
+
+bool Conversion::Logged(const std::string& text) const
+{
+    for (const auto& line : Log) {
+        if (line.second.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+Conversion Convert(const ConversionRequest& request)
+{
+    Conversion result;
+    std::mutex logLock;
+    LoggerInstance().SetTriggerEventInMainThread(false);
+    LoggerInstance().SetOnLog([&](const void*, std::uint32_t, TLogLevel level, const std::string& text) {
+        std::lock_guard<std::mutex> lock(logLock);
+        result.Log.emplace_back(level, text);
+    });
+    {
+        TFFmpeg engine;
+        TInputOptions input = request.InputOptions;
+        TOutputOptions output = request.OutputOptions;
+        result.Opened = SetUpTaskInput(engine, input, request.Input, result.Error) &&
+                        SetUpTaskOutput(engine, output, request.Output, result.Error);
+        if (result.Opened) {
+            engine.onProgress = [&](const TProgressReport& report) {
+                result.Reports.push_back(report);
+                if (request.OnReport)
+                    request.OnReport(engine, report);
+            };
+            engine.ProgressInterval = 0;
+            if (request.Prepare)
+                request.Prepare(engine);
+            try {
+                result.Finished = engine.Transcode();
+            } catch (const std::exception& failure) {
+                result.Error = failure.what();
+            }
+        }
+        engine.Reset();
+    }
+    LoggerInstance().SetOnLog({});
+    LoggerInstance().SetTriggerEventInMainThread(true);
+    return result;
+}
+
+std::vector<std::pair<std::string, TrackInfo>> ReadTracks(const std::string& path)
+{
+    QProcess reader;
+    reader.start("mediainfo", {"--Output=JSON", QString::fromStdString(path)});
+    reader.waitForFinished(30000);
+    const QJsonDocument document = QJsonDocument::fromJson(reader.readAllStandardOutput());
+    std::vector<std::pair<std::string, TrackInfo>> tracks;
+    for (const QJsonValue& track : document.object()["media"].toObject()["track"].toArray()) {
+        TrackInfo fields;
+        const QJsonObject object = track.toObject();
+        for (auto field = object.begin(); field != object.end(); ++field) {
+            if (field.value().isString())
+                fields[field.key().toStdString()] = field.value().toString().toStdString();
+        }
+        tracks.emplace_back(fields["@type"], fields);
+    }
+    return tracks;
+}
+
+TrackInfo Track(const std::string& path, const std::string& kind)
+{
+    for (auto& [type, fields] : ReadTracks(path)) {
+        if (type == kind)
+            return fields;
+    }
+    return {};
+}
+
+} // namespace varno::test

@@ -1,0 +1,47 @@
+// Runs whole conversions for the tests and reads the results back with an independent reader.
+#pragma once
+
+#include "engine/ffmpeg_engine.h"
+#include "engine/option_records.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace varno::test {
+
+struct Conversion
+{
+    bool Opened = false;   // input and output were set up
+    bool Finished = false; // the conversion ran to its end
+    std::string Error;
+    std::vector<TProgressReport> Reports;
+    std::vector<std::pair<TLogLevel, std::string>> Log;
+
+    bool Logged(const std::string& text) const;
+};
+
+struct ConversionRequest
+{
+    std::string Input;
+    std::string Output;
+    TInputOptions InputOptions;
+    TOutputOptions OutputOptions;
+    // Runs on the engine before the conversion starts (after the outputs are set up).
+    std::function<void(TFFmpeg&)> Prepare;
+    // Runs for each progress report.
+    std::function<void(TFFmpeg&, const TProgressReport&)> OnReport;
+};
+
+Conversion Convert(const ConversionRequest& request);
+
+// One track of a file as the independent reader describes it: its fields by name ("Format", "Width",
+// "FrameRate", "SamplingRate", "Channels", "Duration", ...).
+using TrackInfo = std::map<std::string, std::string>;
+// The tracks of `path` by kind: "General", "Video", "Audio", in file order.
+std::vector<std::pair<std::string, TrackInfo>> ReadTracks(const std::string& path);
+// The first track of `kind`, or an empty record.
+TrackInfo Track(const std::string& path, const std::string& kind);
+
+} // namespace varno::test

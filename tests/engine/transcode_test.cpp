@@ -1,0 +1,224 @@
+#include "conversion.h"
+#include "fixtures/media_fixtures.h"
+#include "support/temp_folder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace varno::test {
+namespace {
+
+double Number(const TrackInfo& track, const char* field)
+{
+    auto found = track.find(field);
+    return found == track.end() ? -1 : std::stod(found->second);
+}
+
+class TranscodeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { LoadMediaLibraries(); }
+
+    ConversionRequest Request(const std::string& input, const std::string& outputName)
+    {
+        ConversionRequest request;
+        request.Input = input;
+        request.Output = folder.File(outputName);
+        return request;
+    }
+
+    TempFolder folder;
+    MediaFixtures fixtures{folder};
+};
+
+TEST_F(TranscodeTest, VideoAndAudioBecomeAnMp4WithVideoFirst)
+{
+    ConversionRequest request = Request(fixtures.VideoWithAudio(), "clip.mp4");
+    request.OutputOptions.VideoCodec = "mpeg4";
+    request.OutputOptions.AudioCodec = "aac";
+    request.OutputOptions.FrameSize = "320x240";
+    request.OutputOptions.AudioSampleRate = 48000;
+    const Conversion result = Convert(request);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    EXPECT_TRUE(result.Logged("Stream mapping:"));
+    EXPECT_TRUE(result.Logged("  Stream #0.0 -> #0.0 (Video)"));
+
+    const auto tracks = ReadTracks(request.Output);
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_EQ(tracks[0].second.at("Format"), "MPEG-4");
+    EXPECT_EQ(tracks[1].first, "Video");
+    EXPECT_EQ(tracks[2].first, "Audio");
+    const TrackInfo& video = tracks[1].second;
+    const TrackInfo& audio = tracks[2].second;
+    EXPECT_EQ(video.at("Format"), "MPEG-4 Visual");
+    EXPECT_EQ(Number(video, "Width"), 320);
+    EXPECT_EQ(Number(video, "Height"), 240);
+    EXPECT_DOUBLE_EQ(Number(video, "FrameRate"), 25);
+    EXPECT_EQ(audio.at("Format"), "AAC");
+    EXPECT_EQ(Number(audio, "SamplingRate"), 48000);
+    EXPECT_EQ(Number(audio, "Channels"), 2);
+    EXPECT_NEAR(Number(video, "Duration"), 2.0, 0.05);
+    EXPECT_NEAR(Number(video, "Duration"), Number(audio, "Duration"), 0.04 + 1024.0 / 48000);
+    ASSERT_FALSE(result.Reports.empty());
+    EXPECT_TRUE(result.Reports.back().Last);
+    EXPECT_EQ(result.Reports.back().FrameNumber, 50);
+}
+
+TEST_F(TranscodeTest, TheLongerOfTwoAudioStreamsIsTaken)
+{
+    ConversionRequest request = Request(fixtures.TwoAudioStreams(), "longer.m4a");
+    request.OutputOptions.AudioCodec = "aac";
+    request.OutputOptions.DisableVideo = true;
+    const Conversion result = Convert(request);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    const TrackInfo audio = Track(request.Output, "Audio");
+    EXPECT_NEAR(Number(audio, "Duration"), 2.0, 0.1);
+    EXPECT_EQ(audio.at("Language"), "de");
+}
+
+TEST_F(TranscodeTest, SetupFailuresStopWithTheirMessage)
+{
+    struct Case
+    {
+        const char* Name;
+        const char* ExtOptions;
+        bool Preview;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {"copy with preview", "vcodec=copy\nan", true,
+         "-vcodec copy and PostHooks are incompatible (frames are not decoded)"},
+        {"copy with volume", "acodec=copy\nvn\nvol=512", false,
+         "-acodec copy and -vol are incompatible (frames are not decoded)"},
+        {"map count", "map=0.0", false, "Number of stream maps must match number of output streams"},
+        {"missing map source", "map=0.7\nmap=0.1", false, "Could not find input stream #0.7"},
+        {"pass two without a log", "pass=2\npasslogfile=/nonexistent/stats", false,
+         "Cannot read file: Error reading log file \"/nonexistent/stats-0.log\" for pass-2 encoding"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        ConversionRequest request = Request(fixtures.VideoWithAudio(), std::string(test.Name) + ".avi");
+        request.OutputOptions.ExtOptions = test.ExtOptions;
+        request.Prepare = [&](TFFmpeg& engine) {
+            engine.PreviewRequested = test.Preview;
+        };
+        const Conversion result = Convert(request);
+        EXPECT_TRUE(result.Opened) << result.Error;
+        EXPECT_FALSE(result.Finished);
+        EXPECT_EQ(result.Error, test.Message);
+        EXPECT_FALSE(std::filesystem::exists(request.Output)) << "an empty output is removed";
+    }
+}
+
+TEST_F(TranscodeTest, AnUnsupportedSampleRateTakesTheClosestOne)
+{
+    ConversionRequest request = Request(fixtures.VideoWithAudio(), "rate.ac3");
+    request.OutputOptions.AudioSampleRate = 8000;
+    const Conversion result = Convert(request);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    EXPECT_TRUE(result.Logged("Requested sampling rate unsupported using closest supported (32000)"));
+    EXPECT_EQ(Number(Track(request.Output, "Audio"), "SamplingRate"), 32000);
+}
+
+TEST_F(TranscodeTest, LimitsEndTheConversionEarly)
+{
+    ConversionRequest timed = Request(fixtures.VideoWithAudio(), "timed.avi");
+    timed.OutputOptions.RecordingTime = 1'000'000;
+    const Conversion shorter = Convert(timed);
+    ASSERT_TRUE(shorter.Finished) << shorter.Error;
+    EXPECT_NEAR(Number(Track(timed.Output, "Video"), "Duration"), 1.0, 0.05);
+    EXPECT_NEAR(static_cast<double>(shorter.Reports.back().Time) / 1e6, 1.0, 0.1);
+
+    ConversionRequest counted = Request(fixtures.VideoWithAudio(), "counted.avi");
+    counted.OutputOptions.ExtOptions = "vframes=10\nan";
+    const Conversion tenFrames = Convert(counted);
+    ASSERT_TRUE(tenFrames.Finished) << tenFrames.Error;
+    EXPECT_EQ(Number(Track(counted.Output, "Video"), "FrameCount"), 10);
+}
+
+TEST_F(TranscodeTest, AStopRequestLeavesAPlayableFile)
+{
+    ConversionRequest request = Request(fixtures.VideoWithAudio(), "stopped.mp4");
+    request.OutputOptions.VideoCodec = "mpeg4";
+    request.OutputOptions.AudioCodec = "aac";
+    request.OnReport = [](TFFmpeg& engine, const TProgressReport& report) {
+        if (report.FrameNumber > 12)
+            engine.RequestStop();
+    };
+    const Conversion result = Convert(request);
+    EXPECT_TRUE(result.Opened) << result.Error;
+    EXPECT_FALSE(result.Finished);
+    EXPECT_TRUE(result.Error.empty()) << result.Error;
+    const double duration = Number(Track(request.Output, "Video"), "Duration");
+    EXPECT_GT(duration, 0.4);
+    EXPECT_LT(duration, 1.9);
+}
+
+TEST_F(TranscodeTest, ReadingFailuresLeaveTheirTextAndNoOutput)
+{
+    const std::pair<std::string, std::string> inputs[] = {
+        {folder.File("missing.avi"), folder.File("missing.avi") + ": No such file or directory"},
+        {fixtures.Empty(), ""},
+        {fixtures.TextAsAvi(), ""},
+    };
+    for (const auto& [input, message] : inputs) {
+        SCOPED_TRACE(input);
+        const Conversion result = Convert(Request(input, "never.avi"));
+        EXPECT_FALSE(result.Opened);
+        EXPECT_FALSE(result.Error.empty());
+        if (!message.empty())
+            EXPECT_EQ(result.Error, message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.File("never.avi")));
+
+    const Conversion unwritable = Convert(Request(fixtures.VideoWithAudio(), "../../proc/varno.avi"));
+    EXPECT_FALSE(unwritable.Opened);
+    EXPECT_NE(unwritable.Error.find("varno.avi"), std::string::npos) << unwritable.Error;
+}
+
+TEST_F(TranscodeTest, ATruncatedInputConvertsWhatItHas)
+{
+    const Conversion result = Convert(Request(fixtures.TruncatedAvi(), "rest.avi"));
+    if (!result.Opened) {
+        EXPECT_FALSE(result.Error.empty());
+        return;
+    }
+    EXPECT_TRUE(result.Finished) << result.Error;
+}
+
+TEST_F(TranscodeTest, AnEncoderRefusingItsParametersLeavesNoEmptyFile)
+{
+    ConversionRequest request = Request(fixtures.OddFrameSize(), "odd.mp4");
+    request.OutputOptions.VideoCodec = "libx264";
+    const Conversion result = Convert(request);
+    EXPECT_TRUE(result.Opened) << result.Error;
+    EXPECT_EQ(result.Error.rfind("Error while opening encoder for output stream #0.0 (Video)", 0), 0u)
+        << result.Error;
+    EXPECT_FALSE(std::filesystem::exists(request.Output));
+}
+
+TEST_F(TranscodeTest, TooFewFramesAtTheTargetRateAreDroppedUnlessSyncIsOff)
+{
+    ConversionRequest dropping = Request(fixtures.NtscRate(), "dropping.avi");
+    dropping.OutputOptions.FrameRate = "25";
+    dropping.OutputOptions.VideoCodec = "mpeg4";
+    const Conversion dropped = Convert(dropping);
+    ASSERT_TRUE(dropped.Finished) << dropped.Error;
+    EXPECT_NE(dropped.Reports.back().Line.find(" dup=0 drop="), std::string::npos)
+        << dropped.Reports.back().Line;
+
+    ConversionRequest passing = Request(fixtures.NtscRate(), "passing.avi");
+    passing.OutputOptions.FrameRate = "25";
+    passing.OutputOptions.VideoCodec = "mpeg4";
+    passing.OutputOptions.VideoSyncMethod = 0;
+    const Conversion kept = Convert(passing);
+    ASSERT_TRUE(kept.Finished) << kept.Error;
+    EXPECT_EQ(kept.Reports.back().Line.find("drop="), std::string::npos) << kept.Reports.back().Line;
+}
+
+} // namespace
+} // namespace varno::test
