@@ -1,0 +1,527 @@
+#include "engine/ffmpeg_exception.h"
+#include "engine/video_path.h"
+#include "fixtures/media_fixtures.h"
+#include "support/temp_folder.h"
+#include "video_test_pictures.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+namespace varno::test {
+namespace {
+
+constexpr int kTicksPerFrameAt25 = 90000 / 25; // output stream time base 1/90000
+
+// What the encoder was handed, as the preview sees it.
+struct HandedPicture
+{
+    int Width;
+    int Height;
+    const std::uint8_t* Luma;
+    int Interlaced;
+    int TopFieldFirst;
+    AVPictureType Type;
+};
+
+// One video path with a real encoder, its packets, totals, messages and previews.
+class PathRun
+{
+public:
+    PathRun(const EncoderSpec& spec, const TVideoPathSettings& settings, int inputWidth = 176,
+            int inputHeight = 144, AVPixelFormat inputFormat = AV_PIX_FMT_YUV420P)
+        : encoder(OpenVideoEncoder(spec))
+    {
+        path = std::make_unique<TVideoPath>(
+            encoder.get(), output.Stream(), inputWidth, inputHeight, inputFormat, settings,
+            [this](TLogLevel level, const std::string& text) { messages.emplace_back(level, text); },
+            packets.Writer(), totals);
+        path->onPreview = [this](const AVFrame& picture) {
+            handed.push_back({picture.width, picture.height, picture.data[0], picture.interlaced_frame,
+                              picture.top_field_first, picture.pict_type});
+        };
+    }
+
+    void Encode(const AVFrame& picture, double seconds, float quality = 0)
+    {
+        path->EncodePicture(picture, seconds, quality, stop);
+    }
+
+    int Count(TLogLevel level, const std::string& text) const
+    {
+        return static_cast<int>(std::count(messages.begin(), messages.end(), std::make_pair(level, text)));
+    }
+
+    const std::vector<PacketPtr>& Packets() const { return packets.Packets(); }
+    std::vector<FramePtr> Decoded() const { return DecodePackets(*encoder, Packets()); }
+
+    CodecContextPtr encoder;
+    OutputStream output;
+    PacketLog packets;
+    TTranscodeTotals totals;
+    std::vector<std::pair<TLogLevel, std::string>> messages;
+    std::vector<HandedPicture> handed;
+    std::atomic<bool> stop{false};
+    std::unique_ptr<TVideoPath> path;
+};
+
+std::vector<double> NtscTimes(int count)
+{
+    std::vector<double> times;
+    for (int k = 0; k < count; ++k)
+        times.push_back(k * 1001.0 / 30000.0);
+    return times;
+}
+
+// Ten pictures at 25 fps, a pause of ten frames, ten more.
+std::vector<double> TimesWithGap()
+{
+    std::vector<double> times;
+    for (int k = 0; k < 30; ++k) {
+        if (k < 10 || k >= 20)
+            times.push_back(k / 25.0);
+    }
+    return times;
+}
+
+void ExpectLightEdges(const AVFrame& picture)
+{
+    EXPECT_GT(RowLuma(picture, 0), 70);
+    EXPECT_GT(RowLuma(picture, picture.height - 1), 70);
+    EXPECT_GT(ColumnLuma(picture, 0), 70);
+    EXPECT_GT(ColumnLuma(picture, picture.width - 1), 70);
+}
+
+class VideoPath : public ::testing::Test
+{
+protected:
+    void SetUp() override { LoadMediaLibraries(); }
+};
+
+TEST_F(VideoPath, SyncDropsAndDuplicatesPicturesToKeepTheEncodersRate)
+{
+    struct Case
+    {
+        const char* name;
+        const char* codec;
+        int method;
+        bool variableRateFormat;
+        std::vector<double> times;
+        int verbose;
+        int written, dropped, duplicated;
+        std::int64_t lastTick;
+    };
+    const Case cases[] = {
+        {"29.97 into 25, automatic, constant-rate format", "mpeg4", -1, false, NtscTimes(60), 3, 51, 9, 0,
+         50},
+        {"29.97 into 25, automatic, variable-rate format", "mpeg4", -1, true, NtscTimes(60), 3, 50, 10, 0,
+         49},
+        {"29.97 into 25, constant, messages below verbosity 3", "mpeg4", 1, false, NtscTimes(60), 2, 51, 9, 0,
+         50},
+        // Pictures keep their own rounded times; two may share a tick, which the raw encoder accepts.
+        {"29.97 into 25, pass-through", "rawvideo", 0, false, NtscTimes(60), 3, 60, 0, 0, 49},
+        {"gap, constant", "mpeg4", 1, false, TimesWithGap(), 3, 29, 0, 9, 28},
+        {"gap, automatic, constant-rate format", "mpeg4", -1, false, TimesWithGap(), 3, 29, 0, 9, 28},
+        {"gap, variable", "mpeg4", 2, false, TimesWithGap(), 3, 20, 0, 0, 29},
+        {"gap, pass-through", "mpeg4", 0, false, TimesWithGap(), 3, 20, 0, 0, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVideoPathSettings settings;
+        settings.SyncMethod = c.method;
+        settings.FormatAllowsVariableRate = c.variableRateFormat;
+        settings.Verbose = c.verbose;
+        EncoderSpec spec;
+        spec.Codec = c.codec;
+        PathRun run(spec, settings);
+        for (std::size_t k = 0; k < c.times.size(); ++k)
+            run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, static_cast<int>(k)), c.times[k]);
+        run.path->Flush();
+
+        EXPECT_EQ(run.path->FramesWritten(), c.written);
+        ASSERT_EQ(run.Packets().size(), static_cast<std::size_t>(c.written));
+        EXPECT_EQ(run.Packets().back()->pts, c.lastTick * kTicksPerFrameAt25);
+        EXPECT_EQ(run.totals.FramesDropped, c.dropped);
+        EXPECT_EQ(run.totals.FramesDuplicated, c.duplicated);
+        EXPECT_EQ(run.totals.DupDropNoticed, c.dropped + c.duplicated > 0);
+        const bool told = c.verbose > 2;
+        EXPECT_EQ(run.Count(llVerbose, "*** drop!"), told ? c.dropped : 0);
+        EXPECT_EQ(run.Count(llVerbose, "*** 9 dup!"), told && c.duplicated == 9 ? 1 : 0);
+        EXPECT_EQ(run.messages.size(), told ? static_cast<std::size_t>(c.dropped + (c.duplicated > 0)) : 0u);
+    }
+}
+
+TEST_F(VideoPath, TheFrameLimitAndAStopCutTheCopies)
+{
+    struct Case
+    {
+        const char* name;
+        int maxFrames;
+        bool stop;
+        int written;
+    };
+    const Case cases[] = {
+        {"no limit", 0x7FFFFFFF, false, 29},
+        {"limit inside the duplicates", 15, false, 15},
+        {"limit before the gap", 5, false, 5},
+        {"stop: each picture once", 0x7FFFFFFF, true, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVideoPathSettings settings;
+        settings.SyncMethod = 1;
+        settings.MaxFrames = c.maxFrames;
+        PathRun run(EncoderSpec{}, settings);
+        run.stop = c.stop;
+        const std::vector<double> times = TimesWithGap();
+        for (std::size_t k = 0; k < times.size(); ++k)
+            run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, static_cast<int>(k)), times[k]);
+        run.path->Flush();
+
+        EXPECT_EQ(run.path->FramesWritten(), c.written);
+        EXPECT_EQ(run.Packets().size(), static_cast<std::size_t>(c.written));
+    }
+}
+
+TEST_F(VideoPath, CropAndScaleGiveTheEncoderItsOwnSizeAndFormat)
+{
+    struct Case
+    {
+        const char* name;
+        TCropBands bands;
+        int encoderWidth, encoderHeight;
+        AVPixelFormat inputFormat;
+        bool pictureHandedAsIs; // no scaler, no copy
+    };
+    const Case cases[] = {
+        {"crop and scale up", {16, 16, 8, 8}, 320, 240, AV_PIX_FMT_YUV420P, false},
+        {"crop and scale down", {16, 16, 8, 8}, 96, 64, AV_PIX_FMT_YUV420P, false},
+        {"crop to the encoder's size", {16, 16, 8, 8}, 160, 112, AV_PIX_FMT_YUV420P, false},
+        {"crop and convert the pixel format", {16, 16, 8, 8}, 160, 112, AV_PIX_FMT_YUV422P, false},
+        {"same size and format", {}, 176, 144, AV_PIX_FMT_YUV420P, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVideoPathSettings settings;
+        settings.CropTop = c.bands.Top;
+        settings.CropBottom = c.bands.Bottom;
+        settings.CropLeft = c.bands.Left;
+        settings.CropRight = c.bands.Right;
+        EncoderSpec spec;
+        spec.Width = c.encoderWidth;
+        spec.Height = c.encoderHeight;
+        PathRun run(spec, settings, 176, 144, c.inputFormat);
+        std::vector<FramePtr> pictures;
+        for (int k = 0; k < 5; ++k) {
+            pictures.push_back(GradientPicture(176, 144, c.inputFormat, k, c.bands));
+            run.Encode(*pictures.back(), k / 25.0);
+        }
+        run.path->Flush();
+
+        ASSERT_EQ(run.handed.size(), 5u);
+        for (std::size_t k = 0; k < run.handed.size(); ++k) {
+            EXPECT_EQ(run.handed[k].Width, c.encoderWidth);
+            EXPECT_EQ(run.handed[k].Height, c.encoderHeight);
+            EXPECT_EQ(run.handed[k].Luma == pictures[k]->data[0], c.pictureHandedAsIs);
+        }
+        const std::vector<FramePtr> decoded = run.Decoded();
+        ASSERT_EQ(decoded.size(), 5u);
+        for (const FramePtr& picture : decoded) {
+            EXPECT_EQ(picture->width, c.encoderWidth);
+            EXPECT_EQ(picture->height, c.encoderHeight);
+            ExpectLightEdges(*picture); // the dark bands were cut off
+        }
+    }
+}
+
+TEST_F(VideoPath, ASizeChangeKeepsTheCropInProportionAndRebuildsTheScaler)
+{
+    struct Case
+    {
+        int width, height;
+        AVPixelFormat format;
+        TCropBands darkBands; // where the first bands fall on the new size
+        const char* message;
+    };
+    const Case cases[] = {
+        {352,
+         288,
+         AV_PIX_FMT_YUV420P,
+         {32, 32, 16, 16},
+         "Input Stream #1.2 frame size changed to 352x288, yuv420p"},
+        {264,
+         216,
+         AV_PIX_FMT_YUV420P,
+         {24, 24, 12, 12},
+         "Input Stream #1.2 frame size changed to 264x216, yuv420p"},
+        {176,
+         144,
+         AV_PIX_FMT_YUV422P,
+         {16, 16, 8, 8},
+         "Input Stream #1.2 frame size changed to 176x144, yuv422p"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        TVideoPathSettings settings;
+        settings.CropTop = settings.CropBottom = 16;
+        settings.CropLeft = settings.CropRight = 8;
+        settings.InputFileIndex = 1;
+        settings.InputStreamIndex = 2;
+        EncoderSpec spec;
+        spec.Width = 320;
+        spec.Height = 240;
+        PathRun run(spec, settings);
+        for (int k = 0; k < 6; ++k) {
+            const FramePtr picture = k < 3 ? GradientPicture(176, 144, AV_PIX_FMT_YUV420P, k, {16, 16, 8, 8})
+                                           : GradientPicture(c.width, c.height, c.format, k, c.darkBands);
+            run.Encode(*picture, k / 25.0);
+        }
+        run.path->Flush();
+
+        EXPECT_EQ(run.Count(llQuiet, c.message), 1);
+        EXPECT_EQ(run.messages.size(), 1u);
+        const std::vector<FramePtr> decoded = run.Decoded();
+        ASSERT_EQ(decoded.size(), 6u);
+        for (const FramePtr& picture : decoded) {
+            EXPECT_EQ(picture->width, 320);
+            EXPECT_EQ(picture->height, 240);
+            ExpectLightEdges(*picture);
+        }
+    }
+}
+
+TEST_F(VideoPath, ASizeChangeWithoutAScalerEndsTheTask)
+{
+    PathRun run(EncoderSpec{}, TVideoPathSettings{});
+    run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, 0), 0);
+    try {
+        run.Encode(*GradientPicture(352, 288, AV_PIX_FMT_YUV420P, 1), 0.04);
+        FAIL() << "no exception";
+    } catch (const FFmpegException& error) {
+        EXPECT_STREQ(error.what(), "Assertion failure");
+    }
+    EXPECT_EQ(run.Count(llQuiet, "Input Stream #0.0 frame size changed to 352x288, yuv420p"), 1);
+    EXPECT_EQ(run.path->FramesWritten(), 1);
+}
+
+TEST_F(VideoPath, APictureThatCannotBeCroppedIsSkippedOrEndsTheTask)
+{
+    for (const bool exitOnError : {false, true}) {
+        SCOPED_TRACE(exitOnError ? "exit on error" : "go on");
+        TVideoPathSettings settings;
+        settings.CropTop = settings.CropBottom = settings.CropLeft = settings.CropRight = 8;
+        settings.ExitOnError = exitOnError;
+        EncoderSpec spec;
+        spec.Width = 160;
+        spec.Height = 128;
+        // One bit per pixel: a left band of 8 pixels is not a whole number of pointer steps per plane.
+        PathRun run(spec, settings, 176, 144, AV_PIX_FMT_MONOWHITE);
+        const FramePtr picture = GradientPicture(176, 144, AV_PIX_FMT_MONOWHITE, 0);
+        if (exitOnError) {
+            try {
+                run.Encode(*picture, 0);
+                FAIL() << "no exception";
+            } catch (const FFmpegException& error) {
+                EXPECT_STREQ(error.what(), "error cropping picture");
+            }
+        } else {
+            run.Encode(*picture, 0);
+            EXPECT_EQ(run.Count(llError, "error cropping picture"), 1);
+        }
+        run.path->Flush();
+        EXPECT_EQ(run.path->FramesWritten(), 0);
+        EXPECT_TRUE(run.Packets().empty());
+    }
+}
+
+TEST_F(VideoPath, FlushWritesThePacketsTheEncoderHeldBack)
+{
+    struct Case
+    {
+        const char* codec;
+        int bFrames;
+    };
+    for (const Case& c : {Case{"mpeg4", 2}, Case{"libx264", 3}}) {
+        SCOPED_TRACE(c.codec);
+        EncoderSpec spec;
+        spec.Codec = c.codec;
+        spec.BFrames = c.bFrames;
+        PathRun run(spec, TVideoPathSettings{});
+        constexpr int kPictures = 12;
+        for (int k = 0; k < kPictures; ++k)
+            run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, k), k / 25.0);
+        const std::size_t beforeFlush = run.Packets().size();
+        run.path->Flush();
+
+        EXPECT_LT(beforeFlush, static_cast<std::size_t>(kPictures));
+        ASSERT_EQ(run.Packets().size(), static_cast<std::size_t>(kPictures));
+        std::set<std::int64_t> times;
+        std::int64_t bytes = 0;
+        for (const PacketPtr& packet : run.Packets()) {
+            EXPECT_EQ(packet->stream_index, 1);
+            times.insert(packet->pts);
+            bytes += packet->size;
+        }
+        std::set<std::int64_t> expected;
+        for (int k = 0; k < kPictures; ++k)
+            expected.insert(std::int64_t{k} * kTicksPerFrameAt25);
+        EXPECT_EQ(times, expected);
+        EXPECT_NE(run.Packets().front()->flags & AV_PKT_FLAG_KEY, 0);
+        EXPECT_EQ(run.totals.VideoBytes, bytes);
+        EXPECT_EQ(run.Decoded().size(), static_cast<std::size_t>(kPictures));
+    }
+}
+
+TEST_F(VideoPath, PassOneAppendsTheEncoderStatisticsToTheLog)
+{
+    TempFolder folder;
+    const std::string logName = folder.File("pass-0.log");
+    TVideoPathSettings settings;
+    settings.PassOneLog = std::fopen(logName.c_str(), "wb");
+    ASSERT_NE(settings.PassOneLog, nullptr);
+    EncoderSpec spec;
+    spec.Flags = AV_CODEC_FLAG_PASS1;
+    spec.BFrames = 2;
+    {
+        PathRun run(spec, settings);
+        for (int k = 0; k < 10; ++k)
+            run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, k), k / 25.0);
+        run.path->Flush();
+        ASSERT_EQ(run.Packets().size(), 10u);
+    }
+    std::fclose(settings.PassOneLog);
+
+    const std::string text = ReadTextFile(logName);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 10); // one line per coded picture
+}
+
+TEST_F(VideoPath, LastQualityIsTheQualityOfTheLastCodedPicture)
+{
+    struct Case
+    {
+        const char* name;
+        int encoderQuality;
+        bool sameQuality;
+        float inputQuality;
+        float expected;
+    };
+    const Case cases[] = {
+        {"fixed quantiser 3", 3 * FF_QP2LAMBDA, false, 0, 3 * FF_QP2LAMBDA},
+        {"fixed quantiser 8", 8 * FF_QP2LAMBDA, false, 0, 8 * FF_QP2LAMBDA},
+        {"same quality as the input", 3 * FF_QP2LAMBDA, true, 5 * FF_QP2LAMBDA, 5 * FF_QP2LAMBDA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVideoPathSettings settings;
+        settings.SameQuality = c.sameQuality;
+        EncoderSpec spec;
+        spec.Flags = AV_CODEC_FLAG_QSCALE;
+        spec.GlobalQuality = c.encoderQuality;
+        PathRun run(spec, settings);
+        for (int k = 0; k < 3; ++k) {
+            run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, k), k / 25.0, c.inputQuality);
+            EXPECT_FLOAT_EQ(run.path->LastQuality(), c.expected);
+        }
+    }
+}
+
+TEST_F(VideoPath, InterlacingAndPictureTypeReachTheEncoder)
+{
+    struct Case
+    {
+        const char* name;
+        bool interlacedEncoding;
+        int topFieldFirstSetting;
+        int meThreshold;
+        int pictureTopFieldFirst;
+        int handedTopFieldFirst;
+        AVPictureType handedType;
+    };
+    const Case cases[] = {
+        {"interlaced encoding, setting wins", true, 1, 0, 0, 1, AV_PICTURE_TYPE_NONE},
+        {"interlaced encoding, the picture's order", true, -1, 0, 1, 1, AV_PICTURE_TYPE_NONE},
+        {"progressive encoding keeps the picture's order", false, 0, 0, 1, 1, AV_PICTURE_TYPE_NONE},
+        {"motion threshold keeps the picture's type", false, -1, 4, 0, 0, AV_PICTURE_TYPE_P},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVideoPathSettings settings;
+        settings.TopFieldFirst = c.topFieldFirstSetting;
+        settings.MeThreshold = c.meThreshold;
+        EncoderSpec spec;
+        spec.Flags = c.interlacedEncoding ? AV_CODEC_FLAG_INTERLACED_DCT : 0;
+        PathRun run(spec, settings);
+        const FramePtr picture = GradientPicture(176, 144, AV_PIX_FMT_YUV420P, 0);
+        picture->interlaced_frame = 1;
+        picture->top_field_first = c.pictureTopFieldFirst;
+        picture->pict_type = AV_PICTURE_TYPE_P;
+        run.Encode(*picture, 0);
+
+        ASSERT_EQ(run.handed.size(), 1u);
+        EXPECT_EQ(run.handed[0].Interlaced, 1);
+        EXPECT_EQ(run.handed[0].TopFieldFirst, c.handedTopFieldFirst);
+        EXPECT_EQ(run.handed[0].Type, c.handedType);
+    }
+}
+
+TEST_F(VideoPath, ARawPictureFormatTakesThePictureAsItsPacket)
+{
+    TVideoPathSettings settings;
+    settings.RawPictureFormat = true;
+    settings.CropTop = settings.CropBottom = 16;
+    settings.CropLeft = settings.CropRight = 8;
+    EncoderSpec spec;
+    spec.Codec = "rawvideo";
+    spec.Width = 88;
+    spec.Height = 72;
+    PathRun run(spec, settings);
+    for (int k = 0; k < 3; ++k)
+        run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, k, {16, 16, 8, 8}), k / 25.0);
+    run.path->Flush();
+
+    const int size = av_image_get_buffer_size(AV_PIX_FMT_YUV420P, 88, 72, 1);
+    ASSERT_EQ(run.Packets().size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        const AVPacket& packet = *run.Packets()[k];
+        EXPECT_EQ(packet.size, size);
+        EXPECT_EQ(packet.pts, k * kTicksPerFrameAt25);
+        EXPECT_NE(packet.flags & AV_PKT_FLAG_KEY, 0);
+        EXPECT_EQ(packet.stream_index, 1);
+    }
+    EXPECT_EQ(run.totals.VideoBytes, 3 * size);
+    const std::vector<FramePtr> decoded = run.Decoded();
+    ASSERT_EQ(decoded.size(), 3u);
+    for (const FramePtr& picture : decoded)
+        ExpectLightEdges(*picture);
+}
+
+TEST(VideoCropBands, FollowTheFirstProportionsRoundedDownToEven)
+{
+    struct Case
+    {
+        TCropBands first;
+        int width, height;
+        TCropBands expected;
+    };
+    const Case cases[] = {
+        {{16, 16, 8, 8}, 352, 288, {32, 32, 16, 16}},
+        {{16, 16, 8, 8}, 88, 72, {8, 8, 4, 4}},
+        {{10, 6, 6, 10}, 264, 216, {14, 8, 8, 14}}, // 15, 9, 9, 15 before rounding
+        {{0, 0, 0, 0}, 352, 288, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const TCropBands bands = ProportionalBands(c.first, 176, 144, c.width, c.height);
+        EXPECT_EQ(bands.Top, c.expected.Top);
+        EXPECT_EQ(bands.Bottom, c.expected.Bottom);
+        EXPECT_EQ(bands.Left, c.expected.Left);
+        EXPECT_EQ(bands.Right, c.expected.Right);
+    }
+}
+
+} // namespace
+} // namespace varno::test
