@@ -170,8 +170,9 @@ TEST_F(TranscodeTest, ReadingFailuresLeaveTheirTextAndNoOutput)
         const Conversion result = Convert(Request(input, "never.avi"));
         EXPECT_FALSE(result.Opened);
         EXPECT_FALSE(result.Error.empty());
-        if (!message.empty())
+        if (!message.empty()) {
             EXPECT_EQ(result.Error, message);
+        }
     }
     EXPECT_FALSE(std::filesystem::exists(folder.File("never.avi")));
 
@@ -218,6 +219,76 @@ TEST_F(TranscodeTest, TooFewFramesAtTheTargetRateAreDroppedUnlessSyncIsOff)
     const Conversion kept = Convert(passing);
     ASSERT_TRUE(kept.Finished) << kept.Error;
     EXPECT_EQ(kept.Reports.back().Line.find("drop="), std::string::npos) << kept.Reports.back().Line;
+}
+
+TEST_F(TranscodeTest, FortyEightKilohertzStereoBecomesMonoAtCdRate)
+{
+    ConversionRequest request = Request(fixtures.NtscRate(), "mono.mp3");
+    request.OutputOptions.AudioSampleRate = 44100;
+    request.OutputOptions.AudioChannels = 1;
+    const Conversion result = Convert(request);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    const TrackInfo audio = Track(request.Output, "Audio");
+    EXPECT_EQ(audio.at("Format"), "MPEG Audio");
+    EXPECT_EQ(Number(audio, "SamplingRate"), 44100);
+    EXPECT_EQ(Number(audio, "Channels"), 1);
+    EXPECT_NEAR(Number(audio, "Duration"), 1.0, 0.06);
+}
+
+TEST_F(TranscodeTest, AudioStartingLateIsPaddedWithSilenceWhenSyncIsOn)
+{
+    MediaFileSpec spec;
+    spec.Video = VideoTrack{};
+    spec.Video->Seconds = 2.0;
+    AudioTrack late;
+    late.Seconds = 1.5;
+    late.StartSeconds = 0.5;
+    spec.Audio = {late};
+    const std::string input = folder.File("late_audio.mkv");
+    WriteMediaFile(input, spec);
+
+    ConversionRequest request = Request(input, "synced.mp4");
+    request.OutputOptions.VideoCodec = "mpeg4";
+    request.OutputOptions.AudioCodec = "aac";
+    request.OutputOptions.AudioSyncMethod = 1;
+    request.Prepare = [](TFFmpeg& engine) {
+        engine.Settings().Verbose = 3;
+    };
+    const Conversion result = Convert(request);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    EXPECT_TRUE(result.Logged("audio samples of silence"));
+    const double video = Number(Track(request.Output, "Video"), "Duration");
+    const double audio = Number(Track(request.Output, "Audio"), "Duration");
+    EXPECT_NEAR(audio, video, 0.04 + 1024.0 / 44100);
+}
+
+TEST_F(TranscodeTest, AStartTimeSeeksFromTheContainersOwnStart)
+{
+    MediaFileSpec spec;
+    spec.Video = VideoTrack{};
+    spec.Video->Seconds = 3.0;
+    spec.Video->StartSeconds = 1.4;
+    const std::string input = folder.File("late_start.mkv");
+    WriteMediaFile(input, spec);
+
+    ConversionRequest request = Request(input, "from_one.avi");
+    request.InputOptions.StartTime = 1'000'000;
+    request.OutputOptions.VideoCodec = "mpeg4";
+    const Conversion result = Convert(request);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    EXPECT_NEAR(Number(Track(request.Output, "Video"), "Duration"), 2.0, 0.1);
+}
+
+TEST_F(TranscodeTest, TheSizeLimitEndsTheConversionOnceReached)
+{
+    ConversionRequest request = Request(fixtures.VideoWithAudio(), "limited.avi");
+    request.OutputOptions.ExtOptions = "fs=20000";
+    const Conversion result = Convert(request);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    const auto size = std::filesystem::file_size(request.Output);
+    EXPECT_GT(size, 20000u);
+    EXPECT_LT(size, 60000u);
+    EXPECT_LT(Number(Track(request.Output, "Video"), "Duration"), 1.9);
 }
 
 } // namespace
