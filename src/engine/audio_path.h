@@ -15,8 +15,8 @@ namespace varno {
 
 struct TAudioPathSettings
 {
-    int SyncMethod = 0;           // "async": 0 none, 1 stretch/squeeze at the start, > 1 also compensate drift
-    double DriftThreshold = 0.1;  // seconds
+    int SyncMethod = 0;          // "async": 0 none, 1 stretch/squeeze at the start, > 1 also compensate drift
+    double DriftThreshold = 0.1; // seconds
     bool ExitOnError = false;
     int Verbose = 1;
 };
@@ -36,8 +36,8 @@ public:
     TAudioPath& operator=(const TAudioPath&) = delete;
 
     // One decoded block. `syncTime` is the source entry's current time minus the start time, in
-    // seconds; `atStart` is the entry's start flag, cleared once silence was inserted or samples
-    // discarded. Throws FFmpegException with the path's messages.
+    // seconds; `atStart` is the entry's start flag; with a sync method it is cleared by the first block
+    // not wholly discarded. Throws FFmpegException with the path's messages.
     void EncodeBlock(const AVFrame& decoded, double syncTime, bool& atStart);
 
     // End of stream: the samples left are encoded as a last frame, then the encoder is drained.
