@@ -202,6 +202,18 @@ TEST(AudioPathTimestamps, WithoutSyncPacketsTakeTheBlocksTimesInTheStreamsTimeBa
     }
 }
 
+// The text of the engine's exception `action` throws, "" when it throws none.
+template <typename Action>
+std::string FailureText(Action action)
+{
+    try {
+        action();
+    } catch (const FFmpegException& error) {
+        return error.what();
+    }
+    return "";
+}
+
 TEST(AudioPathFailures, ReportsTheEncodersRefusalAndOversizedBlocks)
 {
     AudioOutput output({"pcm_s16le", 48000, 2});
@@ -209,25 +221,29 @@ TEST(AudioPathFailures, ReportsTheEncodersRefusalAndOversizedBlocks)
     bool atStart = true;
     FramePtr block = SineBlock(AV_SAMPLE_FMT_S16, 48000, 2, 1024);
     path->Flush();
-    try {
-        path->EncodeBlock(*block, 0, atStart);
-        ADD_FAILURE() << "a block after the end was taken";
-    } catch (const FFmpegException& error) {
-        EXPECT_STREQ(error.what(), "Audio encoding failed");
-    }
+    EXPECT_EQ(FailureText([&] { path->EncodeBlock(*block, 0, atStart); }), "Audio encoding failed");
 
     // The converted size is checked before any sample is read.
     AudioOutput wide({"pcm_s16le", 96000, 2});
     auto widePath = wide.Path();
     FramePtr small = SineBlock(AV_SAMPLE_FMT_S16, 8000, 1, 16);
     small->nb_samples = 200000000;
-    try {
-        widePath->EncodeBlock(*small, 0, atStart);
-        ADD_FAILURE() << "an oversized block was taken";
-    } catch (const FFmpegException& error) {
-        EXPECT_STREQ(error.what(), "Buffer sizes too large in do_audio_out");
-    }
+    EXPECT_EQ(FailureText([&] { widePath->EncodeBlock(*small, 0, atStart); }),
+              "Buffer sizes too large in do_audio_out");
     small->nb_samples = 16;
+}
+
+TEST(AudioPathFailures, NamesTheConversionTheLibraryCannotBuild)
+{
+    // More channels than the resampler handles.
+    FramePtr crowded = SineBlock(AV_SAMPLE_FMT_S16, 48000, 65, 16);
+    bool atStart = true;
+    AudioOutput stereo({"pcm_s16le", 48000, 2});
+    EXPECT_EQ(FailureText([&] { stereo.Path()->EncodeBlock(*crowded, 0, atStart); }),
+              "Can not resample 65 channels @ 48000 Hz to 2 channels @ 48000 Hz");
+    AudioOutput wide({"pcm_f32le", 48000, 65});
+    EXPECT_EQ(FailureText([&] { wide.Path()->EncodeBlock(*crowded, 0, atStart); }),
+              "Cannot convert s16 sample format to flt sample format");
 }
 
 } // namespace

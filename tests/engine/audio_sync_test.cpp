@@ -8,6 +8,16 @@
 namespace varno::test {
 namespace {
 
+// The sync settings under test, with the messages of verbosity 3.
+TAudioPathSettings SyncSettings(int method, double driftThreshold = 0.1)
+{
+    TAudioPathSettings settings;
+    settings.SyncMethod = method;
+    settings.DriftThreshold = driftThreshold;
+    settings.Verbose = 3;
+    return settings;
+}
+
 struct SyncCase
 {
     std::string Name;
@@ -43,11 +53,7 @@ TEST(AudioSync, InsertsSilenceOrDiscardsSamplesWhereTheTimestampsSaySo)
     for (const SyncCase& c : cases) {
         SCOPED_TRACE(c.Name);
         AudioOutput output({"pcm_s16le", 48000, 2});
-        TAudioPathSettings settings;
-        settings.SyncMethod = c.Method;
-        settings.DriftThreshold = c.DriftThreshold;
-        settings.Verbose = 3;
-        auto path = output.Path(settings);
+        auto path = output.Path(SyncSettings(c.Method, c.DriftThreshold));
         FramePtr samples = SineBlock(c.Input, 48000, 2, block);
         bool atStart = c.AtStart;
         path->EncodeBlock(*samples, c.SyncTime, atStart);
@@ -77,10 +83,7 @@ TEST(AudioSync, SilenceAndDiscardsCountAtTheInputsOwnRate)
 {
     // 24 kHz mono to 48 kHz stereo: 0.25 s late is 6000 input samples, 12000 output samples of silence.
     AudioOutput output({"pcm_s16le", 48000, 2});
-    TAudioPathSettings settings;
-    settings.SyncMethod = 1;
-    settings.Verbose = 3;
-    auto path = output.Path(settings);
+    auto path = output.Path(SyncSettings(1));
     FramePtr samples = SineBlock(AV_SAMPLE_FMT_S16, 24000, 1, 2400);
     bool atStart = true;
     path->EncodeBlock(*samples, 0.25, atStart);
@@ -126,10 +129,7 @@ TEST(AudioSync, CompensatesDriftWithinTheThresholdByResampling)
          {DriftCase{100, " compensation:80 in:48000", 80}, DriftCase{10, " compensation:10 in:48000", 30}}) {
         SCOPED_TRACE(c.Method);
         AudioOutput output({"pcm_s16le", 48000, 2});
-        TAudioPathSettings settings;
-        settings.SyncMethod = c.Method;
-        settings.Verbose = 3;
-        auto path = output.Path(settings);
+        auto path = output.Path(SyncSettings(c.Method));
         const std::size_t fed = FeedDrifting(*path, 80, 3);
 
         ASSERT_FALSE(output.Log().empty());
