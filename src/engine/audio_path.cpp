@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -98,9 +97,9 @@ bool TAudioPath::State::Synchronise(const AVFrame& block, double syncTime, bool 
 
 void TAudioPath::State::InsertSilence(std::int64_t samples)
 {
-    // A second at a time, so a long gap never needs one huge buffer.
     if (samples <= 0)
         return;
+    // A second at a time, so a long gap never needs one huge buffer.
     const AVSampleFormat format = converter.SourceFormat();
     const int channels = converter.SourceChannels();
     const int chunk = static_cast<int>(std::min<std::int64_t>(samples, converter.SourceRate()));

@@ -19,10 +19,9 @@ public:
     TSampleBuffer(const TSampleBuffer&) = delete;
     TSampleBuffer& operator=(const TSampleBuffer&) = delete;
 
-    // Room for `samples` samples of `channels` channels in `format`; the contents are kept only while
-    // the format, the channels and the room stay. Throws FFmpegException "Buffer sizes too large in
-    // do_audio_out" past the libraries' size limit, "Out of memory in do_audio_out" when allocation fails.
-    // True when the memory was replaced.
+    // Makes room for `samples` samples of `channels` channels in `format`. True when new memory was
+    // taken (the old contents are gone). Throws FFmpegException "Buffer sizes too large in do_audio_out"
+    // past the libraries' size limit, "Out of memory in do_audio_out" when allocation fails.
     bool Reserve(AVSampleFormat format, int channels, std::int64_t samples);
 
     // One pointer per plane (one in all for interleaved formats).
