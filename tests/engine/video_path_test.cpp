@@ -239,58 +239,104 @@ TEST_F(VideoPath, CropAndScaleGiveTheEncoderItsOwnSizeAndFormat)
     }
 }
 
+// Whoever is handed a picture (the encoder holding it back for B-frames, the preview) may keep a
+// reference to it; the next picture must not be scaled or copied over it.
+TEST_F(VideoPath, HandedPicturesStayIntactWhileReferenced)
+{
+    struct Case
+    {
+        const char* name;
+        int encoderWidth, encoderHeight;
+    };
+    for (const Case& c : {Case{"scaled", 320, 240}, Case{"crop copied to an aligned picture", 160, 112}}) {
+        SCOPED_TRACE(c.name);
+        TVideoPathSettings settings;
+        settings.CropTop = settings.CropBottom = 16;
+        settings.CropLeft = settings.CropRight = 8;
+        EncoderSpec spec;
+        spec.Width = c.encoderWidth;
+        spec.Height = c.encoderHeight;
+        PathRun run(spec, settings);
+        std::vector<FramePtr> kept;
+        std::vector<double> lumaWhenHanded;
+        run.path->onPreview = [&](const AVFrame& picture) {
+            kept.emplace_back(av_frame_clone(&picture));
+            lumaWhenHanded.push_back(RowLuma(picture, picture.height / 2));
+        };
+        for (int k = 0; k < 5; ++k)
+            run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, 10 * k), k / 25.0);
+
+        ASSERT_EQ(kept.size(), 5u);
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            EXPECT_EQ(RowLuma(*kept[k], kept[k]->height / 2), lumaWhenHanded[k]) << "picture " << k;
+            if (k > 0) {
+                EXPECT_NE(lumaWhenHanded[k], lumaWhenHanded[k - 1]);
+            }
+        }
+    }
+}
+
 TEST_F(VideoPath, ASizeChangeKeepsTheCropInProportionAndRebuildsTheScaler)
 {
     struct Case
     {
         int width, height;
         AVPixelFormat format;
-        TCropBands darkBands; // where the first bands fall on the new size
-        const char* message;
+        TCropBands bands;     // where the first bands fall on the new size
+        const char* newShape; // as the message names it
     };
     const Case cases[] = {
-        {352,
-         288,
-         AV_PIX_FMT_YUV420P,
-         {32, 32, 16, 16},
-         "Input Stream #1.2 frame size changed to 352x288, yuv420p"},
-        {264,
-         216,
-         AV_PIX_FMT_YUV420P,
-         {24, 24, 12, 12},
-         "Input Stream #1.2 frame size changed to 264x216, yuv420p"},
-        {176,
-         144,
-         AV_PIX_FMT_YUV422P,
-         {16, 16, 8, 8},
-         "Input Stream #1.2 frame size changed to 176x144, yuv422p"},
+        {352, 288, AV_PIX_FMT_YUV420P, {32, 32, 16, 16}, "352x288, yuv420p"},
+        {264, 216, AV_PIX_FMT_YUV420P, {24, 24, 12, 12}, "264x216, yuv420p"},
+        {88, 72, AV_PIX_FMT_YUV420P, {8, 8, 4, 4}, "88x72, yuv420p"},
+        {176, 144, AV_PIX_FMT_YUV422P, {16, 16, 8, 8}, "176x144, yuv422p"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
+    EncoderSpec spec;
+    spec.Width = 320;
+    spec.Height = 240;
+    spec.Flags = AV_CODEC_FLAG_QSCALE;
+    spec.GlobalQuality = 2 * FF_QP2LAMBDA; // fine enough to compare pictures
+    auto settingsWith = [](const TCropBands& bands) {
         TVideoPathSettings settings;
-        settings.CropTop = settings.CropBottom = 16;
-        settings.CropLeft = settings.CropRight = 8;
+        settings.CropTop = bands.Top;
+        settings.CropBottom = bands.Bottom;
+        settings.CropLeft = bands.Left;
+        settings.CropRight = bands.Right;
         settings.InputFileIndex = 1;
         settings.InputStreamIndex = 2;
-        EncoderSpec spec;
-        spec.Width = 320;
-        spec.Height = 240;
-        PathRun run(spec, settings);
+        return settings;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newShape);
+        PathRun run(spec, settingsWith({16, 16, 8, 8}));
+        // The same new pictures through a path that knew their size from the start.
+        PathRun fromTheStart(spec, settingsWith(c.bands), c.width, c.height, c.format);
         for (int k = 0; k < 6; ++k) {
-            const FramePtr picture = k < 3 ? GradientPicture(176, 144, AV_PIX_FMT_YUV420P, k, {16, 16, 8, 8})
-                                           : GradientPicture(c.width, c.height, c.format, k, c.darkBands);
+            if (k < 3) {
+                run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, 10 * k, {16, 16, 8, 8}), k / 25.0);
+                continue;
+            }
+            const FramePtr picture = GradientPicture(c.width, c.height, c.format, 10 * k, c.bands);
             run.Encode(*picture, k / 25.0);
+            fromTheStart.Encode(*picture, (k - 3) / 25.0);
         }
         run.path->Flush();
+        fromTheStart.path->Flush();
 
-        EXPECT_EQ(run.Count(llQuiet, c.message), 1);
+        EXPECT_EQ(run.Count(llQuiet, std::string("Input Stream #1.2 frame size changed to ") + c.newShape),
+                  1);
         EXPECT_EQ(run.messages.size(), 1u);
         const std::vector<FramePtr> decoded = run.Decoded();
+        const std::vector<FramePtr> expected = fromTheStart.Decoded();
         ASSERT_EQ(decoded.size(), 6u);
-        for (const FramePtr& picture : decoded) {
-            EXPECT_EQ(picture->width, 320);
-            EXPECT_EQ(picture->height, 240);
-            ExpectLightEdges(*picture);
+        ASSERT_EQ(expected.size(), 3u);
+        for (std::size_t k = 0; k < decoded.size(); ++k) {
+            EXPECT_EQ(decoded[k]->width, 320);
+            EXPECT_EQ(decoded[k]->height, 240);
+            ExpectLightEdges(*decoded[k]);
+            if (k >= 3) {
+                EXPECT_LT(MeanLumaDifference(*decoded[k], *expected[k - 3]), 2) << "picture " << k;
+            }
         }
     }
 }

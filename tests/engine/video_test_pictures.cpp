@@ -1,5 +1,6 @@
 #include "video_test_pictures.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 extern "C" {
@@ -143,6 +144,17 @@ double ColumnLuma(const AVFrame& picture, int column)
     for (int y = 0; y < picture.height; ++y)
         sum += picture.data[0][y * picture.linesize[0] + column];
     return sum / picture.height;
+}
+
+double MeanLumaDifference(const AVFrame& first, const AVFrame& second)
+{
+    double sum = 0;
+    for (int y = 0; y < first.height; ++y) {
+        for (int x = 0; x < first.width; ++x)
+            sum += std::abs(first.data[0][y * first.linesize[0] + x] -
+                            second.data[0][y * second.linesize[0] + x]);
+    }
+    return sum / (first.width * first.height);
 }
 
 } // namespace varno::test

@@ -69,5 +69,7 @@ std::vector<FramePtr> DecodePackets(const AVCodecContext& encoder, const std::ve
 // The average luma of a row or a column of a decoded picture.
 double RowLuma(const AVFrame& picture, int row);
 double ColumnLuma(const AVFrame& picture, int column);
+// The average absolute luma difference of two pictures of one size.
+double MeanLumaDifference(const AVFrame& first, const AVFrame& second);
 
 } // namespace varno::test
