@@ -97,8 +97,8 @@ struct TVideoPath::State
     int SyncCopies(double syncTime)
     {
         const double syncTicks = syncTime / av_q2d(encoder->time_base);
-        const int copies =
-            CopiesForPicture(settings.SyncMethod, settings.FormatAllowsVariableRate, syncTicks, counter);
+        const int copies = CopiesForPicture(settings.SyncMethod, settings.FormatAllowsVariableRate, syncTicks,
+                                            counter, framesWritten > 0);
         if (copies == 0) {
             totals.FramesDropped += 1;
             totals.DupDropNoticed = true;

@@ -6,10 +6,14 @@
 
 namespace varno {
 
-int CopiesForPicture(int method, bool formatAllowsVariableRate, double syncTicks, std::int64_t& counter)
+int CopiesForPicture(int method, bool formatAllowsVariableRate, double syncTicks, std::int64_t& counter,
+                     bool pictureWritten)
 {
     if (method == 0) {
-        counter = std::llround(syncTicks);
+        // Two pictures whose times round to one tick would give the encoder and the muxer the same
+        // timestamp twice, which they refuse; the later one takes the next free tick instead.
+        const std::int64_t ownTick = std::llround(syncTicks);
+        counter = pictureWritten ? std::max(ownTick, counter) : ownTick;
         return 1;
     }
     const double delta = syncTicks - static_cast<double>(counter);
