@@ -1,0 +1,43 @@
+#include "engine_conversion.h"
+
+#include "engine/ffmpeg_engine.h"
+#include "engine/task_setup.h"
+#include "media/logger.h"
+
+#include <stdexcept>
+
+namespace varno::bench {
+
+void ConvertWithEngine(const std::string& input, const std::string& output, const TOutputOptions& record)
+{
+    // A program keeps its log and progress handlers attached; here they only count, so the engine
+    // formats and delivers its lines as it would for the windows.
+    int lines = 0;
+    LoggerInstance().SetTriggerEventInMainThread(false);
+    LoggerInstance().SetOnLog([&](const void*, std::uint32_t, TLogLevel, const std::string&) { ++lines; });
+    int reports = 0;
+    std::string error;
+    bool finished = false;
+    {
+        TFFmpeg engine;
+        TInputOptions inputRecord;
+        TOutputOptions outputRecord = record;
+        if (SetUpTaskInput(engine, inputRecord, input, error) &&
+            SetUpTaskOutput(engine, outputRecord, output, error)) {
+            engine.onProgress = [&](const TProgressReport&) {
+                ++reports;
+            };
+            try {
+                finished = engine.Transcode();
+            } catch (const std::exception& failure) {
+                error = failure.what();
+            }
+        }
+        engine.Reset();
+    }
+    LoggerInstance().SetOnLog({});
+    if (!finished)
+        throw std::runtime_error("engine conversion to " + output + " failed: " + error);
+}
+
+} // namespace varno::bench

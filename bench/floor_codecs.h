@@ -1,0 +1,26 @@
+// The floor's codecs, set up as the engine sets up its own for the same option record: the record's
+// preset lines and bit rates pass through the same option store, and each encoder gets the fields the
+// engine gives it (size, rate, aspect, formats, rate-control buffer), so both sides encode alike. The
+// floor knows only the record fields the benchmark's cases use.
+#pragma once
+
+#include "engine/av_handles.h"
+#include "engine/option_records.h"
+#include "media/option_store.h"
+
+struct AVOutputFormat;
+struct AVStream;
+
+namespace varno::bench {
+
+// The record's built-in video preset, then its audio and video bit rates, in the engine's order.
+void FillOptionStore(TOptionDefaults& store, const TOutputOptions& record);
+
+CodecContextPtr OpenDecoder(const TOptionDefaults& store, const AVStream& stream);
+
+CodecContextPtr OpenVideoEncoder(TOptionDefaults& store, const TOutputOptions& record, const AVStream& source,
+                                 const AVOutputFormat& format);
+CodecContextPtr OpenAudioEncoder(TOptionDefaults& store, const TOutputOptions& record, const AVStream& source,
+                                 const AVOutputFormat& format);
+
+} // namespace varno::bench

@@ -1,0 +1,25 @@
+// The floor's video stage: each decoded picture scaled (bicubic) to the encoder's size and format when
+// they differ, numbered in the encoder's time base, encoded and written.
+#pragma once
+
+#include "engine/av_handles.h"
+#include "floor_output.h"
+
+namespace varno::bench {
+
+class FloorVideo
+{
+public:
+    FloorVideo(const FloorOutput& output, int sourceWidth, int sourceHeight, int sourceFormat);
+
+    void Encode(const AVFrame& decoded);
+    void Finish();
+
+private:
+    FloorOutput output_;
+    ScalerPtr scaler_;
+    FramePtr picture_;
+    std::int64_t next_ = 0;
+};
+
+} // namespace varno::bench

@@ -1,0 +1,27 @@
+// Each measured conversion runs in a process of its own, started afresh from this program, so its peak
+// memory is its own and not what an earlier run or the benchmark itself left behind.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace varno::bench {
+
+struct RunFigures
+{
+    double Seconds = 0;    // wall time of the measured work
+    double CpuSeconds = 0; // processor time of all its threads
+    long PeakKiB = 0;      // the process's peak resident memory
+};
+
+// Starts this program with `arguments`, waits for it and returns the figures it reported; throws
+// std::runtime_error when it fails or reports nothing.
+RunFigures RunIsolated(const std::vector<std::string>& arguments);
+
+// In the started process: the processor time used so far, the peak resident memory so far (VmHWM),
+// and the report to the parent.
+double CpuSecondsSoFar();
+long PeakResidentKiB();
+void ReportToParent(const RunFigures& figures);
+
+} // namespace varno::bench
