@@ -21,6 +21,7 @@ struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
 struct AVStream;
+struct AVSubtitle;
 
 namespace varno {
 
@@ -149,6 +150,7 @@ private:
     void DeliverFrame(TInputEntry& input, AVFrame& frame);
     void FlushEncoders(const TInputEntry& input);
     void WriteFrame(TOutputEntry& output, AVPacket& packet);
+    void WriteSubtitle(TOutputEntry& output, AVSubtitle& subtitle);
     void Report(bool last, int fileIndex);
     void EndTranscoding();
     void LogText(TLogLevel level, const std::string& text);
@@ -165,6 +167,7 @@ private:
     std::int64_t lastReport_ = 0;
     int tryAgainCount_ = 0;
     AVFrame* decoded_ = nullptr;
+    std::vector<std::uint8_t> subtitleBuffer_;
 };
 
 } // namespace varno

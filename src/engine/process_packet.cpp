@@ -68,14 +68,26 @@ void TFFmpeg::DecodeAndDeliver(TInputEntry& input, AVPacket* packet, bool& faile
         throw FFmpegException("Out of memory");
     const int type = input.Stream->codecpar->codec_type;
     if (type == AVMEDIA_TYPE_SUBTITLE) {
-        // Subtitles are decoded to keep their timing; this program writes no subtitle streams of its own.
         if (packet) {
             AVSubtitle subtitle{};
             int got = 0;
-            if (avcodec_decode_subtitle2(input.Decoder, &subtitle, &got, packet) < 0)
+            if (avcodec_decode_subtitle2(input.Decoder, &subtitle, &got, packet) < 0) {
                 failed = true;
-            else if (got)
+            } else if (got) {
+                try {
+                    if (settings.StartTime == 0 || input.Pts >= settings.StartTime) {
+                        for (TOutputEntry& output : outputEntries_) {
+                            if (output.EncodingNeeded &&
+                                &inputEntries_[static_cast<std::size_t>(output.Source)] == &input)
+                                WriteSubtitle(output, subtitle);
+                        }
+                    }
+                } catch (...) {
+                    avsubtitle_free(&subtitle);
+                    throw;
+                }
                 avsubtitle_free(&subtitle);
+            }
         }
         return;
     }

@@ -136,8 +136,9 @@ void TFFmpeg::Setup()
         else
             PrepareEncoding(output, input);
     }
-    OpenEncoders();
+    // Decoders open first: a subtitle encoder starts from the style header its source decoder made.
     OpenDecoders();
+    OpenEncoders();
 
     for (TInputEntry& entry : inputEntries_) {
         entry.Pts = 0;
@@ -320,6 +321,19 @@ void TFFmpeg::OpenEncoders()
             LogText(llError, text);
             throw FFmpegException(text);
         }
+        const AVCodecContext* decoder = inputEntries_[static_cast<std::size_t>(output.Source)].Decoder;
+        if (encoder->codec_type == AVMEDIA_TYPE_SUBTITLE && decoder && decoder->subtitle_header &&
+            !encoder->subtitle_header) {
+            encoder->subtitle_header =
+                static_cast<std::uint8_t*>(av_mallocz(decoder->subtitle_header_size + 1));
+            if (encoder->subtitle_header) {
+                std::copy_n(decoder->subtitle_header, decoder->subtitle_header_size,
+                            encoder->subtitle_header);
+                encoder->subtitle_header_size = decoder->subtitle_header_size;
+            }
+        }
+        if (encoder->codec_type == AVMEDIA_TYPE_SUBTITLE)
+            encoder->time_base = AV_TIME_BASE_Q;
         AVDictionary* privateOptions = nullptr;
         ApplyPrivateOptions(OptionStore(), codec->priv_class, &privateOptions);
         int opened = 0;

@@ -291,5 +291,19 @@ TEST_F(TranscodeTest, TheSizeLimitEndsTheConversionOnceReached)
     EXPECT_LT(Number(Track(request.Output, "Video"), "Duration"), 1.9);
 }
 
+TEST_F(TranscodeTest, SubtitlesAreReencodedWithTheirTiming)
+{
+    const std::string input = folder.File("lines.srt");
+    WriteTextFile(input, "1\n00:00:00,500 --> 00:00:01,500\nFirst line\n\n2\n00:00:02,000 --> 00:00:03,250\n"
+                         "Second line\n\n");
+    ConversionRequest request = Request(input, "lines.ass");
+    request.OutputOptions.SubtitleCodec = "ass";
+    const Conversion result = Convert(request);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    const std::string written = ReadTextFile(request.Output);
+    EXPECT_NE(written.find("0:00:00.50,0:00:01.50"), std::string::npos) << written;
+    EXPECT_NE(written.find("Second line"), std::string::npos) << written;
+}
+
 } // namespace
 } // namespace varno::test
