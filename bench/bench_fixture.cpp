@@ -164,12 +164,13 @@ void WriteFixture(const std::string& path)
 
 } // namespace
 
-std::string BenchFixture()
+std::string BenchFixture(bool& written)
 {
     const auto folder = std::filesystem::temp_directory_path() / "varno-bench";
     std::filesystem::create_directories(folder);
     const auto path = folder / kFixtureName;
-    if (!std::filesystem::exists(path)) {
+    written = !std::filesystem::exists(path);
+    if (written) {
         // Written under another name first: an interrupted run never leaves a partial fixture behind.
         const auto partial = folder / (std::string(kFixtureName) + "." + std::to_string(getpid()) + ".part");
         WriteFixture(partial.string());

@@ -13,7 +13,7 @@ inline constexpr int kFixtureFrameRate = 25;
 inline constexpr int kFixtureSampleRate = 48000;
 inline constexpr double kFixtureSeconds = 10.0;
 
-// The fixture's path, written first when it is missing.
-std::string BenchFixture();
+// The fixture's path, written first when it is missing (`written` tells which).
+std::string BenchFixture(bool& written);
 
 } // namespace varno::bench

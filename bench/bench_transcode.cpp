@@ -114,15 +114,17 @@ int Table(int repeats)
     // The parent only writes the source and reads outputs back; the libraries' chatter would hide the table.
     av_log_set_level(AV_LOG_ERROR);
     const auto fixtureStart = std::chrono::steady_clock::now();
-    const std::string fixture = BenchFixture();
+    bool written = false;
+    const std::string fixture = BenchFixture(written);
     const double fixtureSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - fixtureStart).count();
     const auto folder =
         std::filesystem::temp_directory_path() / "varno-bench" / ("run-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
 
-    std::printf("Source: %s (1280x720 H.264 25 fps, 48 kHz stereo AAC, 10 s; ready in %.1f s)\n",
-                fixture.c_str(), fixtureSeconds);
+    std::printf("Source: %s (1280x720 H.264 25 fps, 48 kHz stereo AAC, 10 s%s)\n", fixture.c_str(),
+                !written ? ", kept from an earlier run"
+                         : FormatText(", written in %.1f s", fixtureSeconds).c_str());
     const RunFigures idle = RunIsolated({"--run", "idle", "-", "-", "-"});
     std::printf("Process start-up alone (libraries mapped): %.1f MiB peak\n", idle.PeakKiB / 1024.0);
     std::printf("Wall and processor time: best of %d; peak memory: median of %d; each run in a fresh "
@@ -160,6 +162,10 @@ int Table(int repeats)
                     engine.Best(), floor.Best(), timeRatio, engine.BestCpu() / floor.BestCpu(),
                     engine.MedianMiB(), floor.MedianMiB(), memoryRatio,
                     CompareOutputs(engineFile, floorFile).c_str(), met ? "" : "  (target missed)");
+        const double startUp = idle.PeakKiB / 1024.0;
+        std::printf("%-10s above start-up: engine %.1f MiB, floor %.1f MiB, ratio %.3f\n", "",
+                    engine.MedianMiB() - startUp, floor.MedianMiB() - startUp,
+                    (engine.MedianMiB() - startUp) / (floor.MedianMiB() - startUp));
         std::printf("%-10s wall times, engine:%s; floor:%s\n", "", engine.Runs().c_str(),
                     floor.Runs().c_str());
         std::fflush(stdout);

@@ -1,7 +1,8 @@
 // The floor's codecs, set up as the engine sets up its own for the same option record: the record's
 // preset lines and bit rates pass through the same option store, and each encoder gets the fields the
-// engine gives it (size, rate, aspect, formats, rate-control buffer), so both sides encode alike. The
-// floor knows only the record fields the benchmark's cases use.
+// engine gives it (size, rate, aspect, formats, rate-control buffer), so both sides encode alike. Thread
+// counts stay the library's default for each codec, as the engine leaves them. The floor knows only the
+// record fields the benchmark's cases use.
 #pragma once
 
 #include "engine/av_handles.h"

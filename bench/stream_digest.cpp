@@ -42,8 +42,8 @@ std::string EncoderSettingsIn(const AVPacket& packet)
 bool StreamDigest::SameSettings(const StreamDigest& other) const
 {
     return Codec == other.Codec && Width == other.Width && Height == other.Height &&
-           SampleRate == other.SampleRate && Channels == other.Channels &&
-           Packets == other.Packets && EncoderSettings == other.EncoderSettings;
+           SampleRate == other.SampleRate && Channels == other.Channels && Packets == other.Packets &&
+           EncoderSettings == other.EncoderSettings;
 }
 
 std::string StreamDigest::Text() const
