@@ -9,6 +9,10 @@
 #include <QProcess>
 #include <mutex>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 namespace varno::test {
 
 bool Conversion::Logged(const std::string& text) const
@@ -83,6 +87,28 @@ TrackInfo Track(const std::string& path, const std::string& kind)
             return fields;
     }
     return {};
+}
+
+} // namespace varno::test
+
+namespace varno::test {
+
+int VideoPackets(const std::string& path)
+{
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0)
+        return -1;
+    int count = 0;
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(context, packet) >= 0) {
+        if (context->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            packet->size > 0)
+            ++count;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&context);
+    return count;
 }
 
 } // namespace varno::test

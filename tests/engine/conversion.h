@@ -41,6 +41,8 @@ Conversion Convert(const ConversionRequest& request);
 using TrackInfo = std::map<std::string, std::string>;
 // The tracks of `path` by kind: "General", "Video", "Audio", in file order.
 std::vector<std::pair<std::string, TrackInfo>> ReadTracks(const std::string& path);
+// The number of video packets with a payload in `path` (an AVI marks skipped pictures with empty ones).
+int VideoPackets(const std::string& path);
 // The first track of `kind`, or an empty record.
 TrackInfo Track(const std::string& path, const std::string& kind);
 

@@ -291,6 +291,23 @@ TEST_F(TranscodeTest, TheSizeLimitEndsTheConversionOnceReached)
     EXPECT_LT(Number(Track(request.Output, "Video"), "Duration"), 1.9);
 }
 
+TEST_F(TranscodeTest, StreamCopyStartsAtAKeyFrameUnlessAskedOtherwise)
+{
+    auto copiedFrames = [&](const char* name, const char* options) {
+        ConversionRequest request = Request(fixtures.VideoWithAudio(), name);
+        request.OutputOptions.ExtOptions = options;
+        request.OutputOptions.StartTime = 200'000;
+        const Conversion result = Convert(request);
+        EXPECT_TRUE(result.Finished) << result.Error;
+        return VideoPackets(request.Output);
+    };
+    const double fromKeyFrame = copiedFrames("from_key.avi", "vcodec=copy\nan\ncopyinkf=0");
+    const double everything = copiedFrames("all.avi", "vcodec=copy\nan\ncopyinkf=1");
+    // The source has a key frame every 12 pictures; 0.2 s is picture 5 of 50.
+    EXPECT_EQ(everything, 45);
+    EXPECT_EQ(fromKeyFrame, 38);
+}
+
 TEST_F(TranscodeTest, SubtitlesAreReencodedWithTheirTiming)
 {
     const std::string input = folder.File("lines.srt");
