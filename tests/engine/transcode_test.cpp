@@ -12,6 +12,14 @@ extern "C" {
 namespace varno::test {
 namespace {
 
+int OpenFileHandles()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
 double Number(const TrackInfo& track, const char* field)
 {
     auto found = track.find(field);
@@ -160,6 +168,10 @@ TEST_F(TranscodeTest, AStopRequestLeavesAPlayableFile)
 
 TEST_F(TranscodeTest, ReadingFailuresLeaveTheirTextAndNoOutput)
 {
+    fixtures.Empty();
+    fixtures.TextAsAvi();
+    fixtures.VideoWithAudio();
+    const int handles = OpenFileHandles();
     const std::pair<std::string, std::string> inputs[] = {
         {folder.File("missing.avi"), folder.File("missing.avi") + ": No such file or directory"},
         {fixtures.Empty(), ""},
@@ -179,6 +191,7 @@ TEST_F(TranscodeTest, ReadingFailuresLeaveTheirTextAndNoOutput)
     const Conversion unwritable = Convert(Request(fixtures.VideoWithAudio(), "../../proc/varno.avi"));
     EXPECT_FALSE(unwritable.Opened);
     EXPECT_NE(unwritable.Error.find("varno.avi"), std::string::npos) << unwritable.Error;
+    EXPECT_EQ(OpenFileHandles(), handles) << "every failed open closed what it opened";
 }
 
 TEST_F(TranscodeTest, ATruncatedInputConvertsWhatItHas)
@@ -306,6 +319,21 @@ TEST_F(TranscodeTest, StreamCopyStartsAtAKeyFrameUnlessAskedOtherwise)
     // The source has a key frame every 12 pictures; 0.2 s is picture 5 of 50.
     EXPECT_EQ(everything, 45);
     EXPECT_EQ(fromKeyFrame, 38);
+}
+
+TEST_F(TranscodeTest, TwoPassesShareTheirStatistics)
+{
+    const std::string prefix = folder.File("stats");
+    for (const char* pass : {"1", "2"}) {
+        ConversionRequest request = Request(fixtures.VideoWithAudio(), std::string("pass") + pass + ".avi");
+        request.OutputOptions.VideoCodec = "mpeg4";
+        request.OutputOptions.VideoBitrate = 300000;
+        request.OutputOptions.ExtOptions = std::string("an\npass=") + pass + "\npasslogfile=" + prefix;
+        const Conversion result = Convert(request);
+        ASSERT_TRUE(result.Finished) << pass << ": " << result.Error;
+    }
+    EXPECT_GT(std::filesystem::file_size(prefix + "-0.log"), 0u);
+    EXPECT_EQ(VideoPackets(folder.File("pass2.avi")), 50);
 }
 
 TEST_F(TranscodeTest, SubtitlesAreReencodedWithTheirTiming)
