@@ -6,6 +6,7 @@
 #include "engine/custom_ffmpeg.h"
 #include "engine/transcode_types.h"
 #include "engine/video_path.h"
+#include "media/bitmap.h"
 
 #include <atomic>
 #include <cstdio>
@@ -24,6 +25,18 @@ struct AVStream;
 struct AVSubtitle;
 
 namespace varno {
+
+// One call of the per-frame hook: the picture as a 24-bit bitmap (its canvas locked during the call), its
+// time and the decoded-frame counter. The handler clears Update to leave the picture as it was, and
+// sets StopHook to be called no more for this task.
+struct TEngineHookCall
+{
+    Bitmap* Picture = nullptr;
+    std::int64_t PTS = 0; // µs
+    int FrameNumber = 0;
+    bool Update = true;
+    bool StopHook = false;
+};
 
 // One progress report: the figures and the line the report prints.
 struct TProgressReport
@@ -127,6 +140,10 @@ public:
     // Preview and hook requests that forbid copying video (set by the component).
     bool PreviewRequested = false;
     bool CustomHookRequested = false;
+    // The per-frame hook, on the conversion's thread, for every decoded picture while it is set.
+    std::function<void(TEngineHookCall& call)> onCustomHook;
+    // Each picture handed to a video encoder, for the preview, on the conversion's thread.
+    std::function<void(const AVFrame& picture)> onPreviewPicture;
 
 protected:
     void CloseFiles() override;
