@@ -52,6 +52,7 @@ CodecContextPtr OpenEncoder(TOptionDefaults& store, AVCodecContext* encoder)
     CodecContextPtr owned(encoder);
     AVDictionary* options = nullptr;
     ApplyPrivateOptions(store, encoder->codec->priv_class, &options);
+    encoder->thread_count = 0; // the library's automatic count, as the engine asks for
     const int opened = avcodec_open2(encoder, encoder->codec, &options);
     av_dict_free(&options);
     Check(opened, std::string("open encoder ") + encoder->codec->name);
@@ -88,6 +89,7 @@ CodecContextPtr OpenDecoder(const TOptionDefaults& store, const AVStream& stream
     const int flags = AV_OPT_FLAG_DECODING_PARAM |
                       (type == AVMEDIA_TYPE_VIDEO ? AV_OPT_FLAG_VIDEO_PARAM : AV_OPT_FLAG_AUDIO_PARAM);
     ApplyOptions(store, decoder.get(), store.CodecOptions[type], flags);
+    decoder->thread_count = 0;
     Check(avcodec_open2(decoder.get(), codec, nullptr), "open decoder");
     return decoder;
 }
@@ -135,10 +137,10 @@ CodecContextPtr OpenAudioEncoder(TOptionDefaults& store, const TOutputOptions& r
 {
     const AVCodec& codec = EncoderNamed(record.AudioCodec);
     AVCodecContext* encoder = Require(avcodec_alloc_context3(&codec), "audio encoder context");
-    if ((format.flags & AVFMT_GLOBALHEADER) != 0)
-        encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     ApplyOptions(store, encoder, store.CodecOptions[AVMEDIA_TYPE_AUDIO],
                  AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_AUDIO_PARAM);
+    if ((format.flags & AVFMT_GLOBALHEADER) != 0)
+        encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
     const AVCodecParameters& sound = *source.codecpar;
     av_channel_layout_uninit(&encoder->ch_layout);

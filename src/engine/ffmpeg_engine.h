@@ -144,6 +144,20 @@ public:
     std::function<void(TEngineHookCall& call)> onCustomHook;
     // Each picture handed to a video encoder, for the preview, on the conversion's thread.
     std::function<void(const AVFrame& picture)> onPreviewPicture;
+    // Called between packets: a paused conversion waits here (no event is raised while it waits).
+    std::function<void()> onSafePoint;
+
+    // The time (µs) of the video picture being encoded, for the preview.
+    std::int64_t PictureTime() const { return pictureTime_; }
+    // Decoded video pictures so far.
+    int DecodedPictures() const { return decodedPictures_; }
+    // The container of input `index`, for a probe that describes it without opening the file again.
+    AVFormatContext* InputContext(int index) const
+    {
+        return inputs_.at(static_cast<std::size_t>(index)).Context;
+    }
+    // Closes every file (an output that received no data is deleted), keeping the settings.
+    void CloseAll() { CloseFiles(); }
 
 protected:
     void CloseFiles() override;
@@ -183,6 +197,8 @@ private:
     std::int64_t timerStart_ = 0;
     std::int64_t lastReport_ = 0;
     int tryAgainCount_ = 0;
+    std::int64_t pictureTime_ = 0;
+    int decodedPictures_ = 0;
     AVFrame* decoded_ = nullptr;
     std::vector<std::uint8_t> subtitleBuffer_;
 };

@@ -260,6 +260,9 @@ void TFFmpeg::NewAudioStream(int outputIndex)
             encoder.codec_id = codec->id;
         ApplyOptions(OptionStore(), &encoder, OptionStore().CodecOptions[AVMEDIA_TYPE_AUDIO],
                      AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_AUDIO_PARAM);
+        // Stored "flags" (a preset's) replace the whole field; the container's need stays.
+        if (context->oformat->flags & AVFMT_GLOBALHEADER)
+            encoder.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (settings.AudioQScale > -99999) {
             encoder.flags |= AV_CODEC_FLAG_QSCALE;
             encoder.global_quality = static_cast<int>(FF_QP2LAMBDA * settings.AudioQScale);

@@ -127,6 +127,10 @@ void TFFmpeg::DeliverFrame(TInputEntry& input, AVFrame& frame)
 {
     const TEngineSettings& settings = Settings();
     const int type = input.Stream->codecpar->codec_type;
+    if (type == AVMEDIA_TYPE_VIDEO) {
+        pictureTime_ = input.Pts;
+        ++decodedPictures_;
+    }
     if (type == AVMEDIA_TYPE_AUDIO && settings.AudioVolume != 256)
         ScaleVolume(frame, settings.AudioVolume);
     if (settings.RateEmu) {

@@ -128,6 +128,11 @@ void TFFmpeg::RunLoop()
     AVPacket* packet = guard.packet;
     tryAgainCount_ = 0;
     while (!stopRequested_) {
+        if (onSafePoint) {
+            onSafePoint();
+            if (stopRequested_)
+                break;
+        }
         bool tryAgain = false;
         const int fileIndex = ChooseInputFile(tryAgain);
         if (fileIndex < 0) {
@@ -238,13 +243,11 @@ void TFFmpeg::RunLoop()
         }
     }
 
-    // Decoders of streams past the recording time are not drained, but every encoder is: the pictures
-    // it still holds belong to the output.
+    // Every decoder is drained, also of streams past the recording time: a decoder working ahead on
+    // several threads still holds pictures of packets before the limit, and those belong to the output.
     for (TInputEntry& entry : inputEntries_) {
-        if (entry.DecodingNeeded && !entry.PastRecordingTime)
+        if (entry.DecodingNeeded)
             ProcessPacket(entry, nullptr);
-        else if (entry.DecodingNeeded)
-            FlushEncoders(entry);
     }
     for (TOutputFile& output : outputs_)
         av_write_trailer(output.Context);

@@ -336,6 +336,8 @@ void TFFmpeg::OpenEncoders()
             encoder->time_base = AV_TIME_BASE_Q;
         AVDictionary* privateOptions = nullptr;
         ApplyPrivateOptions(OptionStore(), codec->priv_class, &privateOptions);
+        // As many threads as the library finds useful for this machine.
+        encoder->thread_count = 0;
         int opened = 0;
         {
             std::lock_guard<std::recursive_mutex> lock(CodecLock());
@@ -405,6 +407,7 @@ void TFFmpeg::OpenDecoders()
                                                                            : AV_OPT_FLAG_SUBTITLE_PARAM);
             if (type >= 0 && type < kOptionMediaTypes)
                 ApplyOptions(OptionStore(), input.Decoder, OptionStore().CodecOptions[type], flags);
+            input.Decoder->thread_count = 0;
             std::lock_guard<std::recursive_mutex> lock(CodecLock());
             opened = avcodec_open2(input.Decoder, codec, nullptr);
         }
