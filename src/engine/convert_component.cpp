@@ -1,0 +1,477 @@
+#include "engine/convert_component.h"
+
+#include "engine/ffmpeg_exception.h"
+#include "engine/task_setup.h"
+#include "media/library_loader.h"
+#include "media/logger.h"
+#include "media/main_thread.h"
+#include "media/text_printf.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/time.h>
+}
+
+namespace varno {
+
+namespace {
+constexpr std::int64_t kPreviewInterval = 100000; // µs
+constexpr int kPreviewWindowFlag = 1;
+constexpr int kPreviewBitmapFlag = 2;
+} // namespace
+
+std::mutex& PreviewFlagsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+TCustomConvertComponent::TCustomConvertComponent() = default;
+
+TCustomConvertComponent::~TCustomConvertComponent()
+{
+    Stop(true);
+    {
+        std::lock_guard<std::mutex> lock(deliveryLock_);
+        deliveryClosing_ = true;
+        deliveryWaiting_.notify_all();
+    }
+    if (deliveryThread_.joinable())
+        deliveryThread_.join();
+    for (std::mutex* lock : {&hookLock_, &previewLock_, &progressLock_, &terminateLock_})
+        std::lock_guard<std::mutex> waitForDelivery(*lock);
+    tasks_.clear();
+    extras_.clear();
+}
+
+void TCustomConvertComponent::SetPreview(bool preview)
+{
+    std::lock_guard<std::mutex> lock(PreviewFlagsLock());
+    preview_ = preview;
+    for (auto& extra : extras_) {
+        extra->PreviewFlags =
+            (extra->PreviewFlags & ~kPreviewWindowFlag) | (preview ? kPreviewWindowFlag : 0);
+        if (!preview)
+            extra->Window.reset();
+    }
+    for (auto& task : tasks_)
+        task->Engine().PreviewRequested = preview_ || previewBitmap_;
+}
+
+void TCustomConvertComponent::SetPreviewBitmap(bool previewBitmap)
+{
+    std::lock_guard<std::mutex> lock(PreviewFlagsLock());
+    previewBitmap_ = previewBitmap;
+    for (auto& extra : extras_)
+        extra->PreviewFlags =
+            (extra->PreviewFlags & ~kPreviewBitmapFlag) | (previewBitmap ? kPreviewBitmapFlag : 0);
+    for (auto& task : tasks_)
+        task->Engine().PreviewRequested = preview_ || previewBitmap_;
+}
+
+bool TCustomConvertComponent::LoadLibraries(const std::string&)
+{
+    if (LoaderInstance().LoadLibrarySet(kEngineLibraries))
+        return true;
+    lastError_ = LoaderInstance().LastError();
+    return false;
+}
+
+void TCustomConvertComponent::CheckNotWorking(const char* operation) const
+{
+    std::lock_guard<std::mutex> lock(scheduleLock_);
+    if (working_)
+        throw FFmpegException(FormatText("Cannot %s while working.", operation));
+}
+
+TConversionTask& TCustomConvertComponent::TaskAt(int index)
+{
+    if (index < 0 || index >= static_cast<int>(tasks_.size()))
+        throw FFmpegException(FormatText("List index out of bounds (%d)", index));
+    return *tasks_[static_cast<std::size_t>(index)];
+}
+
+int TCustomConvertComponent::IndexOf(const TConversionTask& task) const
+{
+    for (std::size_t index = 0; index < tasks_.size(); ++index) {
+        if (tasks_[index].get() == &task)
+            return static_cast<int>(index);
+    }
+    return -1;
+}
+
+int TCustomConvertComponent::AddTask(const std::string& fileName, const TInputOptions* options)
+{
+    CheckNotWorking("AddTask");
+    if (!LoaderInstance().AllLoaded(kEngineLibraries)) {
+        lastError_ = "The media libraries are not loaded.";
+        return -1;
+    }
+    auto task = std::make_unique<TConversionTask>();
+    auto extra = std::make_unique<TaskExtras>();
+    extra->PreviewFlags = (preview_ ? kPreviewWindowFlag : 0) | (previewBitmap_ ? kPreviewBitmapFlag : 0);
+    task->Engine().PreviewRequested = preview_ || previewBitmap_;
+    TInputOptions input = options ? *options : TInputOptions{};
+    std::string error;
+    if (!SetUpTaskInput(task->Engine(), input, fileName, error)) {
+        lastError_ = error;
+        return -1;
+    }
+    task->Inputs().push_back(input);
+    auto probe = std::make_unique<TAVProbe>();
+    probe->AttachContext(task->Engine().InputContext(0));
+    task->Probes().push_back(std::move(probe));
+    InstallHandlers(*task);
+    tasks_.push_back(std::move(task));
+    extras_.push_back(std::move(extra));
+    return static_cast<int>(tasks_.size()) - 1;
+}
+
+bool TCustomConvertComponent::SetOutputFile(int taskIndex, const std::string& fileName,
+                                            const TOutputOptions* options)
+{
+    CheckNotWorking("SetOutputFile");
+    try {
+        TConversionTask& task = TaskAt(taskIndex);
+        if (task.Engine().OutputFileCount() >= kMaxFiles) {
+            lastError_ = FormatText("max output files %d reached", kMaxFiles);
+            return false;
+        }
+        if (!options) {
+            if (task.Engine().OpenOutput(fileName, false) < 0) {
+                lastError_ = task.Engine().LastErrorText();
+                return false;
+            }
+            task.Outputs().push_back(TOutputOptions{});
+            return true;
+        }
+        TOutputOptions output = *options;
+        std::string error;
+        if (!SetUpTaskOutput(task.Engine(), output, fileName, error)) {
+            lastError_ = error;
+            return false;
+        }
+        if (output.CustomHook)
+            task.Engine().CustomHookRequested = true;
+        task.Outputs().push_back(output);
+        return true;
+    } catch (const std::exception& failure) {
+        lastError_ = failure.what();
+        return false;
+    }
+}
+
+void TCustomConvertComponent::InstallHandlers(TConversionTask& task)
+{
+    TFFmpeg& engine = task.Engine();
+    engine.onProgress = [this, &task](const TProgressReport& report) {
+        DeliverProgress(task, report);
+    };
+    engine.onPreviewPicture = [this, &task](const AVFrame& picture) {
+        DeliverPreview(task, picture);
+    };
+    engine.onCustomHook = [this, &task](TEngineHookCall& call) {
+        DeliverHook(task, call);
+    };
+    task.onEndOfTask = [this](TConversionTask& ended) {
+        TaskEnded(&ended);
+    };
+}
+
+void TCustomConvertComponent::StartTask(int parallel)
+{
+    CheckNotWorking("StartTask");
+    {
+        std::lock_guard<std::mutex> lock(scheduleLock_);
+        finishedCount_ = 0;
+        nextIndex_ = 0;
+        toStart_ = static_cast<int>(tasks_.size());
+        allFinished_ = false;
+        allDonePending_ = false;
+        parallel_ = parallel > 0;
+        parallelCount_ = parallel;
+        working_ = true;
+    }
+    if (tasks_.empty()) {
+        TaskEnded(nullptr);
+    } else {
+        int started = 0;
+        while (true) {
+            {
+                std::lock_guard<std::mutex> lock(scheduleLock_);
+                if (toStart_ <= 0 || (parallel_ && started >= parallelCount_))
+                    break;
+            }
+            StartNext();
+            ++started;
+        }
+    }
+    // Run in this thread, the tasks are over now; the last event comes after them, when no task is
+    // on the stack any more (its handler may clear the list).
+    if (!parallel_)
+        DeliverAllDone();
+}
+
+void TCustomConvertComponent::StartNext()
+{
+    TConversionTask* task = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(scheduleLock_);
+        if (toStart_ <= 0)
+            return;
+        --toStart_;
+        task = tasks_[static_cast<std::size_t>(nextIndex_++)].get();
+    }
+    task->Engine().ProgressInterval = static_cast<std::int64_t>(progressInterval_) * 1000;
+    task->Start(parallel_, ThreadPriority);
+}
+
+// The end of one task (`task` is null when there was none to run).
+void TCustomConvertComponent::TaskEnded(TConversionTask* task)
+{
+    bool startNext = false;
+    {
+        std::lock_guard<std::mutex> terminate(terminateLock_);
+        if (task) {
+            TTerminateInfo info;
+            info.TaskIndex = IndexOf(*task);
+            info.Finished = task->Finished();
+            info.Exception = task->Failed();
+            info.ExceptionMsg = task->FailureMessage();
+            DeliverTerminate(info);
+        }
+        std::lock_guard<std::mutex> schedule(scheduleLock_);
+        if (task)
+            ++finishedCount_;
+        if (toStart_ <= 0) {
+            if (finishedCount_ >= static_cast<int>(tasks_.size()) && !allFinished_)
+                allDonePending_ = true;
+        } else if (parallel_) {
+            startNext = true;
+        }
+    }
+    if (parallel_)
+        DeliverAllDone();
+    if (startNext)
+        StartNext();
+}
+
+void TCustomConvertComponent::DeliverAllDone()
+{
+    {
+        std::lock_guard<std::mutex> schedule(scheduleLock_);
+        if (!allDonePending_)
+            return;
+        allDonePending_ = false;
+        allFinished_ = true;
+    }
+    std::lock_guard<std::mutex> terminate(terminateLock_);
+    TTerminateInfo info;
+    info.TaskIndex = -1;
+    info.Finished = true;
+    DeliverTerminate(info);
+}
+
+void TCustomConvertComponent::DeliverTerminate(const TTerminateInfo& info)
+{
+    if (!OnTerminate)
+        return;
+    if (!parallel_) {
+        OnTerminate(*this, info);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(deliveryLock_);
+    deliveries_.push_back(info);
+    if (!deliveryRunning_) {
+        deliveryRunning_ = true;
+        if (deliveryThread_.joinable())
+            deliveryThread_.join();
+        deliveryThread_ = std::thread([this] { DeliveryLoop(); });
+    }
+    deliveryWaiting_.notify_all();
+}
+
+void TCustomConvertComponent::DeliveryLoop()
+{
+    std::unique_lock<std::mutex> lock(deliveryLock_);
+    while (true) {
+        deliveryWaiting_.wait_for(lock, std::chrono::milliseconds(200),
+                                  [this] { return !deliveries_.empty() || deliveryClosing_; });
+        if (deliveries_.empty()) {
+            // Idle for a while, or closing: the thread ends; the next event starts a new one.
+            deliveryRunning_ = false;
+            return;
+        }
+        const TTerminateInfo info = deliveries_.front();
+        deliveries_.pop_front();
+        lock.unlock();
+        if (OnTerminate)
+            OnTerminate(*this, info);
+        lock.lock();
+    }
+}
+
+void TCustomConvertComponent::CallEvent(const std::function<void()>& call)
+{
+    if (TriggerEventInMainThread)
+        CallInMainThread(call);
+    else
+        call();
+}
+
+void TCustomConvertComponent::DeliverProgress(TConversionTask& task, const TProgressReport& report)
+{
+    if (!OnProgress)
+        return;
+    std::lock_guard<std::mutex> lock(progressLock_);
+    progressInfo_.TaskIndex = IndexOf(task);
+    progressInfo_.FileIndex = report.FileIndex;
+    progressInfo_.Frame = report.FrameNumber;
+    progressInfo_.FPS = report.Fps;
+    progressInfo_.Quality = report.Quality;
+    progressInfo_.BitRate = static_cast<float>(report.BitRate);
+    progressInfo_.CurrentSize = report.Size;
+    progressInfo_.CurrentDuration = report.Time;
+    progressInfo_.TotalDuration = report.TotalDuration;
+    CallEvent([this] { OnProgress(*this, &progressInfo_); });
+}
+
+void TCustomConvertComponent::DeliverPreview(TConversionTask& task, const AVFrame& picture)
+{
+    const int index = IndexOf(task);
+    if (index < 0)
+        return;
+    TaskExtras& extra = *extras_[static_cast<std::size_t>(index)];
+    std::lock_guard<std::mutex> flags(PreviewFlagsLock());
+    if (!extra.PreviewFlags)
+        return;
+    const std::int64_t now = av_gettime_relative();
+    if (now - extra.LastPreview <= kPreviewInterval)
+        return;
+    extra.LastPreview = now;
+    const bool converted =
+        ConvertToBitmap(extra.Converter, picture.data, picture.linesize,
+                        static_cast<AVPixelFormat>(picture.format), picture.height, picture.width);
+    if (!converted)
+        LoggerInstance().LogMessage(&task.Engine(), llError,
+                                    "Cannot initialize the toRGB conversion context");
+    const int frameNumber = task.Engine().DecodedPictures();
+    if ((extra.PreviewFlags & kPreviewBitmapFlag) && OnPreviewBitmap) {
+        if (!converted) {
+            extra.PreviewFlags &= ~kPreviewBitmapFlag;
+            return;
+        }
+        std::lock_guard<std::mutex> lock(previewLock_);
+        previewInfo_.TaskIndex = index;
+        previewInfo_.Bitmap = extra.Converter.Bitmap.get();
+        previewInfo_.FrameNumber = frameNumber;
+        previewInfo_.PTS = task.Engine().PictureTime();
+        CallEvent([this] { OnPreviewBitmap(*this, previewInfo_); });
+    } else if (extra.PreviewFlags & kPreviewWindowFlag) {
+        if (!extra.Window && PreviewWindows)
+            extra.Window = PreviewWindows();
+        const bool open =
+            converted && extra.Window &&
+            extra.Window->ShowFrame(*extra.Converter.Bitmap, frameNumber, task.Engine().PictureTime());
+        if (!open) {
+            extra.PreviewFlags &= ~kPreviewWindowFlag;
+            extra.Window.reset();
+        }
+    }
+}
+
+void TCustomConvertComponent::DeliverHook(TConversionTask& task, TEngineHookCall& call)
+{
+    if (!OnCustomHook)
+        return;
+    std::lock_guard<std::mutex> lock(hookLock_);
+    hookInfo_.TaskIndex = IndexOf(task);
+    hookInfo_.Bitmap = call.Picture;
+    hookInfo_.FrameNumber = call.FrameNumber;
+    hookInfo_.PTS = call.PTS;
+    hookInfo_.Update = true;
+    hookInfo_.StopHook = false;
+    {
+        std::lock_guard<std::mutex> canvas(call.Picture->CanvasLock());
+        OnCustomHook(*this, &hookInfo_);
+    }
+    call.Update = hookInfo_.Update;
+    call.StopHook = hookInfo_.StopHook;
+}
+
+void TCustomConvertComponent::Pause()
+{
+    for (auto& task : tasks_)
+        task->Pause();
+}
+
+void TCustomConvertComponent::Resume()
+{
+    for (auto& task : tasks_)
+        task->Resume();
+}
+
+void TCustomConvertComponent::Stop(bool wait)
+{
+    bool started = false;
+    {
+        std::lock_guard<std::mutex> lock(scheduleLock_);
+        toStart_ = 0;
+        started = working_;
+    }
+    for (auto& task : tasks_) {
+        if (task->Working()) {
+            task->RequestStop();
+            if (wait)
+                task->WaitDone();
+        } else if (started && !task->Terminated()) {
+            task->TerminateUnstarted();
+            if (wait)
+                task->WaitDone();
+        }
+    }
+    if (!parallel_)
+        DeliverAllDone();
+}
+
+void TCustomConvertComponent::RemoveTask(int index)
+{
+    CheckNotWorking("RemoveTask");
+    TaskAt(index);
+    tasks_.erase(tasks_.begin() + index);
+    extras_.erase(extras_.begin() + index);
+}
+
+void TCustomConvertComponent::ClearTasks()
+{
+    {
+        std::lock_guard<std::mutex> lock(scheduleLock_);
+        if (working_ && !allFinished_)
+            throw FFmpegException("Cannot ClearTasks while working.");
+    }
+    tasks_.clear();
+    extras_.clear();
+    lastError_.clear();
+    std::lock_guard<std::mutex> lock(scheduleLock_);
+    nextIndex_ = 0;
+    toStart_ = 0;
+    finishedCount_ = 0;
+    parallel_ = false;
+    working_ = false;
+    allFinished_ = false;
+}
+
+int TCustomConvertComponent::TaskCount() const
+{
+    return static_cast<int>(tasks_.size());
+}
+
+TAVProbe* TCustomConvertComponent::InputProbe(int taskIndex, int inputIndex)
+{
+    TConversionTask& task = TaskAt(taskIndex);
+    if (inputIndex < 0 || inputIndex >= static_cast<int>(task.Probes().size()))
+        return nullptr;
+    return task.Probes()[static_cast<std::size_t>(inputIndex)].get();
+}
+
+} // namespace varno

@@ -1,0 +1,146 @@
+// `TConvertComponent`: the list of conversion tasks the windows hand their jobs to. It starts the
+// tasks one after another or several at once on worker threads, relays progress, preview pictures,
+// the per-frame hook and the end of each task as events, and offers pause, resume and stop.
+#pragma once
+
+#include "engine/conversion_task.h"
+#include "engine/convert_events.h"
+#include "engine/option_records.h"
+#include "engine/preview_window.h"
+#include "media/base_component.h"
+#include "media/bitmap_converter.h"
+#include "probe/av_probe.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace varno {
+
+class TCustomConvertComponent : public TFFBaseComponent
+{
+public:
+    using TProgressEvent = std::function<void(TCustomConvertComponent& sender, PProgressInfo info)>;
+    using TTerminateEvent = std::function<void(TCustomConvertComponent& sender, const TTerminateInfo& info)>;
+    using TPreviewBitmapEvent =
+        std::function<void(TCustomConvertComponent& sender, const TPreviewInfo& info)>;
+    using TCustomHookEvent = std::function<void(TCustomConvertComponent& sender, PHookInfo info)>;
+
+    TCustomConvertComponent();
+    ~TCustomConvertComponent() override;
+
+    std::string About;
+    static constexpr const char* Version = "3.3";
+
+    bool Preview() const { return preview_; }
+    void SetPreview(bool preview);
+    bool PreviewBitmap() const { return previewBitmap_; }
+    void SetPreviewBitmap(bool previewBitmap);
+    // Milliseconds between two progress events of a task; values up to 100 are stored as 100.
+    int ProgressInterval() const { return progressInterval_; }
+    void SetProgressInterval(int milliseconds)
+    {
+        progressInterval_ = milliseconds <= 100 ? 100 : milliseconds;
+    }
+    TThreadPriority ThreadPriority = tpNormal;
+    bool TriggerEventInMainThread = true;
+
+    TCustomHookEvent OnCustomHook;
+    TPreviewBitmapEvent OnPreviewBitmap;
+    TProgressEvent OnProgress;
+    TTerminateEvent OnTerminate;
+    // Makes the floating preview windows (the windows supply them).
+    PreviewWindowFactory PreviewWindows;
+
+    const std::string& LastError() const { return lastError_; }
+
+    bool LoadLibraries(const std::string& folder);
+    // The new task's index, or -1 with LastError() set.
+    int AddTask(const std::string& fileName, const TInputOptions* options = nullptr);
+    bool SetOutputFile(int taskIndex, const std::string& fileName, const TOutputOptions* options = nullptr);
+    // Starts the tasks: up to `parallel` at once on worker threads (returns at once), or one after
+    // another in the calling thread when `parallel` <= 0 (returns when all have run).
+    void StartTask(int parallel);
+    void Pause();
+    void Resume();
+    // No further task starts; every task is stopped. With `wait` the call returns once each has ended.
+    void Stop(bool wait);
+    void RemoveTask(int index);
+    void ClearTasks();
+    int TaskCount() const;
+    TAVProbe* InputProbe(int taskIndex, int inputIndex);
+    // The component's own probe, for the caller's general use.
+    TAVProbe& Probe() { return probe_; }
+
+private:
+    void CheckNotWorking(const char* operation) const;
+    TConversionTask& TaskAt(int index);
+    int IndexOf(const TConversionTask& task) const;
+    void InstallHandlers(TConversionTask& task);
+    void StartNext();
+    void TaskEnded(TConversionTask* task);
+    void DeliverAllDone();
+    void DeliverTerminate(const TTerminateInfo& info);
+    void DeliveryLoop();
+    void CallEvent(const std::function<void()>& call);
+    void DeliverPreview(TConversionTask& task, const AVFrame& picture);
+    void DeliverHook(TConversionTask& task, TEngineHookCall& call);
+    void DeliverProgress(TConversionTask& task, const TProgressReport& report);
+
+    struct TaskExtras
+    {
+        TBitmapConverter Converter;
+        std::unique_ptr<TPreviewWindow> Window;
+        std::int64_t LastPreview = 0;
+        int PreviewFlags = 0; // bit 0 window, bit 1 bitmap
+    };
+
+    std::vector<std::unique_ptr<TConversionTask>> tasks_;
+    std::vector<std::unique_ptr<TaskExtras>> extras_;
+    TAVProbe probe_;
+    std::string lastError_;
+    bool preview_ = false;
+    bool previewBitmap_ = false;
+    int progressInterval_ = 500;
+
+    mutable std::mutex scheduleLock_;
+    int nextIndex_ = 0;
+    int toStart_ = 0;
+    int finishedCount_ = 0;
+    bool parallel_ = false;
+    int parallelCount_ = 0;
+    bool working_ = false;
+    bool allFinished_ = false;
+    bool allDonePending_ = false;
+
+    std::mutex hookLock_;
+    std::mutex previewLock_;
+    std::mutex progressLock_;
+    std::mutex terminateLock_;
+    TProgressInfo progressInfo_;
+    TPreviewInfo previewInfo_;
+    THookInfo hookInfo_;
+
+    // Terminate events of worker threads go out in order on a thread of their own, so a worker never
+    // waits for the application.
+    std::mutex deliveryLock_;
+    std::condition_variable deliveryWaiting_;
+    std::deque<TTerminateInfo> deliveries_;
+    bool deliveryRunning_ = false;
+    bool deliveryClosing_ = false;
+    std::thread deliveryThread_;
+};
+
+class TConvertComponent : public TCustomConvertComponent
+{
+};
+
+// The process-wide lock of the preview flags.
+std::mutex& PreviewFlagsLock();
+
+} // namespace varno

@@ -1,0 +1,64 @@
+// The records the conversion component hands to the application with its events.
+#pragma once
+
+#include "media/bitmap.h"
+
+#include <cstdint>
+#include <string>
+
+namespace varno {
+
+// The records name their picture field "Bitmap", after the type it points to.
+using TBitmap = Bitmap;
+
+// Worker thread priorities, in the order the settings store them.
+enum TThreadPriority
+{
+    tpIdle,
+    tpNormal,
+    tpLower,
+    tpLowest
+};
+
+struct TProgressInfo
+{
+    int TaskIndex = 0;
+    int FileIndex = 0; // -1 in the final report of a task
+    int Frame = 0;
+    int FPS = 0;
+    float Quality = 0;
+    float BitRate = 0;
+    std::int64_t CurrentSize = 0;
+    std::int64_t CurrentDuration = 0; // µs
+    std::int64_t TotalDuration = -1;  // µs
+};
+using PProgressInfo = TProgressInfo*;
+
+struct TTerminateInfo
+{
+    int TaskIndex = 0; // -1: every task is done
+    bool Finished = false;
+    bool Exception = false;
+    std::string ExceptionMsg;
+};
+
+struct TPreviewInfo
+{
+    int TaskIndex = 0;
+    TBitmap* Bitmap = nullptr;
+    int FrameNumber = 0;
+    std::int64_t PTS = 0; // µs
+};
+
+struct THookInfo
+{
+    int TaskIndex = 0;
+    TBitmap* Bitmap = nullptr;
+    int FrameNumber = 0;
+    std::int64_t PTS = 0; // µs
+    bool Update = true;
+    bool StopHook = false;
+};
+using PHookInfo = THookInfo*;
+
+} // namespace varno

@@ -1,0 +1,31 @@
+#include "engine/thread_priority.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace varno {
+
+void ApplyThreadPriority(TThreadPriority priority)
+{
+    const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+    switch (priority) {
+    case tpIdle: {
+        sched_param parameters{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters);
+        break;
+    }
+    case tpLower:
+        setpriority(PRIO_PROCESS, thread, 5);
+        break;
+    case tpLowest:
+        setpriority(PRIO_PROCESS, thread, 10);
+        break;
+    case tpNormal:
+        break;
+    }
+}
+
+} // namespace varno
