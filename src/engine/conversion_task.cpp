@@ -186,6 +186,10 @@ void TConversionTask::TerminateUnstarted()
         terminator_.join();
     terminator_ = std::thread([this] {
         try {
+            // Its outputs were created but never written: they go, like any empty output.
+            for (auto& probe : probes_)
+                probe->CloseFile();
+            engine_.CloseAll();
             EndOfTask();
         } catch (const std::exception& failure) {
             Fail(failure.what());

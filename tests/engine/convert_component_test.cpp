@@ -1,0 +1,225 @@
+#include "engine/convert_component.h"
+#include "engine/ffmpeg_exception.h"
+#include "fixtures/media_fixtures.h"
+#include "media/main_thread.h"
+#include "support/temp_folder.h"
+
+#include <atomic>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace varno::test {
+namespace {
+
+class ConvertComponentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LoadMediaLibraries();
+        component.TriggerEventInMainThread = false;
+        component.OnTerminate = [this](TCustomConvertComponent&, const TTerminateInfo& info) {
+            std::lock_guard<std::mutex> lock(eventsLock);
+            terminations.push_back(info);
+        };
+    }
+
+    // Adds a task converting the two-second clip to `name` (MPEG-4 video, MP2 audio in AVI).
+    int AddClipTask(const std::string& name)
+    {
+        const int index = component.AddTask(fixtures.VideoWithAudio());
+        EXPECT_GE(index, 0) << component.LastError();
+        TOutputOptions output;
+        output.VideoCodec = "mpeg4";
+        EXPECT_TRUE(component.SetOutputFile(index, folder.File(name), &output)) << component.LastError();
+        return index;
+    }
+
+    std::vector<TTerminateInfo> Terminations()
+    {
+        std::lock_guard<std::mutex> lock(eventsLock);
+        return terminations;
+    }
+
+    void WaitForAllDone()
+    {
+        PumpMessagesUntil([this] {
+            const auto events = Terminations();
+            return !events.empty() && events.back().TaskIndex == -1;
+        });
+    }
+
+    std::vector<int> TerminatedIndexes()
+    {
+        std::vector<int> indexes;
+        for (const TTerminateInfo& info : Terminations())
+            indexes.push_back(info.TaskIndex);
+        return indexes;
+    }
+
+    TempFolder folder;
+    MediaFixtures fixtures{folder};
+    TConvertComponent component;
+    std::mutex eventsLock;
+    std::vector<TTerminateInfo> terminations;
+};
+
+TEST_F(ConvertComponentTest, ProgressIntervalHasAFloorOfOneHundredMilliseconds)
+{
+    component.SetProgressInterval(50);
+    EXPECT_EQ(component.ProgressInterval(), 100);
+    component.SetProgressInterval(250);
+    EXPECT_EQ(component.ProgressInterval(), 250);
+}
+
+TEST_F(ConvertComponentTest, ThreeTasksOneAtATimeEndInOrderAndRefuseChangesUntilCleared)
+{
+    for (const char* name : {"a.avi", "b.avi", "c.avi"})
+        AddClipTask(name);
+    component.StartTask(1);
+    try {
+        component.AddTask(fixtures.VideoWithAudio());
+        ADD_FAILURE() << "adding while working";
+    } catch (const FFmpegException& refusal) {
+        EXPECT_STREQ(refusal.what(), "Cannot AddTask while working.");
+    }
+    WaitForAllDone();
+    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, 2, -1}));
+    for (const TTerminateInfo& info : Terminations()) {
+        EXPECT_TRUE(info.Finished) << info.TaskIndex;
+        EXPECT_FALSE(info.Exception) << info.ExceptionMsg;
+    }
+    EXPECT_THROW(component.AddTask(fixtures.VideoWithAudio()), FFmpegException)
+        << "still working until cleared";
+    component.ClearTasks();
+    EXPECT_EQ(component.TaskCount(), 0);
+    EXPECT_GE(component.AddTask(fixtures.VideoWithAudio()), 0);
+    for (const char* name : {"a.avi", "b.avi", "c.avi"})
+        EXPECT_GT(std::filesystem::file_size(folder.File(name)), 10000u) << name;
+}
+
+TEST_F(ConvertComponentTest, WithoutParallelCountEverythingRunsBeforeStartReturns)
+{
+    AddClipTask("one.avi");
+    AddClipTask("two.avi");
+    component.StartTask(0);
+    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1}));
+}
+
+TEST_F(ConvertComponentTest, StopDuringTheSecondTaskEndsItAndReportsTheThirdAsNotStarted)
+{
+    for (const char* name : {"first.avi", "second.avi", "third.avi"})
+        AddClipTask(name);
+    std::atomic<bool> secondRunning{false};
+    std::atomic<bool> stopping{false};
+    component.SetProgressInterval(100);
+    // The second task holds still in its first report until the stop is under way.
+    component.OnProgress = [&](TCustomConvertComponent&, PProgressInfo info) {
+        if (info->TaskIndex != 1 || info->Frame == 0 || secondRunning)
+            return;
+        secondRunning = true;
+        while (!stopping)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    component.StartTask(1);
+    PumpMessagesUntil([&] { return secondRunning.load(); });
+    stopping = true;
+    component.Stop(true);
+    WaitForAllDone();
+
+    const auto events = Terminations();
+    ASSERT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, 2, -1}));
+    EXPECT_TRUE(events[0].Finished);
+    EXPECT_FALSE(events[1].Finished);
+    EXPECT_FALSE(events[1].Exception);
+    EXPECT_FALSE(events[2].Finished);
+    EXPECT_FALSE(events[2].Exception);
+    EXPECT_GT(std::filesystem::file_size(folder.File("second.avi")), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("third.avi")))
+        << "an output that got no data is removed";
+}
+
+TEST_F(ConvertComponentTest, ATaskWithoutAnOpenOutputFailsAtStart)
+{
+    const int index = component.AddTask(fixtures.VideoWithAudio());
+    ASSERT_GE(index, 0);
+    EXPECT_FALSE(component.SetOutputFile(index, "/proc/no/such/folder/out.avi"));
+    EXPECT_NE(component.LastError().find("out.avi"), std::string::npos) << component.LastError();
+    component.StartTask(0);
+    const auto events = Terminations();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(events[0].Exception);
+    EXPECT_EQ(events[0].ExceptionMsg, "At least one output file must be specified");
+}
+
+TEST_F(ConvertComponentTest, AHandlerThatThrowsFailsOnlyItsTaskAndTheNextStarts)
+{
+    AddClipTask("throws.avi");
+    AddClipTask("after.avi");
+    component.OnProgress = [](TCustomConvertComponent&, PProgressInfo info) {
+        if (info->TaskIndex == 0)
+            throw std::runtime_error("handler broke");
+    };
+    component.StartTask(1);
+    WaitForAllDone();
+    const auto events = Terminations();
+    ASSERT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1}));
+    EXPECT_TRUE(events[0].Exception);
+    EXPECT_EQ(events[0].ExceptionMsg, "handler broke");
+    EXPECT_TRUE(events[1].Finished);
+    EXPECT_FALSE(events[1].Exception);
+}
+
+TEST_F(ConvertComponentTest, PauseAndResumeGiveTheSameOutputAsAnUninterruptedRun)
+{
+    AddClipTask("paused.avi");
+    std::atomic<bool> progressed{false};
+    component.OnProgress = [&](TCustomConvertComponent&, PProgressInfo info) {
+        if (info->Frame > 5)
+            progressed = true;
+    };
+    component.SetProgressInterval(100);
+    component.StartTask(1);
+    PumpMessagesUntil([&] { return progressed.load(); });
+    component.Pause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    component.Resume();
+    WaitForAllDone();
+    ASSERT_TRUE(Terminations().front().Finished);
+
+    TConvertComponent plain;
+    plain.TriggerEventInMainThread = false;
+    const int index = plain.AddTask(fixtures.VideoWithAudio());
+    TOutputOptions output;
+    output.VideoCodec = "mpeg4";
+    ASSERT_TRUE(plain.SetOutputFile(index, folder.File("plain.avi"), &output));
+    plain.StartTask(0);
+    auto sizeOf = [&](const char* name) {
+        return std::filesystem::file_size(folder.File(name));
+    };
+    EXPECT_NEAR(static_cast<double>(sizeOf("paused.avi")), static_cast<double>(sizeOf("plain.avi")), 2048);
+}
+
+TEST_F(ConvertComponentTest, ProgressReachesTheMainThreadThroughTheHandOff)
+{
+    component.TriggerEventInMainThread = true;
+    AddClipTask("handed.avi");
+    std::atomic<int> onMainThread{0};
+    std::atomic<int> elsewhere{0};
+    TProgressInfo last;
+    component.OnProgress = [&](TCustomConvertComponent&, PProgressInfo info) {
+        (IsMainThread() ? onMainThread : elsewhere)++;
+        last = *info;
+    };
+    component.StartTask(1);
+    WaitForAllDone();
+    EXPECT_GT(onMainThread.load(), 0);
+    EXPECT_EQ(elsewhere.load(), 0);
+    EXPECT_EQ(last.FileIndex, -1);
+    EXPECT_EQ(last.Frame, 50);
+    EXPECT_NEAR(static_cast<double>(last.TotalDuration), 2e6, 1e5);
+}
+
+} // namespace
+} // namespace varno::test
