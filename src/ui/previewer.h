@@ -1,0 +1,50 @@
+// `TPreviewer`: the floating window that shows the pictures a task encodes, with their time as the
+// caption. Pictures arrive on the conversion's thread; the window lives on the main thread.
+#pragma once
+
+#include "engine/preview_window.h"
+
+#include <QImage>
+#include <QWidget>
+#include <atomic>
+
+namespace varno::ui {
+
+class PreviewerWindow : public QWidget
+{
+public:
+    PreviewerWindow();
+    void ShowPicture(const QImage& picture, const QString& caption);
+    bool Closed() const { return closed_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QImage picture_;
+    QPoint dragOffset_;
+    bool dragging_ = false;
+    bool placed_ = false;
+    std::atomic<bool> closed_{false};
+};
+
+class TPreviewer : public TPreviewWindow
+{
+public:
+    TPreviewer() = default;
+    ~TPreviewer() override;
+    TPreviewer(const TPreviewer&) = delete;
+    TPreviewer& operator=(const TPreviewer&) = delete;
+
+    bool ShowFrame(const Bitmap& picture, int frameNumber, std::int64_t pts) override;
+    PreviewerWindow* Window() const { return window_; }
+
+private:
+    PreviewerWindow* window_ = nullptr; // created and destroyed on the main thread
+    std::atomic<bool> closed_{false};
+};
+
+} // namespace varno::ui
