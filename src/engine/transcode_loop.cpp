@@ -75,6 +75,7 @@ bool TFFmpeg::Transcode()
                     std::make_unique<TVideoPath>(output.Encoder, output.Stream, input.Stream->codecpar->width,
                                                  input.Stream->codecpar->height,
                                                  input.Stream->codecpar->format, video, log, write, totals_);
+                output.Video->onPreview = onPreviewPicture;
             }
         }
         RunLoop();

@@ -221,5 +221,47 @@ TEST_F(ConvertComponentTest, ProgressReachesTheMainThreadThroughTheHandOff)
     EXPECT_NEAR(static_cast<double>(last.TotalDuration), 2e6, 1e5);
 }
 
+TEST_F(ConvertComponentTest, PreviewPicturesArriveAtMostEveryHundredMilliseconds)
+{
+    // Read at the pictures' own pace, the two seconds take two seconds.
+    const int index = component.AddTask(fixtures.VideoWithAudio());
+    TOutputOptions output;
+    output.VideoCodec = "mpeg4";
+    output.ExtOptions = "re";
+    ASSERT_TRUE(component.SetOutputFile(index, folder.File("previewed.avi"), &output));
+    std::vector<std::int64_t> times;
+    std::vector<std::pair<int, int>> sizes;
+    component.SetPreviewBitmap(true);
+    component.OnPreviewBitmap = [&](TCustomConvertComponent&, const TPreviewInfo& info) {
+        times.push_back(std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count());
+        sizes.emplace_back(info.Bitmap->Width(), info.Bitmap->Height());
+    };
+    component.StartTask(0);
+    ASSERT_GE(times.size(), 10u);
+    EXPECT_LE(times.size(), 21u);
+    for (std::size_t index = 1; index < times.size(); ++index)
+        EXPECT_GT(times[index] - times[index - 1], 100000);
+    EXPECT_EQ(sizes.front(), std::make_pair(176, 144));
+}
+
+TEST_F(ConvertComponentTest, AnInputRemovedBeforeTheStartStillEndsWithAnEvent)
+{
+    const std::string source = folder.File("vanishing.avi");
+    std::filesystem::copy_file(fixtures.VideoWithAudio(), source);
+    const int index = component.AddTask(source);
+    ASSERT_GE(index, 0);
+    TOutputOptions output;
+    output.VideoCodec = "mpeg4";
+    ASSERT_TRUE(component.SetOutputFile(index, folder.File("from_vanished.avi"), &output));
+    AddClipTask("next.avi");
+    std::filesystem::remove(source);
+    component.StartTask(1);
+    WaitForAllDone();
+    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1}));
+    EXPECT_TRUE(Terminations()[1].Finished);
+}
+
 } // namespace
 } // namespace varno::test
