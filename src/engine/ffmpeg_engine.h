@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,7 +165,9 @@ protected:
 
 private:
     // Stream creation (at output creation and for "newvideo" and friends).
-    TOutputEntry& NewStream(int outputIndex, int mediaType);
+    // A stream with its encoder found by `codecName` (or, with `guessEncoder`, the container's usual one).
+    TOutputEntry& NewStream(int outputIndex, int mediaType, const std::optional<std::string>& codecName,
+                            bool copy, bool guessEncoder);
     // Conversion phases.
     void Setup();
     void PrepareCopy(TOutputEntry& output, TInputEntry& input);

@@ -99,9 +99,15 @@ void ChooseSampleFormat(AVCodecContext& encoder, const AVCodec& codec)
 }
 } // namespace
 
-TOutputEntry& TFFmpeg::NewStream(int outputIndex, int mediaType)
+TOutputEntry& TFFmpeg::NewStream(int outputIndex, int mediaType, const std::optional<std::string>& codecName,
+                                 bool copy, bool guessEncoder)
 {
     TEngineSettings& settings = Settings();
+    const auto type = static_cast<AVMediaType>(mediaType);
+    const CodecLookup lookup =
+        codecName ? FindCodecByName(*codecName, type, true, Strictness(OptionStore(), type)) : CodecLookup{};
+    if (!lookup.Error.empty())
+        throw FFmpegException(lookup.Error);
     AVFormatContext* context = outputs_.at(static_cast<std::size_t>(outputIndex)).Context;
     const int streamCount = static_cast<int>(context->nb_streams);
     if (streamCount >= kMaxStreams)
@@ -124,35 +130,29 @@ TOutputEntry& TFFmpeg::NewStream(int outputIndex, int mediaType)
     outputEntries_.push_back(std::move(entry));
     outputs_[static_cast<std::size_t>(outputIndex)].Entries.push_back(
         static_cast<int>(outputEntries_.size()) - 1);
-    return outputEntries_.back();
+
+    // Without a name the container's usual encoder for the media type is taken.
+    TOutputEntry& created = outputEntries_.back();
+    const AVCodec* codec = lookup.Codec;
+    if (!copy && !codec && guessEncoder)
+        codec = avcodec_find_encoder(av_guess_codec(context->oformat, nullptr, context->url, nullptr, type));
+    created.Codec = copy ? nullptr : codec;
+    created.Copy = copy;
+    created.Encoder = avcodec_alloc_context3(created.Codec);
+    if (!created.Encoder)
+        throw FFmpegException("Could not alloc stream");
+    created.Encoder->codec_type = type;
+    return created;
 }
 
 void TFFmpeg::NewVideoStream(int outputIndex)
 {
     TEngineSettings& settings = Settings();
     const AVFormatContext* context = outputs_.at(static_cast<std::size_t>(outputIndex)).Context;
-    const CodecLookup lookup = settings.VideoCodecName
-                                   ? FindCodecByName(*settings.VideoCodecName, AVMEDIA_TYPE_VIDEO, true,
-                                                     Strictness(OptionStore(), AVMEDIA_TYPE_VIDEO))
-                                   : CodecLookup{};
-    if (!lookup.Error.empty())
-        throw FFmpegException(lookup.Error);
-
-    TOutputEntry& entry = NewStream(outputIndex, AVMEDIA_TYPE_VIDEO);
     const bool copy = settings.VideoStreamCopy;
-    const AVCodec* codec = lookup.Codec;
-    if (!copy && !codec) {
-        const AVCodecID id =
-            av_guess_codec(context->oformat, nullptr, context->url, nullptr, AVMEDIA_TYPE_VIDEO);
-        codec = avcodec_find_encoder(id);
-    }
-    entry.Codec = codec;
-    entry.Copy = copy;
-    entry.Encoder = avcodec_alloc_context3(copy ? nullptr : codec);
-    if (!entry.Encoder)
-        throw FFmpegException("Could not alloc stream");
+    TOutputEntry& entry = NewStream(outputIndex, AVMEDIA_TYPE_VIDEO, settings.VideoCodecName, copy, true);
+    const AVCodec* codec = entry.Codec;
     AVCodecContext& encoder = *entry.Encoder;
-    encoder.codec_type = AVMEDIA_TYPE_VIDEO;
     encoder.codec_tag = settings.VideoCodecTag;
     const bool wantsGlobalHeader =
         (settings.VideoGlobalHeader & 1) ||
@@ -228,28 +228,10 @@ void TFFmpeg::NewAudioStream(int outputIndex)
 {
     TEngineSettings& settings = Settings();
     const AVFormatContext* context = outputs_.at(static_cast<std::size_t>(outputIndex)).Context;
-    const CodecLookup lookup = settings.AudioCodecName
-                                   ? FindCodecByName(*settings.AudioCodecName, AVMEDIA_TYPE_AUDIO, true,
-                                                     Strictness(OptionStore(), AVMEDIA_TYPE_AUDIO))
-                                   : CodecLookup{};
-    if (!lookup.Error.empty())
-        throw FFmpegException(lookup.Error);
-
-    TOutputEntry& entry = NewStream(outputIndex, AVMEDIA_TYPE_AUDIO);
     const bool copy = settings.AudioStreamCopy;
-    const AVCodec* codec = lookup.Codec;
-    if (!copy && !codec) {
-        const AVCodecID id =
-            av_guess_codec(context->oformat, nullptr, context->url, nullptr, AVMEDIA_TYPE_AUDIO);
-        codec = avcodec_find_encoder(id);
-    }
-    entry.Codec = codec;
-    entry.Copy = copy;
-    entry.Encoder = avcodec_alloc_context3(copy ? nullptr : codec);
-    if (!entry.Encoder)
-        throw FFmpegException("Could not alloc stream");
+    TOutputEntry& entry = NewStream(outputIndex, AVMEDIA_TYPE_AUDIO, settings.AudioCodecName, copy, true);
+    const AVCodec* codec = entry.Codec;
     AVCodecContext& encoder = *entry.Encoder;
-    encoder.codec_type = AVMEDIA_TYPE_AUDIO;
     if (context->oformat->flags & AVFMT_GLOBALHEADER)
         encoder.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (copy) {
@@ -307,19 +289,9 @@ void TFFmpeg::NewAudioStream(int outputIndex)
 void TFFmpeg::NewSubtitleStream(int outputIndex)
 {
     TEngineSettings& settings = Settings();
-    const CodecLookup lookup = settings.SubtitleCodecName
-                                   ? FindCodecByName(*settings.SubtitleCodecName, AVMEDIA_TYPE_SUBTITLE, true,
-                                                     Strictness(OptionStore(), AVMEDIA_TYPE_SUBTITLE))
-                                   : CodecLookup{};
-    if (!lookup.Error.empty())
-        throw FFmpegException(lookup.Error);
-    TOutputEntry& entry = NewStream(outputIndex, AVMEDIA_TYPE_SUBTITLE);
-    entry.Copy = settings.SubtitleStreamCopy;
-    entry.Codec = entry.Copy ? nullptr : lookup.Codec;
-    entry.Encoder = avcodec_alloc_context3(entry.Codec);
-    if (!entry.Encoder)
-        throw FFmpegException("Could not alloc stream");
-    entry.Encoder->codec_type = AVMEDIA_TYPE_SUBTITLE;
+    // A subtitle stream has no usual encoder: without a name its codec stays unset.
+    TOutputEntry& entry = NewStream(outputIndex, AVMEDIA_TYPE_SUBTITLE, settings.SubtitleCodecName,
+                                    settings.SubtitleStreamCopy, false);
     if (!entry.Copy) {
         ApplyOptions(OptionStore(), entry.Encoder, OptionStore().CodecOptions[AVMEDIA_TYPE_SUBTITLE],
                      AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_SUBTITLE_PARAM);
