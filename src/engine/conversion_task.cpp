@@ -118,6 +118,13 @@ void TConversionTask::Run()
     } catch (...) {
         Fail("Unknown error");
     }
+    CloseAndEnd();
+}
+
+// The last steps of every task, run or not: its files are closed (empty outputs go), then its end is
+// reported; each step runs even when the one before failed.
+void TConversionTask::CloseAndEnd()
+{
     try {
         for (auto& probe : probes_)
             probe->CloseFile();
@@ -184,20 +191,8 @@ void TConversionTask::TerminateUnstarted()
     }
     if (terminator_.joinable())
         terminator_.join();
-    terminator_ = std::thread([this] {
-        try {
-            // Its outputs were created but never written: they go, like any empty output.
-            for (auto& probe : probes_)
-                probe->CloseFile();
-            engine_.CloseAll();
-            EndOfTask();
-        } catch (const std::exception& failure) {
-            Fail(failure.what());
-        }
-        std::lock_guard<std::mutex> lock(stateLock_);
-        done_ = true;
-        stateChanged_.notify_all();
-    });
+    // Its outputs were created but never written: they go, like any empty output.
+    terminator_ = std::thread([this] { CloseAndEnd(); });
 }
 
 void TConversionTask::WaitDone()

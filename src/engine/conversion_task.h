@@ -58,6 +58,7 @@ public:
 private:
     void Run();
     void Fail(const std::string& message);
+    void CloseAndEnd();
     void EndOfTask();
     void WaitAtSafePoint();
     void JoinThreads();
