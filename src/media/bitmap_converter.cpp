@@ -15,6 +15,8 @@ namespace {
 
 // Rows of the converted picture start on 32-byte boundaries, which the scaler's fast paths want.
 constexpr int kPictureAlign = 32;
+// The scaler's vector code may store a few bytes past the last row of a small picture.
+constexpr int kScalerSlack = 64;
 
 bool NeedsConversion(const TBitmapConverter& converter, const int linesize[4], AVPixelFormat sourceFormat,
                      int height, int width)
@@ -26,9 +28,10 @@ bool NeedsConversion(const TBitmapConverter& converter, const int linesize[4], A
 bool ConvertPicture(TBitmapConverter& converter, const std::uint8_t* const data[4], const int linesize[4],
                     AVPixelFormat sourceFormat, int height, int width)
 {
-    const int size = av_image_get_buffer_size(converter.DstPixelFormat, width, height, kPictureAlign);
-    if (size < 0)
+    const int pictureSize = av_image_get_buffer_size(converter.DstPixelFormat, width, height, kPictureAlign);
+    if (pictureSize < 0)
         return false;
+    const int size = pictureSize + kScalerSlack;
     if (converter.Buffer == nullptr || converter.BufferSize < size) {
         av_freep(&converter.Buffer);
         converter.BufferSize = 0;
