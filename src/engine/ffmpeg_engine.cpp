@@ -72,6 +72,7 @@ void TFFmpeg::EndTranscoding()
     for (TOutputEntry& entry : outputEntries_) {
         entry.Audio.reset();
         entry.Video.reset();
+        entry.FilterGraph.reset();
         for (AVBSFContext*& filter : entry.Filters)
             av_bsf_free(&filter);
         entry.Filters.clear();
@@ -86,6 +87,8 @@ void TFFmpeg::EndTranscoding()
     }
     for (TInputEntry& entry : inputEntries_)
         avcodec_free_context(&entry.Decoder);
+    preparation_.reset();
+    statsFile_.reset();
 }
 
 } // namespace varno

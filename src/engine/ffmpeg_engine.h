@@ -4,9 +4,13 @@
 
 #include "engine/audio_path.h"
 #include "engine/custom_ffmpeg.h"
+#include "engine/hook_call.h"
+#include "engine/picture_preparation.h"
+#include "engine/qp_histogram.h"
 #include "engine/transcode_types.h"
+#include "engine/video_filter_graph.h"
 #include "engine/video_path.h"
-#include "media/bitmap.h"
+#include "engine/video_stats_file.h"
 
 #include <atomic>
 #include <cstdio>
@@ -26,18 +30,6 @@ struct AVStream;
 struct AVSubtitle;
 
 namespace varno {
-
-// One call of the per-frame hook: the picture as a 24-bit bitmap (its canvas locked during the call), its
-// time and the decoded-frame counter. The handler clears Update to leave the picture as it was, and
-// sets StopHook to be called no more for this task.
-struct TEngineHookCall
-{
-    Bitmap* Picture = nullptr;
-    std::int64_t PTS = 0; // µs
-    int FrameNumber = 0;
-    bool Update = true;
-    bool StopHook = false;
-};
 
 // One progress report: the figures and the line the report prints.
 struct TProgressReport
@@ -96,6 +88,7 @@ struct TOutputEntry
     std::vector<std::string> FilterNames;
     std::unique_ptr<TAudioPath> Audio;
     std::unique_ptr<TVideoPath> Video;
+    std::unique_ptr<TVideoFilterGraph> FilterGraph; // with a filter chain: what the encoder gets
     std::FILE* PassLog = nullptr;
     int FramesWritten = 0;    // packets written (the video path counts its own pictures)
     std::int64_t LastDts = 0; // µs, end of the last packet written: the stream's output time
@@ -142,7 +135,7 @@ public:
     bool PreviewRequested = false;
     bool CustomHookRequested = false;
     // The per-frame hook, on the conversion's thread, for every decoded picture while it is set.
-    std::function<void(TEngineHookCall& call)> onCustomHook;
+    TCustomHookHandler onCustomHook;
     // Each picture handed to a video encoder, for the preview, on the conversion's thread.
     std::function<void(const AVFrame& picture)> onPreviewPicture;
     // Called between packets: a paused conversion waits here (no event is raised while it waits).
@@ -182,6 +175,12 @@ private:
     void CopyPacket(TOutputEntry& output, TInputEntry& input, const AVPacket& packet);
     void DecodeAndDeliver(TInputEntry& input, AVPacket* packet, bool& failed);
     void DeliverFrame(TInputEntry& input, AVFrame& frame);
+    void DeliverPicture(TOutputEntry& output, const TInputEntry& input, const AVFrame& picture,
+                        float quality);
+    void EncodeFiltered(TOutputEntry& output, const TInputEntry& input, float quality);
+    void ConfigureFilters(TOutputEntry& output, const TInputEntry& input);
+    // The scaler flags in force: bicubic unless the generic "sws_flags" option says otherwise.
+    int ScalerFlags() const;
     void FlushEncoders(const TInputEntry& input);
     void WriteFrame(TOutputEntry& output, AVPacket& packet);
     void WriteSubtitle(TOutputEntry& output, AVSubtitle& subtitle);
@@ -203,6 +202,10 @@ private:
     std::int64_t pictureTime_ = 0;
     int decodedPictures_ = 0;
     AVFrame* decoded_ = nullptr;
+    std::unique_ptr<TPicturePreparation> preparation_;
+    FramePtr filtered_;
+    std::unique_ptr<TVideoStatsFile> statsFile_;
+    TQpHistogram qpHistogram_{}; // the task's own, so tasks running side by side keep theirs apart
     std::vector<std::uint8_t> subtitleBuffer_;
 };
 

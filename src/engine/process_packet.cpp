@@ -131,6 +131,9 @@ void TFFmpeg::DeliverFrame(TInputEntry& input, AVFrame& frame)
         pictureTime_ = input.Pts;
         ++decodedPictures_;
     }
+    const AVFrame& picture = type == AVMEDIA_TYPE_VIDEO && preparation_
+                                 ? preparation_->Prepare(frame, input.Pts, decodedPictures_)
+                                 : frame;
     if (type == AVMEDIA_TYPE_AUDIO && settings.AudioVolume != 256)
         ScaleVolume(frame, settings.AudioVolume);
     if (settings.RateEmu) {
@@ -147,7 +150,7 @@ void TFFmpeg::DeliverFrame(TInputEntry& input, AVFrame& frame)
         if (output.Audio)
             output.Audio->EncodeBlock(frame, syncTime, input.AtStart);
         else if (output.Video)
-            output.Video->EncodePicture(frame, syncTime, static_cast<float>(frame.quality), stopRequested_);
+            DeliverPicture(output, input, picture, static_cast<float>(frame.quality));
     }
 }
 
@@ -156,10 +159,15 @@ void TFFmpeg::FlushEncoders(const TInputEntry& input)
     for (TOutputEntry& output : outputEntries_) {
         if (!output.EncodingNeeded || &inputEntries_[static_cast<std::size_t>(output.Source)] != &input)
             continue;
-        if (output.Audio)
+        if (output.Audio) {
             output.Audio->Flush();
-        else if (output.Video)
+        } else if (output.Video) {
+            if (output.FilterGraph) {
+                output.FilterGraph->Push(nullptr, input.Pts);
+                EncodeFiltered(output, input, 0);
+            }
             output.Video->Flush();
+        }
     }
 }
 

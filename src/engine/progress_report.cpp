@@ -1,11 +1,14 @@
 // The progress report: the figures of a running conversion, delivered to the progress handler or
 // logged, and the summary at the end.
 #include "engine/ffmpeg_engine.h"
+#include "engine/psnr.h"
+#include "engine/qp_histogram.h"
 #include "media/text_printf.h"
 
 #include <cmath>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/time.h>
 }
@@ -45,6 +48,10 @@ void TFFmpeg::Report(bool last, int fileIndex)
             line += FormatText("frame=%5d fps=%3d q=%3.1f ", frames, fps, quality);
             if (last)
                 line += "L";
+            if (settings.QpHistogram)
+                line += CountQuantiser(qpHistogram_, quality);
+            if (output.Video && (output.Encoder->flags & AV_CODEC_FLAG_PSNR))
+                line += PsnrText(last ? output.Video->AllPictureErrors() : output.Video->LastPictureErrors());
             report.FrameNumber = frames;
             report.Fps = fps;
             report.Quality = quality;

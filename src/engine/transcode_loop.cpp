@@ -31,6 +31,11 @@ bool TFFmpeg::Transcode()
     try {
         Setup();
         const TEngineSettings& settings = Settings();
+        statsFile_.reset(settings.VStatsFileName ? new TVideoStatsFile(*settings.VStatsFileName) : nullptr);
+        preparation_ = std::make_unique<TPicturePreparation>(
+            settings.DoDeinterlace, onCustomHook, FrameHooks(),
+            [this](TLogLevel level, const std::string& text) { LogText(level, text); });
+        qpHistogram_ = {};
         for (std::size_t index = 0; index < outputEntries_.size(); ++index) {
             TOutputEntry& output = outputEntries_[index];
             if (!output.EncodingNeeded)
@@ -60,7 +65,7 @@ bool TFFmpeg::Transcode()
                 video.CropBottom = output.CropBottom;
                 video.CropLeft = output.CropLeft;
                 video.CropRight = output.CropRight;
-                video.ScalerFlags = settings.ScalerFlags;
+                video.ScalerFlags = ScalerFlags();
                 video.SameQuality = settings.SameQuality;
                 video.TopFieldFirst = settings.TopFieldFirst;
                 video.MeThreshold = settings.MeThreshold;
@@ -71,10 +76,18 @@ bool TFFmpeg::Transcode()
                 video.InputFileIndex = input.FileIndex;
                 video.InputStreamIndex = input.StreamIndex;
                 video.PassOneLog = output.PassLog;
-                output.Video =
-                    std::make_unique<TVideoPath>(output.Encoder, output.Stream, input.Stream->codecpar->width,
-                                                 input.Stream->codecpar->height,
-                                                 input.Stream->codecpar->format, video, log, write, totals_);
+                video.StatsFile = statsFile_.get();
+                const AVCodecParameters& source = *input.Stream->codecpar;
+                // A filter chain hands out cropped pictures at the encoder's size and format.
+                const bool fitted = output.FilterGraph != nullptr;
+                if (fitted) {
+                    video.CropTop = video.CropBottom = video.CropLeft = video.CropRight = 0;
+                    video.PictureAspectOverrides = true;
+                }
+                output.Video = std::make_unique<TVideoPath>(
+                    output.Encoder, output.Stream, fitted ? output.Encoder->width : source.width,
+                    fitted ? output.Encoder->height : source.height,
+                    fitted ? output.Encoder->pix_fmt : source.format, video, log, write, totals_);
                 output.Video->onPreview = onPreviewPicture;
             }
         }

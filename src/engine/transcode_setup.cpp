@@ -271,6 +271,8 @@ void TFFmpeg::PrepareEncoding(TOutputEntry& output, TInputEntry& input)
             encoder.height = source.height - output.CropTop - output.CropBottom;
         }
         encoder.bits_per_raw_sample = 0;
+        if (!settings.VideoFilters.empty())
+            ConfigureFilters(output, input);
     } else if (encoder.codec_type != AVMEDIA_TYPE_AUDIO && encoder.codec_type != AVMEDIA_TYPE_SUBTITLE) {
         throw FFmpegException("invalid codec_type of output stream");
     }

@@ -1,6 +1,7 @@
 #include "engine/video_path.h"
 
 #include "engine/av_handles.h"
+#include "engine/coded_picture_figures.h"
 #include "engine/ffmpeg_exception.h"
 #include "engine/picture_crop.h"
 #include "engine/video_sync.h"
@@ -14,7 +15,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
-#include <libavutil/intreadwrite.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -52,14 +52,6 @@ void Reference(AVFrame& destination, const AVFrame& source)
         throw std::bad_alloc();
 }
 
-// The encoder's own measure of the picture it coded, when it reports one.
-float CodedQuality(const AVPacket& packet, float fallback)
-{
-    std::size_t size = 0;
-    const std::uint8_t* stats = av_packet_get_side_data(&packet, AV_PKT_DATA_QUALITY_STATS, &size);
-    return stats != nullptr && size >= 4 ? static_cast<float>(AV_RL32(stats)) : fallback;
-}
-
 // Drops the picture's reference when the scope ends, however it ends.
 struct TReleaseOnExit
 {
@@ -78,7 +70,8 @@ struct TVideoPath::State
                                                                 settings_.CropLeft, settings_.CropRight},
           bands(firstBands), firstWidth(inputWidth), firstHeight(inputHeight),
           expected(CroppedShape(inputWidth, inputHeight, inputPixelFormat, firstBands)),
-          view(av_frame_alloc()), temp(av_frame_alloc()), packet(av_packet_alloc())
+          view(av_frame_alloc()), temp(av_frame_alloc()), packet(av_packet_alloc()),
+          figures(*encoder_, settings_.StatsFile)
     {
         if (!view || !temp || !packet)
             throw std::bad_alloc();
@@ -192,6 +185,8 @@ struct TVideoPath::State
             view->top_field_first = settings.TopFieldFirst;
         view->quality = settings.SameQuality ? static_cast<int>(inputQuality) : encoder->global_quality;
         view->pict_type = settings.MeThreshold != 0 ? decoded.pict_type : AV_PICTURE_TYPE_NONE;
+        if (settings.PictureAspectOverrides && decoded.sample_aspect_ratio.num > 0)
+            encoder->sample_aspect_ratio = decoded.sample_aspect_ratio;
     }
 
     void Encode()
@@ -234,9 +229,13 @@ struct TVideoPath::State
                 return;
             if (result < 0)
                 throw FFmpegException(kEncodingFailed);
-            lastQuality = CodedQuality(*packet, sentQuality);
+            const TCodedPicture coded = CodedPicture(*packet);
+            lastQuality = coded.Known ? coded.Quality : sentQuality;
+            const int bytes = packet->size;
+            const bool keyFrame = (packet->flags & AV_PKT_FLAG_KEY) != 0;
             av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
             Write();
+            figures.Add(coded, lastQuality, bytes, keyFrame, totals.VideoBytes);
             if (settings.PassOneLog != nullptr && encoder->stats_out != nullptr)
                 std::fputs(encoder->stats_out, settings.PassOneLog);
         }
@@ -267,6 +266,7 @@ struct TVideoPath::State
     FramePtr view; // the picture being encoded; a reference, released after each picture
     FramePtr temp;
     PacketPtr packet;
+    TCodedPictureFigures figures;
     std::int64_t counter = 0; // encoder ticks
     int framesWritten = 0;
     float lastQuality = 0;
@@ -300,9 +300,9 @@ void TVideoPath::EncodePicture(const AVFrame& picture, double syncTime, float in
         return;
     for (int copy = 0; copy < copies && (copy == 0 || !stop); ++copy) {
         state.SetPictureProperties(picture, inputQuality);
+        state.Encode();
         if (onPreview)
             onPreview(*state.view);
-        state.Encode();
     }
 }
 
@@ -323,6 +323,16 @@ int TVideoPath::FramesWritten() const
 float TVideoPath::LastQuality() const
 {
     return state_->lastQuality;
+}
+
+const TPlaneErrors& TVideoPath::LastPictureErrors() const
+{
+    return state_->figures.LastPicture();
+}
+
+const TPlaneErrors& TVideoPath::AllPictureErrors() const
+{
+    return state_->figures.AllPictures();
 }
 
 } // namespace varno

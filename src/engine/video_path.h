@@ -3,7 +3,9 @@
 // encoding, writing, and the pass-1 statistics.
 #pragma once
 
+#include "engine/psnr.h"
 #include "engine/transcode_types.h"
+#include "engine/video_stats_file.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,29 +20,34 @@ namespace varno {
 
 struct TVideoPathSettings
 {
-    int SyncMethod = -1;               // "vsync": -1 automatic, 0 pass-through, 1 constant, 2 variable
+    int SyncMethod = -1;                   // "vsync": -1 automatic, 0 pass-through, 1 constant, 2 variable
     bool FormatAllowsVariableRate = false; // the output format's variable-frame-rate flag
-    int MaxFrames = 0x7FFFFFFF;        // "vframes"
+    int MaxFrames = 0x7FFFFFFF;            // "vframes"
     int CropTop = 0, CropBottom = 0, CropLeft = 0, CropRight = 0;
-    int ScalerFlags = 4;               // bicubic
+    int ScalerFlags = 4; // bicubic
     bool SameQuality = false;
     int TopFieldFirst = -1;
     int MeThreshold = 0;
-    bool RawPictureFormat = false;     // the output format takes raw pictures as packets
+    bool RawPictureFormat = false; // the output format takes raw pictures as packets
     bool ExitOnError = false;
     int Verbose = 1;
-    int InputFileIndex = 0;            // for the frame-size-change message
+    int InputFileIndex = 0; // for the frame-size-change message
     int InputStreamIndex = 0;
-    std::FILE* PassOneLog = nullptr;   // the encoder's statistics are appended here in pass 1
+    std::FILE* PassOneLog = nullptr;      // the encoder's statistics are appended here in pass 1
+    TVideoStatsFile* StatsFile = nullptr; // gets a line for every coded picture
+    // The pictures come out of a filter chain, whose sample aspect ratio the encoder takes over.
+    bool PictureAspectOverrides = false;
 };
 
 class TVideoPath
 {
 public:
     // `encoder` is opened with its size and pixel format; the source pictures arrive with
-    // `inputWidth` x `inputHeight` in `inputPixelFormat` (before cropping).
-    TVideoPath(AVCodecContext* encoder, AVStream* stream, int inputWidth, int inputHeight, int inputPixelFormat,
-               const TVideoPathSettings& settings, EngineLog log, PacketWriter write, TTranscodeTotals& totals);
+    // `inputWidth` x `inputHeight` in `inputPixelFormat` (before cropping). Pictures that arrive at the
+    // encoder's size and format, without bands, pass unscaled; a later change of their size is refused.
+    TVideoPath(AVCodecContext* encoder, AVStream* stream, int inputWidth, int inputHeight,
+               int inputPixelFormat, const TVideoPathSettings& settings, EngineLog log, PacketWriter write,
+               TTranscodeTotals& totals);
     ~TVideoPath();
     TVideoPath(const TVideoPath&) = delete;
     TVideoPath& operator=(const TVideoPath&) = delete;
@@ -48,7 +55,8 @@ public:
     // One decoded picture. `syncTime` is the source entry's current time minus the start time, in
     // seconds; `inputQuality` the decoder's picture quality. Duplicates stop early once `stop` is set.
     // Throws FFmpegException with the path's messages.
-    void EncodePicture(const AVFrame& picture, double syncTime, float inputQuality, const std::atomic<bool>& stop);
+    void EncodePicture(const AVFrame& picture, double syncTime, float inputQuality,
+                       const std::atomic<bool>& stop);
 
     // End of stream: drains the encoder.
     void Flush();
@@ -56,8 +64,11 @@ public:
     int FramesWritten() const;
     // The quality of the last encoded picture (lambda units; the report divides by 118).
     float LastQuality() const;
+    // The squared errors the encoder measured (with its PSNR flag) on the last coded picture and on all.
+    const TPlaneErrors& LastPictureErrors() const;
+    const TPlaneErrors& AllPictureErrors() const;
 
-    // Called with each picture handed to the encoder, for the preview (set by the component).
+    // Called with each picture after it went to the encoder, for the preview (set by the component).
     std::function<void(const AVFrame& picture)> onPreview;
 
 private:

@@ -9,13 +9,13 @@ extern "C" {
 
 namespace varno::test {
 
-namespace {
 void Check(int result, const std::string& step)
 {
     if (result < 0)
         throw std::runtime_error(step + " failed: " + std::to_string(result));
 }
 
+namespace {
 bool InBand(int x, int y, int width, int height, const TCropBands& bands)
 {
     return y < bands.Top || y >= height - bands.Bottom || x < bands.Left || x >= width - bands.Right;

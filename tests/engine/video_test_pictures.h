@@ -15,6 +15,9 @@ extern "C" {
 
 namespace varno::test {
 
+// Throws std::runtime_error naming the step when a library call answered an error.
+void Check(int result, const std::string& step);
+
 struct EncoderSpec
 {
     std::string Codec = "mpeg4";
