@@ -1,0 +1,23 @@
+// The green outline of a job's crop area, drawn by the editing previews over the rendered frame (the
+// conversion does not draw it).
+#pragma once
+
+#include "jobs/job_record.h"
+#include "media/bitmap.h"
+
+namespace varno {
+
+enum TCropOutlineVariant
+{
+    // Trim and crop previews: the rectangle (Left, Top) to (W - Right, H - Bottom).
+    ovTrimAndCrop,
+    // Effect-and-watermark preview: the rectangle (Left + 1, Top + 1) to (W - Right - 2, H - Bottom - 2).
+    ovEffectPreview,
+};
+
+// A solid outline in RGB(0, 128, 0), 2 pixels wide and centred on the rectangle's edges: the edge at
+// column c covers columns c - 1 and c (rows likewise). The inside is not filled; what falls outside the
+// frame is cut. The margins are the job's CropTop, CropLeft, CropBottom and CropRight.
+void DrawCropOutline(Bitmap& frame, const TlvFilesRecord& job, TCropOutlineVariant variant);
+
+} // namespace varno

@@ -1,0 +1,21 @@
+// The picture effects: saturation, brightness and contrast in one pass, the exposure curve in another.
+// Each call builds its tables for the frame and then touches every pixel once.
+#pragma once
+
+#include "jobs/job_record.h"
+#include "media/bitmap.h"
+
+namespace varno {
+
+// Saturation first, then brightness and contrast: each channel byte h of a pixel with grey level
+// (b + g + r) / 3 becomes L[clamp(D[grey] + G[h])] (see color_tables.h).
+void AdjustColors(Bitmap& frame, int brightness, int contrast, int saturation);
+
+// Every channel byte through the exposure table.
+void ExposureCurve(Bitmap& frame, int exposure);
+
+// The effects layer of a job: the colour adjustment when brightness, contrast or saturation is not
+// neutral, then the exposure when it is not neutral. With neutral values the frame is not touched.
+void ApplyPictureEffects(Bitmap& frame, const TlvFilesRecord& job);
+
+} // namespace varno

@@ -1,0 +1,193 @@
+#include "frame_pixels.h"
+#include "render/render_frame.h"
+#include "support/temp_folder.h"
+
+#include <QImage>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace varno {
+namespace {
+
+using test::Bgr;
+
+TEST(LayerOrder, ProcessedLayersComeBeforeTheEffects)
+{
+    struct Case
+    {
+        bool ProcessText, ProcessImage;
+        std::array<TRenderLayer, 3> Order;
+    };
+    const Case cases[] = {
+        {true, false, {rlText, rlEffects, rlImage}},
+        {false, true, {rlImage, rlEffects, rlText}},
+        {true, true, {rlText, rlImage, rlEffects}},
+        {false, false, {rlEffects, rlText, rlImage}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LayerOrder(c.ProcessText, c.ProcessImage), c.Order) << c.ProcessText << c.ProcessImage;
+}
+
+void WriteSolidImage(const std::string& path, int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_BGR888);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(QString::fromStdString(path), "BMP"));
+}
+
+TEST(RenderFrame, OnlyJobsWithEditsChangeTheFrame)
+{
+    test::TempFolder folder;
+    const std::string image = folder.File("mark.bmp");
+    WriteSolidImage(image, 6, 4, Qt::white);
+    struct Case
+    {
+        const char* Edit;
+        std::function<void(TlvFilesRecord&)> Apply;
+        bool Changes;
+    };
+    const Case cases[] = {
+        {"nothing", [](TlvFilesRecord&) {}, false},
+        {"layer order only",
+         [](TlvFilesRecord& job) {
+             job.ProcessText = true;
+             job.ProcessImage = true;
+         },
+         false},
+        {"font, positions and blend settings only",
+         [](TlvFilesRecord& job) {
+             job.WatermarkFont.Size = 30;
+             job.TextX = 4;
+             job.ImageY = 3;
+             job.ImageAlpha = 255;
+             job.TransparentStyle = 2;
+         },
+         false},
+        {"brightness", [](TlvFilesRecord& job) { job.Brightness = 254; }, true},
+        {"contrast", [](TlvFilesRecord& job) { job.Contrast = 30; }, true},
+        {"saturation", [](TlvFilesRecord& job) { job.Saturation = 256; }, true},
+        {"exposure", [](TlvFilesRecord& job) { job.Exposure = 50; }, true},
+        {"text", [](TlvFilesRecord& job) { job.WatermarkText = "x"; }, true},
+        {"image", [&](TlvFilesRecord& job) { job.WatermarkImage = image; }, true},
+    };
+    for (const Case& c : cases) {
+        TlvFilesRecord job;
+        c.Apply(job);
+        Bitmap original(40, 20), frame;
+        test::FillPattern(original);
+        test::CopyBitmap(original, frame);
+        RenderFrame(frame, job);
+        EXPECT_EQ(HasFrameEdits(job), c.Changes) << c.Edit;
+        EXPECT_EQ(!test::SameBytes(frame, original), c.Changes) << c.Edit;
+    }
+}
+
+// Red text on the left, a blue image on the right, white around them; saturation 0 turns what the
+// effects reach grey.
+struct LayeredFrame
+{
+    static constexpr int kWidth = 100, kHeight = 40;
+    static constexpr QRect kTextArea{0, 0, 60, kHeight};
+    static constexpr QPoint kImageCentre{80, 20};
+
+    explicit LayeredFrame(const TlvFilesRecord& job)
+    {
+        test::Fill(frame, {255, 255, 255});
+        RenderFrame(frame, job);
+    }
+
+    bool TextIsGrey() const
+    {
+        for (int y = kTextArea.top(); y <= kTextArea.bottom(); ++y) {
+            for (int x = kTextArea.left(); x <= kTextArea.right(); ++x) {
+                if (!test::PixelAt(frame, x, y).IsGrey())
+                    return false;
+            }
+        }
+        return true;
+    }
+    bool ImageIsGrey() const { return test::PixelAt(frame, kImageCentre.x(), kImageCentre.y()).IsGrey(); }
+
+    Bitmap frame{kWidth, kHeight};
+};
+
+TEST(RenderFrame, EffectsReachTheLayersDrawnBeforeThem)
+{
+    test::TempFolder folder;
+    const std::string image = folder.File("blue.bmp");
+    WriteSolidImage(image, 20, 20, QColor(0, 0, 255));
+    struct Case
+    {
+        bool ProcessText, ProcessImage;
+        bool TextGrey, ImageGrey;
+    };
+    const Case cases[] = {
+        {true, false, true, false},
+        {false, true, false, true},
+        {true, true, true, true},
+        {false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        TlvFilesRecord job;
+        job.Saturation = 0;
+        job.WatermarkText = "HH";
+        job.WatermarkFont.Size = 24;
+        job.WatermarkFont.Color = 0xFF0000;
+        job.TextX = 2;
+        job.TextY = 2;
+        job.WatermarkImage = image;
+        job.ImageX = 70;
+        job.ImageY = 10;
+        job.ImageAlpha = 255;
+        job.ProcessText = c.ProcessText;
+        job.ProcessImage = c.ProcessImage;
+        const LayeredFrame frame(job);
+        EXPECT_EQ(frame.TextIsGrey(), c.TextGrey) << c.ProcessText << c.ProcessImage;
+        EXPECT_EQ(frame.ImageIsGrey(), c.ImageGrey) << c.ProcessText << c.ProcessImage;
+    }
+}
+
+TEST(RenderFrame, AnUnreadableImageLeavesOnlyTheImageLayerOut)
+{
+    test::TempFolder folder;
+    test::WriteTextFile(folder.File("not_an_image.bmp"), "BM this is text");
+    test::WriteTextFile(folder.File("empty.bmp"), "");
+    TlvFilesRecord job;
+    job.Brightness = 128;
+    job.WatermarkText = "Still here";
+    job.TextX = 3;
+    Bitmap expected(50, 20);
+    test::FillPattern(expected);
+    RenderFrame(expected, job);
+    for (const std::string& path : {folder.File("missing.bmp"), folder.File("not_an_image.bmp"),
+                                    folder.File("empty.bmp"), folder.Path()}) {
+        job.WatermarkImage = path;
+        Bitmap frame(50, 20);
+        test::FillPattern(frame);
+        RenderFrame(frame, job);
+        EXPECT_TRUE(test::SameBytes(frame, expected)) << path;
+    }
+}
+
+TEST(RenderFrame, TheImageFileIsReadForEveryFrame)
+{
+    test::TempFolder folder;
+    TlvFilesRecord job;
+    job.WatermarkImage = folder.File("mark.bmp");
+    job.ImageX = 2;
+    job.ImageY = 1;
+    job.TransparentStyle = 2;
+    for (const QColor colour : {QColor(Qt::white), QColor(Qt::black)}) {
+        WriteSolidImage(job.WatermarkImage, 3, 3, colour);
+        Bitmap frame(8, 6);
+        test::Fill(frame, {10, 20, 30});
+        RenderFrame(frame, job);
+        const std::uint8_t level = colour == Qt::white ? 1 : 0;
+        EXPECT_EQ(test::PixelAt(frame, 4, 3),
+                  (Bgr{std::uint8_t(10 * level), std::uint8_t(20 * level), std::uint8_t(30 * level)}));
+        EXPECT_EQ(test::PixelAt(frame, 5, 3), (Bgr{10, 20, 30}));
+    }
+}
+
+} // namespace
+} // namespace varno
