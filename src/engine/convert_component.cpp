@@ -151,8 +151,13 @@ bool TCustomConvertComponent::SetOutputFile(int taskIndex, const std::string& fi
             lastError_ = error;
             return false;
         }
-        if (output.CustomHook)
+        // Only a task that asks for the hook pays for turning every picture into a bitmap and back.
+        if (output.CustomHook) {
             task.Engine().CustomHookRequested = true;
+            task.Engine().onCustomHook = [this, &task](TEngineHookCall& call) {
+                DeliverHook(task, call);
+            };
+        }
         task.Outputs().push_back(output);
         return true;
     } catch (const std::exception& failure) {
@@ -169,9 +174,6 @@ void TCustomConvertComponent::InstallHandlers(TConversionTask& task)
     };
     engine.onPreviewPicture = [this, &task](const AVFrame& picture) {
         DeliverPreview(task, picture);
-    };
-    engine.onCustomHook = [this, &task](TEngineHookCall& call) {
-        DeliverHook(task, call);
     };
     task.onEndOfTask = [this](TConversionTask& ended) {
         TaskEnded(&ended);

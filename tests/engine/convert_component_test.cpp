@@ -263,5 +263,28 @@ TEST_F(ConvertComponentTest, AnInputRemovedBeforeTheStartStillEndsWithAnEvent)
     EXPECT_TRUE(Terminations()[1].Finished);
 }
 
+TEST_F(ConvertComponentTest, TheHookRunsOnTheWorkerUntilItAsksToStop)
+{
+    const int index = component.AddTask(fixtures.VideoWithAudio());
+    TOutputOptions output;
+    output.VideoCodec = "mpeg4";
+    output.CustomHook = true;
+    ASSERT_TRUE(component.SetOutputFile(index, folder.File("hooked.avi"), &output));
+    int calls = 0;
+    bool onWorker = true;
+    component.OnCustomHook = [&](TCustomConvertComponent&, PHookInfo info) {
+        ++calls;
+        onWorker = onWorker && !IsMainThread();
+        EXPECT_EQ(info->FrameNumber, calls);
+        EXPECT_EQ(std::make_pair(info->Bitmap->Width(), info->Bitmap->Height()), std::make_pair(176, 144));
+        info->StopHook = calls == 3;
+    };
+    component.StartTask(1);
+    WaitForAllDone();
+    EXPECT_TRUE(Terminations().front().Finished);
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(onWorker);
+}
+
 } // namespace
 } // namespace varno::test
