@@ -5,6 +5,7 @@
 #include <QImage>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace varno {
 namespace {
@@ -187,6 +188,24 @@ TEST(RenderFrame, TheImageFileIsReadForEveryFrame)
                   (Bgr{std::uint8_t(10 * level), std::uint8_t(20 * level), std::uint8_t(30 * level)}));
         EXPECT_EQ(test::PixelAt(frame, 5, 3), (Bgr{10, 20, 30}));
     }
+}
+
+// The conversion and the previews render on their decoding threads, not on the window thread.
+TEST(RenderFrame, DrawsTheSameOnAnotherThread)
+{
+    TlvFilesRecord job;
+    job.WatermarkText = "Worker";
+    job.WatermarkFont.Style = fsItalic;
+    job.TextY = 4;
+    job.Contrast = 40;
+    job.ProcessText = true;
+    Bitmap here(60, 24), there(60, 24);
+    test::FillPattern(here);
+    test::FillPattern(there);
+    RenderFrame(here, job);
+    std::thread worker([&] { RenderFrame(there, job); });
+    worker.join();
+    EXPECT_TRUE(test::SameBytes(here, there));
 }
 
 } // namespace
