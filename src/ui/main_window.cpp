@@ -6,6 +6,7 @@
 #include "ui/about_window.h"
 #include "ui/application_title.h"
 #include "ui/exception_handler.h"
+#include "ui/job_list.h"
 #include "ui/output_format_box.h"
 #include "ui/parameter_panel.h"
 #include "ui/program_pictures.h"
@@ -13,15 +14,19 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 
 namespace varno::ui {
 
@@ -65,6 +70,7 @@ void TfrmMain::ApplyStoredSkin()
         settings_.ReadInteger(settings::kSection, settings::kSkinIndex, settings::kSkinIndexDefault);
     // Any other value keeps the design skin.
     checkedSkin_ = IsSkinIndex(stored) ? stored : 0;
+    appliedSkin_ = checkedSkin_;
     ApplySkin(checkedSkin_);
 }
 
@@ -167,6 +173,7 @@ void TfrmMain::ChooseSkin(int index)
     hide();
     ApplySkin(index);
     checkedSkin_ = index;
+    appliedSkin_ = index;
     SyncSkinChecks();
     show();
     settings_.WriteInteger(settings::kSection, settings::kSkinIndex, index);
@@ -224,6 +231,55 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         ShutDownWork();
     });
     event->accept();
+}
+
+bool TfrmMain::LoadConversionLibraries()
+{
+    if (component_.LoadLibraries(services_.ExecutableFolder + "LibAV"))
+        return true;
+    mmoLog_->appendPlainText(QString::fromStdString(component_.LastError()));
+    return false;
+}
+
+void TfrmMain::ChooseFilesToAdd()
+{
+    if (!LoadConversionLibraries())
+        return;
+    const QStringList paths = QFileDialog::getOpenFileNames(this, QString(), QString(), JobFileFilter());
+    if (!paths.isEmpty())
+        AddFiles(paths);
+}
+
+int TfrmMain::AddFiles(const QStringList& paths)
+{
+    if (!LoadConversionLibraries())
+        return 0;
+    return AddJobFiles(*lvFiles_, paths, settings_, formatFile_, services_.MessageBoxes, component_);
+}
+
+// Files dropped from the file manager join the list like files chosen with "Add".
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (lvFiles_ && watched == lvFiles_->viewport()) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (drag->mimeData()->hasUrls()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            QStringList paths;
+            for (const QUrl& url : drop->mimeData()->urls()) {
+                if (url.isLocalFile())
+                    paths << url.toLocalFile();
+            }
+            drop->acceptProposedAction();
+            Guarded([&] { AddFiles(paths); });
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool TfrmMain::HasSelectedJob() const

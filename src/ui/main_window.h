@@ -3,6 +3,7 @@
 // runs the start-up, skin and close rules.
 #pragma once
 
+#include "engine/convert_component.h"
 #include "profiles/catalog_list.h"
 #include "profiles/global_object.h"
 #include "profiles/ini_file.h"
@@ -13,6 +14,7 @@
 #include "ui/skins.h"
 
 #include <QMainWindow>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <string>
@@ -68,7 +70,12 @@ public:
     // Set when the window closes to install a newer version: no question is asked.
     void SetClosingForUpgrade(bool closing) { closingForUpgrade_ = closing; }
 
+    TConvertComponent& Component() { return component_; }
+    // Adds files to the job list as "Add" and a drop do, after loading the media libraries.
+    int AddFiles(const QStringList& paths);
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -102,6 +109,8 @@ private:
     void ShowSettingsDialog();
 
     // Job list commands.
+    void ChooseFilesToAdd();
+    bool LoadConversionLibraries();
     bool HasSelectedJob() const;
     void SetAllChecks(int mode);
     void SetSelectedCheck(bool checked);
@@ -113,6 +122,7 @@ private:
     CatalogList catalog_;
     CurrentProfile profile_;
     ParameterEditor editor_;
+    TConvertComponent component_;
 
     QTreeWidget* lvFiles_ = nullptr;
     QWidget* pan1_ = nullptr;
@@ -146,6 +156,7 @@ private:
     std::array<QAction*, kSkinCount> skinActions_{};
 
     int checkedSkin_ = 0;
+    int appliedSkin_ = 0;
     bool firstShown_ = false;
     bool closingForUpgrade_ = false;
     std::unique_ptr<TfmDirectory> folderPicker_;

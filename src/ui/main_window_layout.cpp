@@ -2,6 +2,7 @@
 // output group, with the hidden controls of the run and the log.
 #include "profiles/settings_keys.h"
 #include "ui/exception_handler.h"
+#include "ui/job_row_delegate.h"
 #include "ui/list_colours.h"
 #include "ui/main_window.h"
 #include "ui/output_format_box.h"
@@ -91,6 +92,11 @@ void TfrmMain::BuildLayout()
     for (int column = 0; column < static_cast<int>(std::size(kJobColumns)); ++column)
         lvFiles_->setColumnWidth(column, kJobColumns[column].Width);
     lvFiles_->header()->setStretchLastSection(false);
+    lvFiles_->setItemDelegate(new JobRowDelegate(
+        [this] { return Skins()[static_cast<std::size_t>(appliedSkin_)].OddRowColour; }, lvFiles_));
+    lvFiles_->setAcceptDrops(true);
+    lvFiles_->viewport()->setAcceptDrops(true);
+    lvFiles_->viewport()->installEventFilter(this);
     top->addWidget(lvFiles_, 1);
     top->addWidget(BuildPreviewArea(client));
     layout->addLayout(top, 1);

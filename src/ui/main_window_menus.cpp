@@ -3,6 +3,7 @@
 #include "profiles/settings_keys.h"
 #include "ui/about_window.h"
 #include "ui/exception_handler.h"
+#include "ui/job_list.h"
 #include "ui/main_window.h"
 #include "ui/parameter_panel.h"
 
@@ -140,6 +141,10 @@ void TfrmMain::BuildMenus()
     connect(popupStart, &QAction::triggered, startAction_, &QAction::trigger);
 
     connect(startAction_, &QAction::triggered, this, [this] { parameters_->CommitFrameSize(); });
+    connect(addAction_, &QAction::triggered, this, [this] { Guarded([this] { ChooseFilesToAdd(); }); });
+    connect(removeAction_, &QAction::triggered, this, [this] { RemoveSelectedJob(*lvFiles_); });
+    connect(clearAction_, &QAction::triggered, this,
+            [this] { Guarded([this] { ClearJobs(*lvFiles_, component_); }); });
     connect(settingsAction_, &QAction::triggered, this,
             [this] { Guarded([this] { ShowSettingsDialog(); }); });
     connect(exitAction_, &QAction::triggered, this, &QWidget::close);

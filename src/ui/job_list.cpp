@@ -1,0 +1,158 @@
+#include "ui/job_list.h"
+
+#include "probe/av_probe.h"
+#include "profiles/format_parameters.h"
+#include "profiles/output_file_name.h"
+#include "profiles/settings_keys.h"
+
+#include <QFileInfo>
+#include <QTreeWidget>
+
+namespace varno::ui {
+
+namespace {
+struct FilterEntry
+{
+    const char* Description;
+    const char* Patterns;
+};
+
+constexpr FilterEntry kFilters[] = {
+    {"All Supported Video Formats",
+     "*.AVI;*.AVM;*.ASF;*.WMV;*.AVS;*.FLV;*.MKV;*.MOV;*.3GP;*.3G2;*.M4V;*.MP4;*.MPG;"
+     "*.MPEG;*.DAT;*.OGM;*.VOB;*.RM;*.RMVB;*.TS;*.TP;*.IFO;*.NSV;*.SWF;"},
+    {"All Supported Audio Formats",
+     "*.MP3;*.AAC;*.WAV;*.WMA;*.OGG;*.CDA;*.FLAC;*.M4A;*.MID;*.MKA;*.MP2;*.MPA;*.MPC;"
+     "*.APE;*.OFR;*.OGG;*.RA;*.WV;*.TTA;*.AC3;*.DTS;"},
+    {"AVI files (*.avi)", "*.avi"},
+    {"MPEG4 files (*.mp4)", "*.mp4"},
+    {"MPEG files (*.mpg,*.mpeg)", "*.mpg;*.mpeg"},
+    {"3GP files (*.3gp,*.3g2)", "*.3gp;*.3g2"},
+    {"Itunes Video files (*.m4v)", "*.m4v"},
+    {"Windows Media files (*.wmv,*.asf)", "*.wmv;*.asf"},
+    {"Real Media files (*.rm,*.rmvb)", "*.rm;*.rmvb"},
+    {"Video CD files (*.dat)", "*.dat"},
+    {"Quick Time files (*.mov)", "*.mov"},
+    {"Flash Video files (*.flv)", "*.flv"},
+    {"Matroska Video files (*.mkv)", "*.mkv"},
+    {"MJPEG Video files (*.mjpg,*.mjpeg)", "*.mjpg;*.mjpeg"},
+    {"Animated GIF files (*.gif)", "*.gif"},
+    {"H.264/MPEG4 AVC Video files (*.mts,*.m2ts)", "*.mts;*.m2ts"},
+    {"DVD video object files (*.vob)", "*.vob"},
+    {"MPEG-1 Video files (*.mpv)", "*.mpv"},
+    {"Video Transport Stream files (*.ts)", "*.ts"},
+    {"TP Video files (*.tp)", "*.tp"},
+    {"Maceomeida Flash files (*.swf)", "*.swf"},
+    {"MP3 Audio files (*.mp3)", "*.mp3"},
+    {"Advanced Audio Coding files (*.aac)", "*.aac"},
+    {"Monkey's Audio files (*.ape)", "*.ape"},
+    {"Ogg Vorbis Audio files (*.ogg)", "*.ogg"},
+    {"Windows Media Audio files (*.wma)", "*.wma"},
+    {"MusePack Audio files (*.mpc)", "*.mpc"},
+    {"MPEG Audio files (*.mpa)", "*.mpa"},
+    {"MPEG-4 Audio files (*.m4a)", "*.m4a"},
+    {"Matroska Audio files (*.mka)", "*.mka"},
+    {"DTS Audio files (*.dts)", "*.dts"},
+    {"Audio Codec 3 files (*.ac3)", "*.ac3"},
+    {"Speex Audio files (*.spx)", "*.spx"},
+    {"Real Audio files (*.ra,*.ram)", "*.ra;*.ram"},
+    {"MPEG Layer II Compressed Audio files (*.mp2)", "*.mp2"},
+    {"All files (*.*)", "*.*"},
+};
+
+bool Listed(const QTreeWidget& list, const QString& path)
+{
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        if (list.topLevelItem(row)->text(0) == path)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+QString JobFileFilter()
+{
+    QStringList entries;
+    for (const FilterEntry& entry : kFilters) {
+        // The dialog matches patterns separated by blanks, in any letter case.
+        QString patterns = QString::fromLatin1(entry.Patterns).split(';', Qt::SkipEmptyParts).join(' ');
+        entries << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(entry.Description), patterns);
+    }
+    return entries.join(";;");
+}
+
+int AddJobFiles(QTreeWidget& list, const QStringList& paths, const IniFile& settings,
+                const IniFile& formatFile, Prompter& prompter, TCustomConvertComponent& component)
+{
+    component.ClearTasks();
+    const std::string code = std::to_string(
+        settings.ReadInteger(settings::kSection, settings::kFormatCode, settings::kFormatCodeDefaultNumber));
+    const ProfileOutput profile = ReadProfileOutput(formatFile, code);
+    const std::string zoom = settings.ReadString(settings::FormatSection(code), "parazoom", "lbox");
+    int added = 0;
+    for (int position = 0; position < paths.size(); ++position) {
+        const QString& path = paths[position];
+        if (QFileInfo(path).isDir() || Listed(list, path))
+            continue;
+        const std::string source = path.toStdString();
+        const std::string destination = OutputFileName(settings, prompter, source, "." + profile.FileExt);
+        const int task = component.AddTask(source);
+        if (task < 0)
+            continue;
+        TAVProbe* probe = component.InputProbe(task, 0);
+        const std::int64_t duration = probe ? probe->GetFileStreamInfo().Duration : 0;
+        const int seconds = duration > 0 ? static_cast<int>(duration / 1000000) : 0;
+
+        auto record = std::make_unique<TlvFilesRecord>();
+        record->BatchIndex = position;
+        record->SourceFile = source;
+        record->DestFile = destination;
+        record->DurationSec = seconds;
+        record->Zoom = zoom;
+        auto* row = new JobRow(std::move(record));
+        row->setText(0, path);
+        row->setText(1, QString::number(seconds));
+        row->setText(2, QString::number(seconds));
+        row->setText(3, QFileInfo(QString::fromStdString(destination)).fileName());
+        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+        row->setCheckState(0, Qt::Checked);
+        list.addTopLevelItem(row);
+        ++added;
+        component.ClearTasks();
+        list.setCurrentItem(list.topLevelItem(0));
+        list.scrollToItem(list.currentItem());
+    }
+    list.viewport()->update();
+    return added;
+}
+
+void RemoveSelectedJob(QTreeWidget& list)
+{
+    QTreeWidgetItem* selected = list.currentItem();
+    if (!selected || !selected->isSelected())
+        return;
+    const int position = list.indexOfTopLevelItem(selected);
+    delete list.takeTopLevelItem(position);
+    const int count = list.topLevelItemCount();
+    if (count > 0) {
+        list.setCurrentItem(list.topLevelItem(std::min(position, count - 1)));
+        list.scrollToItem(list.currentItem());
+    }
+    list.viewport()->update();
+}
+
+void ClearJobs(QTreeWidget& list, TCustomConvertComponent& component)
+{
+    if (list.topLevelItemCount() == 0)
+        return;
+    component.ClearTasks();
+    list.clear();
+}
+
+TlvFilesRecord* SelectedJob(QTreeWidget& list)
+{
+    auto* row = dynamic_cast<JobRow*>(list.currentItem());
+    return row && row->isSelected() ? &row->Record() : nullptr;
+}
+
+} // namespace varno::ui

@@ -1,0 +1,45 @@
+// The job list `lvFiles`: one row per source file, each owning its job record; adding files (probed
+// through the conversion component, named by the output-name rule), removing and clearing rows.
+#pragma once
+
+#include "engine/convert_component.h"
+#include "jobs/job_record.h"
+#include "profiles/ini_file.h"
+#include "profiles/prompter.h"
+
+#include <QStringList>
+#include <QTreeWidgetItem>
+#include <memory>
+
+class QTreeWidget;
+
+namespace varno::ui {
+
+// A row of the list with the record it owns.
+class JobRow : public QTreeWidgetItem
+{
+public:
+    explicit JobRow(std::unique_ptr<TlvFilesRecord> record) : record_(std::move(record)) {}
+    TlvFilesRecord& Record() { return *record_; }
+
+private:
+    std::unique_ptr<TlvFilesRecord> record_;
+};
+
+// The filter of the file-open dialog, entries separated by ";;".
+QString JobFileFilter();
+
+// Adds `paths` in their order as checked rows: folders, paths already listed and files the component
+// cannot open are skipped silently. Returns the number of rows added; the first row is selected.
+int AddJobFiles(QTreeWidget& list, const QStringList& paths, const IniFile& settings,
+                const IniFile& formatFile, Prompter& prompter, TCustomConvertComponent& component);
+
+// Removes the selected row and selects the row now at its place (or the new last one).
+void RemoveSelectedJob(QTreeWidget& list);
+// Removes every row.
+void ClearJobs(QTreeWidget& list, TCustomConvertComponent& component);
+
+// The job of the selected row, or nullptr.
+TlvFilesRecord* SelectedJob(QTreeWidget& list);
+
+} // namespace varno::ui

@@ -1,0 +1,104 @@
+#include "fixtures/media_fixtures.h"
+#include "main_window_fixture.h"
+#include "ui/job_list.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTreeWidget>
+#include <QUrl>
+#include <filesystem>
+
+namespace varno::test {
+namespace {
+
+class JobListTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        LoadMediaLibraries();
+        // Outputs are named into a folder of the test, not the user's home.
+        WriteTextFile(SettingsPath(), "[settings]\nOutPutDir=" + folder.File("out") + "\n");
+    }
+
+    QTreeWidget& List() { return *Find<QTreeWidget>("lvFiles"); }
+    MediaFixtures fixtures{folder};
+};
+
+TEST_F(JobListTest, AddingSkipsFoldersDuplicatesAndFilesThatDoNotOpen)
+{
+    ui::TfrmMain& window = Show();
+    const QString clip = QString::fromStdString(fixtures.VideoWithAudio());
+    const QString tone = QString::fromStdString(fixtures.AudioOnly());
+    const QStringList paths = {clip, QString::fromStdString(folder.Path()), clip,
+                               QString::fromStdString(fixtures.TextAsAvi()), tone};
+
+    EXPECT_EQ(window.AddFiles(paths), 2);
+    EXPECT_EQ(window.AddFiles({clip}), 0) << "a listed file is not added twice";
+
+    QTreeWidget& list = List();
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    const QTreeWidgetItem* first = list.topLevelItem(0);
+    EXPECT_EQ(first->text(0), clip);
+    EXPECT_EQ(first->text(1), "2");
+    EXPECT_EQ(first->text(2), "2");
+    EXPECT_EQ(first->text(3), "clip_(new).mp4");
+    EXPECT_EQ(first->checkState(0), Qt::Checked);
+    EXPECT_EQ(list.currentItem(), first);
+    const TlvFilesRecord* record = ui::SelectedJob(list);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->BatchIndex, 0);
+    EXPECT_EQ(record->DurationSec, 2);
+    EXPECT_EQ(record->DestFile, folder.File("out") + "/clip_(new).mp4");
+    EXPECT_EQ(record->Zoom, "lbox");
+    EXPECT_EQ(list.topLevelItem(1)->text(0), tone);
+    EXPECT_EQ(static_cast<ui::JobRow*>(list.topLevelItem(1))->Record().BatchIndex, 4);
+    EXPECT_EQ(window.Component().TaskCount(), 0) << "probing leaves no task behind";
+}
+
+TEST_F(JobListTest, RemoveSelectsTheNextRowAndClearEmptiesTheList)
+{
+    ui::TfrmMain& window = Show();
+    window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio()),
+                     QString::fromStdString(fixtures.AudioOnly()),
+                     QString::fromStdString(fixtures.OddFrameSize())});
+    QTreeWidget& list = List();
+    list.setCurrentItem(list.topLevelItem(2));
+    window.findChild<QAction*>("mnuRemove")->trigger();
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    EXPECT_EQ(list.currentItem(), list.topLevelItem(1)) << "the new last row";
+    window.findChild<QAction*>("mnuClear")->trigger();
+    EXPECT_EQ(list.topLevelItemCount(), 0);
+}
+
+TEST_F(JobListTest, FilesDroppedOnTheListAreAdded)
+{
+    Show();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(fixtures.VideoWithAudio()))});
+    QWidget* viewport = List().viewport();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_EQ(List().topLevelItemCount(), 1);
+}
+
+TEST_F(JobListTest, RowsAtOddPositionsTakeTheSkinsColour)
+{
+    ui::TfrmMain& window = Show();
+    window.AddFiles(
+        {QString::fromStdString(fixtures.VideoWithAudio()), QString::fromStdString(fixtures.AudioOnly())});
+    QTreeWidget& list = List();
+    list.clearSelection();
+    list.setCurrentItem(nullptr);
+    const QRect second = list.visualItemRect(list.topLevelItem(1));
+    const QImage picture = list.viewport()->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(second.right() - 2, second.center().y()), QColor(0xE2E6F6));
+    const QRect first = list.visualItemRect(list.topLevelItem(0));
+    EXPECT_EQ(picture.pixelColor(first.right() - 2, first.center().y()), QColor(Qt::white));
+}
+
+} // namespace
+} // namespace varno::test
