@@ -187,13 +187,7 @@ int main(int argc, char** argv)
         const std::vector<std::string> args(argv + 1, argv + argc);
         if (args.size() == 5 && args[0] == "--run")
             return varno::bench::MeasuredRun(args[1], args[2], args[3], args[4]);
-        int repeats = 5;
-        // Other options belong to the other benchmarks that the bench script runs with the same line.
-        for (const std::string& arg : args) {
-            if (arg.rfind("--repeat=", 0) == 0)
-                repeats = std::max(1, std::stoi(arg.substr(9)));
-        }
-        return varno::bench::Table(repeats);
+        return varno::bench::Table(varno::bench::RepeatCount(args, 5));
     } catch (const std::exception& failure) {
         std::cerr << "bench_transcode: " << failure.what() << "\n";
         return 1;

@@ -8,7 +8,8 @@
 
 namespace varno::bench {
 
-void ConvertWithEngine(const std::string& input, const std::string& output, const TOutputOptions& record)
+void ConvertWithEngine(const std::string& input, const std::string& output, const TOutputOptions& record,
+                       const std::function<void(TFFmpeg&)>& prepare)
 {
     // A program keeps its log and progress handlers attached; here they only count, so the engine
     // formats and delivers its lines as it would for the windows.
@@ -27,6 +28,8 @@ void ConvertWithEngine(const std::string& input, const std::string& output, cons
             engine.onProgress = [&](const TProgressReport&) {
                 ++reports;
             };
+            if (prepare)
+                prepare(engine);
             try {
                 finished = engine.Transcode();
             } catch (const std::exception& failure) {

@@ -3,12 +3,18 @@
 
 #include "engine/option_records.h"
 
+#include <functional>
 #include <string>
+
+namespace varno {
+class TFFmpeg;
+}
 
 namespace varno::bench {
 
-// Converts `input` into `output` with the settings of `record`; throws std::runtime_error when the
-// engine refuses or fails.
-void ConvertWithEngine(const std::string& input, const std::string& output, const TOutputOptions& record);
+// Converts `input` into `output` with the settings of `record`, `prepare` set up on the engine just
+// before it starts; throws std::runtime_error when the engine refuses or fails.
+void ConvertWithEngine(const std::string& input, const std::string& output, const TOutputOptions& record,
+                       const std::function<void(TFFmpeg&)>& prepare = {});
 
 } // namespace varno::bench

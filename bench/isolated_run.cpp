@@ -1,5 +1,6 @@
 #include "isolated_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -83,6 +84,16 @@ long PeakResidentKiB()
             return std::stol(line.substr(6));
     }
     return -1;
+}
+
+int RepeatCount(const std::vector<std::string>& arguments, int fallback)
+{
+    int repeats = fallback;
+    for (const std::string& argument : arguments) {
+        if (argument.rfind("--repeat=", 0) == 0)
+            repeats = std::max(1, std::stoi(argument.substr(9)));
+    }
+    return repeats;
 }
 
 void ReportToParent(const RunFigures& figures)

@@ -24,4 +24,8 @@ double CpuSecondsSoFar();
 long PeakResidentKiB();
 void ReportToParent(const RunFigures& figures);
 
+// The number of runs "--repeat=N" asks for (at least 1), or `fallback`; the bench script hands every
+// benchmark the same options, so others are left alone.
+int RepeatCount(const std::vector<std::string>& arguments, int fallback);
+
 } // namespace varno::bench
