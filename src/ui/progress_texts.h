@@ -1,0 +1,28 @@
+// The texts of the progress window, from one progress report.
+#pragma once
+
+#include "engine/convert_events.h"
+
+#include <string>
+
+namespace varno::ui {
+
+// A caption of at most 50 characters whole; a longer one as its first 44 characters, "..", and its
+// extension with the dot.
+std::string ShortenForLabel(const std::string& caption);
+
+struct ProgressTexts
+{
+    int Percent = 0;       // 0 when the total is unknown
+    std::string Time;      // "12 Second"
+    std::string Length;    // "60 Second"
+    std::string Size;      // "1234 kb"
+    std::string Counter;   // "[1/3]"
+    std::string Speed;     // "25 fps"
+    std::string Remaining; // "0:00:48 left", empty while unknown
+};
+
+// `elapsedMicroseconds` is the wall time the job has run; it gives the remaining-time estimate.
+ProgressTexts TextsOfProgress(const TProgressInfo& info, int taskCount, std::int64_t elapsedMicroseconds);
+
+} // namespace varno::ui

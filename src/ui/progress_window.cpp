@@ -1,0 +1,277 @@
+#include "ui/progress_window.h"
+
+#include "profiles/settings_keys.h"
+#include "profiles/text_rules.h"
+#include "render/bitmap_image.h"
+#include "render/fitted_drawing.h"
+#include "ui/progress_texts.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <filesystem>
+
+namespace varno::ui {
+
+namespace {
+constexpr int kPreviewWidth = 389;
+constexpr int kPreviewHeight = 210;
+
+QLabel* Caption(const char* text, QWidget* parent)
+{
+    return new QLabel(QString::fromLatin1(text), parent);
+}
+
+QLabel* Value(const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+// The snapshot folder, created when missing; the default folder (stored) when it cannot be.
+std::string SnapshotFolder(const IniFile& settings, Prompter& prompter)
+{
+    std::string folder =
+        settings.ReadString(settings::kSection, settings::kSnapOutputDir, settings::DefaultOutputFolder());
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::is_directory(folder, error)) {
+        const std::string fallback = settings::DefaultOutputFolder();
+        prompter.Show("Cannot create output directory:" + folder + ".It will create default directory " +
+                          fallback + "!",
+                      "Warning");
+        std::filesystem::create_directories(fallback, error);
+        settings.WriteString(settings::kSection, settings::kSnapOutputDir, fallback);
+        folder = fallback;
+    }
+    if (RightStr(folder, 1) != "/")
+        folder += "/";
+    return folder;
+}
+} // namespace
+
+TfrmProgress::TfrmProgress(ProgressWindowServices services, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), services_(std::move(services)),
+      notice_(new QPlainTextEdit(this)), previewLabel_(new QLabel(this)),
+      preview_(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32), time_(Value("lblTime", this)),
+      length_(Value("lblLength", this)), size_(Value("lblSize", this)), counter_(Value("lblProgress", this)),
+      output_(Value("lblOutput", this)), speed_(Value("lblSpeed", this)), bar_(new QProgressBar(this)),
+      shutDown_(new QCheckBox("Shut down computer after conversion", this)),
+      open_(new QCheckBox("Open the output folder after conversion", this)),
+      pause_(new QPushButton("Pause", this)), resume_(new QPushButton("Resume", this))
+{
+    setObjectName("frmProgress");
+    setWindowTitle("Progress");
+    setModal(true);
+
+    notice_->setObjectName("mem1");
+    notice_->setReadOnly(true);
+    notice_->setFixedSize(kPreviewWidth, 66);
+    notice_->viewport()->setCursor(Qt::PointingHandCursor);
+    notice_->viewport()->installEventFilter(this);
+    QPalette blue = notice_->palette();
+    blue.setColor(QPalette::Text, QColor(0, 0, 255));
+    notice_->setPalette(blue);
+    previewLabel_->setObjectName("imgPreview");
+    previewLabel_->setFixedSize(kPreviewWidth, kPreviewHeight);
+    output_->setFixedWidth(283);
+    bar_->setObjectName("progbarFile");
+    bar_->setRange(0, 100);
+    bar_->setTextVisible(true);
+    shutDown_->setObjectName("ckShutDown");
+    open_->setObjectName("ckOpen");
+    pause_->setObjectName("btnPause");
+    resume_->setObjectName("btnResume");
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("btnCancel");
+    auto* snapshot = new QToolButton(this);
+    snapshot->setObjectName("imgbtnSnap");
+    snapshot->setToolTip("Save snapshot picture");
+    snapshot->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->addWidget(notice_, 0, Qt::AlignHCenter);
+    layout->addWidget(previewLabel_, 0, Qt::AlignHCenter);
+    auto* figures = new QGridLayout;
+    const std::pair<const char*, QLabel*> rows[] = {{"Current Time:", time_}, {"Length:", length_},
+                                                    {"File Size:", size_},    {"Progress:", counter_},
+                                                    {"File:", output_},       {"Speed:", speed_}};
+    for (int row = 0; row < static_cast<int>(std::size(rows)); ++row) {
+        figures->addWidget(Caption(rows[row].first, this), row / 2, (row % 2) * 2);
+        figures->addWidget(rows[row].second, row / 2, (row % 2) * 2 + 1);
+    }
+    layout->addLayout(figures);
+    layout->addWidget(bar_);
+    layout->addWidget(shutDown_);
+    layout->addWidget(open_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(snapshot);
+    buttons->addStretch(1);
+    buttons->addWidget(pause_);
+    buttons->addWidget(resume_);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    connect(pause_, &QPushButton::clicked, this, [this] {
+        services_.Component.Pause();
+        SetPaused(true);
+    });
+    connect(resume_, &QPushButton::clicked, this, [this] {
+        services_.Component.Resume();
+        SetPaused(false);
+    });
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(snapshot, &QToolButton::clicked, this, [this] { SaveSnapshot(); });
+    previewTimer_.setInterval(100);
+    connect(&previewTimer_, &QTimer::timeout, this, [this] { RefreshPreview(); });
+    noticeTimer_.setInterval(10000);
+    connect(&noticeTimer_, &QTimer::timeout, this, [this] { PickNotice(); });
+    noticeTimer_.start();
+}
+
+void TfrmProgress::ShowForRun()
+{
+    setFixedSize(kWidth, kHeight);
+    for (QLabel* label : {time_, size_, length_, counter_, output_, speed_})
+        label->clear();
+    open_->setChecked(true);
+    SetPaused(false);
+    preview_.fill(QColor(PreviewBackground));
+    previewLabel_->setPixmap(QPixmap::fromImage(preview_));
+    previewTimer_.start();
+    bar_->setValue(0);
+    jobIndex_ = -1;
+    PickNotice();
+    show();
+}
+
+void TfrmProgress::ShowProgress(const TProgressInfo& info, const std::string& caption)
+{
+    if (info.TaskIndex != jobIndex_) {
+        jobIndex_ = info.TaskIndex;
+        jobClock_.start();
+    }
+    const ProgressTexts texts = TextsOfProgress(info, services_.Component.TaskCount(),
+                                                jobClock_.isValid() ? jobClock_.nsecsElapsed() / 1000 : 0);
+    bar_->setValue(texts.Percent);
+    time_->setText(QString::fromStdString(texts.Time));
+    length_->setText(QString::fromStdString(texts.Length));
+    size_->setText(QString::fromStdString(texts.Size));
+    counter_->setText(QString::fromStdString(texts.Counter));
+    output_->setText(QString::fromStdString(ShortenForLabel(caption)));
+    speed_->setText(
+        QString::fromStdString(texts.Remaining.empty() ? texts.Speed : texts.Speed + ", " + texts.Remaining));
+}
+
+void TfrmProgress::JobEnded()
+{
+    bar_->setValue(100);
+}
+
+bool TfrmProgress::OpenFolderAfterRun() const
+{
+    return open_->isChecked();
+}
+
+bool TfrmProgress::ShutDownAfterRun() const
+{
+    return shutDown_->isChecked();
+}
+
+void TfrmProgress::SetPaused(bool paused)
+{
+    pause_->setEnabled(!paused);
+    resume_->setEnabled(paused);
+    if (onPauseChanged)
+        onPauseChanged(paused);
+}
+
+void TfrmProgress::RefreshPreview()
+{
+    const Bitmap* frame = services_.LatestFrame ? services_.LatestFrame() : nullptr;
+    if (!frame || frame->Width() <= 0 || frame->Height() <= 0)
+        return;
+    preview_.fill(QColor(PreviewBackground));
+    QPainter painter(&preview_);
+    DrawFitted(painter, *frame, preview_.rect());
+    painter.end();
+    previewLabel_->setPixmap(QPixmap::fromImage(preview_));
+}
+
+void TfrmProgress::SaveSnapshot()
+{
+    const Bitmap* frame = services_.LatestFrame ? services_.LatestFrame() : nullptr;
+    if (!frame)
+        return;
+    const QImage full = WrapBitmap(*frame).copy();
+    const QImage small = preview_.copy();
+    const IniFile& settings = services_.Settings;
+    const std::string folder = SnapshotFolder(settings, services_.MessageBoxes);
+    auto on = [&](std::string_view key) {
+        return settings.ReadInteger(settings::kSection, key, 1) == 1;
+    };
+    const int quality =
+        settings.ReadInteger(settings::kSection, settings::kJpgCompression, settings::kJpgCompressionDefault);
+    const bool fullSize = on(settings::kSnapFullSize);
+    const bool smallSize = on(settings::kSnapSmallSize);
+    const bool bmp = on(settings::kSnapBmp);
+    const bool jpg = on(settings::kSnapJpg);
+    const QString base = QString::fromStdString(folder);
+    if (fullSize && bmp && !full.isNull())
+        full.save(base + "Snapshot_full.bmp", "BMP");
+    if (smallSize && bmp)
+        small.save(base + "Snapshot_small.bmp", "BMP");
+    if (fullSize && jpg && !full.isNull())
+        full.save(base + "Snapshot_full.jpg", "JPG", quality);
+    if (smallSize && jpg)
+        small.save(base + "Snapshot_small.jpg", "JPG", quality);
+}
+
+void TfrmProgress::PickNotice()
+{
+    const std::vector<TAdInfo>* notices = services_.Notices ? &services_.Notices() : nullptr;
+    if (!notices || notices->empty())
+        return;
+    QRandomGenerator random(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
+    const TAdInfo& notice = (*notices)[random.bounded(static_cast<quint32>(notices->size()))];
+    noticeAddress_ = notice.Address;
+    notice_->setPlainText(QString::fromStdString(notice.Text));
+}
+
+void TfrmProgress::NoticeClicked()
+{
+    if (noticeAddress_.find("http") == std::string::npos)
+        return;
+    const std::string version = services_.LatestVersion ? services_.LatestVersion() : std::string();
+    services_.Desktop.OpenUrl(noticeAddress_ + "?" + services_.ProductTitle + " " + version);
+}
+
+bool TfrmProgress::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == notice_->viewport() && event->type() == QEvent::MouseButtonRelease)
+        NoticeClicked();
+    return QDialog::eventFilter(watched, event);
+}
+
+// Every close, by Cancel, the title bar or the end of the run, stops what still runs.
+void TfrmProgress::closeEvent(QCloseEvent* event)
+{
+    services_.Component.Stop(true);
+    previewTimer_.stop();
+    event->accept();
+}
+
+} // namespace varno::ui

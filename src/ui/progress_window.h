@@ -1,0 +1,103 @@
+// `TfrmProgress`: the window that stays open while a run converts the checked jobs: job counter, times,
+// size, bar, live picture, pause/resume/cancel, snapshot, the two after-run choices and a notice line.
+#pragma once
+
+#include "engine/convert_component.h"
+#include "profiles/ini_file.h"
+#include "profiles/prompter.h"
+#include "ui/desktop_launcher.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace varno::ui {
+
+// One notice of the update notice file: a line of text and the address it leads to.
+struct TAdInfo
+{
+    std::string Text;
+    std::string Address;
+};
+
+struct ProgressWindowServices
+{
+    TCustomConvertComponent& Component;
+    const IniFile& Settings;
+    Prompter& MessageBoxes;
+    DesktopLauncher& Desktop;
+    // The latest preview picture of the run (may be empty), the notice list, the product title and
+    // the latest version text.
+    std::function<const Bitmap*()> LatestFrame;
+    std::function<const std::vector<TAdInfo>&()> Notices;
+    std::string ProductTitle;
+    std::function<std::string()> LatestVersion;
+};
+
+class TfrmProgress : public QDialog
+{
+public:
+    static constexpr int kWidth = 450;
+    static constexpr int kHeight = 490;
+
+    TfrmProgress(ProgressWindowServices services, QWidget* parent);
+
+    // Resets the window for a new run and shows it (modal to its parent, without blocking).
+    void ShowForRun();
+    // The figures of one progress report of job `caption`.
+    void ShowProgress(const TProgressInfo& info, const std::string& caption);
+    // A job has ended.
+    void JobEnded();
+
+    bool OpenFolderAfterRun() const;
+    bool ShutDownAfterRun() const;
+    // Mirrors the pause state on the main window's own run buttons (true: paused).
+    std::function<void(bool paused)> onPauseChanged;
+
+    void SaveSnapshot();
+    void PickNotice();
+    void NoticeClicked();
+    // The preview area as shown.
+    const QImage& PreviewPicture() const { return preview_; }
+    void RefreshPreview();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetPaused(bool paused);
+
+    ProgressWindowServices services_;
+    QPlainTextEdit* notice_;
+    QLabel* previewLabel_;
+    QImage preview_;
+    QLabel* time_;
+    QLabel* length_;
+    QLabel* size_;
+    QLabel* counter_;
+    QLabel* output_;
+    QLabel* speed_;
+    QProgressBar* bar_;
+    QCheckBox* shutDown_;
+    QCheckBox* open_;
+    QPushButton* pause_;
+    QPushButton* resume_;
+    QTimer previewTimer_;
+    QTimer noticeTimer_;
+    QElapsedTimer jobClock_;
+    int jobIndex_ = -1;
+    std::string noticeAddress_;
+};
+
+} // namespace varno::ui
