@@ -62,30 +62,48 @@ std::string FitName(std::string name, std::size_t suffixBytes)
     return name;
 }
 
-} // namespace
-
-std::string PrepareOutputFolder(const IniFile& settings, Prompter& prompter)
+// The default folder, created, after saying that `folder` could not be.
+std::string FallBackToDefaultFolder(const std::string& folder, Prompter& prompter)
 {
     const std::string defaultFolder = settings::DefaultOutputFolder();
-    std::string folder = settings.ReadString(settings::kSection, settings::kOutputDir, defaultFolder);
-    if (!EnsureFolder(folder)) {
-        prompter.Show("Cannot create output directory:" + folder + ".It will create default directory " +
-                          defaultFolder + "!",
-                      "Warning", PromptIcon::Exclamation);
-        EnsureFolder(defaultFolder);
-        settings.WriteString(settings::kSection, settings::kOutputDir, defaultFolder);
-        folder = defaultFolder;
-    }
+    prompter.Show("Cannot create output directory:" + folder + ".It will create default directory " +
+                      defaultFolder + "!",
+                  "Warning", PromptIcon::Exclamation);
+    EnsureFolder(defaultFolder);
+    return defaultFolder;
+}
+
+std::string WithSlash(std::string folder)
+{
     if (RightStr(folder, 1) != "/")
         folder += "/";
     return folder;
 }
 
-std::string OutputFileName(const IniFile& settings, Prompter& prompter, std::string_view sourcePath,
-                           std::string_view extension, const std::set<std::string>& takenNames)
+} // namespace
+
+std::string PrepareOutputFolder(const IniFile& settings, Prompter& prompter)
+{
+    std::string folder =
+        settings.ReadString(settings::kSection, settings::kOutputDir, settings::DefaultOutputFolder());
+    if (!EnsureFolder(folder)) {
+        folder = FallBackToDefaultFolder(folder, prompter);
+        settings.WriteString(settings::kSection, settings::kOutputDir, folder);
+    }
+    return WithSlash(folder);
+}
+
+std::string PrepareGivenOutputFolder(std::string folder, Prompter& prompter)
+{
+    if (!EnsureFolder(folder))
+        folder = FallBackToDefaultFolder(folder, prompter);
+    return WithSlash(folder);
+}
+
+std::string OutputFileNameIn(const std::string& folder, std::string_view sourcePath,
+                             std::string_view extension, const std::set<std::string>& takenNames)
 {
     // Room for the longest counter suffix keeps every candidate a valid file name.
-    const std::string folder = PrepareOutputFolder(settings, prompter);
     const std::string name =
         FitName(BaseName(sourcePath), std::string("_(new_2147483647)").size() + extension.size());
     const std::string base = folder + name;
@@ -93,6 +111,12 @@ std::string OutputFileName(const IniFile& settings, Prompter& prompter, std::str
     for (long n = 1; Taken(candidate, takenNames); ++n)
         candidate = base + "_(new_" + std::to_string(n) + ")" + std::string(extension);
     return candidate;
+}
+
+std::string OutputFileName(const IniFile& settings, Prompter& prompter, std::string_view sourcePath,
+                           std::string_view extension, const std::set<std::string>& takenNames)
+{
+    return OutputFileNameIn(PrepareOutputFolder(settings, prompter), sourcePath, extension, takenNames);
 }
 
 } // namespace varno

@@ -3,10 +3,6 @@
 #include "engine/task_setup.h"
 #include "media/logger.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <mutex>
 
 extern "C" {
@@ -60,38 +56,6 @@ Conversion Convert(const ConversionRequest& request)
     LoggerInstance().SetTriggerEventInMainThread(true);
     return result;
 }
-
-std::vector<std::pair<std::string, TrackInfo>> ReadTracks(const std::string& path)
-{
-    QProcess reader;
-    reader.start("mediainfo", {"--Output=JSON", QString::fromStdString(path)});
-    reader.waitForFinished(30000);
-    const QJsonDocument document = QJsonDocument::fromJson(reader.readAllStandardOutput());
-    std::vector<std::pair<std::string, TrackInfo>> tracks;
-    for (const QJsonValue& track : document.object()["media"].toObject()["track"].toArray()) {
-        TrackInfo fields;
-        const QJsonObject object = track.toObject();
-        for (auto field = object.begin(); field != object.end(); ++field) {
-            if (field.value().isString())
-                fields[field.key().toStdString()] = field.value().toString().toStdString();
-        }
-        tracks.emplace_back(fields["@type"], fields);
-    }
-    return tracks;
-}
-
-TrackInfo Track(const std::string& path, const std::string& kind)
-{
-    for (auto& [type, fields] : ReadTracks(path)) {
-        if (type == kind)
-            return fields;
-    }
-    return {};
-}
-
-} // namespace varno::test
-
-namespace varno::test {
 
 int VideoPackets(const std::string& path)
 {

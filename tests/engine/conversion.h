@@ -3,9 +3,9 @@
 
 #include "engine/ffmpeg_engine.h"
 #include "engine/option_records.h"
+#include "fixtures/media_info.h"
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -36,14 +36,7 @@ struct ConversionRequest
 
 Conversion Convert(const ConversionRequest& request);
 
-// One track of a file as the independent reader describes it: its fields by name ("Format", "Width",
-// "FrameRate", "SamplingRate", "Channels", "Duration", ...).
-using TrackInfo = std::map<std::string, std::string>;
-// The tracks of `path` by kind: "General", "Video", "Audio", in file order.
-std::vector<std::pair<std::string, TrackInfo>> ReadTracks(const std::string& path);
 // The number of video packets with a payload in `path` (an AVI marks skipped pictures with empty ones).
 int VideoPackets(const std::string& path);
-// The first track of `kind`, or an empty record.
-TrackInfo Track(const std::string& path, const std::string& kind);
 
 } // namespace varno::test

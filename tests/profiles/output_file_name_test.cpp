@@ -117,6 +117,25 @@ TEST_F(OutputFileNameTest, UncreatableFolderFallsBackToTheDefaultFolder)
     EXPECT_EQ(settings.ReadString("settings", "OutPutDir", ""), fallback);
 }
 
+// A folder chosen for one run (the command line's) falls back the same way but is never stored.
+TEST_F(OutputFileNameTest, GivenFolderFallsBackWithoutStoringAnything)
+{
+    const std::string given = work.File("given");
+    EXPECT_EQ(PrepareGivenOutputFolder(given, prompter), given + "/");
+    EXPECT_TRUE(std::filesystem::is_directory(given));
+    EXPECT_EQ(OutputFileNameIn(given + "/", "/v/clip.avi", ".mp4"), given + "/clip_(new).mp4");
+
+    WriteTextFile(work.File("afile"), "x");
+    const std::string bad = work.File("afile/sub");
+    const std::string fallback = home.Path() + "/videoconverter";
+    EXPECT_EQ(PrepareGivenOutputFolder(bad, prompter), fallback + "/");
+    EXPECT_EQ(prompter.Texts(),
+              std::vector<std::string>{"Cannot create output directory:" + bad +
+                                       ".It will create default directory " + fallback + "!"});
+    EXPECT_TRUE(std::filesystem::is_directory(fallback));
+    EXPECT_FALSE(std::filesystem::exists(settings.Path())) << "nothing stored";
+}
+
 TEST_F(OutputFileNameTest, NoStoredFolderUsesTheDefaultFolder)
 {
     EXPECT_EQ(settings::DefaultOutputFolder(), home.Path() + "/videoconverter");

@@ -1,0 +1,22 @@
+#include "jobs/job_audio_options.h"
+
+#include "jobs/choice_values.h"
+#include "profiles/text_rules.h"
+
+namespace varno {
+
+void ApplyAudioChoices(const StoredChoices& choices, TOutputOptions& output)
+{
+    if (auto channels = PositiveInteger(choices.Channel.value_or("2")))
+        output.AudioChannels = *channels;
+    if (auto rate = PositiveInteger(choices.SampleRate.value_or("44100")))
+        output.AudioSampleRate = *rate;
+    if (auto bitRate = KilobitsToBits(choices.AudioBitRate.value_or("128")))
+        output.AudioBitrate = *bitRate;
+    // 256 leaves the samples as they are; so does a value that is not a number.
+    std::optional<int> volume = ParseInteger(choices.Volume.value_or("256"));
+    if (volume && *volume != 256)
+        output.AudioVolume = *volume;
+}
+
+} // namespace varno

@@ -1,0 +1,19 @@
+// The option builder: turns the chosen profile's stored choices and one job's record into the engine
+// options of that job's task.
+#pragma once
+
+#include "engine/option_records.h"
+#include "jobs/job_profile.h"
+#include "jobs/job_record.h"
+#include "jobs/source_video.h"
+#include "profiles/prompter.h"
+
+namespace varno {
+
+// Fills `output` and `input` (both holding their defaults and file names) for converting a source
+// described by `source` with `profile`. The record gives the zoom mode and the crop margins. A stored
+// frame size that names no size asks `prompter` whether 320x240 should be used.
+void BuildJobOptions(const TlvFilesRecord& record, const JobProfile& profile, const SourceVideo& source,
+                     Prompter& prompter, TOutputOptions& output, TInputOptions& input);
+
+} // namespace varno

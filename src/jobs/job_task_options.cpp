@@ -1,0 +1,22 @@
+#include "jobs/job_task_options.h"
+
+#include "jobs/job_options.h"
+
+namespace varno {
+
+JobTaskOptions MakeJobTaskOptions(const TlvFilesRecord& record, const JobProfile& profile,
+                                  const SourceVideo& source, Prompter& prompter)
+{
+    JobTaskOptions options;
+    options.Input.FileName = record.SourceFile;
+    options.Output.FileName = record.DestFile;
+    BuildJobOptions(record, profile, source, prompter, options.Output, options.Input);
+    if (record.TrimStart >= 0)
+        options.Input.StartTime = record.TrimStart;
+    if (record.TrimLength > 0)
+        options.Output.RecordingTime = record.TrimLength;
+    options.Output.CustomHook = HasFrameEdits(record);
+    return options;
+}
+
+} // namespace varno

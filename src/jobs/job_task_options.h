@@ -1,0 +1,25 @@
+// Everything one job's task is given: the builder's options, the part of the source to convert, and the
+// per-frame hook when the job changes its pictures.
+#pragma once
+
+#include "engine/option_records.h"
+#include "jobs/job_profile.h"
+#include "jobs/job_record.h"
+#include "jobs/source_video.h"
+#include "profiles/prompter.h"
+
+namespace varno {
+
+struct JobTaskOptions
+{
+    TInputOptions Input;
+    TOutputOptions Output;
+};
+
+// The options for converting `record.SourceFile` into `record.DestFile` with `profile`. The trim start
+// is where reading begins and the trim length, when set, bounds the output. Only a job with effects, text
+// or an image gets the per-frame hook: the others keep their pictures as decoded.
+JobTaskOptions MakeJobTaskOptions(const TlvFilesRecord& record, const JobProfile& profile,
+                                  const SourceVideo& source, Prompter& prompter);
+
+} // namespace varno

@@ -1,0 +1,97 @@
+#include "jobs/job_video_options.h"
+
+#include "jobs/choice_values.h"
+#include "jobs/frame_size_rule.h"
+#include "jobs/zoom_modes.h"
+#include "profiles/text_rules.h"
+
+#include <limits>
+
+namespace varno {
+
+namespace {
+
+// Encoders taken by their own name.
+constexpr std::string_view kPlainEncoders[] = {
+    "mpeg4",   "libxvid",  "mpeg1video", "msmpeg4", "msmpeg4v1", "msmpeg4v2", "huffyuv",
+    "dvvideo", "rawvideo", "h263p",      "h263",    "rv10",      "rv20",      "ljpeg",
+    "mjpeg",   "svq1",     "zlib",       "wmv1",    "wmv2",
+};
+
+// "Format" values that name the output container.
+constexpr std::string_view kContainerFormats[] = {"ipod", "3gp", "3g2", "avi",    "psp",
+                                                  "mov",  "vcd", "flv", "mpegts", "vob"};
+
+template <std::size_t N>
+bool IsOneOf(std::string_view value, const std::string_view (&names)[N])
+{
+    for (std::string_view name : names) {
+        if (value == name)
+            return true;
+    }
+    return false;
+}
+
+std::string H264Preset(const std::string& format)
+{
+    if (format == "psp" || format == "ipod" || format == "ps3")
+        return "libx264-" + format;
+    return "libx264-mp4";
+}
+
+// A stored integer in kbit/s; "as source" and texts that are not integers take the source's bit rate.
+int VideoBitrate(const std::string& stored, const SourceVideo& source)
+{
+    if (SameText(stored, kAsSource) || !IsInteger(stored))
+        return source.BitRate;
+    const int kilobits = *ParseInteger(stored);
+    if (kilobits <= 0 || kilobits > std::numeric_limits<int>::max() / 1000)
+        return -1;
+    return kilobits * 1000;
+}
+
+void AppendFilters(TOutputOptions& output, const std::string& chain)
+{
+    if (chain.empty())
+        return;
+    output.VideoFilters = output.VideoFilters.empty() ? chain : output.VideoFilters + "," + chain;
+}
+
+} // namespace
+
+void ApplyVideoEncoder(const std::string& encoder, const std::string& format, TOutputOptions& output)
+{
+    if (IsOneOf(encoder, kPlainEncoders)) {
+        output.VideoCodec = encoder;
+    } else if (encoder == "mpeg2video") {
+        // MPEG-2 pictures get the DVD settings, unless the profile is another disc (an SVCD).
+        output.VideoCodec = encoder;
+        if (output.Target == 0)
+            output.Target = 3;
+    } else if (encoder == "libx264") {
+        output.VideoCodec = encoder;
+        output.VideoPreset = H264Preset(format);
+    }
+}
+
+void ApplyVideoChoices(const TlvFilesRecord& record, const JobProfile& profile, const SourceVideo& source,
+                       Prompter& prompter, TOutputOptions& output)
+{
+    const StoredChoices& choices = profile.Choices;
+    output.VideoBitrate = VideoBitrate(choices.VideoBitRate.value_or("512"), source);
+
+    const std::string frameRate = choices.FrameRate.value_or("29.97");
+    if (!SameText(frameRate, kAsSource) && ParseNumber(frameRate).value_or(0) > 0)
+        output.FrameRate = frameRate;
+
+    if (IsOneOf(LowerCase(profile.Format), kContainerFormats))
+        output.FileFormat = profile.Format;
+
+    const FrameSize target = TargetFrameSize(choices.VideoSize.value_or("null"), source,
+                                             SameText(output.VideoCodec, "h263"), prompter);
+    output.CropTop = output.CropBottom = output.CropLeft = output.CropRight = 0;
+    const TCropBands margins{record.CropTop, record.CropBottom, record.CropLeft, record.CropRight};
+    AppendFilters(output, ApplyZoom(record.Zoom, margins, source.Width, source.Height, target, output));
+}
+
+} // namespace varno

@@ -1,0 +1,101 @@
+#include "jobs/run_setup.h"
+
+#include "jobs/job_task_options.h"
+#include "jobs/source_video.h"
+#include "profiles/output_file_name.h"
+#include "profiles/settings_keys.h"
+
+#include <algorithm>
+#include <set>
+
+namespace varno {
+
+namespace {
+
+class RunBuilder
+{
+public:
+    RunBuilder(TConvertComponent& component, const RunOptions& options, const IniFile& settings,
+               Prompter& prompter)
+        : component_(component), options_(options), settings_(settings), prompter_(prompter)
+    {
+    }
+
+    void AddJob(int row, TlvFilesRecord& record)
+    {
+        TAVProbe& probe = component_.Probe();
+        if (!probe.LoadFile(record.SourceFile)) {
+            plan_.Failures.push_back({row, probe.LastErrMsg()});
+            return;
+        }
+        record.Zoom = options_.Profile.Zoom();
+        record.DestFile = OutputName(record.SourceFile);
+        JobTaskOptions job = MakeJobTaskOptions(record, options_.Profile, ReadSourceVideo(probe), prompter_);
+        job.Input.FileFormat = probe.ForcedFormat();
+        probe.CloseFile();
+
+        const int task = component_.AddTask(record.SourceFile, &job.Input);
+        if (task < 0) {
+            plan_.Failures.push_back({row, component_.LastError()});
+            return;
+        }
+        if (!component_.SetOutputFile(task, record.DestFile, &job.Output)) {
+            plan_.Failures.push_back({row, component_.LastError()});
+            component_.RemoveTask(task);
+            return;
+        }
+        plan_.TaskRows.push_back(row);
+        plan_.OutputFiles.push_back(record.DestFile);
+        takenNames_.insert(record.DestFile);
+    }
+
+    RunPlan TakePlan() { return std::move(plan_); }
+
+private:
+    std::string OutputName(const std::string& source)
+    {
+        const std::string extension = options_.Profile.Extension();
+        if (options_.OutputFolder)
+            return OutputFileNameIn(*options_.OutputFolder, source, extension, takenNames_);
+        return OutputFileName(settings_, prompter_, source, extension, takenNames_);
+    }
+
+    TConvertComponent& component_;
+    const RunOptions& options_;
+    const IniFile& settings_;
+    Prompter& prompter_;
+    RunPlan plan_;
+    std::set<std::string> takenNames_;
+};
+
+} // namespace
+
+void ApplyStoredPriority(TCustomConvertComponent& component, const IniFile& settings)
+{
+    const int priority =
+        settings.ReadInteger(settings::kSection, settings::kPriority, settings::kPriorityDefault);
+    if (priority >= tpIdle && priority <= tpLowest)
+        component.ThreadPriority = static_cast<TThreadPriority>(priority);
+}
+
+RunPlan AddRunTasks(TConvertComponent& component, std::vector<JobRow>& rows, const RunOptions& options,
+                    const IniFile& settings, Prompter& prompter)
+{
+    component.ClearTasks();
+    const bool anyChecked =
+        std::any_of(rows.begin(), rows.end(), [](const JobRow& row) { return row.Checked && row.Record; });
+    if (!anyChecked) {
+        prompter.Show(kNothingCheckedMessage, "Warning");
+        RunPlan plan;
+        plan.NothingChecked = true;
+        return plan;
+    }
+    RunBuilder builder(component, options, settings, prompter);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (rows[row].Checked && rows[row].Record)
+            builder.AddJob(static_cast<int>(row), *rows[row].Record);
+    }
+    return builder.TakePlan();
+}
+
+} // namespace varno

@@ -1,0 +1,18 @@
+#include "jobs/source_video.h"
+
+namespace varno {
+
+SourceVideo ReadSourceVideo(TCustomAVProbe& probe)
+{
+    SourceVideo source;
+    if (probe.VideoStreamCount() <= 0)
+        return source;
+    const TVideoStreamInfo info = probe.GetVideoStreamInfo(-1);
+    source.HasVideo = true;
+    source.Width = info.Width;
+    source.Height = info.Height;
+    source.BitRate = info.BitRate;
+    return source;
+}
+
+} // namespace varno

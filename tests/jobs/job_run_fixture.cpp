@@ -1,0 +1,114 @@
+#include "job_run_fixture.h"
+
+#include "fixtures/media_fixtures.h"
+#include "jobs/job_profile.h"
+#include "media/logger.h"
+#include "media/main_thread.h"
+#include "profiles/parameter_rules.h"
+#include "profiles/settings_keys.h"
+
+#include <filesystem>
+
+namespace varno::test {
+
+JobRunTest::JobRunTest()
+{
+    LoadMediaLibraries();
+    settings.WriteString(settings::kSection, settings::kOutputDir, outputFolder);
+    component.OnTerminate = [this](TCustomConvertComponent&, const TTerminateInfo& info) {
+        ends.push_back(info);
+    };
+    LoggerInstance().SetTriggerEventInMainThread(false);
+    LoggerInstance().SetOnLog([this](const void*, std::uint32_t, TLogLevel level, const std::string& text) {
+        if (level > llWarning)
+            return;
+        std::lock_guard<std::mutex> lock(logLock_);
+        problems_ += text;
+        if (!text.ends_with('\n'))
+            problems_ += '\n';
+    });
+}
+
+JobRunTest::~JobRunTest()
+{
+    LoggerInstance().SetOnLog({});
+    LoggerInstance().SetTriggerEventInMainThread(true);
+}
+
+std::string JobRunTest::LoggedProblems() const
+{
+    std::lock_guard<std::mutex> lock(logLock_);
+    return problems_;
+}
+
+std::string JobRunTest::Source(const std::string& name, double seconds, bool withVideo)
+{
+    const std::string path = folder.File(name);
+    if (std::filesystem::exists(path))
+        return path;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    MediaFileSpec spec;
+    if (withVideo) {
+        spec.Video = VideoTrack{};
+        spec.Video->Seconds = seconds;
+    }
+    AudioTrack audio;
+    audio.Seconds = seconds;
+    spec.Audio = {audio};
+    WriteMediaFile(path, spec);
+    return path;
+}
+
+TlvFilesRecord& JobRunTest::AddJob(const std::string& source, bool checked)
+{
+    TlvFilesRecord& record = records.emplace_back();
+    record.SourceFile = source;
+    checks.push_back(checked);
+    return record;
+}
+
+std::vector<JobRow> JobRunTest::Rows()
+{
+    std::vector<JobRow> rows;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        rows.push_back({checks[i], &records[i]});
+    return rows;
+}
+
+void JobRunTest::RunAndWait()
+{
+    ends.clear();
+    component.StartTask(1);
+    PumpMessagesUntil([this] { return !ends.empty() && ends.back().TaskIndex < 0; });
+    component.ClearTasks();
+}
+
+void JobRunTest::StoreDefaultChoices(int code, const std::string& formatFile)
+{
+    const IniFile format(DataFile(formatFile));
+    ParameterEditor editor(settings, format, prompter);
+    editor.SetFormatCode(std::to_string(code));
+    ParameterCombos combos;
+    editor.Load(combos);
+    editor.RestoreDefaults(combos);
+    ASSERT_TRUE(prompter.prompts.empty()) << prompter.prompts[0].Text;
+}
+
+RunOptions JobRunTest::Options(int code, const std::string& formatFile) const
+{
+    RunOptions options;
+    options.Profile = ReadJobProfile(settings, IniFile(DataFile(formatFile)), code);
+    return options;
+}
+
+int Number(const std::string& text)
+{
+    return text.empty() ? -1 : std::stoi(text);
+}
+
+double Seconds(const std::string& text)
+{
+    return text.empty() ? -1.0 : std::stod(text);
+}
+
+} // namespace varno::test

@@ -1,0 +1,172 @@
+// Every profile of both editions converts a small clip with its default choices, and the output holds what
+// the profile announces: its container, its encoders, its frame size and its audio rate and channels, as
+// an independent reader sees them.
+#include "fixtures/media_info.h"
+#include "job_run_fixture.h"
+#include "jobs/job_profile.h"
+#include "profiles/catalog_data.h"
+#include "profiles/text_rules.h"
+
+#include <map>
+
+namespace varno::test {
+namespace {
+
+struct ProfileCase
+{
+    Edition CatalogEdition;
+    int Code;
+    std::string Name;
+};
+
+void PrintTo(const ProfileCase& profile, std::ostream* stream)
+{
+    *stream << profile.Name;
+}
+
+const char* FormatFile(Edition edition)
+{
+    return edition == Edition::Zune ? "varnozuneformat.ini" : "varnovideoformat.ini";
+}
+
+// What the reader calls each container (by extension) and each stored encoder.
+const std::map<std::string, std::string> kContainers = {
+    {"mp4", "MPEG-4"},      {"m4a", "MPEG-4"},    {"mov", "MPEG-4"},        {"3gp", "MPEG-4"},
+    {"3g2", "MPEG-4"},      {"avi", "AVI"},       {"wmv", "Windows Media"}, {"wma", "Windows Media"},
+    {"flv", "Flash Video"}, {"swf", "ShockWave"}, {"mpg", "MPEG-PS"},       {"ts", "MPEG-TS"},
+    {"mkv", "Matroska"},    {"dv", "DV"},         {"mp3", "MPEG Audio"},    {"aac", "ADTS"},
+    {"wav", "Wave"},        {"ogg", "Ogg"},       {"ac3", "AC-3"},
+};
+const std::map<std::string, std::string> kVideoFormats = {
+    {"mpeg4", "MPEG-4 Visual"},
+    // The XviD encoder tags its pictures with a lower-case "xvid", which the reader repeats as the format.
+    {"libxvid", "xvid"},
+    {"libx264", "AVC"},
+    {"wmv2", "WMV2"},
+    {"mjpeg", "JPEG"},
+    {"dvvideo", "DV"},
+    {"flv", "Sorenson Spark"},
+    // In a Flash movie the reader calls the same pictures by the standard they extend.
+    {"swf", "H.263"},
+    {"h263", "H.263"},
+    {"mpeg1video", "MPEG Video"},
+    {"mpeg2video", "MPEG Video"},
+};
+const std::map<std::string, std::string> kAudioFormats = {
+    {"libfaac", "AAC"}, {"libmp3lame", "MPEG Audio"}, {"mp2", "MPEG Audio"}, {"ac3", "AC-3"},
+    {"wmav2", "WMA"},   {"vorbis", "Vorbis"},         {"pcm_s16le", "PCM"},
+};
+
+std::string Lookup(const std::map<std::string, std::string>& table, const std::string& key)
+{
+    auto found = table.find(key);
+    return found == table.end() ? "(unknown: " + key + ")" : found->second;
+}
+
+// The first picture track that names its format: a Flash movie also has a track for its own frames.
+TrackInfo PictureTrack(const std::string& path)
+{
+    for (auto& [type, fields] : ReadTracks(path)) {
+        if (type == "Video" && !fields["Format"].empty())
+            return fields;
+    }
+    return {};
+}
+
+// Profiles this build cannot convert, with the reason the media library gives. A profile that starts
+// converting fails its entry here, so the entry can go.
+struct KnownFailure
+{
+    Edition CatalogEdition;
+    int Code;
+    const char* Reason;
+};
+
+const KnownFailure kCannotConvert[] = {
+    // The engine keeps the source's limited-range yuv420p for the MJPEG encoder, which only takes it with
+    // a relaxed strictness.
+    {Edition::General, 1300, "Non full-range YUV is non-standard"},
+    {Edition::General, 1301, "Non full-range YUV is non-standard"},
+    // NTSC DV needs yuv411p pictures; the engine keeps the source's yuv420p, which the encoder also lists.
+    {Edition::General, 2608, "Found no DV profile for 720x480 yuv420p video"},
+    {Edition::Zune, 108, "Found no DV profile for 720x480 yuv420p video"},
+};
+
+const KnownFailure* CannotConvert(const ProfileCase& profile)
+{
+    for (const KnownFailure& known : kCannotConvert) {
+        if (known.CatalogEdition == profile.CatalogEdition && known.Code == profile.Code)
+            return &known;
+    }
+    return nullptr;
+}
+
+class ProfileConversion : public JobRunTest, public ::testing::WithParamInterface<ProfileCase>
+{
+};
+
+TEST_P(ProfileConversion, OutputHoldsWhatTheProfileAnnounces)
+{
+    const ProfileCase& profile = GetParam();
+    const char* formatFile = FormatFile(profile.CatalogEdition);
+    StoreDefaultChoices(profile.Code, formatFile);
+    AddJob(Source("clip.avi"));
+    const RunOptions options = Options(profile.Code, formatFile);
+    std::vector<JobRow> rows = Rows();
+    RunPlan plan = AddRunTasks(component, rows, options, settings, prompter);
+    ASSERT_TRUE(plan.Failures.empty()) << plan.Failures[0].Message;
+    ASSERT_EQ(plan.OutputFiles.size(), 1u);
+    RunAndWait();
+    ASSERT_FALSE(Ends().empty());
+    if (const KnownFailure* known = CannotConvert(profile)) {
+        EXPECT_FALSE(Ends()[0].Finished) << "converts now: remove it from the known failures";
+        EXPECT_NE(LoggedProblems().find(known->Reason), std::string::npos) << LoggedProblems();
+        return;
+    }
+    ASSERT_TRUE(Ends()[0].Finished) << Ends()[0].ExceptionMsg << "\n" << LoggedProblems();
+    EXPECT_TRUE(prompter.prompts.empty());
+
+    const std::string& output = plan.OutputFiles[0];
+    const StoredChoices& choices = options.Profile.Choices;
+    EXPECT_EQ(Track(output, "General")["Format"], Lookup(kContainers, options.Profile.FileExt));
+
+    const std::string videoEncoder = choices.VideoEncoder.value_or("");
+    TrackInfo video = PictureTrack(output);
+    if (videoEncoder.empty()) {
+        EXPECT_TRUE(video.empty()) << "an audio profile writes no pictures";
+    } else {
+        EXPECT_EQ(video["Format"], Lookup(kVideoFormats, videoEncoder));
+        std::string size = choices.VideoSize.value_or("");
+        if (size == "as source")
+            size = "176x144";
+        EXPECT_EQ(video["Width"] + "x" + video["Height"], size);
+    }
+
+    const std::string audioEncoder = choices.AudioEncoder.value_or("");
+    TrackInfo audio = Track(output, "Audio");
+    ASSERT_FALSE(audioEncoder.empty());
+    EXPECT_EQ(audio["Format"], Lookup(kAudioFormats, audioEncoder));
+    EXPECT_EQ(audio["SamplingRate"], choices.SampleRate.value_or(""));
+    const std::string channels = choices.Channel.value_or("");
+    EXPECT_EQ(audio["Channels"], channels == "as source" ? "2" : channels);
+}
+
+std::vector<ProfileCase> Profiles(Edition edition)
+{
+    std::vector<ProfileCase> cases;
+    for (const ProfileEntry& entry : CatalogProfiles(edition))
+        cases.push_back({edition, entry.Code, entry.Name});
+    return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<ProfileCase>& info)
+{
+    return "Code" + std::to_string(info.param.Code);
+}
+
+INSTANTIATE_TEST_SUITE_P(General, ProfileConversion, ::testing::ValuesIn(Profiles(Edition::General)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Zune, ProfileConversion, ::testing::ValuesIn(Profiles(Edition::Zune)), CaseName);
+
+} // namespace
+} // namespace varno::test
