@@ -3,9 +3,12 @@
 #include "profiles/file_locations.h"
 
 #include <iostream>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return varno::RunConvertCommand(args, varno::ExecutableFolder(), std::cout, std::cerr);
+    varno::ConsoleOptions console;
+    console.LiveProgress = isatty(STDOUT_FILENO) != 0;
+    return varno::RunConvertCommand(args, varno::ExecutableFolder(), std::cout, std::cerr, console);
 }

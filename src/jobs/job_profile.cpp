@@ -1,5 +1,6 @@
 #include "jobs/job_profile.h"
 
+#include "jobs/profile_defaults.h"
 #include "profiles/format_parameters.h"
 #include "profiles/settings_keys.h"
 
@@ -23,6 +24,11 @@ JobProfile ReadJobProfile(const IniFile& settings, const IniFile& formatFile, in
     profile.HasSection = formatFile.SectionExists(section);
 
     const IniDocument stored = settings.LoadSection(section);
+    profile.HasStoredChoices = stored.HasSection(section);
+    if (!profile.HasStoredChoices) {
+        profile.Choices = DefaultChoices(formatFile, code);
+        return profile;
+    }
     StoredChoices& choices = profile.Choices;
     choices.VideoSize = stored.Value(section, kParaVideoSize);
     choices.VideoBitRate = stored.Value(section, kParaVideoBitRate);

@@ -1,6 +1,8 @@
 // What a run converts to: the chosen profile's container and extension from the format-parameter file,
 // and the user's stored choices for it from the settings file, read once per run. A choice that is not
 // stored stays empty here, because the option builder's defaults differ between audio-only and video jobs.
+// A profile for which nothing at all is stored starts from its default choices instead, so that it
+// converts as its parameter lists show it and not as a bare audio job.
 #pragma once
 
 #include "profiles/ini_file.h"
@@ -23,14 +25,17 @@ struct StoredChoices
     std::optional<std::string> Volume;       // "paraVolume", 256 = unchanged
     std::optional<std::string> AudioEncoder; // "paraAudioEncoder"
     std::optional<std::string> Zoom;         // "paraZoom"
+
+    bool operator==(const StoredChoices&) const = default;
 };
 
 struct JobProfile
 {
     int Code = 1;
-    std::string Format = "null"; // the "Format" tag as written
-    std::string FileExt = "mp4"; // without the dot
-    bool HasSection = false;     // the format-parameter file describes this code
+    std::string Format = "null";   // the "Format" tag as written
+    std::string FileExt = "mp4";   // without the dot
+    bool HasSection = false;       // the format-parameter file describes this code
+    bool HasStoredChoices = false; // the settings file holds choices for this code
     StoredChoices Choices;
 
     // "." + FileExt.

@@ -109,9 +109,12 @@ TEST_P(ProfileConversion, OutputHoldsWhatTheProfileAnnounces)
 {
     const ProfileCase& profile = GetParam();
     const char* formatFile = FormatFile(profile.CatalogEdition);
+    const JobProfile unstored = Options(profile.Code, formatFile).Profile;
     StoreDefaultChoices(profile.Code, formatFile);
     AddJob(Source("clip.avi"));
     const RunOptions options = Options(profile.Code, formatFile);
+    EXPECT_EQ(unstored.Choices, options.Profile.Choices)
+        << "with nothing stored a profile starts from its defaults";
     std::vector<JobRow> rows = Rows();
     RunPlan plan = AddRunTasks(component, rows, options, settings, prompter);
     ASSERT_TRUE(plan.Failures.empty()) << plan.Failures[0].Message;

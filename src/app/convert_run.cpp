@@ -1,0 +1,210 @@
+#include "app/convert_run.h"
+
+#include "app/console_prompter.h"
+#include "app/convert_cli.h"
+#include "app/interrupt_watch.h"
+#include "app/progress_line.h"
+#include "engine/convert_component.h"
+#include "jobs/run_events.h"
+#include "jobs/run_setup.h"
+#include "media/library_loader.h"
+#include "media/main_thread.h"
+#include "profiles/global_object.h"
+#include "profiles/output_file_name.h"
+#include "profiles/settings_keys.h"
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <ostream>
+
+namespace varno {
+
+namespace {
+
+constexpr const char* kProgram = "varno-convert: ";
+// Often enough for a live line, rarely enough to cost nothing.
+constexpr int kProgressMilliseconds = 250;
+
+std::int64_t NowMicroseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void ApplyOverrides(const ConvertRequest& request, StoredChoices& choices)
+{
+    if (request.VideoSize)
+        choices.VideoSize = request.VideoSize;
+    if (request.VideoBitRate)
+        choices.VideoBitRate = request.VideoBitRate;
+    if (request.AudioBitRate)
+        choices.AudioBitRate = request.AudioBitRate;
+    if (request.Zoom)
+        choices.Zoom = request.Zoom;
+}
+
+// The engine's reason, with the file it concerns in front unless it names it already.
+std::string FailureText(const std::string& source, const std::string& message)
+{
+    return message.rfind(source, 0) == 0 ? message : source + ": " + message;
+}
+
+// Shows the run on the terminal: one line per file, the reasons of failures, and what became of each.
+class ConsoleRun
+{
+public:
+    ConsoleRun(const RunPlan& plan, const std::vector<TlvFilesRecord>& records, std::ostream& out,
+               std::ostream& err, bool live)
+        : plan_(plan), records_(records), out_(out), err_(err), live_(live)
+    {
+    }
+
+    void Started() { taskStart_ = NowMicroseconds(); }
+
+    void Progress(const TProgressInfo& info)
+    {
+        if (!live_ || info.TaskIndex < 0 || info.TaskIndex >= static_cast<int>(plan_.TaskRows.size()))
+            return;
+        Show(ProgressLine(Label(info.TaskIndex), info, NowMicroseconds() - taskStart_), false);
+    }
+
+    void Ended(const TTerminateInfo& info)
+    {
+        if (ClassifyTaskEnd(info, plan_.TaskRows.size()) == TaskEnd::RunOver) {
+            runOver_ = true;
+            return;
+        }
+        const std::string elapsed = ClockText(NowMicroseconds() - taskStart_);
+        const std::string source = records_[static_cast<std::size_t>(Row(info.TaskIndex))].SourceFile;
+        if (info.Finished) {
+            ++converted_;
+            Show(Label(info.TaskIndex) + "  100%  done in " + elapsed + "  -> " +
+                     plan_.OutputFiles[static_cast<std::size_t>(info.TaskIndex)],
+                 true);
+        } else if (info.Exception) {
+            Show(Label(info.TaskIndex) + "  failed after " + elapsed, true);
+            err_ << kProgram << FailureText(source, info.ExceptionMsg) << "\n";
+        } else {
+            Show(Label(info.TaskIndex) + "  stopped", true);
+        }
+        taskStart_ = NowMicroseconds();
+    }
+
+    bool RunOver() const { return runOver_; }
+    int Converted() const { return converted_; }
+
+private:
+    int Row(int task) const { return plan_.TaskRows[static_cast<std::size_t>(task)]; }
+
+    std::string Label(int task) const
+    {
+        const std::string& source = records_[static_cast<std::size_t>(Row(task))].SourceFile;
+        return "[" + std::to_string(task + 1) + "/" + std::to_string(plan_.TaskRows.size()) + "] " +
+               std::filesystem::path(source).filename().string();
+    }
+
+    // A live line is rewritten in place; a final one ends with a line break.
+    void Show(const std::string& line, bool final)
+    {
+        if (live_) {
+            const std::size_t width = line.size();
+            out_ << "\r" << line << std::string(shownWidth_ > width ? shownWidth_ - width : 0, ' ');
+            shownWidth_ = final ? 0 : width;
+        } else {
+            out_ << line;
+        }
+        out_ << (final ? "\n" : "") << std::flush;
+    }
+
+    const RunPlan& plan_;
+    const std::vector<TlvFilesRecord>& records_;
+    std::ostream& out_;
+    std::ostream& err_;
+    bool live_;
+    std::int64_t taskStart_ = 0;
+    std::size_t shownWidth_ = 0;
+    int converted_ = 0;
+    bool runOver_ = false;
+};
+
+// Runs the tasks on the component's worker thread and serves their events here until the run is over;
+// a signal stops the run as the window's Stop button does.
+bool RunToTheEnd(TConvertComponent& component, ConsoleRun& console, std::ostream& err, bool live)
+{
+    InterruptWatch interrupt;
+    console.Started();
+    component.StartTask(1);
+    bool stopped = false;
+    while (!console.RunOver()) {
+        PumpMessagesUntil([&] { return console.RunOver() || (interrupt.Interrupted() && !stopped); });
+        if (interrupt.Interrupted() && !stopped) {
+            stopped = true;
+            err << (live ? "\n" : "") << kProgram << "stopping\n";
+            component.Stop(true);
+        }
+    }
+    return stopped;
+}
+
+} // namespace
+
+int ConvertFiles(const ConvertRequest& request, Edition edition, const std::string& executableFolder,
+                 std::ostream& out, std::ostream& err, const ConsoleOptions& console)
+{
+    TConvertComponent component;
+    if (!component.LoadLibraries(executableFolder)) {
+        err << kProgram << component.LastError() << "\n";
+        return kExitFailure;
+    }
+    const TGlobalObject global = TGlobalObject::ForEdition(edition, executableFolder);
+    const IniFile settings(global.SettingsFile());
+    const IniFile formatFile(global.FormatFile());
+    ConsolePrompter prompter(err);
+
+    RunOptions options;
+    const int code = request.ProfileCode.value_or(StoredFormatCode(settings));
+    options.Profile = ReadJobProfile(settings, formatFile, code);
+    if (!options.Profile.HasSection)
+        err << kProgram << "profile " << code << " is not described in " << global.FormatFile()
+            << "; converting with the defaults\n";
+    ApplyOverrides(request, options.Profile.Choices);
+    if (request.OutputDir)
+        options.OutputFolder = PrepareGivenOutputFolder(*request.OutputDir, prompter);
+
+    std::vector<TlvFilesRecord> records(request.Files.size());
+    std::vector<JobRow> rows;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].SourceFile = request.Files[i];
+        records[i].BatchIndex = static_cast<int>(i);
+        rows.push_back({true, &records[i]});
+    }
+    ApplyStoredPriority(component, settings);
+    component.SetProgressInterval(kProgressMilliseconds);
+    const RunPlan plan = AddRunTasks(component, rows, options, settings, prompter);
+    for (const JobFailure& failure : plan.Failures)
+        err << kProgram
+            << FailureText(records[static_cast<std::size_t>(failure.Row)].SourceFile, failure.Message)
+            << "\n";
+
+    ConsoleRun run(plan, records, out, err, console.LiveProgress);
+    component.OnProgress = [&](TCustomConvertComponent&, PProgressInfo info) {
+        run.Progress(*info);
+    };
+    component.OnTerminate = [&](TCustomConvertComponent&, const TTerminateInfo& info) {
+        run.Ended(info);
+    };
+    const bool stopped = !plan.TaskRows.empty() && RunToTheEnd(component, run, err, console.LiveProgress);
+    component.OnProgress = {};
+    component.OnTerminate = {};
+    component.ClearTasks();
+
+    const std::size_t files = request.Files.size();
+    out << (stopped ? "Stopped: " : "") << run.Converted() << " of " << files
+        << (files == 1 ? " file" : " files") << " converted.\n";
+    if (stopped)
+        return kExitInterrupted;
+    return run.Converted() == static_cast<int>(files) ? kExitOk : kExitFailure;
+}
+
+} // namespace varno

@@ -1,0 +1,41 @@
+// The command-line converter's conversion verb: each file converted with one profile and the stored
+// choices of the settings file, through the same option builder and conversion component as the window.
+#pragma once
+
+#include "profiles/edition.h"
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace varno {
+
+struct ConvertRequest
+{
+    std::vector<std::string> Files;
+    std::optional<int> ProfileCode;       // else the stored "FormatCode"
+    std::optional<std::string> OutputDir; // else the stored "OutPutDir"
+    // Choices for this run only, over the stored ones; nothing is written to the settings file.
+    std::optional<std::string> VideoSize;
+    std::optional<std::string> VideoBitRate;
+    std::optional<std::string> AudioBitRate;
+    std::optional<std::string> Zoom;
+};
+
+struct ConsoleOptions
+{
+    // Rewrite each file's progress line in place as the conversion goes (a terminal); otherwise only its
+    // final state is printed.
+    bool LiveProgress = false;
+};
+
+// Exit status of a run that Ctrl-C (or SIGTERM) stopped.
+inline constexpr int kExitInterrupted = 130;
+
+// Converts the files; returns 0 when every file converted, 1 when any did not, 130 when the run was
+// stopped by a signal.
+int ConvertFiles(const ConvertRequest& request, Edition edition, const std::string& executableFolder,
+                 std::ostream& out, std::ostream& err, const ConsoleOptions& console);
+
+} // namespace varno

@@ -1,0 +1,183 @@
+// The command-line converter's conversion verb: real files converted with the stored profile, one run's own
+// choices, failures with the engine's reasons, and Ctrl-C.
+#include "app/convert_cli.h"
+#include "fixtures/media_info.h"
+#include "fixtures/media_writer.h"
+#include "support/temp_folder.h"
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace varno::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandRun
+{
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// A folder that stands for the executable's: the Zune edition's shipped format-parameter file and a
+// settings file whose output folder and profile the test chooses.
+class ConvertFilesTest : public ::testing::Test
+{
+protected:
+    ConvertFilesTest()
+    {
+        fs::copy_file(DataFile("varnozuneformat.ini"), folder.File("varnozuneformat.ini"));
+        WriteTextFile(settingsFile, "[settings]\nOutPutDir=" + outputFolder + "\nFormatCode=0\n");
+    }
+
+    // A clip of `seconds` with 176 x 144 MPEG-4 pictures at 25 fps and a stereo MP2 tone.
+    std::string Clip(const std::string& name, double seconds = 1.0)
+    {
+        MediaFileSpec spec;
+        spec.Video = VideoTrack{};
+        spec.Video->Seconds = seconds;
+        AudioTrack audio;
+        audio.Seconds = seconds;
+        spec.Audio = {audio};
+        const std::string path = folder.File(name);
+        WriteMediaFile(path, spec);
+        return path;
+    }
+
+    CommandRun Run(std::vector<std::string> args, std::ostream* out = nullptr, ConsoleOptions console = {})
+    {
+        args.insert(args.begin(), {"--edition", "zune"});
+        std::ostringstream text, err;
+        int status = RunConvertCommand(args, folder.Path(), out ? *out : text, err, console);
+        return {status, text.str(), err.str()};
+    }
+
+    TempFolder folder;
+    std::string settingsFile = folder.File("varnozunevideoconverter.ini");
+    std::string outputFolder = folder.File("out");
+};
+
+TEST_F(ConvertFilesTest, ConvertsEachFileWithTheStoredProfile)
+{
+    const std::string clip = Clip("clip.avi");
+    CommandRun run = Run({clip});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string output = outputFolder + "/clip_(new).mp4";
+    EXPECT_NE(run.out.find("[1/1] clip.avi  100%  done in 0:00:0"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  -> " + output + "\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("1 of 1 file converted.\n")) << run.out;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+    // Profile 0 with nothing stored for it: its default choices, MPEG-4 pictures at 320 x 240 and AAC.
+    EXPECT_EQ(Track(output, "General")["Format"], "MPEG-4");
+    TrackInfo video = Track(output, "Video");
+    EXPECT_EQ(video["Format"], "MPEG-4 Visual");
+    EXPECT_EQ(video["Width"] + "x" + video["Height"], "320x240");
+    EXPECT_EQ(Track(output, "Audio")["Format"], "AAC");
+}
+
+TEST_F(ConvertFilesTest, OneRunsOwnChoicesAreUsedAndNotStored)
+{
+    WriteTextFile(settingsFile,
+                  "[settings]\nOutPutDir=" + outputFolder +
+                      "\nFormatCode=2\n[formatInfo0]\nparaVideoEncoder=mpeg4\nparaVideoSize=320x240\n"
+                      "paraAudioEncoder=libfaac\nparaZoom=full\n");
+    const std::string settingsBefore = ReadTextFile(settingsFile);
+    const std::string clip = Clip("clip.avi");
+    const std::string chosen = folder.File("chosen/deeper");
+    CommandRun run = Run({"--profile", "0", "--output-dir", chosen, "--size=640x360", "--zoom", "lbox",
+                          "--video-bitrate", "300", "--audio-bitrate", "64", clip});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string output = chosen + "/clip_(new).mp4";
+    TrackInfo video = Track(output, "Video");
+    EXPECT_EQ(video["Width"] + "x" + video["Height"], "640x360") << "letterboxed to the size asked for";
+    EXPECT_EQ(ReadTextFile(settingsFile), settingsBefore) << "nothing is stored";
+    EXPECT_FALSE(fs::exists(outputFolder));
+}
+
+TEST_F(ConvertFilesTest, FilesThatFailAreReportedAndTheOthersConvert)
+{
+    const std::string missing = folder.File("missing.avi");
+    const std::string text = folder.File("notes.avi");
+    WriteTextFile(text, "not a video at all, just a few words in a file with a video name\n");
+    const std::string clip = Clip("clip.avi");
+    CommandRun run = Run({missing, text, clip});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "varno-convert: " + missing + ": No such file or directory\n" +
+                           "varno-convert: " + text + ": Invalid data found when processing input\n");
+    EXPECT_NE(run.out.find("[1/1] clip.avi  100%"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("1 of 3 files converted.\n")) << run.out;
+    EXPECT_TRUE(fs::exists(outputFolder + "/clip_(new).mp4"));
+}
+
+TEST_F(ConvertFilesTest, ConversionOptionsThatCannotBeUsedAreRefused)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"--size", "321x240", "clip.avi"},
+        {"--size", "640", "clip.avi"},
+        {"--zoom", "center", "clip.avi"},
+        {"--video-bitrate", "1.5", "clip.avi"},
+        {"--audio-bitrate", "0", "clip.avi"},
+        {"--profile", "9999", "clip.avi"},
+        {"--profile", "abc", "clip.avi"},
+        {"--size", "320x240"},
+        {"--output-dir"},
+        {"clip.avi", "--list-profiles"},
+        {"--"},
+    };
+    for (const auto& args : bad) {
+        CommandRun run = Run(args);
+        EXPECT_EQ(run.status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(outputFolder)) << "nothing was converted";
+}
+
+// Raises SIGINT the first time a progress line with a percentage is written, as Ctrl-C would mid-run.
+class InterruptOnProgress : public std::stringbuf
+{
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        if (!raised_ && std::memchr(text, '%', static_cast<std::size_t>(count)) != nullptr) {
+            raised_ = true;
+            std::raise(SIGINT);
+        }
+        return std::stringbuf::xsputn(text, count);
+    }
+
+private:
+    bool raised_ = false;
+};
+
+TEST_F(ConvertFilesTest, CtrlCStopsTheRunAndLeavesAPlayableFile)
+{
+    const std::string clip = Clip("long.avi", 30.0);
+    const std::string second = Clip("second.avi");
+    InterruptOnProgress progress;
+    std::ostream out(&progress);
+    // Profile 1 encodes H.264, slowly enough to be caught in the middle.
+    CommandRun run = Run({"--profile", "1", clip, second}, &out, ConsoleOptions{true});
+    const std::string shown = progress.str();
+    EXPECT_EQ(run.status, 130) << shown << run.err;
+    EXPECT_NE(shown.find("\r[1/2] long.avi  "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" fps  elapsed 0:00:0"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("[1/2] long.avi  stopped"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("[2/2] second.avi  stopped"), std::string::npos) << shown;
+    EXPECT_TRUE(shown.ends_with("Stopped: 0 of 2 files converted.\n")) << shown;
+    EXPECT_NE(run.err.find("varno-convert: stopping"), std::string::npos) << run.err;
+
+    const std::string output = outputFolder + "/long_(new).mp4";
+    TrackInfo video = Track(output, "Video");
+    EXPECT_EQ(video["Format"], "AVC") << "the stopped file is complete enough to read";
+    const double seconds = video["Duration"].empty() ? 0 : std::stod(video["Duration"]);
+    EXPECT_GT(seconds, 0.0);
+    EXPECT_LT(seconds, 30.0);
+    EXPECT_FALSE(fs::exists(outputFolder + "/second_(new).mp4")) << "the next file is not started";
+}
+
+} // namespace
+} // namespace varno::test
