@@ -130,9 +130,11 @@ private:
 
 // Runs the tasks on the component's worker thread and serves their events here until the run is over;
 // a signal stops the run as the window's Stop button does.
-bool RunToTheEnd(TConvertComponent& component, ConsoleRun& console, std::ostream& err, bool live)
+bool RunToTheEnd(TConvertComponent& component, ConsoleRun& console, const InterruptWatch& interrupt,
+                 std::ostream& err, bool live)
 {
-    InterruptWatch interrupt;
+    if (interrupt.Interrupted())
+        return true;
     console.Started();
     component.StartTask(1);
     bool stopped = false;
@@ -147,11 +149,40 @@ bool RunToTheEnd(TConvertComponent& component, ConsoleRun& console, std::ostream
     return stopped;
 }
 
+// The profile given or stored, with the run's own choices over its stored ones, and the run's folder.
+RunOptions CommandLineRunOptions(const ConvertRequest& request, const IniFile& settings,
+                                 const IniFile& formatFile, Prompter& prompter, std::ostream& err)
+{
+    RunOptions options;
+    const int code = request.ProfileCode.value_or(StoredFormatCode(settings));
+    options.Profile = ReadJobProfile(settings, formatFile, code);
+    if (!options.Profile.HasSection)
+        err << kProgram << "profile " << code << " is not described in " << formatFile.Path()
+            << "; converting with the defaults\n";
+    ApplyOverrides(request, options.Profile.Choices);
+    if (request.OutputDir)
+        options.OutputFolder = PrepareGivenOutputFolder(*request.OutputDir, prompter);
+    return options;
+}
+
+// One job per file, in the order given, as adding them to the list would make them.
+std::vector<TlvFilesRecord> CommandLineJobs(const std::vector<std::string>& files)
+{
+    std::vector<TlvFilesRecord> records(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        records[i].SourceFile = files[i];
+        records[i].BatchIndex = static_cast<int>(i);
+    }
+    return records;
+}
+
 } // namespace
 
 int ConvertFiles(const ConvertRequest& request, Edition edition, const std::string& executableFolder,
                  std::ostream& out, std::ostream& err, const ConsoleOptions& console)
 {
+    // From here on Ctrl-C stops the run in order; before the first task starts it just prevents the start.
+    const InterruptWatch interrupt;
     TConvertComponent component;
     if (!component.LoadLibraries(executableFolder)) {
         err << kProgram << component.LastError() << "\n";
@@ -162,23 +193,11 @@ int ConvertFiles(const ConvertRequest& request, Edition edition, const std::stri
     const IniFile formatFile(global.FormatFile());
     ConsolePrompter prompter(err);
 
-    RunOptions options;
-    const int code = request.ProfileCode.value_or(StoredFormatCode(settings));
-    options.Profile = ReadJobProfile(settings, formatFile, code);
-    if (!options.Profile.HasSection)
-        err << kProgram << "profile " << code << " is not described in " << global.FormatFile()
-            << "; converting with the defaults\n";
-    ApplyOverrides(request, options.Profile.Choices);
-    if (request.OutputDir)
-        options.OutputFolder = PrepareGivenOutputFolder(*request.OutputDir, prompter);
-
-    std::vector<TlvFilesRecord> records(request.Files.size());
+    const RunOptions options = CommandLineRunOptions(request, settings, formatFile, prompter, err);
+    std::vector<TlvFilesRecord> records = CommandLineJobs(request.Files);
     std::vector<JobRow> rows;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        records[i].SourceFile = request.Files[i];
-        records[i].BatchIndex = static_cast<int>(i);
-        rows.push_back({true, &records[i]});
-    }
+    for (TlvFilesRecord& record : records)
+        rows.push_back({true, &record});
     ApplyStoredPriority(component, settings);
     component.SetProgressInterval(kProgressMilliseconds);
     const RunPlan plan = AddRunTasks(component, rows, options, settings, prompter);
@@ -194,7 +213,9 @@ int ConvertFiles(const ConvertRequest& request, Edition edition, const std::stri
     component.OnTerminate = [&](TCustomConvertComponent&, const TTerminateInfo& info) {
         run.Ended(info);
     };
-    const bool stopped = !plan.TaskRows.empty() && RunToTheEnd(component, run, err, console.LiveProgress);
+    const bool stopped = plan.TaskRows.empty()
+                             ? interrupt.Interrupted()
+                             : RunToTheEnd(component, run, interrupt, err, console.LiveProgress);
     component.OnProgress = {};
     component.OnTerminate = {};
     component.ClearTasks();

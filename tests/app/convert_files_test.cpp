@@ -113,6 +113,21 @@ TEST_F(ConvertFilesTest, FilesThatFailAreReportedAndTheOthersConvert)
     EXPECT_TRUE(fs::exists(outputFolder + "/clip_(new).mp4"));
 }
 
+TEST_F(ConvertFilesTest, AStoredProfileWithoutASectionConvertsWithTheDefaults)
+{
+    WriteTextFile(settingsFile, "[settings]\nOutPutDir=" + outputFolder + "\nFormatCode=9999\n");
+    const std::string settingsBefore = ReadTextFile(settingsFile);
+    CommandRun run = Run({Clip("clip.avi")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "varno-convert: profile 9999 is not described in " +
+                           folder.File("varnozuneformat.ini") + "; converting with the defaults\n");
+    // Without a video encoder the job is an audio job: AAC in an MPEG-4 file.
+    const std::string output = outputFolder + "/clip_(new).mp4";
+    EXPECT_TRUE(Track(output, "Video").empty());
+    EXPECT_EQ(Track(output, "Audio")["Format"], "AAC");
+    EXPECT_EQ(ReadTextFile(settingsFile), settingsBefore);
+}
+
 TEST_F(ConvertFilesTest, ConversionOptionsThatCannotBeUsedAreRefused)
 {
     const std::vector<std::vector<std::string>> bad = {

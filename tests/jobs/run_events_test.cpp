@@ -40,6 +40,8 @@ TEST(RunEvents, RemainingTimeFollowsTheShareConverted)
     EXPECT_EQ(RemainingMicroseconds(10'000'000, Progress(4'000'000, 4'000'000)), 0);
     EXPECT_EQ(RemainingMicroseconds(10'000'000, Progress(0, 4'000'000)), std::nullopt);
     EXPECT_EQ(RemainingMicroseconds(10'000'000, Progress(1'000'000, -1)), std::nullopt);
+    EXPECT_EQ(RemainingMicroseconds(10'000'000'000, Progress(1, 9'000'000'000'000'000)), std::nullopt)
+        << "no estimate from a vanishing share";
 }
 
 TEST(RunEvents, TerminateEventsOfARunOfTwoTasks)
