@@ -9,6 +9,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/dv_profile.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
 }
@@ -72,14 +73,54 @@ std::uint16_t* CopyMatrix(const TQuantMatrix& matrix)
     return copy;
 }
 
+bool Lists(const AVCodec& codec, AVPixelFormat wanted)
+{
+    for (const AVPixelFormat* format = codec.pix_fmts; format && *format != AV_PIX_FMT_NONE; ++format) {
+        if (*format == wanted)
+            return true;
+    }
+    return false;
+}
+
+// The full-range form of a limited-range YUV format, which motion JPEG expects by default.
+AVPixelFormat FullRange(AVPixelFormat format)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUV420P:
+        return AV_PIX_FMT_YUVJ420P;
+    case AV_PIX_FMT_YUV422P:
+        return AV_PIX_FMT_YUVJ422P;
+    case AV_PIX_FMT_YUV444P:
+        return AV_PIX_FMT_YUVJ444P;
+    default:
+        return format;
+    }
+}
+
 void ChoosePixelFormat(AVCodecContext& encoder, const AVCodec& codec)
 {
     if (!codec.pix_fmts)
         return;
-    for (const AVPixelFormat* format = codec.pix_fmts; *format != AV_PIX_FMT_NONE; ++format) {
-        if (*format == encoder.pix_fmt)
-            return;
+    if (codec.id == AV_CODEC_ID_MJPEG && encoder.strict_std_compliance > FF_COMPLIANCE_UNOFFICIAL &&
+        Lists(codec, FullRange(encoder.pix_fmt))) {
+        // This encoder lists limited-range YUV but refuses it at the default strictness.
+        encoder.pix_fmt = FullRange(encoder.pix_fmt);
+        return;
     }
+    if (codec.id == AV_CODEC_ID_DVVIDEO) {
+        // A DV picture format belongs to its size and rate: NTSC frames need 4:1:1, PAL ones 4:2:0.
+        const AVRational rate = av_inv_q(encoder.time_base);
+        if (!av_dv_codec_profile2(encoder.width, encoder.height, encoder.pix_fmt, rate)) {
+            for (const AVPixelFormat* format = codec.pix_fmts; *format != AV_PIX_FMT_NONE; ++format) {
+                if (av_dv_codec_profile2(encoder.width, encoder.height, *format, rate)) {
+                    encoder.pix_fmt = *format;
+                    return;
+                }
+            }
+        }
+    }
+    if (Lists(codec, encoder.pix_fmt))
+        return;
     const bool keptByMotionJpeg =
         codec.id == AV_CODEC_ID_MJPEG && encoder.strict_std_compliance <= -1 &&
         (encoder.pix_fmt == AV_PIX_FMT_YUV420P || encoder.pix_fmt == AV_PIX_FMT_YUV422P);

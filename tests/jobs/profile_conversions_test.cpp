@@ -82,15 +82,8 @@ struct KnownFailure
     const char* Reason;
 };
 
-const KnownFailure kCannotConvert[] = {
-    // The engine keeps the source's limited-range yuv420p for the MJPEG encoder, which only takes it with
-    // a relaxed strictness.
-    {Edition::General, 1300, "Non full-range YUV is non-standard"},
-    {Edition::General, 1301, "Non full-range YUV is non-standard"},
-    // NTSC DV needs yuv411p pictures; the engine keeps the source's yuv420p, which the encoder also lists.
-    {Edition::General, 2608, "Found no DV profile for 720x480 yuv420p video"},
-    {Edition::Zune, 108, "Found no DV profile for 720x480 yuv420p video"},
-};
+// Every profile converts with this build; an entry would name the library's reason for one that cannot.
+const std::vector<KnownFailure> kCannotConvert = {};
 
 const KnownFailure* CannotConvert(const ProfileCase& profile)
 {
