@@ -29,17 +29,24 @@ JobProfile ReadJobProfile(const IniFile& settings, const IniFile& formatFile, in
         profile.Choices = DefaultChoices(formatFile, code);
         return profile;
     }
+    // A choice the user never made is the profile's default, as "Default" would store it: a profile
+    // with only its frame size stored (Start commits that field) must not lose its video encoder.
+    const StoredChoices defaults = DefaultChoices(formatFile, code);
+    auto choose = [&](std::string_view key, const std::optional<std::string>& fallback) {
+        std::optional<std::string> value = stored.Value(section, key);
+        return value ? value : fallback;
+    };
     StoredChoices& choices = profile.Choices;
-    choices.VideoSize = stored.Value(section, kParaVideoSize);
-    choices.VideoBitRate = stored.Value(section, kParaVideoBitRate);
-    choices.FrameRate = stored.Value(section, kParaFrameRate);
-    choices.VideoEncoder = stored.Value(section, kParaVideoEncoder);
-    choices.SampleRate = stored.Value(section, kParaSampleRate);
-    choices.AudioBitRate = stored.Value(section, kParaAudioBitRate);
-    choices.Channel = stored.Value(section, kParaChannel);
-    choices.Volume = stored.Value(section, kParaVolume);
-    choices.AudioEncoder = stored.Value(section, kParaAudioEncoder);
-    choices.Zoom = stored.Value(section, kParaZoom);
+    choices.VideoSize = choose(kParaVideoSize, defaults.VideoSize);
+    choices.VideoBitRate = choose(kParaVideoBitRate, defaults.VideoBitRate);
+    choices.FrameRate = choose(kParaFrameRate, defaults.FrameRate);
+    choices.VideoEncoder = choose(kParaVideoEncoder, defaults.VideoEncoder);
+    choices.SampleRate = choose(kParaSampleRate, defaults.SampleRate);
+    choices.AudioBitRate = choose(kParaAudioBitRate, defaults.AudioBitRate);
+    choices.Channel = choose(kParaChannel, defaults.Channel);
+    choices.Volume = choose(kParaVolume, defaults.Volume);
+    choices.AudioEncoder = choose(kParaAudioEncoder, defaults.AudioEncoder);
+    choices.Zoom = choose(kParaZoom, defaults.Zoom);
     return profile;
 }
 

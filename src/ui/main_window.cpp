@@ -10,6 +10,7 @@
 #include "ui/output_format_box.h"
 #include "ui/parameter_panel.h"
 #include "ui/program_pictures.h"
+#include "ui/run_control.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -56,11 +57,21 @@ TfrmMain::TfrmMain(MainWindowServices services)
     BuildLayout();
     BuildMenus();
     BuildToolBar();
+    run_ = std::make_unique<RunControl>(
+        RunControlServices{component_, *lvFiles_, settings_, formatFile_, services_.MessageBoxes,
+                           services_.Desktop, services_.Shutdown ? *services_.Shutdown : systemShutdown_,
+                           global_.ProductTitle()},
+        this);
+    run_->onRunOver = [this] {
+        startAction_->setEnabled(true);
+    };
     setFixedSize(kWidth, kHeight);
 }
 
 TfrmMain::~TfrmMain()
 {
+    component_.Stop(true);
+    run_.reset();
     InstallExceptionHandler(nullptr);
 }
 
@@ -141,8 +152,11 @@ void TfrmMain::SetUpPreview()
 // The notice check fetches its file in the background and reports only what it finds.
 void TfrmMain::RunUpdateCheck() {}
 
-// Conversion work and the preview player stop here before the window goes.
-void TfrmMain::ShutDownWork() {}
+// Conversion work (and, with it, every event handler) stops before the window goes.
+void TfrmMain::ShutDownWork()
+{
+    component_.Stop(true);
+}
 
 void TfrmMain::ShowProfileName(const std::string& name)
 {
@@ -231,6 +245,15 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         ShutDownWork();
     });
     event->accept();
+}
+
+void TfrmMain::StartRun()
+{
+    parameters_->CommitFrameSize();
+    if (run_->Running() || !LoadConversionLibraries())
+        return;
+    if (run_->Start())
+        startAction_->setEnabled(false);
 }
 
 bool TfrmMain::LoadConversionLibraries()

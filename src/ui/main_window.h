@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/convert_component.h"
+#include "jobs/after_run.h"
 #include "profiles/catalog_list.h"
 #include "profiles/global_object.h"
 #include "profiles/ini_file.h"
@@ -34,6 +35,7 @@ class QTreeWidget;
 namespace varno::ui {
 
 class OutputFormatBox;
+class RunControl;
 class ParameterPanel;
 class TfrmAbout;
 
@@ -43,6 +45,8 @@ struct MainWindowServices
     Prompter& MessageBoxes;
     DesktopLauncher& Desktop;
     TfmDirectory::DiscCheck IsOnDisc;
+    // Powers the machine off after a run when asked; none: the system's own.
+    ShutdownAction* Shutdown = nullptr;
 };
 
 class TfrmMain : public QMainWindow
@@ -71,6 +75,9 @@ public:
     void SetClosingForUpgrade(bool closing) { closingForUpgrade_ = closing; }
 
     TConvertComponent& Component() { return component_; }
+    RunControl& Run() { return *run_; }
+    // "Start": the frame size is committed, then the checked jobs run.
+    void StartRun();
     // Adds files to the job list as "Add" and a drop do, after loading the media libraries.
     int AddFiles(const QStringList& paths);
 
@@ -123,6 +130,8 @@ private:
     CurrentProfile profile_;
     ParameterEditor editor_;
     TConvertComponent component_;
+    SystemShutdown systemShutdown_;
+    std::unique_ptr<RunControl> run_;
 
     QTreeWidget* lvFiles_ = nullptr;
     QWidget* pan1_ = nullptr;

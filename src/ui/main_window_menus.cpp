@@ -140,7 +140,7 @@ void TfrmMain::BuildMenus()
     connect(popupClear, &QAction::triggered, clearAction_, &QAction::trigger);
     connect(popupStart, &QAction::triggered, startAction_, &QAction::trigger);
 
-    connect(startAction_, &QAction::triggered, this, [this] { parameters_->CommitFrameSize(); });
+    connect(startAction_, &QAction::triggered, this, [this] { Guarded([this] { StartRun(); }); });
     connect(addAction_, &QAction::triggered, this, [this] { Guarded([this] { ChooseFilesToAdd(); }); });
     connect(removeAction_, &QAction::triggered, this, [this] { RemoveSelectedJob(*lvFiles_); });
     connect(clearAction_, &QAction::triggered, this,

@@ -1,6 +1,7 @@
 // Reading a run's profile: the format-parameter file's container and extension, the stored choices, and
 // a profile's default choices while nothing is stored for it.
 #include "jobs/job_profile.h"
+#include "jobs/profile_defaults.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,9 @@ TEST(JobProfile, ContainerExtensionAndStoredChoices)
     EXPECT_TRUE(profile.HasStoredChoices);
     EXPECT_EQ(profile.Zoom(), "pan");
     EXPECT_EQ(profile.Choices.VideoSize, "640x480");
-    EXPECT_EQ(profile.Choices.VideoEncoder, std::nullopt) << "what is not stored is left to the builder";
+    EXPECT_EQ(profile.Choices.VideoEncoder, DefaultChoices(format, 2105).VideoEncoder)
+        << "a choice never made is the profile's default";
+    EXPECT_EQ(profile.Choices.VideoEncoder, "libx264");
 
     JobProfile missing = ReadJobProfile(settings, format, 7);
     EXPECT_EQ(missing.Format, "null");

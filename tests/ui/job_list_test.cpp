@@ -1,9 +1,13 @@
 #include "fixtures/media_fixtures.h"
 #include "main_window_fixture.h"
 #include "ui/job_list.h"
+#include "ui/progress_window.h"
+#include "ui/run_control.h"
 
+#include <QAction>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
 #include <filesystem>
@@ -98,6 +102,56 @@ TEST_F(JobListTest, RowsAtOddPositionsTakeTheSkinsColour)
     EXPECT_EQ(picture.pixelColor(second.right() - 2, second.center().y()), QColor(0xE2E6F6));
     const QRect first = list.visualItemRect(list.topLevelItem(0));
     EXPECT_EQ(picture.pixelColor(first.right() - 2, first.center().y()), QColor(Qt::white));
+}
+
+class RecordingShutdown : public ShutdownAction
+{
+public:
+    bool ShutDown() override
+    {
+        ++requests;
+        return true;
+    }
+    int requests = 0;
+};
+
+TEST_F(JobListTest, StartRunsTheCheckedJobsAndOpensTheFolderOnceAtTheEnd)
+{
+    RecordingShutdown shutdown;
+    mainWindow = std::make_unique<ui::TfrmMain>(ui::MainWindowServices{
+        ExecutableFolder(), prompter, desktop, [](const std::string&) { return false; }, &shutdown});
+    mainWindow->show();
+    ui::TfrmMain& window = *mainWindow;
+    window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio()),
+                     QString::fromStdString(fixtures.AudioOnly()),
+                     QString::fromStdString(fixtures.OddFrameSize())});
+    QTreeWidget& list = List();
+    list.topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+
+    window.findChild<QAction*>("mnuStart")->trigger();
+    QAction* start = window.findChild<QAction*>("mnuStart");
+    EXPECT_FALSE(start->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 60000));
+
+    EXPECT_EQ(list.topLevelItem(0)->text(4), "100%");
+    EXPECT_EQ(list.topLevelItem(1)->text(4), "");
+    EXPECT_EQ(list.topLevelItem(2)->text(4), "100%");
+    EXPECT_EQ(desktop.folders, std::vector<std::string>{folder.File("out") + "/"});
+    EXPECT_EQ(shutdown.requests, 0);
+    EXPECT_FALSE(window.Run().ProgressWindow().isVisible());
+    EXPECT_EQ(window.Component().TaskCount(), 0);
+    for (const char* name : {"clip_(new).mp4", "odd_(new).mp4"})
+        EXPECT_GT(std::filesystem::file_size(folder.File("out/") + name), 1000u) << name;
+}
+
+TEST_F(JobListTest, StartWithoutACheckedJobSaysSo)
+{
+    ui::TfrmMain& window = Show();
+    window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio())});
+    List().topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    window.findChild<QAction*>("mnuStart")->trigger();
+    EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Please select a file by clicking the check box!"});
+    EXPECT_TRUE(window.findChild<QAction*>("mnuStart")->isEnabled());
 }
 
 } // namespace

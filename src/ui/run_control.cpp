@@ -1,0 +1,132 @@
+#include "ui/run_control.h"
+
+#include "jobs/job_profile.h"
+#include "jobs/run_events.h"
+#include "render/render_frame.h"
+#include "ui/job_list.h"
+#include "ui/progress_window.h"
+
+#include <QMetaObject>
+#include <QTreeWidget>
+#include <cstring>
+
+namespace varno::ui {
+
+RunControl::RunControl(RunControlServices services, QWidget* window)
+    : QObject(window), services_(std::move(services)), window_(window)
+{
+}
+
+RunControl::~RunControl()
+{
+    services_.Component.OnProgress = nullptr;
+    services_.Component.OnTerminate = nullptr;
+    services_.Component.OnPreviewBitmap = nullptr;
+    services_.Component.OnCustomHook = nullptr;
+}
+
+TfrmProgress& RunControl::ProgressWindow()
+{
+    if (!progress_) {
+        static const std::vector<TAdInfo> kNoNotices;
+        progress_ = std::make_unique<TfrmProgress>(
+            ProgressWindowServices{services_.Component, services_.Settings, services_.MessageBoxes,
+                                   services_.Desktop, [this] { return &latestFrame_; },
+                                   []() -> const std::vector<TAdInfo>& { return kNoNotices; },
+                                   services_.ProductTitle,
+                                   [] {
+                                       return std::string();
+                                   }},
+            window_);
+    }
+    return *progress_;
+}
+
+bool RunControl::Start()
+{
+    TConvertComponent& component = services_.Component;
+    ApplyStoredPriority(component, services_.Settings);
+    std::vector<varno::JobRow> rows;
+    for (int row = 0; row < services_.Jobs.topLevelItemCount(); ++row) {
+        auto* jobRow = dynamic_cast<ui::JobRow*>(services_.Jobs.topLevelItem(row));
+        rows.push_back(
+            {jobRow && jobRow->checkState(0) == Qt::Checked, jobRow ? &jobRow->Record() : nullptr});
+    }
+    RunOptions options;
+    options.Profile =
+        ReadJobProfile(services_.Settings, services_.FormatFile, StoredFormatCode(services_.Settings));
+    plan_ = AddRunTasks(component, rows, options, services_.Settings, services_.MessageBoxes);
+    if (plan_.TaskRows.empty())
+        return false;
+
+    latestFrame_.SetSize(0, 0);
+    component.OnProgress = [this](TCustomConvertComponent&, PProgressInfo info) {
+        Progress(*info);
+    };
+    component.OnTerminate = [this](TCustomConvertComponent&, const TTerminateInfo& info) {
+        // The end of a task arrives on a thread of the component's own; the windows change on theirs.
+        QMetaObject::invokeMethod(
+            this, [this, info] { TaskEnded(info); }, Qt::QueuedConnection);
+    };
+    component.SetPreviewBitmap(true);
+    component.OnPreviewBitmap = [this](TCustomConvertComponent&, const TPreviewInfo& info) {
+        const Bitmap& picture = *info.Bitmap;
+        if (latestFrame_.Width() != picture.Width() || latestFrame_.Height() != picture.Height())
+            latestFrame_.SetSize(picture.Width(), picture.Height());
+        std::memcpy(latestFrame_.Bits(), picture.Bits(),
+                    static_cast<std::size_t>(picture.Stride()) * picture.Height());
+    };
+    component.OnCustomHook = [this](TCustomConvertComponent&, PHookInfo info) {
+        const int row = plan_.TaskRows.at(static_cast<std::size_t>(info->TaskIndex));
+        auto* jobRow = dynamic_cast<ui::JobRow*>(services_.Jobs.topLevelItem(row));
+        if (jobRow)
+            RenderFrame(*info->Bitmap, jobRow->Record());
+    };
+    running_ = true;
+    component.StartTask(1);
+    ProgressWindow().ShowForRun();
+    return true;
+}
+
+void RunControl::Progress(const TProgressInfo& info)
+{
+    if (info.TaskIndex < 0 || info.TaskIndex >= static_cast<int>(plan_.TaskRows.size()))
+        return;
+    QTreeWidgetItem* row =
+        services_.Jobs.topLevelItem(plan_.TaskRows[static_cast<std::size_t>(info.TaskIndex)]);
+    if (const std::optional<int> percent = ProgressPercent(info); percent && row)
+        row->setText(4, QString::number(*percent) + "%");
+    if (row)
+        ProgressWindow().ShowProgress(info, row->text(0).toStdString());
+}
+
+void RunControl::TaskEnded(const TTerminateInfo& info)
+{
+    const TaskEnd end = ClassifyTaskEnd(info, plan_.TaskRows.size());
+    if (end == TaskEnd::RunOver) {
+        running_ = false;
+        ProgressWindow().close();
+        services_.Component.ClearTasks();
+        if (onRunOver)
+            onRunOver();
+        return;
+    }
+    if (end == TaskEnd::JobFinished || end == TaskEnd::LastJobFinished) {
+        if (QTreeWidgetItem* row =
+                services_.Jobs.topLevelItem(plan_.TaskRows[static_cast<std::size_t>(info.TaskIndex)]))
+            row->setText(4, "100%");
+        ProgressWindow().JobEnded();
+    }
+    if (end == TaskEnd::LastJobFinished) {
+        const AfterRunChoices choices{ProgressWindow().OpenFolderAfterRun(),
+                                      ProgressWindow().ShutDownAfterRun()};
+        const std::string folder =
+            plan_.OutputFiles.empty()
+                ? std::string()
+                : plan_.OutputFiles.back().substr(0, plan_.OutputFiles.back().rfind('/') + 1);
+        RunAfterRunActions(
+            choices, [this, folder] { services_.Desktop.OpenFolder(folder); }, services_.Shutdown);
+    }
+}
+
+} // namespace varno::ui
