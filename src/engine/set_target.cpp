@@ -4,6 +4,7 @@
 #include "engine/ffmpeg_exception.h"
 
 #include <cmath>
+#include <utility>
 
 namespace varno {
 
@@ -22,6 +23,85 @@ std::optional<Norm> NormOfRate(long long millihertz)
     if (millihertz == 29970 || millihertz == 23976)
         return Norm::Ntsc;
     return std::nullopt;
+}
+
+// What a disc needs: its codecs, container, sizes by norm, the codec and muxer options, and its sound.
+struct DiscTarget
+{
+    const char* Type;
+    const char* VideoCodec;
+    const char* AudioCodec;
+    const char* Format;
+    const char* PalSize;
+    const char* NtscSize;
+    std::pair<const char*, const char*> Generic[9];
+    int SampleRate;
+    bool AlwaysStereo;  // otherwise only mono becomes stereo
+    float MuxPreload;   // 0: the setting stays
+    const char* Aspect; // assumed when none is set
+};
+
+constexpr DiscTarget kDiscTargets[] = {
+    {"vcd",
+     "mpeg1video",
+     "mp2",
+     "vcd",
+     "352x288",
+     "352x240",
+     {{"b", "1150000"},
+      {"maxrate", "1150000"},
+      {"minrate", "1150000"},
+      {"bufsize", "327680"},
+      {"ab", "224000"},
+      {"packetsize", "2324"},
+      {"muxrate", "1411200"}},
+     44100,
+     true,
+     0.44f,
+     "4:3"},
+    {"svcd",
+     "mpeg2video",
+     "mp2",
+     "svcd",
+     "480x576",
+     "480x480",
+     {{"b", "2040000"},
+      {"maxrate", "2516000"},
+      {"minrate", "0"},
+      {"bufsize", "1835008"},
+      {"flags", "+scan_offset"},
+      {"ab", "224000"},
+      {"packetsize", "2324"}},
+     44100,
+     false,
+     0,
+     "4:3"},
+    {"dvd",
+     "mpeg2video",
+     "ac3",
+     "dvd",
+     "720x576",
+     "720x480",
+     {{"b", "6000000"},
+      {"maxrate", "9000000"},
+      {"minrate", "0"},
+      {"bufsize", "1835008"},
+      {"packetsize", "2048"},
+      {"muxrate", "10080000"},
+      {"ab", "448000"}},
+     48000,
+     false,
+     0,
+     "16:9"},
+};
+
+const DiscTarget* FindDiscTarget(const std::string& type)
+{
+    for (const DiscTarget& target : kDiscTargets) {
+        if (type == target.Type)
+            return &target;
+    }
+    return nullptr;
 }
 
 const char* NormRate(Norm norm)
@@ -59,73 +139,26 @@ void TCustomFFmpeg::SetTarget(const std::string& type, const std::string& normTe
     }
 
     const bool pal = norm == Norm::Pal;
-    const char* gop = pal ? "15" : "18";
-    auto generic = [this](const char* name, const char* value) {
-        SetDefaultOption(optionStore_, name, value);
-    };
-    auto assumeAspect = [this](const char* ratio) {
-        if (settings_.FrameAspectRatio == 0) {
-            Log(llInfo, "Assuming %s for aspect ratio", ratio);
-            ApplyOption("aspect", ratio);
+    if (const DiscTarget* disc = FindDiscTarget(type)) {
+        ApplyOption("vcodec", disc->VideoCodec);
+        ApplyOption("acodec", disc->AudioCodec);
+        ApplyOption("f", disc->Format);
+        ApplyOption("s", pal ? disc->PalSize : disc->NtscSize);
+        ApplyOption("r", NormRate(norm));
+        SetDefaultOption(optionStore_, "g", pal ? "15" : "18");
+        for (const auto& [name, value] : disc->Generic) {
+            if (name)
+                SetDefaultOption(optionStore_, name, value);
         }
-    };
-    auto atLeastStereo = [this] {
-        if (settings_.AudioChannels == 1)
+        settings_.AudioSampleRate = disc->SampleRate;
+        if (disc->AlwaysStereo || settings_.AudioChannels == 1)
             settings_.AudioChannels = 2;
-    };
-
-    if (type == "vcd") {
-        ApplyOption("vcodec", "mpeg1video");
-        ApplyOption("acodec", "mp2");
-        ApplyOption("f", "vcd");
-        ApplyOption("s", pal ? "352x288" : "352x240");
-        ApplyOption("r", NormRate(norm));
-        generic("g", gop);
-        generic("b", "1150000");
-        generic("maxrate", "1150000");
-        generic("minrate", "1150000");
-        generic("bufsize", "327680");
-        generic("ab", "224000");
-        settings_.AudioSampleRate = 44100;
-        settings_.AudioChannels = 2;
-        generic("packetsize", "2324");
-        generic("muxrate", "1411200");
-        settings_.MuxPreload = 0.44f;
-        assumeAspect("4:3");
-    } else if (type == "svcd") {
-        ApplyOption("vcodec", "mpeg2video");
-        ApplyOption("acodec", "mp2");
-        ApplyOption("f", "svcd");
-        ApplyOption("s", pal ? "480x576" : "480x480");
-        ApplyOption("r", NormRate(norm));
-        generic("g", gop);
-        generic("b", "2040000");
-        generic("maxrate", "2516000");
-        generic("minrate", "0");
-        generic("bufsize", "1835008");
-        generic("flags", "+scan_offset");
-        generic("ab", "224000");
-        settings_.AudioSampleRate = 44100;
-        generic("packetsize", "2324");
-        atLeastStereo();
-        assumeAspect("4:3");
-    } else if (type == "dvd") {
-        ApplyOption("vcodec", "mpeg2video");
-        ApplyOption("acodec", "ac3");
-        ApplyOption("f", "dvd");
-        ApplyOption("s", pal ? "720x576" : "720x480");
-        ApplyOption("r", NormRate(norm));
-        generic("g", gop);
-        generic("b", "6000000");
-        generic("maxrate", "9000000");
-        generic("minrate", "0");
-        generic("bufsize", "1835008");
-        generic("packetsize", "2048");
-        generic("muxrate", "10080000");
-        generic("ab", "448000");
-        settings_.AudioSampleRate = 48000;
-        atLeastStereo();
-        assumeAspect("16:9");
+        if (disc->MuxPreload > 0)
+            settings_.MuxPreload = disc->MuxPreload;
+        if (settings_.FrameAspectRatio == 0) {
+            Log(llInfo, "Assuming %s for aspect ratio", disc->Aspect);
+            ApplyOption("aspect", disc->Aspect);
+        }
     } else if (type == "dv" || type == "dv50") {
         ApplyOption("f", "dv");
         ApplyOption("s", pal ? "720x576" : "720x480");
