@@ -3,14 +3,12 @@
 #pragma once
 
 #include "engine/convert_events.h"
+#include "jobs/run_events.h"
 
 #include <cstdint>
 #include <string>
 
 namespace varno {
-
-// "H:MM:SS" of a duration in microseconds.
-std::string ClockText(std::int64_t microseconds);
 
 // "[2/3] clip.avi  45%  312 fps  elapsed 0:00:03  remaining 0:00:04"; the percentage and the time
 // remaining are left out while the length of the source is unknown.

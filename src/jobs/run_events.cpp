@@ -1,28 +1,52 @@
 #include "jobs/run_events.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace varno {
+
+std::int64_t ConvertedMicroseconds(const TProgressInfo& info)
+{
+    constexpr std::int64_t kNoOutputTimeYet = 10'000'000'000'000'000;
+    return info.CurrentDuration >= kNoOutputTimeYet ? 0 : std::max<std::int64_t>(0, info.CurrentDuration);
+}
 
 std::optional<int> ProgressPercent(const TProgressInfo& info)
 {
     if (info.TotalDuration <= 0)
         return std::nullopt;
     // Past the expected end (the last packets may run over it) the share stays at 100.
-    const std::int64_t current = std::clamp<std::int64_t>(info.CurrentDuration, 0, info.TotalDuration);
+    const std::int64_t current = std::min(ConvertedMicroseconds(info), info.TotalDuration);
     return static_cast<int>(current * 100 / info.TotalDuration);
 }
 
 std::optional<std::int64_t> RemainingMicroseconds(std::int64_t elapsedMicroseconds, const TProgressInfo& info)
 {
-    if (info.TotalDuration <= 0 || info.CurrentDuration <= 0)
+    const std::int64_t converted = ConvertedMicroseconds(info);
+    if (info.TotalDuration <= 0 || converted <= 0)
         return std::nullopt;
-    const double done = std::min(1.0, static_cast<double>(info.CurrentDuration) / info.TotalDuration);
+    const double done = std::min(1.0, static_cast<double>(converted) / info.TotalDuration);
     const double remaining = elapsedMicroseconds * (1.0 - done) / done;
     // A share too small to tell anything from gives no estimate.
     if (!(remaining < 1e15))
         return std::nullopt;
     return static_cast<std::int64_t>(remaining);
+}
+
+int FramesPerSecond(const TProgressInfo& info, std::int64_t elapsedMicroseconds)
+{
+    if (info.FPS > 0 || elapsedMicroseconds <= 0)
+        return info.FPS;
+    return static_cast<int>(info.Frame * 1'000'000.0 / elapsedMicroseconds + 0.5);
+}
+
+std::string ClockText(std::int64_t microseconds)
+{
+    const std::int64_t seconds = microseconds < 0 ? 0 : microseconds / 1'000'000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    return text;
 }
 
 TaskEnd ClassifyTaskEnd(const TTerminateInfo& info, std::size_t taskCount)

@@ -6,8 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace varno {
+
+// The output time converted so far: 0 while the report still carries the engine's "no output time
+// yet" value (1e10 s), which is no progress at all rather than a finished job.
+std::int64_t ConvertedMicroseconds(const TProgressInfo& info);
 
 // The percentage of the task's expected duration converted so far, at most 100; nothing while the
 // expected duration is unknown.
@@ -17,6 +22,13 @@ std::optional<int> ProgressPercent(const TProgressInfo& info);
 // nothing while that share is unknown or zero.
 std::optional<std::int64_t> RemainingMicroseconds(std::int64_t elapsedMicroseconds,
                                                   const TProgressInfo& info);
+
+// Frames per second; the engine counts its rate only after a whole second, before that the task's
+// own clock gives it.
+int FramesPerSecond(const TProgressInfo& info, std::int64_t elapsedMicroseconds);
+
+// "H:MM:SS" of a duration in microseconds.
+std::string ClockText(std::int64_t microseconds);
 
 enum class TaskEnd
 {

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -61,10 +62,8 @@ TfrmMain::TfrmMain(MainWindowServices services)
         RunControlServices{component_, *lvFiles_, settings_, formatFile_, services_.MessageBoxes,
                            services_.Desktop, services_.Shutdown ? *services_.Shutdown : systemShutdown_,
                            global_.ProductTitle()},
+        RunCommands{btnStop_, btnPause_, btnResume_, addAction_, removeAction_, clearAction_, startAction_},
         this);
-    run_->onRunOver = [this] {
-        startAction_->setEnabled(true);
-    };
     setFixedSize(kWidth, kHeight);
 }
 
@@ -148,6 +147,12 @@ void TfrmMain::SetUpPreview()
         button->setEnabled(false);
     trcPreview_->setEnabled(false);
 }
+
+// Stopping the preview at Start and playing a job on a double click belong to the preview player;
+// until it plays files there is nothing to stop and nothing to play.
+void TfrmMain::StopPreview() {}
+
+void TfrmMain::PlaySelectedJob() {}
 
 // The notice check fetches its file in the background and reports only what it finds.
 void TfrmMain::RunUpdateCheck() {}
@@ -252,8 +257,8 @@ void TfrmMain::StartRun()
     parameters_->CommitFrameSize();
     if (run_->Running() || !LoadConversionLibraries())
         return;
-    if (run_->Start())
-        startAction_->setEnabled(false);
+    StopPreview();
+    run_->Start();
 }
 
 bool TfrmMain::LoadConversionLibraries()

@@ -104,6 +104,8 @@ private:
     void FirstShow();
     void RestoreVolumeAndMute();
     void SetUpPreview();
+    void StopPreview();
+    void PlaySelectedJob();
     void LoadPreviewLibraries();
     void RunUpdateCheck();
     void ShutDownWork();
@@ -150,6 +152,9 @@ private:
     OutputFormatBox* formatBox_ = nullptr;
     QLineEdit* edDirectory_ = nullptr;
     QComboBox* cbOutputFormat_ = nullptr;
+    QPushButton* btnStop_ = nullptr;
+    QPushButton* btnPause_ = nullptr;
+    QPushButton* btnResume_ = nullptr;
     QPlainTextEdit* mmoLog_ = nullptr;
 
     QAction* addAction_ = nullptr;

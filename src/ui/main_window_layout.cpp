@@ -7,6 +7,7 @@
 #include "ui/main_window.h"
 #include "ui/output_format_box.h"
 #include "ui/parameter_panel.h"
+#include "ui/run_control.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,6 +98,10 @@ void TfrmMain::BuildLayout()
     lvFiles_->setAcceptDrops(true);
     lvFiles_->viewport()->setAcceptDrops(true);
     lvFiles_->viewport()->installEventFilter(this);
+    connect(lvFiles_, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (HasSelectedJob())
+            Guarded([this] { PlaySelectedJob(); });
+    });
     top->addWidget(lvFiles_, 1);
     top->addWidget(BuildPreviewArea(client));
     layout->addLayout(top, 1);
@@ -231,10 +236,14 @@ QWidget* TfrmMain::BuildOutputGroup(QWidget* parent)
     QPushButton* settingsButton = NamedButton(group, "&Settings", "btnSettings");
     cbOutputFormat_ = new QComboBox(group);
     cbOutputFormat_->setObjectName("cbOutputFormat");
-    for (QWidget* hidden : std::initializer_list<QWidget*>{
-             settingsButton, cbOutputFormat_, NamedButton(group, "Stop", "btnStop"),
-             NamedButton(group, "Pause", "btnPause"), NamedButton(group, "Resume", "btnResume")})
+    btnStop_ = NamedButton(group, "Stop", "btnStop");
+    btnPause_ = NamedButton(group, "Pause", "btnPause");
+    btnResume_ = NamedButton(group, "Resume", "btnResume");
+    for (QWidget* hidden :
+         std::initializer_list<QWidget*>{settingsButton, cbOutputFormat_, btnStop_, btnPause_, btnResume_}) {
         hidden->hide();
+        hidden->setEnabled(hidden == settingsButton || hidden == cbOutputFormat_);
+    }
 
     formatBox_ = new OutputFormatBox(catalog_, settings_, edt1_, imgbtn1_, centralWidget());
     formatBox_->onProfileChosen = [this](const CurrentProfile& profile) {
@@ -251,6 +260,9 @@ QWidget* TfrmMain::BuildOutputGroup(QWidget* parent)
     connect(browse, &QPushButton::clicked, this, [this] { Guarded([this] { BrowseOutputFolder(); }); });
     connect(open, &QPushButton::clicked, this, [this] { Guarded([this] { OpenOutputFolder(); }); });
     connect(start, &QPushButton::clicked, this, [this] { startAction_->trigger(); });
+    connect(btnStop_, &QPushButton::clicked, this, [this] { Guarded([this] { run_->Stop(); }); });
+    connect(btnPause_, &QPushButton::clicked, this, [this] { Guarded([this] { run_->Pause(); }); });
+    connect(btnResume_, &QPushButton::clicked, this, [this] { Guarded([this] { run_->Resume(); }); });
     connect(settingsButton, &QPushButton::clicked, this, [this] { settingsAction_->trigger(); });
     connect(cbOutputFormat_, &QComboBox::activated, this, [this](int index) {
         settings_.WriteInteger(settings::kSection, settings::kOutputFormat, index);

@@ -1,7 +1,6 @@
 #include "ui/progress_texts.h"
 
-#include <algorithm>
-#include <cstdio>
+#include "jobs/run_events.h"
 
 namespace varno::ui {
 
@@ -18,25 +17,15 @@ std::string ShortenForLabel(const std::string& caption)
 ProgressTexts TextsOfProgress(const TProgressInfo& info, int taskCount, std::int64_t elapsedMicroseconds)
 {
     ProgressTexts texts;
-    // Before any output has a time the report says 1e10 s; that is no progress, not a finished job.
-    constexpr std::int64_t kNoTimeYet = 10'000'000'000'000'000;
-    const std::int64_t current = info.CurrentDuration >= kNoTimeYet ? 0 : info.CurrentDuration;
     // The total is unknown for some inputs; the bar then stays at 0 rather than dividing by it.
-    if (info.TotalDuration > 0)
-        texts.Percent = static_cast<int>(std::min<std::int64_t>(100, current * 100 / info.TotalDuration));
-    texts.Time = std::to_string(current / 1000000) + " Second";
+    texts.Percent = ProgressPercent(info).value_or(0);
+    texts.Time = std::to_string(ConvertedMicroseconds(info) / 1000000) + " Second";
     texts.Length = std::to_string(info.TotalDuration / 1000000) + " Second";
     texts.Size = std::to_string(info.CurrentSize / 1000) + " kb";
     texts.Counter = "[" + std::to_string(info.TaskIndex + 1) + "/" + std::to_string(taskCount) + "]";
-    texts.Speed = std::to_string(info.FPS) + " fps";
-    if (info.TotalDuration > 0 && current > 0 && current < info.TotalDuration && elapsedMicroseconds > 0) {
-        const double rate = static_cast<double>(current) / static_cast<double>(elapsedMicroseconds);
-        const auto left =
-            static_cast<long long>(static_cast<double>(info.TotalDuration - current) / rate / 1e6);
-        char text[48];
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld left", left / 3600, left / 60 % 60, left % 60);
-        texts.Remaining = text;
-    }
+    texts.Speed = std::to_string(FramesPerSecond(info, elapsedMicroseconds)) + " fps";
+    if (const std::optional<std::int64_t> left = RemainingMicroseconds(elapsedMicroseconds, info))
+        texts.Remaining = ClockText(*left) + " left";
     return texts;
 }
 

@@ -127,11 +127,11 @@ TfrmProgress::TfrmProgress(ProgressWindowServices services, QWidget* parent)
 
     connect(pause_, &QPushButton::clicked, this, [this] {
         services_.Component.Pause();
-        SetPaused(true);
+        ShowPaused(true);
     });
     connect(resume_, &QPushButton::clicked, this, [this] {
         services_.Component.Resume();
-        SetPaused(false);
+        ShowPaused(false);
     });
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(snapshot, &QToolButton::clicked, this, [this] { SaveSnapshot(); });
@@ -148,7 +148,7 @@ void TfrmProgress::ShowForRun()
     for (QLabel* label : {time_, size_, length_, counter_, output_, speed_})
         label->clear();
     open_->setChecked(true);
-    SetPaused(false);
+    ShowPaused(false);
     preview_.fill(QColor(PreviewBackground));
     previewLabel_->setPixmap(QPixmap::fromImage(preview_));
     previewTimer_.start();
@@ -191,7 +191,7 @@ bool TfrmProgress::ShutDownAfterRun() const
     return shutDown_->isChecked();
 }
 
-void TfrmProgress::SetPaused(bool paused)
+void TfrmProgress::ShowPaused(bool paused)
 {
     pause_->setEnabled(!paused);
     resume_->setEnabled(paused);

@@ -63,6 +63,8 @@ public:
     bool ShutDownAfterRun() const;
     // Mirrors the pause state on the main window's own run buttons (true: paused).
     std::function<void(bool paused)> onPauseChanged;
+    // Shows the pause state on both windows' buttons without touching the run.
+    void ShowPaused(bool paused);
 
     void SaveSnapshot();
     void PickNotice();
@@ -76,8 +78,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void SetPaused(bool paused);
-
     ProgressWindowServices services_;
     QPlainTextEdit* notice_;
     QLabel* previewLabel_;

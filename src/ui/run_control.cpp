@@ -6,14 +6,16 @@
 #include "ui/job_list.h"
 #include "ui/progress_window.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QMetaObject>
 #include <QTreeWidget>
 #include <cstring>
 
 namespace varno::ui {
 
-RunControl::RunControl(RunControlServices services, QWidget* window)
-    : QObject(window), services_(std::move(services)), window_(window)
+RunControl::RunControl(RunControlServices services, RunCommands commands, QWidget* window)
+    : QObject(window), services_(std::move(services)), commands_(commands), window_(window)
 {
 }
 
@@ -38,6 +40,12 @@ TfrmProgress& RunControl::ProgressWindow()
                                        return std::string();
                                    }},
             window_);
+        progress_->onPauseChanged = [this](bool paused) {
+            if (commands_.Pause)
+                commands_.Pause->setEnabled(!paused);
+            if (commands_.Resume)
+                commands_.Resume->setEnabled(paused);
+        };
     }
     return *progress_;
 }
@@ -83,9 +91,50 @@ bool RunControl::Start()
             RenderFrame(*info->Bitmap, jobRow->Record());
     };
     running_ = true;
+    EnableListCommands(false);
+    if (commands_.Stop)
+        commands_.Stop->setEnabled(true);
     component.StartTask(1);
     ProgressWindow().ShowForRun();
     return true;
+}
+
+void RunControl::EnableListCommands(bool enabled)
+{
+    for (QAction* command : {commands_.Add, commands_.Remove, commands_.Clear, commands_.Start}) {
+        if (command)
+            command->setEnabled(enabled);
+    }
+}
+
+void RunControl::Stop()
+{
+    EnableListCommands(false);
+    for (QAbstractButton* button : {commands_.Stop, commands_.Pause, commands_.Resume}) {
+        if (button)
+            button->setEnabled(false);
+    }
+    if (commands_.Add)
+        commands_.Add->setEnabled(true);
+    services_.Component.Stop(true);
+}
+
+void RunControl::Pause()
+{
+    services_.Component.Pause();
+    ShowPaused(true);
+}
+
+void RunControl::Resume()
+{
+    services_.Component.Resume();
+    ShowPaused(false);
+}
+
+// The progress window mirrors the state back onto the main window's buttons.
+void RunControl::ShowPaused(bool paused)
+{
+    ProgressWindow().ShowPaused(paused);
 }
 
 void RunControl::Progress(const TProgressInfo& info)
@@ -105,10 +154,13 @@ void RunControl::TaskEnded(const TTerminateInfo& info)
     const TaskEnd end = ClassifyTaskEnd(info, plan_.TaskRows.size());
     if (end == TaskEnd::RunOver) {
         running_ = false;
+        EnableListCommands(true);
+        for (QAbstractButton* button : {commands_.Stop, commands_.Pause, commands_.Resume}) {
+            if (button)
+                button->setEnabled(false);
+        }
         ProgressWindow().close();
         services_.Component.ClearTasks();
-        if (onRunOver)
-            onRunOver();
         return;
     }
     if (end == TaskEnd::JobFinished || end == TaskEnd::LastJobFinished) {

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+class QAbstractButton;
+class QAction;
 class QTreeWidget;
 
 namespace varno::ui {
@@ -32,27 +34,45 @@ struct RunControlServices
     std::string ProductTitle;
 };
 
+// The main window's commands a run switches on and off: the normally hidden run buttons and the
+// list commands.
+struct RunCommands
+{
+    QAbstractButton* Stop = nullptr;
+    QAbstractButton* Pause = nullptr;
+    QAbstractButton* Resume = nullptr;
+    QAction* Add = nullptr;
+    QAction* Remove = nullptr;
+    QAction* Clear = nullptr;
+    QAction* Start = nullptr;
+};
+
 class RunControl : public QObject
 {
 public:
-    RunControl(RunControlServices services, QWidget* window);
+    RunControl(RunControlServices services, RunCommands commands, QWidget* window);
     ~RunControl() override;
 
     // Starts the checked jobs; false when none could start (the reason was shown or logged).
     bool Start();
     bool Running() const { return running_; }
+    // The run buttons: Stop waits until the worker has ended; Pause and Resume keep the main window's
+    // buttons and the progress window's equal.
+    void Stop();
+    void Pause();
+    void Resume();
     TfrmProgress& ProgressWindow();
     // The picture the progress window shows: the latest the component delivered.
     const Bitmap& LatestFrame() const { return latestFrame_; }
 
-    // Called on the main thread when the run is over (commands may be enabled again).
-    std::function<void()> onRunOver;
-
 private:
     void Progress(const TProgressInfo& info);
     void TaskEnded(const TTerminateInfo& info);
+    void ShowPaused(bool paused);
+    void EnableListCommands(bool enabled);
 
     RunControlServices services_;
+    RunCommands commands_;
     QWidget* window_;
     std::unique_ptr<TfrmProgress> progress_;
     RunPlan plan_;

@@ -27,6 +27,7 @@ TEST(RunEvents, PercentageOfTheExpectedDuration)
         {4'000'000, 4'000'000, 100},
         {4'100'000, 4'000'000, 100},                // the last packets may end after the expected duration
         {9'000'000'000'000, 9'100'000'000'000, 98}, // no overflow on long files
+        {10'000'000'000'000'000, 4'000'000, 0},     // the report before any output has a time
         {1'000'000, 0, std::nullopt},               // unknown length: no percentage
         {1'000'000, -1, std::nullopt},
     };

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -26,6 +27,16 @@ protected:
     }
 
     QTreeWidget& List() { return *Find<QTreeWidget>("lvFiles"); }
+    // A button of the main window itself (the progress window has buttons of the same names).
+    QPushButton* MainButton(const char* name) const
+    {
+        for (QPushButton* button : mainWindow->findChildren<QPushButton*>(QString::fromLatin1(name))) {
+            if (button->window() == mainWindow.get())
+                return button;
+        }
+        ADD_FAILURE() << name;
+        return nullptr;
+    }
     MediaFixtures fixtures{folder};
 };
 
@@ -142,6 +153,52 @@ TEST_F(JobListTest, StartRunsTheCheckedJobsAndOpensTheFolderOnceAtTheEnd)
     EXPECT_EQ(window.Component().TaskCount(), 0);
     for (const char* name : {"clip_(new).mp4", "odd_(new).mp4"})
         EXPECT_GT(std::filesystem::file_size(folder.File("out/") + name), 1000u) << name;
+}
+
+TEST_F(JobListTest, RunButtonsFollowTheRunAndBothWindowsShowTheSamePauseState)
+{
+    ui::TfrmMain& window = Show();
+    window.AddFiles(
+        {QString::fromStdString(fixtures.VideoWithAudio()), QString::fromStdString(fixtures.OddFrameSize())});
+    QPushButton* stop = MainButton("btnStop");
+    QPushButton* pause = MainButton("btnPause");
+    QPushButton* resume = MainButton("btnResume");
+    QAction* add = window.findChild<QAction*>("mnuAdd");
+    QAction* start = window.findChild<QAction*>("mnuStart");
+    EXPECT_FALSE(stop->isEnabled() || pause->isEnabled() || resume->isEnabled()) << "nothing runs yet";
+
+    start->trigger();
+    ui::TfrmProgress& progress = window.Run().ProgressWindow();
+    auto progressButton = [&](const char* name) {
+        return progress.findChild<QPushButton*>(QString::fromLatin1(name));
+    };
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_TRUE(pause->isEnabled());
+    EXPECT_FALSE(resume->isEnabled());
+    EXPECT_FALSE(add->isEnabled() || start->isEnabled());
+
+    pause->click();
+    EXPECT_FALSE(progressButton("btnPause")->isEnabled());
+    EXPECT_TRUE(progressButton("btnResume")->isEnabled());
+    EXPECT_FALSE(pause->isEnabled());
+    EXPECT_TRUE(resume->isEnabled());
+    progressButton("btnResume")->click();
+    EXPECT_TRUE(pause->isEnabled());
+    EXPECT_FALSE(resume->isEnabled());
+    progressButton("btnPause")->click();
+    EXPECT_FALSE(pause->isEnabled());
+    EXPECT_TRUE(resume->isEnabled());
+
+    // Stopped while paused: the first job never finishes and the second never starts.
+    stop->click();
+    EXPECT_TRUE(add->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 20000));
+    EXPECT_EQ(List().topLevelItem(0)->text(4), "0%") << "stopped before its first packet";
+    EXPECT_EQ(List().topLevelItem(1)->text(4), "");
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_TRUE(desktop.folders.empty()) << "a stopped run opens no folder";
+    EXPECT_FALSE(stop->isEnabled() || pause->isEnabled() || resume->isEnabled());
+    EXPECT_FALSE(std::filesystem::exists(folder.File("out/odd_(new).mp4")));
 }
 
 TEST_F(JobListTest, StartWithoutACheckedJobSaysSo)
