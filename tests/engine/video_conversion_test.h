@@ -3,7 +3,7 @@
 #pragma once
 
 #include "conversion.h"
-#include "decoded_video.h"
+#include "fixtures/decoded_video.h"
 #include "fixtures/media_fixtures.h"
 #include "support/temp_folder.h"
 

@@ -1,0 +1,158 @@
+// A run of the main window with three copies of one clip: a plain job, a job with a text and an image
+// watermark, and the same job with picture effects. The outputs are lossless, so every difference
+// between their decoded pictures comes from the job's layers and the per-frame colour round trip.
+#include "fixtures/decoded_video.h"
+#include "fixtures/media_fixtures.h"
+#include "fixtures/media_writer.h"
+#include "main_window_fixture.h"
+#include "profiles/ini_file.h"
+#include "ui/job_list.h"
+
+#include <QAction>
+#include <QImage>
+#include <QRect>
+#include <QTest>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
+
+namespace varno::test {
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr int kProfile = 1;
+// The per-frame colour round trip (and its chroma filter) moves a pixel by a few levels at most, and
+// a drawn edge reaches a few pixels beyond the layer.
+constexpr int kRoundTripLevels = 6;
+constexpr int kEdgeReach = 4;
+
+const QRect kImageArea(200, 40, 64, 48);
+// The text's box is not known before it is drawn; it lies inside this area.
+const QRect kTextArea(16, 150, 200, 60);
+
+class LayeredJobTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        LoadMediaLibraries();
+        // This profile writes lossless pictures at the source's size, without sound.
+        IniFile format(FormatFilePath(), false);
+        const std::string section = "formatInfo" + std::to_string(kProfile);
+        format.WriteString(section, "Format", "avi");
+        format.WriteString(section, "FileExt", "avi");
+        WriteTextFile(SettingsPath(), "[settings]\nOutPutDir=" + folder.File("out") +
+                                          "\nFormatCode=" + std::to_string(kProfile) + "\n[" + section +
+                                          "]\nparaVideoEncoder=huffyuv\nparaVideoSize=as source\n"
+                                          "paraVideoBitRate=as source\nparaFrameRate=as source\n"
+                                          "paraAudioEncoder=\nparaZoom=full\n");
+        VideoTrack video;
+        video.Width = kWidth;
+        video.Height = kHeight;
+        video.Seconds = 0.4;
+        video.BitRate = 2'000'000;
+        MediaFileSpec clip;
+        clip.Video = video;
+        WriteMediaFile(folder.File("plain.mp4"), clip);
+        for (const char* copy : {"marked.mp4", "effects.mp4"})
+            std::filesystem::copy_file(folder.File("plain.mp4"), folder.File(copy));
+        QImage red(kImageArea.size(), QImage::Format_RGB32);
+        red.fill(QColor(255, 0, 0));
+        ASSERT_TRUE(red.save(QString::fromStdString(folder.File("mark.png"))));
+    }
+
+    TlvFilesRecord& Job(int row)
+    {
+        return static_cast<ui::JobRow*>(Find<QTreeWidget>("lvFiles")->topLevelItem(row))->Record();
+    }
+
+    void AddWatermarks(TlvFilesRecord& job)
+    {
+        job.WatermarkText = "VARNO";
+        job.WatermarkFont = {"DejaVu Sans", 22, 0xFFFFFF, fsBold};
+        job.TextX = kTextArea.x() + kEdgeReach;
+        job.TextY = kTextArea.y() + kEdgeReach;
+        job.WatermarkImage = folder.File("mark.png");
+        job.ImageX = kImageArea.x();
+        job.ImageY = kImageArea.y();
+        job.ImageAlpha = 255; // the image covers the frame entirely
+    }
+};
+
+int Luma(const AVFrame& picture, int x, int y)
+{
+    return picture.data[0][y * picture.linesize[0] + x];
+}
+
+bool NearArea(const QRect& area, int x, int y)
+{
+    return area.adjusted(-kEdgeReach, -kEdgeReach, kEdgeReach, kEdgeReach).contains(x, y);
+}
+
+TEST_F(LayeredJobTest, LayersChangeThePicturesExactlyWhereTheyAreDrawn)
+{
+    ui::TfrmMain& window = Show();
+    ASSERT_EQ(window.AddFiles({QString::fromStdString(folder.File("plain.mp4")),
+                               QString::fromStdString(folder.File("marked.mp4")),
+                               QString::fromStdString(folder.File("effects.mp4"))}),
+              3);
+    AddWatermarks(Job(1));
+    AddWatermarks(Job(2));
+    Job(2).Brightness = 400; // drawn first, so the text and the image stay as they are
+
+    QAction* start = window.findChild<QAction*>("mnuStart");
+    start->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 60000));
+    ASSERT_TRUE(prompter.Texts().empty()) << prompter.Texts().front();
+
+    const auto plain = DecodeVideoFile(folder.File("out/plain_(new).avi"));
+    const auto marked = DecodeVideoFile(folder.File("out/marked_(new).avi"));
+    const auto effects = DecodeVideoFile(folder.File("out/effects_(new).avi"));
+    ASSERT_EQ(plain.size(), 10u);
+    ASSERT_EQ(marked.size(), plain.size());
+    ASSERT_EQ(effects.size(), plain.size());
+    ASSERT_EQ(plain[0]->width, kWidth);
+    ASSERT_EQ(plain[0]->height, kHeight);
+
+    // The red image's luma, whatever the frame beneath it.
+    const int redLuma = Luma(*marked[0], kImageArea.center().x(), kImageArea.center().y());
+    EXPECT_NEAR(redLuma, 81, kRoundTripLevels);
+    for (std::size_t index = 0; index < plain.size(); ++index) {
+        int textPixels = 0;
+        long brighter = 0;
+        int outside = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const int original = Luma(*plain[index], x, y);
+                const int withMarks = Luma(*marked[index], x, y);
+                const int withEffects = Luma(*effects[index], x, y);
+                const bool inImage = kImageArea.contains(x, y);
+                const bool nearImage = NearArea(kImageArea, x, y);
+                const bool nearText = NearArea(kTextArea, x, y);
+                if (inImage && !kImageArea.adjusted(2, 2, -2, -2).contains(x, y))
+                    continue; // the image's own border blends with the frame through the chroma filter
+                if (inImage) {
+                    ASSERT_NEAR(withMarks, redLuma, kRoundTripLevels) << index << ": " << x << "," << y;
+                    ASSERT_NEAR(withEffects, redLuma, kRoundTripLevels) << index << ": " << x << "," << y;
+                } else if (!nearImage && !nearText && original >= 64 && original <= 180) {
+                    // (The fixture's darkest and brightest pixels with its strongest colours lie
+                    // outside what RGB holds, so they come back clipped from the colour round trip.)
+                    ASSERT_NEAR(withMarks, original, kRoundTripLevels) << index << ": " << x << "," << y;
+                    brighter += withEffects - original;
+                    ++outside;
+                } else if (nearText && withMarks - original > 64) {
+                    ++textPixels;
+                    if (withMarks >= 245) {
+                        EXPECT_GE(withEffects, 235) << "the letters are drawn after the effects";
+                    }
+                }
+            }
+        }
+        EXPECT_GT(textPixels, 150) << "picture " << index << ": the white letters";
+        EXPECT_GT(brighter / outside, 20) << "picture " << index << ": the effects brighten the rest";
+    }
+}
+
+} // namespace
+} // namespace varno::test
