@@ -44,12 +44,6 @@ void ApplyOverrides(const ConvertRequest& request, StoredChoices& choices)
         choices.Zoom = request.Zoom;
 }
 
-// The engine's reason, with the file it concerns in front unless it names it already.
-std::string FailureText(const std::string& source, const std::string& message)
-{
-    return message.rfind(source, 0) == 0 ? message : source + ": " + message;
-}
-
 // Shows the run on the terminal: one line per file, the reasons of failures, and what became of each.
 class ConsoleRun
 {

@@ -49,6 +49,11 @@ std::string ClockText(std::int64_t microseconds)
     return text;
 }
 
+std::string FailureText(const std::string& source, const std::string& message)
+{
+    return message.rfind(source, 0) == 0 ? message : source + ": " + message;
+}
+
 TaskEnd ClassifyTaskEnd(const TTerminateInfo& info, std::size_t taskCount)
 {
     if (info.TaskIndex < 0)

@@ -30,6 +30,10 @@ int FramesPerSecond(const TProgressInfo& info, std::int64_t elapsedMicroseconds)
 // "H:MM:SS" of a duration in microseconds.
 std::string ClockText(std::int64_t microseconds);
 
+// A job's failure as the user reads it: the engine's reason, with the file it concerns in front unless
+// the reason names it already.
+std::string FailureText(const std::string& source, const std::string& message);
+
 enum class TaskEnd
 {
     RunOver,         // the final event: every task has ended

@@ -64,8 +64,15 @@ bool RunControl::Start()
     options.Profile =
         ReadJobProfile(services_.Settings, services_.FormatFile, StoredFormatCode(services_.Settings));
     plan_ = AddRunTasks(component, rows, options, services_.Settings, services_.MessageBoxes);
-    if (plan_.TaskRows.empty())
+    failures_.clear();
+    for (const JobFailure& failure : plan_.Failures) {
+        if (const TlvFilesRecord* record = RecordOfRow(failure.Row))
+            failures_.push_back(FailureText(record->SourceFile, failure.Message));
+    }
+    if (plan_.TaskRows.empty()) {
+        ReportFailures();
         return false;
+    }
 
     latestFrame_.SetSize(0, 0);
     component.OnProgress = [this](TCustomConvertComponent&, PProgressInfo info) {
@@ -85,8 +92,7 @@ bool RunControl::Start()
                     static_cast<std::size_t>(picture.Stride()) * picture.Height());
     };
     component.OnCustomHook = [this](TCustomConvertComponent&, PHookInfo info) {
-        const int row = plan_.TaskRows.at(static_cast<std::size_t>(info->TaskIndex));
-        auto* jobRow = dynamic_cast<ui::JobRow*>(services_.Jobs.topLevelItem(row));
+        auto* jobRow = dynamic_cast<ui::JobRow*>(services_.Jobs.topLevelItem(RowOfTask(info->TaskIndex)));
         if (jobRow)
             RenderFrame(*info->Bitmap, jobRow->Record());
     };
@@ -97,6 +103,32 @@ bool RunControl::Start()
     component.StartTask(1);
     ProgressWindow().ShowForRun();
     return true;
+}
+
+// The job-list row of a task of this run, -1 for none.
+int RunControl::RowOfTask(int task) const
+{
+    if (task < 0 || task >= static_cast<int>(plan_.TaskRows.size()))
+        return -1;
+    return plan_.TaskRows[static_cast<std::size_t>(task)];
+}
+
+const TlvFilesRecord* RunControl::RecordOfRow(int row) const
+{
+    auto* jobRow = dynamic_cast<ui::JobRow*>(services_.Jobs.topLevelItem(row));
+    return jobRow ? &jobRow->Record() : nullptr;
+}
+
+// Stopped jobs are the user's own doing; only jobs that failed are listed, once, when the run is over.
+void RunControl::ReportFailures()
+{
+    if (failures_.empty())
+        return;
+    std::string text = kNotConvertedMessage;
+    for (const std::string& failure : failures_)
+        text += "\n" + failure;
+    failures_.clear();
+    services_.MessageBoxes.Show(text, "Warning", PromptIcon::Exclamation);
 }
 
 void RunControl::EnableListCommands(bool enabled)
@@ -139,10 +171,7 @@ void RunControl::ShowPaused(bool paused)
 
 void RunControl::Progress(const TProgressInfo& info)
 {
-    if (info.TaskIndex < 0 || info.TaskIndex >= static_cast<int>(plan_.TaskRows.size()))
-        return;
-    QTreeWidgetItem* row =
-        services_.Jobs.topLevelItem(plan_.TaskRows[static_cast<std::size_t>(info.TaskIndex)]);
+    QTreeWidgetItem* row = services_.Jobs.topLevelItem(RowOfTask(info.TaskIndex));
     if (const std::optional<int> percent = ProgressPercent(info); percent && row)
         row->setText(4, QString::number(*percent) + "%");
     if (row)
@@ -161,11 +190,15 @@ void RunControl::TaskEnded(const TTerminateInfo& info)
         }
         ProgressWindow().close();
         services_.Component.ClearTasks();
+        ReportFailures();
         return;
     }
+    if (end == TaskEnd::JobNotFinished && info.Exception) {
+        if (const TlvFilesRecord* record = RecordOfRow(RowOfTask(info.TaskIndex)))
+            failures_.push_back(FailureText(record->SourceFile, info.ExceptionMsg));
+    }
     if (end == TaskEnd::JobFinished || end == TaskEnd::LastJobFinished) {
-        if (QTreeWidgetItem* row =
-                services_.Jobs.topLevelItem(plan_.TaskRows[static_cast<std::size_t>(info.TaskIndex)]))
+        if (QTreeWidgetItem* row = services_.Jobs.topLevelItem(RowOfTask(info.TaskIndex)))
             row->setText(4, "100%");
         ProgressWindow().JobEnded();
     }

@@ -13,6 +13,8 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAbstractButton;
 class QAction;
@@ -33,6 +35,9 @@ struct RunControlServices
     ShutdownAction& Shutdown;
     std::string ProductTitle;
 };
+
+// The message that lists the jobs of a run that were not converted (one line each follows it).
+inline constexpr const char* kNotConvertedMessage = "These files could not be converted:";
 
 // The main window's commands a run switches on and off: the normally hidden run buttons and the
 // list commands.
@@ -69,6 +74,9 @@ private:
     void Progress(const TProgressInfo& info);
     void TaskEnded(const TTerminateInfo& info);
     void ShowPaused(bool paused);
+    int RowOfTask(int task) const;
+    const TlvFilesRecord* RecordOfRow(int row) const;
+    void ReportFailures();
     void EnableListCommands(bool enabled);
 
     RunControlServices services_;
@@ -77,6 +85,8 @@ private:
     std::unique_ptr<TfrmProgress> progress_;
     RunPlan plan_;
     Bitmap latestFrame_;
+    // Jobs of this run that could not start or failed, as the user reads them.
+    std::vector<std::string> failures_;
     bool running_ = false;
 };
 

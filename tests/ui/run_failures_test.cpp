@@ -1,0 +1,136 @@
+// Runs of the main window with bad input: each job that cannot be converted is named once at the end of
+// the run, the others convert, and nothing half-made is left behind.
+#include "fixtures/media_fixtures.h"
+#include "fixtures/media_info.h"
+#include "main_window_fixture.h"
+#include "ui/job_list.h"
+#include "ui/run_control.h"
+
+#include <QAction>
+#include <QTest>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
+
+namespace varno::test {
+namespace {
+
+class RunFailuresTest : public MainWindowTest
+{
+protected:
+    void SetUp() override { LoadMediaLibraries(); }
+
+    void WriteSettings(const std::string& lines)
+    {
+        WriteTextFile(SettingsPath(), "[settings]\nOutPutDir=" + folder.File("out") + "\n" + lines);
+    }
+
+    TlvFilesRecord& Job(int row)
+    {
+        return static_cast<ui::JobRow*>(Find<QTreeWidget>("lvFiles")->topLevelItem(row))->Record();
+    }
+
+    // Starts the checked jobs and waits until the run is over.
+    void RunJobs(ui::TfrmMain& window)
+    {
+        QAction* start = window.findChild<QAction*>("mnuStart");
+        start->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 60000));
+    }
+
+    std::string CopyOf(const std::string& source, const std::string& name)
+    {
+        std::filesystem::copy_file(source, folder.File(name));
+        return folder.File(name);
+    }
+
+    MediaFixtures fixtures{folder};
+};
+
+TEST_F(RunFailuresTest, AJobThatCannotConvertIsNamedAndTheOthersConvert)
+{
+    WriteSettings("");
+    ui::TfrmMain& window = Show();
+    const std::string gone = CopyOf(fixtures.VideoWithAudio(), "gone.mp4");
+    const std::string marked = CopyOf(fixtures.VideoWithAudio(), "marked.mp4");
+    ASSERT_EQ(window.AddFiles({QString::fromStdString(gone), QString::fromStdString(marked),
+                               QString::fromStdString(fixtures.OddFrameSize())}),
+              3);
+    std::filesystem::remove(gone);
+    // A watermark image that is no picture and a font that is not installed.
+    WriteTextFile(folder.File("mark.png"), "not a picture");
+    Job(1).WatermarkImage = folder.File("mark.png");
+    Job(1).WatermarkText = "VARNO";
+    Job(1).WatermarkFont.Name = "No Such Font Anywhere";
+
+    RunJobs(window);
+
+    ASSERT_EQ(prompter.Texts().size(), 1u);
+    const std::string message = prompter.Texts()[0];
+    EXPECT_EQ(message.rfind(std::string(ui::kNotConvertedMessage) + "\n" + gone + ": ", 0), 0u) << message;
+    EXPECT_EQ(message.find('\n', message.find(gone)), std::string::npos) << "only the missing source";
+    EXPECT_FALSE(std::filesystem::exists(folder.File("out/gone_(new).mp4")));
+    QTreeWidget& list = *Find<QTreeWidget>("lvFiles");
+    EXPECT_EQ(list.topLevelItem(0)->text(4), "");
+    for (int row : {1, 2})
+        EXPECT_EQ(list.topLevelItem(row)->text(4), "100%") << row;
+    for (const char* name : {"marked_(new).mp4", "odd_(new).mp4"})
+        EXPECT_FALSE(Track(folder.File("out/") + name, "Video").empty()) << name;
+    EXPECT_EQ(desktop.folders.size(), 1u) << "the last job finished: its folder opens";
+}
+
+TEST_F(RunFailuresTest, AnEncoderTheLibrariesLackFailsItsJobsWithTheEnginesReason)
+{
+    WriteSettings("FormatCode=1\n[formatInfo1]\nparaVideoEncoder=mpeg4\nparaAudioEncoder=no_such_encoder\n");
+    ui::TfrmMain& window = Show();
+    window.AddFiles(
+        {QString::fromStdString(fixtures.VideoWithAudio()), QString::fromStdString(fixtures.AudioOnly())});
+
+    RunJobs(window);
+
+    ASSERT_EQ(prompter.Texts().size(), 1u);
+    const std::string message = prompter.Texts()[0];
+    EXPECT_EQ(message.rfind(std::string(ui::kNotConvertedMessage) + "\n", 0), 0u) << message;
+    EXPECT_NE(message.find(fixtures.VideoWithAudio()), std::string::npos) << message;
+    EXPECT_NE(message.find(fixtures.AudioOnly()), std::string::npos) << message;
+    EXPECT_NE(message.find("no_such_encoder"), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(folder.File("out/clip_(new).mp4"))) << "no empty output";
+    EXPECT_TRUE(desktop.folders.empty());
+}
+
+TEST_F(RunFailuresTest, AnOutputFolderThatCannotBeMadeFallsBackToTheDefaultFolder)
+{
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    setenv("HOME", folder.Path().c_str(), 1);
+    WriteTextFile(SettingsPath(), "[settings]\nOutPutDir=/proc/varno-output\n");
+    ui::TfrmMain& window = Show();
+    window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio())});
+
+    RunJobs(window);
+    setenv("HOME", savedHome.c_str(), 1);
+
+    const std::string fallback = folder.File("videoconverter");
+    EXPECT_EQ(prompter.Texts(),
+              std::vector<std::string>{"Cannot create output directory:/proc/varno-output.It will create "
+                                       "default directory " +
+                                       fallback + "!"});
+    EXPECT_GT(std::filesystem::file_size(fallback + "/clip_(new).mp4"), 1000u);
+    EXPECT_EQ(Settings().ReadString("settings", "OutPutDir", ""), fallback);
+}
+
+TEST_F(RunFailuresTest, AProfileWithoutASectionConvertsWithTheDefaultsAndStoresNothing)
+{
+    WriteSettings("FormatCode=999\n");
+    ui::TfrmMain& window = Show();
+    window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio())});
+
+    RunJobs(window);
+
+    EXPECT_TRUE(prompter.Texts().empty()) << prompter.Texts().front();
+    EXPECT_FALSE(Track(folder.File("out/clip_(new).mp4"), "Audio").empty());
+    EXPECT_FALSE(Settings().SectionExists("formatInfo999")) << "choices the user never made";
+}
+
+} // namespace
+} // namespace varno::test
