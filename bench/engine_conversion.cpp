@@ -11,6 +11,12 @@ namespace varno::bench {
 void ConvertWithEngine(const std::string& input, const std::string& output, const TOutputOptions& record,
                        const std::function<void(TFFmpeg&)>& prepare)
 {
+    ConvertWithEngine(input, output, TInputOptions{}, record, prepare);
+}
+
+void ConvertWithEngine(const std::string& input, const std::string& output, const TInputOptions& inputRecord,
+                       const TOutputOptions& record, const std::function<void(TFFmpeg&)>& prepare)
+{
     // A program keeps its log and progress handlers attached; here they only count, so the engine
     // formats and delivers its lines as it would for the windows.
     int lines = 0;
@@ -21,9 +27,9 @@ void ConvertWithEngine(const std::string& input, const std::string& output, cons
     bool finished = false;
     {
         TFFmpeg engine;
-        TInputOptions inputRecord;
+        TInputOptions inputCopy = inputRecord;
         TOutputOptions outputRecord = record;
-        if (SetUpTaskInput(engine, inputRecord, input, error) &&
+        if (SetUpTaskInput(engine, inputCopy, input, error) &&
             SetUpTaskOutput(engine, outputRecord, output, error)) {
             engine.onProgress = [&](const TProgressReport&) {
                 ++reports;

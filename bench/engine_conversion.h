@@ -17,4 +17,8 @@ namespace varno::bench {
 void ConvertWithEngine(const std::string& input, const std::string& output, const TOutputOptions& record,
                        const std::function<void(TFFmpeg&)>& prepare = {});
 
+// The same with the input's settings from `inputRecord` instead of the defaults.
+void ConvertWithEngine(const std::string& input, const std::string& output, const TInputOptions& inputRecord,
+                       const TOutputOptions& record, const std::function<void(TFFmpeg&)>& prepare = {});
+
 } // namespace varno::bench
