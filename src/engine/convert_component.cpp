@@ -415,6 +415,21 @@ void TCustomConvertComponent::Resume()
 
 void TCustomConvertComponent::Stop(bool wait)
 {
+    // Waiting serves the main thread's messages, and an all-done handler among them may clear the
+    // tasks the stop still walks; such a clear waits until the stop is over.
+    ++stopping_;
+    try {
+        StopTasks(wait);
+    } catch (...) {
+        --stopping_;
+        throw;
+    }
+    if (--stopping_ == 0 && clearAfterStop_.exchange(false))
+        ClearTasks();
+}
+
+void TCustomConvertComponent::StopTasks(bool wait)
+{
     bool started = false;
     {
         std::lock_guard<std::mutex> lock(scheduleLock_);
@@ -450,6 +465,10 @@ void TCustomConvertComponent::ClearTasks()
         std::lock_guard<std::mutex> lock(scheduleLock_);
         if (working_ && !allFinished_)
             throw FFmpegException("Cannot ClearTasks while working.");
+    }
+    if (stopping_ > 0) {
+        clearAfterStop_ = true;
+        return;
     }
     tasks_.clear();
     extras_.clear();

@@ -11,6 +11,7 @@
 #include "media/bitmap_converter.h"
 #include "probe/av_probe.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -79,6 +80,7 @@ public:
 
 private:
     void CheckNotWorking(const char* operation) const;
+    void StopTasks(bool wait);
     TConversionTask& TaskAt(int index);
     int IndexOf(const TConversionTask& task) const;
     void InstallHandlers(TConversionTask& task);
@@ -117,6 +119,9 @@ private:
     bool working_ = false;
     bool allFinished_ = false;
     bool allDonePending_ = false;
+    // Stops in progress, and a clear asked for during one of them.
+    std::atomic<int> stopping_ = 0;
+    std::atomic<bool> clearAfterStop_ = false;
 
     std::mutex hookLock_;
     std::mutex previewLock_;

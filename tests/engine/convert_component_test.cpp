@@ -201,6 +201,38 @@ TEST_F(ConvertComponentTest, PauseAndResumeGiveTheSameOutputAsAnUninterruptedRun
     EXPECT_NEAR(static_cast<double>(sizeOf("paused.avi")), static_cast<double>(sizeOf("plain.avi")), 2048);
 }
 
+TEST_F(ConvertComponentTest, AnAllDoneHandlerMayClearTheTasksWhileAStopWaits)
+{
+    component.TriggerEventInMainThread = true;
+    for (const char* name : {"first.avi", "second.avi"})
+        AddClipTask(name);
+    std::atomic<bool> converting{false};
+    component.SetProgressInterval(100);
+    component.OnProgress = [&](TCustomConvertComponent&, PProgressInfo) {
+        converting = true;
+    };
+    int countSeenByHandler = -1;
+    component.OnTerminate = [&](TCustomConvertComponent& self, const TTerminateInfo& info) {
+        {
+            std::lock_guard<std::mutex> lock(eventsLock);
+            terminations.push_back(info);
+        }
+        if (info.TaskIndex == -1) {
+            self.ClearTasks(); // as a window does when its run is over
+            countSeenByHandler = self.TaskCount();
+        }
+    };
+    component.StartTask(1);
+    PumpMessagesUntil([&] { return converting.load(); });
+    component.Pause();
+    component.Stop(true);
+    WaitForAllDone();
+
+    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(component.TaskCount(), 0) << "cleared once the stop was over";
+    EXPECT_GE(countSeenByHandler, 0);
+}
+
 TEST_F(ConvertComponentTest, ProgressReachesTheMainThreadThroughTheHandOff)
 {
     component.TriggerEventInMainThread = true;
@@ -241,8 +273,8 @@ TEST_F(ConvertComponentTest, PreviewPicturesArriveAtMostEveryHundredMilliseconds
     component.StartTask(0);
     ASSERT_GE(times.size(), 10u);
     EXPECT_LE(times.size(), 21u);
-    for (std::size_t index = 1; index < times.size(); ++index)
-        EXPECT_GT(times[index] - times[index - 1], 100000);
+    for (std::size_t n = 1; n < times.size(); ++n)
+        EXPECT_GT(times[n] - times[n - 1], 100000);
     EXPECT_EQ(sizes.front(), std::make_pair(176, 144));
 }
 
