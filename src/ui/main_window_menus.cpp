@@ -142,9 +142,17 @@ void TfrmMain::BuildMenus()
 
     connect(startAction_, &QAction::triggered, this, [this] { Guarded([this] { StartRun(); }); });
     connect(addAction_, &QAction::triggered, this, [this] { Guarded([this] { ChooseFilesToAdd(); }); });
-    connect(removeAction_, &QAction::triggered, this, [this] { RemoveSelectedJob(*lvFiles_); });
-    connect(clearAction_, &QAction::triggered, this,
-            [this] { Guarded([this] { ClearJobs(*lvFiles_, component_); }); });
+    connect(removeAction_, &QAction::triggered, this, [this] {
+        RemoveSelectedJob(*lvFiles_);
+        if (lvFiles_->topLevelItemCount() == 0)
+            StopPreview();
+    });
+    connect(clearAction_, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            ClearJobs(*lvFiles_, component_);
+            StopPreview();
+        });
+    });
     connect(settingsAction_, &QAction::triggered, this,
             [this] { Guarded([this] { ShowSettingsDialog(); }); });
     connect(exitAction_, &QAction::triggered, this, &QWidget::close);
