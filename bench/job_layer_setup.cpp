@@ -2,7 +2,7 @@
 
 #include "app/console_prompter.h"
 #include "jobs/job_profile.h"
-#include "jobs/source_video.h"
+#include "jobs/run_setup.h"
 #include "media/text_printf.h"
 #include "probe/av_probe.h"
 #include "profiles/edition.h"
@@ -88,15 +88,13 @@ JobTaskOptions JobLayerOptions(const std::string& programFolder, const std::stri
     SilentPrompter silent;
     TlvFilesRecord record;
     record.SourceFile = source;
-    record.Zoom = profile.Zoom();
     record.DestFile =
         OutputFileNameIn(PrepareGivenOutputFolder(outputFolder, silent.Get()), source, profile.Extension());
 
     TAVProbe probe;
     if (!probe.LoadFile(source))
         throw std::runtime_error(source + ": " + probe.LastErrMsg());
-    JobTaskOptions options = MakeJobTaskOptions(record, profile, ReadSourceVideo(probe), silent.Get());
-    options.Input.FileFormat = probe.ForcedFormat();
+    JobTaskOptions options = JobOptionsForRun(record, profile, probe, silent.Get());
     probe.CloseFile();
     silent.CheckNothingAsked();
     return options;

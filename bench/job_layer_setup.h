@@ -23,7 +23,7 @@ ConvertRequest JobRequest(const std::string& source, const std::string& outputFo
 
 // The options the converter's run builds for `source` going into `outputFolder`: the profile read from
 // the program folder's files, the source probed, and the job's record turned into task options by the
-// same functions the run calls. Output.FileName is the path the run gives the output while the folder
+// same function the run calls. Output.FileName is the path the run gives the output while the folder
 // holds no file of that name.
 JobTaskOptions JobLayerOptions(const std::string& programFolder, const std::string& source,
                                const std::string& outputFolder);

@@ -94,8 +94,14 @@ private:
     std::string Label(int task) const
     {
         const std::string& source = records_[static_cast<std::size_t>(Row(task))].SourceFile;
-        return "[" + std::to_string(task + 1) + "/" + std::to_string(plan_.TaskRows.size()) + "] " +
-               std::filesystem::path(source).filename().string();
+        // Appended piece by piece: the optimiser warns falsely about a chain of temporaries here.
+        std::string label = "[";
+        label += std::to_string(task + 1);
+        label += "/";
+        label += std::to_string(plan_.TaskRows.size());
+        label += "] ";
+        label += std::filesystem::path(source).filename().string();
+        return label;
     }
 
     // A live line is rewritten in place; a final one ends with a line break.

@@ -1,6 +1,5 @@
 #include "jobs/run_setup.h"
 
-#include "jobs/job_task_options.h"
 #include "jobs/source_video.h"
 #include "profiles/output_file_name.h"
 #include "profiles/settings_keys.h"
@@ -28,10 +27,8 @@ public:
             plan_.Failures.push_back({row, probe.LastErrMsg()});
             return;
         }
-        record.Zoom = options_.Profile.Zoom();
         record.DestFile = OutputName(record.SourceFile);
-        JobTaskOptions job = MakeJobTaskOptions(record, options_.Profile, ReadSourceVideo(probe), prompter_);
-        job.Input.FileFormat = probe.ForcedFormat();
+        JobTaskOptions job = JobOptionsForRun(record, options_.Profile, probe, prompter_);
         probe.CloseFile();
 
         const int task = component_.AddTask(record.SourceFile, &job.Input);
@@ -69,6 +66,15 @@ private:
 };
 
 } // namespace
+
+JobTaskOptions JobOptionsForRun(TlvFilesRecord& record, const JobProfile& profile, TAVProbe& probe,
+                                Prompter& prompter)
+{
+    record.Zoom = profile.Zoom();
+    JobTaskOptions job = MakeJobTaskOptions(record, profile, ReadSourceVideo(probe), prompter);
+    job.Input.FileFormat = probe.ForcedFormat();
+    return job;
+}
 
 void ApplyStoredPriority(TCustomConvertComponent& component, const IniFile& settings)
 {

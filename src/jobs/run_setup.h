@@ -6,6 +6,7 @@
 #include "engine/convert_component.h"
 #include "jobs/job_profile.h"
 #include "jobs/job_record.h"
+#include "jobs/job_task_options.h"
 #include "profiles/ini_file.h"
 #include "profiles/prompter.h"
 
@@ -49,6 +50,11 @@ inline constexpr const char* kNothingCheckedMessage = "Please select a file by c
 // Sets the worker thread priority stored as "priority": 0 idle, 1 normal, 2 lower, 3 lowest (absent: 1);
 // another value leaves it as it is.
 void ApplyStoredPriority(TCustomConvertComponent& component, const IniFile& settings);
+
+// The task options of one job of a run whose source `probe` has loaded and whose record already holds its
+// output path; the record takes the run's zoom mode.
+JobTaskOptions JobOptionsForRun(TlvFilesRecord& record, const JobProfile& profile, TAVProbe& probe,
+                                Prompter& prompter);
 
 // Clears the component's tasks and adds one per checked row, writing each record's zoom mode and output
 // path. Output names are unique within the run. A job whose source no longer opens, or whose output
