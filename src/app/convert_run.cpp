@@ -210,15 +210,16 @@ int ConvertFiles(const ConvertRequest& request, Edition edition, const std::stri
     component.OnProgress = [&](TCustomConvertComponent&, PProgressInfo info) {
         run.Progress(*info);
     };
+    // The end of a task arrives on a thread of the component's own; the terminal is the main thread's.
     component.OnTerminate = [&](TCustomConvertComponent&, const TTerminateInfo& info) {
-        run.Ended(info);
+        CallInMainThread([&] { run.Ended(info); });
     };
     const bool stopped = plan.TaskRows.empty()
                              ? interrupt.Interrupted()
                              : RunToTheEnd(component, run, interrupt, err, console.LiveProgress);
+    component.ClearTasks();
     component.OnProgress = {};
     component.OnTerminate = {};
-    component.ClearTasks();
 
     const std::size_t files = request.Files.size();
     out << (stopped ? "Stopped: " : "") << run.Converted() << " of " << files

@@ -306,11 +306,40 @@ void TCustomConvertComponent::DeliveryLoop()
         }
         const TTerminateInfo info = deliveries_.front();
         deliveries_.pop_front();
+        delivering_ = true;
         lock.unlock();
         if (OnTerminate)
             OnTerminate(*this, info);
         lock.lock();
+        delivering_ = false;
+        deliveryWaiting_.notify_all();
     }
+}
+
+// Returns once every terminate event handed to the delivery thread has been delivered, so that the
+// owner may change or drop its handlers. The main thread keeps serving hand-offs meanwhile: a handler
+// may be waiting for it.
+void TCustomConvertComponent::WaitForTerminateDeliveries()
+{
+    auto idle = [this] {
+        std::lock_guard<std::mutex> lock(deliveryLock_);
+        return deliveries_.empty() && !delivering_;
+    };
+    {
+        std::lock_guard<std::mutex> lock(deliveryLock_);
+        if (deliveryThread_.get_id() == std::this_thread::get_id())
+            return; // a handler clearing the list: its own delivery is the one in progress
+    }
+    // A handler that handed the clear to the main thread waits for it there: waiting for that handler
+    // would never end.
+    if (idle() || InHandOff())
+        return;
+    if (IsMainThread()) {
+        PumpMessagesUntil(idle);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(deliveryLock_);
+    deliveryWaiting_.wait(lock, [this] { return deliveries_.empty() && !delivering_; });
 }
 
 void TCustomConvertComponent::CallEvent(const std::function<void()>& call)
@@ -470,6 +499,7 @@ void TCustomConvertComponent::ClearTasks()
         clearAfterStop_ = true;
         return;
     }
+    WaitForTerminateDeliveries();
     tasks_.clear();
     extras_.clear();
     lastError_.clear();

@@ -54,6 +54,8 @@ public:
     TCustomHookEvent OnCustomHook;
     TPreviewBitmapEvent OnPreviewBitmap;
     TProgressEvent OnProgress;
+    // In parallel mode the end of a task arrives on a delivery thread of the component's own. ClearTasks
+    // returns only after every handed-over event has been delivered, so handlers may be changed after it.
     TTerminateEvent OnTerminate;
     // Makes the floating preview windows (the windows supply them).
     PreviewWindowFactory PreviewWindows;
@@ -89,6 +91,7 @@ private:
     void DeliverAllDone();
     void DeliverTerminate(const TTerminateInfo& info);
     void DeliveryLoop();
+    void WaitForTerminateDeliveries();
     void CallEvent(const std::function<void()>& call);
     void DeliverPreview(TConversionTask& task, const AVFrame& picture);
     void DeliverHook(TConversionTask& task, TEngineHookCall& call);
@@ -138,6 +141,7 @@ private:
     std::deque<TTerminateInfo> deliveries_;
     bool deliveryRunning_ = false;
     bool deliveryClosing_ = false;
+    bool delivering_ = false; // the delivery thread is inside OnTerminate
     std::thread deliveryThread_;
 };
 

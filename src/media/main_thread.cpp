@@ -32,6 +32,9 @@ HandOffQueue& Queue()
     return queue;
 }
 
+// How deeply the main thread is inside calls handed to it (a call may pump and run further ones).
+int handOffDepth = 0;
+
 void RunWaitingCalls()
 {
     if (ApplicationRunning())
@@ -42,11 +45,13 @@ void RunWaitingCalls()
         HandOff* handOff = queue.waiting.front();
         queue.waiting.pop_front();
         guard.unlock();
+        ++handOffDepth;
         try {
             (*handOff->call)();
         } catch (...) {
             handOff->error = std::current_exception();
         }
+        --handOffDepth;
         guard.lock();
         handOff->done = true;
         queue.changed.notify_all();
@@ -60,6 +65,11 @@ bool IsMainThread()
     if (ApplicationRunning())
         return InApplicationThread();
     return ::gettid() == ::getpid();
+}
+
+bool InHandOff()
+{
+    return IsMainThread() && handOffDepth > 0;
 }
 
 void CallInMainThread(const std::function<void()>& call)

@@ -16,6 +16,9 @@ bool IsMainThread();
 // An exception thrown by `call` reaches the caller.
 void CallInMainThread(const std::function<void()>& call);
 
+// True on the main thread while it runs a call another thread handed to it (that thread is waiting).
+bool InHandOff();
+
 // Runs every call waiting for the main thread and, under Qt, the application's pending events. Call
 // from the main thread only. Under Qt the first pump (or the first hand-off) also sets up how other
 // threads wake the application's loop.

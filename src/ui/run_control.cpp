@@ -21,6 +21,13 @@ RunControl::RunControl(RunControlServices services, RunCommands commands, QWidge
 
 RunControl::~RunControl()
 {
+    // The run's last terminate event may still be on its way: the handlers go only after it.
+    services_.Component.Stop(true);
+    try {
+        services_.Component.ClearTasks();
+    } catch (const std::exception&) {
+        // Only a running conversion refuses, and a waiting stop has ended it.
+    }
     services_.Component.OnProgress = nullptr;
     services_.Component.OnTerminate = nullptr;
     services_.Component.OnPreviewBitmap = nullptr;

@@ -218,8 +218,11 @@ TEST_F(ConvertComponentTest, AnAllDoneHandlerMayClearTheTasksWhileAStopWaits)
             terminations.push_back(info);
         }
         if (info.TaskIndex == -1) {
-            self.ClearTasks(); // as a window does when its run is over
-            countSeenByHandler = self.TaskCount();
+            // As a window does when its run is over, on the main thread.
+            CallInMainThread([&] {
+                self.ClearTasks();
+                countSeenByHandler = self.TaskCount();
+            });
         }
     };
     component.StartTask(1);

@@ -2,6 +2,7 @@
 #include "job_run_fixture.h"
 #include "jobs/after_run.h"
 #include "jobs/run_events.h"
+#include "media/main_thread.h"
 
 #include <filesystem>
 
@@ -33,7 +34,8 @@ TEST_F(JobRunTest, TwoCheckedJobsRunTheAfterRunActionsOnceAfterTheSecond)
     std::vector<std::string> log;
     RecordingShutdown shutdown(log);
     const AfterRunChoices choices{true, true};
-    component.OnTerminate = [&](TCustomConvertComponent&, const TTerminateInfo& info) {
+    // As the window does it: the run's end is handled on the main thread.
+    const auto ended = [&](const TTerminateInfo& info) {
         ends.push_back(info);
         switch (ClassifyTaskEnd(info, plan.TaskRows.size())) {
         case TaskEnd::RunOver:
@@ -51,6 +53,9 @@ TEST_F(JobRunTest, TwoCheckedJobsRunTheAfterRunActionsOnceAfterTheSecond)
             log.push_back("job not finished");
             break;
         }
+    };
+    component.OnTerminate = [&](TCustomConvertComponent&, const TTerminateInfo& info) {
+        CallInMainThread([&] { ended(info); });
     };
     RunAndWait();
     EXPECT_EQ(log, (std::vector<std::string>{"job 0", "job 1", "open folder", "shut down", "run over"}));

@@ -16,7 +16,7 @@ JobRunTest::JobRunTest()
     LoadMediaLibraries();
     settings.WriteString(settings::kSection, settings::kOutputDir, outputFolder);
     component.OnTerminate = [this](TCustomConvertComponent&, const TTerminateInfo& info) {
-        ends.push_back(info);
+        CallInMainThread([&] { ends.push_back(info); });
     };
     LoggerInstance().SetTriggerEventInMainThread(false);
     LoggerInstance().SetOnLog([this](const void*, std::uint32_t, TLogLevel level, const std::string& text) {
