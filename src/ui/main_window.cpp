@@ -61,7 +61,10 @@ TfrmMain::TfrmMain(MainWindowServices services)
     run_ = std::make_unique<RunControl>(
         RunControlServices{component_, *lvFiles_, settings_, formatFile_, services_.MessageBoxes,
                            services_.Desktop, services_.Shutdown ? *services_.Shutdown : systemShutdown_,
-                           global_.ProductTitle()},
+                           global_.ProductTitle(), notices_,
+                           [this] {
+                               return latestVersion_;
+                           }},
         RunCommands{btnStop_, btnPause_, btnResume_, addAction_, removeAction_, clearAction_, startAction_},
         this);
     setFixedSize(kWidth, kHeight);

@@ -12,6 +12,7 @@
 #include "profiles/prompter.h"
 #include "ui/desktop_launcher.h"
 #include "ui/folder_picker.h"
+#include "ui/progress_window.h"
 #include "ui/skins.h"
 
 #include <QMainWindow>
@@ -133,6 +134,9 @@ private:
     ParameterEditor editor_;
     TConvertComponent component_;
     SystemShutdown systemShutdown_;
+    // Filled by the update check: the notices of the progress window and the newest version known.
+    std::vector<TAdInfo> notices_;
+    std::string latestVersion_;
     std::unique_ptr<RunControl> run_;
 
     QTreeWidget* lvFiles_ = nullptr;

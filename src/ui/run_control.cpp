@@ -37,15 +37,11 @@ RunControl::~RunControl()
 TfrmProgress& RunControl::ProgressWindow()
 {
     if (!progress_) {
-        static const std::vector<TAdInfo> kNoNotices;
         progress_ = std::make_unique<TfrmProgress>(
             ProgressWindowServices{services_.Component, services_.Settings, services_.MessageBoxes,
                                    services_.Desktop, [this] { return &latestFrame_; },
-                                   []() -> const std::vector<TAdInfo>& { return kNoNotices; },
-                                   services_.ProductTitle,
-                                   [] {
-                                       return std::string();
-                                   }},
+                                   [this]() -> const std::vector<TAdInfo>& { return services_.Notices; },
+                                   services_.ProductTitle, services_.LatestVersion},
             window_);
         progress_->onPauseChanged = [this](bool paused) {
             if (commands_.Pause)

@@ -9,6 +9,7 @@
 #include "profiles/ini_file.h"
 #include "profiles/prompter.h"
 #include "ui/desktop_launcher.h"
+#include "ui/progress_window.h"
 
 #include <QObject>
 #include <functional>
@@ -22,8 +23,6 @@ class QTreeWidget;
 
 namespace varno::ui {
 
-class TfrmProgress;
-
 struct RunControlServices
 {
     TConvertComponent& Component;
@@ -34,6 +33,10 @@ struct RunControlServices
     DesktopLauncher& Desktop;
     ShutdownAction& Shutdown;
     std::string ProductTitle;
+    // The notices the progress window rotates through and the latest version the update check found;
+    // both kept by the main window.
+    const std::vector<TAdInfo>& Notices;
+    std::function<std::string()> LatestVersion;
 };
 
 // The message that lists the jobs of a run that were not converted (one line each follows it).
