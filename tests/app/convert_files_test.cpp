@@ -37,14 +37,14 @@ protected:
     // A clip of `seconds` with 176 x 144 MPEG-4 pictures at 25 fps and a stereo MP2 tone.
     std::string Clip(const std::string& name, double seconds = 1.0)
     {
-        MediaFileSpec spec;
-        spec.Video = VideoTrack{};
-        spec.Video->Seconds = seconds;
+        MediaFileRecipe recipe;
+        recipe.Video = VideoTrack{};
+        recipe.Video->Seconds = seconds;
         AudioTrack audio;
         audio.Seconds = seconds;
-        spec.Audio = {audio};
+        recipe.Audio = {audio};
         const std::string path = folder.File(name);
-        WriteMediaFile(path, spec);
+        WriteMediaFile(path, recipe);
         return path;
     }
 

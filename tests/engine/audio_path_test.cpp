@@ -28,7 +28,7 @@ struct ConversionCase
     AVSampleFormat InputFormat;
     int InputRate;
     int InputChannels;
-    OutputSpec Output;
+    OutputRecipe Output;
     double Gain = 1; // mono spread over two channels is mixed at equal power
 };
 

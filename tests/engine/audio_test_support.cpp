@@ -103,23 +103,23 @@ FramePtr SineBlock(AVSampleFormat format, int rate, int channels, int count, std
     return block;
 }
 
-AudioOutput::AudioOutput(const OutputSpec& spec)
+AudioOutput::AudioOutput(const OutputRecipe& recipe)
 {
-    const AVCodec* codec = avcodec_find_encoder_by_name(spec.Codec.c_str());
+    const AVCodec* codec = avcodec_find_encoder_by_name(recipe.Codec.c_str());
     if (codec == nullptr)
-        throw std::runtime_error("no encoder " + spec.Codec);
+        throw std::runtime_error("no encoder " + recipe.Codec);
     encoder_.reset(avcodec_alloc_context3(codec));
-    encoder_->sample_fmt = spec.Format != AV_SAMPLE_FMT_NONE ? spec.Format : codec->sample_fmts[0];
-    encoder_->sample_rate = spec.Rate;
-    av_channel_layout_default(&encoder_->ch_layout, spec.Channels);
-    encoder_->time_base = {1, spec.Rate};
+    encoder_->sample_fmt = recipe.Format != AV_SAMPLE_FMT_NONE ? recipe.Format : codec->sample_fmts[0];
+    encoder_->sample_rate = recipe.Rate;
+    av_channel_layout_default(&encoder_->ch_layout, recipe.Channels);
+    encoder_->time_base = {1, recipe.Rate};
     encoder_->bit_rate = 128000;
     encoder_->thread_count = 0; // automatic, as the engine opens them
-    Check(avcodec_open2(encoder_.get(), codec, nullptr), "open " + spec.Codec);
+    Check(avcodec_open2(encoder_.get(), codec, nullptr), "open " + recipe.Codec);
     Check(avformat_alloc_output_context2(&container_, nullptr, "matroska", nullptr), "output context");
     avformat_new_stream(container_, nullptr);
     stream_ = avformat_new_stream(container_, nullptr);
-    stream_->time_base = spec.StreamTimeBase.den != 0 ? spec.StreamTimeBase : AVRational{1, spec.Rate};
+    stream_->time_base = recipe.StreamTimeBase.den != 0 ? recipe.StreamTimeBase : AVRational{1, recipe.Rate};
 }
 
 AudioOutput::~AudioOutput()

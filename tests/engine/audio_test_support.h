@@ -29,7 +29,7 @@ void SetRawSample(AVFrame& block, int channel, int index, double value);
 FramePtr SineBlock(AVSampleFormat format, int rate, int channels, int count, std::int64_t first = 0,
                    double frequency = 1000, double amplitude = 0.5);
 
-struct OutputSpec
+struct OutputRecipe
 {
     std::string Codec = "pcm_s16le";
     int Rate = 48000;
@@ -42,7 +42,7 @@ struct OutputSpec
 class AudioOutput
 {
 public:
-    explicit AudioOutput(const OutputSpec& spec);
+    explicit AudioOutput(const OutputRecipe& recipe);
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;

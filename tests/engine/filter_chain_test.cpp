@@ -100,16 +100,16 @@ TEST_F(FilterChainTest, CropBandsWithTheSourceSizeStillScaleWithAndWithoutAChain
 TEST_F(FilterChainTest, TheChainsAspectOrElseTheAskedOneReachesTheEncoder)
 {
     // MPEG-4 video carries its aspect; lossless video in an AVI without one has none.
-    MediaFileSpec spec = MediaFixtures::VideoWithAudioSpec();
-    spec.Audio.clear();
-    spec.Video->SampleAspectRatio = {16, 15};
+    MediaFileRecipe recipe = MediaFixtures::VideoWithAudioRecipe();
+    recipe.Audio.clear();
+    recipe.Video->SampleAspectRatio = {16, 15};
     const std::string wide = folder.File("wide.avi");
-    WriteMediaFile(wide, spec);
-    spec.Video->Codec = "ffvhuff";
-    spec.Video->PixelFormat = "yuv420p";
-    spec.Video->SampleAspectRatio = {0, 1};
+    WriteMediaFile(wide, recipe);
+    recipe.Video->Codec = "ffvhuff";
+    recipe.Video->PixelFormat = "yuv420p";
+    recipe.Video->SampleAspectRatio = {0, 1};
     const std::string unknown = folder.File("unknown.avi");
-    WriteMediaFile(unknown, spec);
+    WriteMediaFile(unknown, recipe);
 
     struct Case
     {

@@ -250,15 +250,15 @@ TEST_F(TranscodeTest, FortyEightKilohertzStereoBecomesMonoAtCdRate)
 
 TEST_F(TranscodeTest, AudioStartingLateIsPaddedWithSilenceWhenSyncIsOn)
 {
-    MediaFileSpec spec;
-    spec.Video = VideoTrack{};
-    spec.Video->Seconds = 2.0;
+    MediaFileRecipe recipe;
+    recipe.Video = VideoTrack{};
+    recipe.Video->Seconds = 2.0;
     AudioTrack late;
     late.Seconds = 1.5;
     late.StartSeconds = 0.5;
-    spec.Audio = {late};
+    recipe.Audio = {late};
     const std::string input = folder.File("late_audio.mkv");
-    WriteMediaFile(input, spec);
+    WriteMediaFile(input, recipe);
 
     ConversionRequest request = Request(input, "synced.mp4");
     request.OutputOptions.VideoCodec = "mpeg4";
@@ -277,12 +277,12 @@ TEST_F(TranscodeTest, AudioStartingLateIsPaddedWithSilenceWhenSyncIsOn)
 
 TEST_F(TranscodeTest, AStartTimeSeeksFromTheContainersOwnStart)
 {
-    MediaFileSpec spec;
-    spec.Video = VideoTrack{};
-    spec.Video->Seconds = 3.0;
-    spec.Video->StartSeconds = 1.4;
+    MediaFileRecipe recipe;
+    recipe.Video = VideoTrack{};
+    recipe.Video->Seconds = 3.0;
+    recipe.Video->StartSeconds = 1.4;
     const std::string input = folder.File("late_start.mkv");
-    WriteMediaFile(input, spec);
+    WriteMediaFile(input, recipe);
 
     ConversionRequest request = Request(input, "from_one.avi");
     request.InputOptions.StartTime = 1'000'000;

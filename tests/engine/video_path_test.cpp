@@ -33,9 +33,9 @@ struct HandedPicture
 class PathRun
 {
 public:
-    PathRun(const EncoderSpec& spec, const TVideoPathSettings& settings, int inputWidth = 176,
+    PathRun(const EncoderRecipe& recipe, const TVideoPathSettings& settings, int inputWidth = 176,
             int inputHeight = 144, AVPixelFormat inputFormat = AV_PIX_FMT_YUV420P)
-        : encoder(OpenVideoEncoder(spec))
+        : encoder(OpenVideoEncoder(recipe))
     {
         path = std::make_unique<TVideoPath>(
             encoder.get(), output.Stream(), inputWidth, inputHeight, inputFormat, settings,
@@ -137,9 +137,9 @@ TEST_F(VideoPath, SyncDropsAndDuplicatesPicturesToKeepTheEncodersRate)
         settings.SyncMethod = c.method;
         settings.FormatAllowsVariableRate = c.variableRateFormat;
         settings.Verbose = c.verbose;
-        EncoderSpec spec;
-        spec.Codec = c.codec;
-        PathRun run(spec, settings);
+        EncoderRecipe recipe;
+        recipe.Codec = c.codec;
+        PathRun run(recipe, settings);
         for (std::size_t k = 0; k < c.times.size(); ++k)
             run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, static_cast<int>(k)), c.times[k]);
         run.path->Flush();
@@ -177,7 +177,7 @@ TEST_F(VideoPath, TheFrameLimitAndAStopCutTheCopies)
         TVideoPathSettings settings;
         settings.SyncMethod = 1;
         settings.MaxFrames = c.maxFrames;
-        PathRun run(EncoderSpec{}, settings);
+        PathRun run(EncoderRecipe{}, settings);
         run.stop = c.stop;
         const std::vector<double> times = TimesWithGap();
         for (std::size_t k = 0; k < times.size(); ++k)
@@ -213,10 +213,10 @@ TEST_F(VideoPath, CropAndScaleGiveTheEncoderItsOwnSizeAndFormat)
         settings.CropBottom = c.bands.Bottom;
         settings.CropLeft = c.bands.Left;
         settings.CropRight = c.bands.Right;
-        EncoderSpec spec;
-        spec.Width = c.encoderWidth;
-        spec.Height = c.encoderHeight;
-        PathRun run(spec, settings, 176, 144, c.inputFormat);
+        EncoderRecipe recipe;
+        recipe.Width = c.encoderWidth;
+        recipe.Height = c.encoderHeight;
+        PathRun run(recipe, settings, 176, 144, c.inputFormat);
         std::vector<FramePtr> pictures;
         for (int k = 0; k < 5; ++k) {
             pictures.push_back(GradientPicture(176, 144, c.inputFormat, k, c.bands));
@@ -254,10 +254,10 @@ TEST_F(VideoPath, HandedPicturesStayIntactWhileReferenced)
         TVideoPathSettings settings;
         settings.CropTop = settings.CropBottom = 16;
         settings.CropLeft = settings.CropRight = 8;
-        EncoderSpec spec;
-        spec.Width = c.encoderWidth;
-        spec.Height = c.encoderHeight;
-        PathRun run(spec, settings);
+        EncoderRecipe recipe;
+        recipe.Width = c.encoderWidth;
+        recipe.Height = c.encoderHeight;
+        PathRun run(recipe, settings);
         std::vector<FramePtr> kept;
         std::vector<double> lumaWhenHanded;
         run.path->onPreview = [&](const AVFrame& picture) {
@@ -292,11 +292,11 @@ TEST_F(VideoPath, ASizeChangeKeepsTheCropInProportionAndRebuildsTheScaler)
         {88, 72, AV_PIX_FMT_YUV420P, {8, 8, 4, 4}, "88x72, yuv420p"},
         {176, 144, AV_PIX_FMT_YUV422P, {16, 16, 8, 8}, "176x144, yuv422p"},
     };
-    EncoderSpec spec;
-    spec.Width = 320;
-    spec.Height = 240;
-    spec.Flags = AV_CODEC_FLAG_QSCALE;
-    spec.GlobalQuality = 2 * FF_QP2LAMBDA; // fine enough to compare pictures
+    EncoderRecipe recipe;
+    recipe.Width = 320;
+    recipe.Height = 240;
+    recipe.Flags = AV_CODEC_FLAG_QSCALE;
+    recipe.GlobalQuality = 2 * FF_QP2LAMBDA; // fine enough to compare pictures
     auto settingsWith = [](const TCropBands& bands) {
         TVideoPathSettings settings;
         settings.CropTop = bands.Top;
@@ -309,9 +309,9 @@ TEST_F(VideoPath, ASizeChangeKeepsTheCropInProportionAndRebuildsTheScaler)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.newShape);
-        PathRun run(spec, settingsWith({16, 16, 8, 8}));
+        PathRun run(recipe, settingsWith({16, 16, 8, 8}));
         // The same new pictures through a path that knew their size from the start.
-        PathRun fromTheStart(spec, settingsWith(c.bands), c.width, c.height, c.format);
+        PathRun fromTheStart(recipe, settingsWith(c.bands), c.width, c.height, c.format);
         for (int k = 0; k < 6; ++k) {
             if (k < 3) {
                 run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, 10 * k, {16, 16, 8, 8}), k / 25.0);
@@ -344,7 +344,7 @@ TEST_F(VideoPath, ASizeChangeKeepsTheCropInProportionAndRebuildsTheScaler)
 
 TEST_F(VideoPath, ASizeChangeWithoutAScalerEndsTheTask)
 {
-    PathRun run(EncoderSpec{}, TVideoPathSettings{});
+    PathRun run(EncoderRecipe{}, TVideoPathSettings{});
     run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, 0), 0);
     try {
         run.Encode(*GradientPicture(352, 288, AV_PIX_FMT_YUV420P, 1), 0.04);
@@ -363,11 +363,11 @@ TEST_F(VideoPath, APictureThatCannotBeCroppedIsSkippedOrEndsTheTask)
         TVideoPathSettings settings;
         settings.CropTop = settings.CropBottom = settings.CropLeft = settings.CropRight = 8;
         settings.ExitOnError = exitOnError;
-        EncoderSpec spec;
-        spec.Width = 160;
-        spec.Height = 128;
+        EncoderRecipe recipe;
+        recipe.Width = 160;
+        recipe.Height = 128;
         // One bit per pixel: a left band of 8 pixels is not a whole number of pointer steps per plane.
-        PathRun run(spec, settings, 176, 144, AV_PIX_FMT_MONOWHITE);
+        PathRun run(recipe, settings, 176, 144, AV_PIX_FMT_MONOWHITE);
         const FramePtr picture = GradientPicture(176, 144, AV_PIX_FMT_MONOWHITE, 0);
         if (exitOnError) {
             try {
@@ -395,10 +395,10 @@ TEST_F(VideoPath, FlushWritesThePacketsTheEncoderHeldBack)
     };
     for (const Case& c : {Case{"mpeg4", 2}, Case{"libx264", 3}}) {
         SCOPED_TRACE(c.codec);
-        EncoderSpec spec;
-        spec.Codec = c.codec;
-        spec.BFrames = c.bFrames;
-        PathRun run(spec, TVideoPathSettings{});
+        EncoderRecipe recipe;
+        recipe.Codec = c.codec;
+        recipe.BFrames = c.bFrames;
+        PathRun run(recipe, TVideoPathSettings{});
         constexpr int kPictures = 12;
         for (int k = 0; k < kPictures; ++k)
             run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, k), k / 25.0);
@@ -431,11 +431,11 @@ TEST_F(VideoPath, PassOneAppendsTheEncoderStatisticsToTheLog)
     TVideoPathSettings settings;
     settings.PassOneLog = std::fopen(logName.c_str(), "wb");
     ASSERT_NE(settings.PassOneLog, nullptr);
-    EncoderSpec spec;
-    spec.Flags = AV_CODEC_FLAG_PASS1;
-    spec.BFrames = 2;
+    EncoderRecipe recipe;
+    recipe.Flags = AV_CODEC_FLAG_PASS1;
+    recipe.BFrames = 2;
     {
-        PathRun run(spec, settings);
+        PathRun run(recipe, settings);
         for (int k = 0; k < 10; ++k)
             run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, k), k / 25.0);
         run.path->Flush();
@@ -466,10 +466,10 @@ TEST_F(VideoPath, LastQualityIsTheQualityOfTheLastCodedPicture)
         SCOPED_TRACE(c.name);
         TVideoPathSettings settings;
         settings.SameQuality = c.sameQuality;
-        EncoderSpec spec;
-        spec.Flags = AV_CODEC_FLAG_QSCALE;
-        spec.GlobalQuality = c.encoderQuality;
-        PathRun run(spec, settings);
+        EncoderRecipe recipe;
+        recipe.Flags = AV_CODEC_FLAG_QSCALE;
+        recipe.GlobalQuality = c.encoderQuality;
+        PathRun run(recipe, settings);
         for (int k = 0; k < 3; ++k) {
             run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, k), k / 25.0, c.inputQuality);
             EXPECT_FLOAT_EQ(run.path->LastQuality(), c.expected);
@@ -500,9 +500,9 @@ TEST_F(VideoPath, InterlacingAndPictureTypeReachTheEncoder)
         TVideoPathSettings settings;
         settings.TopFieldFirst = c.topFieldFirstSetting;
         settings.MeThreshold = c.meThreshold;
-        EncoderSpec spec;
-        spec.Flags = c.interlacedEncoding ? AV_CODEC_FLAG_INTERLACED_DCT : 0;
-        PathRun run(spec, settings);
+        EncoderRecipe recipe;
+        recipe.Flags = c.interlacedEncoding ? AV_CODEC_FLAG_INTERLACED_DCT : 0;
+        PathRun run(recipe, settings);
         const FramePtr picture = GradientPicture(176, 144, AV_PIX_FMT_YUV420P, 0);
         picture->interlaced_frame = 1;
         picture->top_field_first = c.pictureTopFieldFirst;
@@ -522,11 +522,11 @@ TEST_F(VideoPath, ARawPictureFormatTakesThePictureAsItsPacket)
     settings.RawPictureFormat = true;
     settings.CropTop = settings.CropBottom = 16;
     settings.CropLeft = settings.CropRight = 8;
-    EncoderSpec spec;
-    spec.Codec = "rawvideo";
-    spec.Width = 88;
-    spec.Height = 72;
-    PathRun run(spec, settings);
+    EncoderRecipe recipe;
+    recipe.Codec = "rawvideo";
+    recipe.Width = 88;
+    recipe.Height = 72;
+    PathRun run(recipe, settings);
     for (int k = 0; k < 3; ++k)
         run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, k, {16, 16, 8, 8}), k / 25.0);
     run.path->Flush();

@@ -32,23 +32,23 @@ FramePtr BlankPicture(int width, int height, AVPixelFormat format)
 }
 } // namespace
 
-CodecContextPtr OpenVideoEncoder(const EncoderSpec& spec)
+CodecContextPtr OpenVideoEncoder(const EncoderRecipe& recipe)
 {
-    const AVCodec* codec = avcodec_find_encoder_by_name(spec.Codec.c_str());
+    const AVCodec* codec = avcodec_find_encoder_by_name(recipe.Codec.c_str());
     if (codec == nullptr)
-        throw std::runtime_error("no encoder " + spec.Codec);
+        throw std::runtime_error("no encoder " + recipe.Codec);
     CodecContextPtr encoder(avcodec_alloc_context3(codec));
-    encoder->width = spec.Width;
-    encoder->height = spec.Height;
-    encoder->pix_fmt = spec.Format;
-    encoder->time_base = av_inv_q(spec.Rate);
-    encoder->framerate = spec.Rate;
-    encoder->max_b_frames = spec.BFrames;
-    encoder->flags |= spec.Flags;
-    encoder->global_quality = spec.GlobalQuality;
+    encoder->width = recipe.Width;
+    encoder->height = recipe.Height;
+    encoder->pix_fmt = recipe.Format;
+    encoder->time_base = av_inv_q(recipe.Rate);
+    encoder->framerate = recipe.Rate;
+    encoder->max_b_frames = recipe.BFrames;
+    encoder->flags |= recipe.Flags;
+    encoder->global_quality = recipe.GlobalQuality;
     encoder->bit_rate = 400000;
     encoder->thread_count = 0; // automatic, as the engine opens them
-    Check(avcodec_open2(encoder.get(), codec, nullptr), "open " + spec.Codec);
+    Check(avcodec_open2(encoder.get(), codec, nullptr), "open " + recipe.Codec);
     return encoder;
 }
 

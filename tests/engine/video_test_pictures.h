@@ -18,7 +18,7 @@ namespace varno::test {
 // Throws std::runtime_error naming the step when a library call answered an error.
 void Check(int result, const std::string& step);
 
-struct EncoderSpec
+struct EncoderRecipe
 {
     std::string Codec = "mpeg4";
     int Width = 176;
@@ -30,7 +30,7 @@ struct EncoderSpec
     int GlobalQuality = 0; // lambda units
 };
 
-CodecContextPtr OpenVideoEncoder(const EncoderSpec& spec);
+CodecContextPtr OpenVideoEncoder(const EncoderRecipe& recipe);
 
 // An output file's context (never opened) with two video streams; tests write to the second.
 class OutputStream

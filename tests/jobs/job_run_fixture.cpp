@@ -47,15 +47,15 @@ std::string JobRunTest::Source(const std::string& name, double seconds, bool wit
     if (std::filesystem::exists(path))
         return path;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    MediaFileSpec spec;
+    MediaFileRecipe recipe;
     if (withVideo) {
-        spec.Video = VideoTrack{};
-        spec.Video->Seconds = seconds;
+        recipe.Video = VideoTrack{};
+        recipe.Video->Seconds = seconds;
     }
     AudioTrack audio;
     audio.Seconds = seconds;
-    spec.Audio = {audio};
-    WriteMediaFile(path, spec);
+    recipe.Audio = {audio};
+    WriteMediaFile(path, recipe);
     return path;
 }
 

@@ -45,7 +45,7 @@ TEST_F(ProbeTest, AFileWithVideoAndAudio)
     EXPECT_FALSE(probe.IsAudioStream(0));
     EXPECT_TRUE(probe.IsAudioStream(1));
 
-    const test::VideoTrack made = *test::MediaFixtures::VideoWithAudioSpec().Video;
+    const test::VideoTrack made = *test::MediaFixtures::VideoWithAudioRecipe().Video;
     const TVideoStreamInfo video = probe.GetVideoStreamInfo(-1);
     EXPECT_EQ(video.Width, made.Width);
     EXPECT_EQ(video.Height, made.Height);
@@ -59,7 +59,7 @@ TEST_F(ProbeTest, AFileWithVideoAndAudio)
     EXPECT_FLOAT_EQ(video.DisplayAspectRatio, 176.0f / 144.0f);
     EXPECT_TRUE(video.Language.empty());
 
-    const test::AudioTrack sound = test::MediaFixtures::VideoWithAudioSpec().Audio[0];
+    const test::AudioTrack sound = test::MediaFixtures::VideoWithAudioRecipe().Audio[0];
     const TAudioStreamInfo audio = probe.GetAudioStreamInfo(-1);
     EXPECT_EQ(audio.SampleRate, sound.SampleRate);
     EXPECT_EQ(audio.Channels, sound.Channels);

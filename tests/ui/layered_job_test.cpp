@@ -52,7 +52,7 @@ protected:
         video.Height = kHeight;
         video.Seconds = 0.4;
         video.BitRate = 2'000'000;
-        MediaFileSpec clip;
+        MediaFileRecipe clip;
         clip.Video = video;
         WriteMediaFile(folder.File("plain.mp4"), clip);
         for (const char* copy : {"marked.mp4", "effects.mp4"})
