@@ -176,6 +176,7 @@ bool TFFmpeg::OpenInput(const std::string& fileName)
         return fail(text);
     }
 
+    const std::int64_t startTime = settings.StartTime;
     std::int64_t timestamp = settings.StartTime;
     if (context->start_time != AV_NOPTS_VALUE)
         timestamp += context->start_time;
@@ -232,8 +233,9 @@ bool TFFmpeg::OpenInput(const std::string& fileName)
         entries.push_back(entry);
     }
 
-    if (context->duration != AV_NOPTS_VALUE && context->duration > expectedDuration_)
-        expectedDuration_ = context->duration;
+    // Converting from a start time on, only the rest of the input is expected.
+    if (context->duration != AV_NOPTS_VALUE && context->duration - startTime > expectedDuration_)
+        expectedDuration_ = context->duration - startTime;
     input.TsOffset = settings.InputTsOffset - (settings.CopyTs ? 0 : timestamp);
     inputs_.push_back(input);
     inputEntries_.insert(inputEntries_.end(), entries.begin(), entries.end());

@@ -292,6 +292,18 @@ TEST_F(TranscodeTest, AStartTimeSeeksFromTheContainersOwnStart)
     EXPECT_NEAR(Number(Track(request.Output, "Video"), "Duration"), 2.0, 0.1);
 }
 
+TEST_F(TranscodeTest, FromAStartTimeOnlyTheRestOfTheInputIsExpected)
+{
+    ConversionRequest request = Request(fixtures.VideoWithAudio(), "from_half.avi");
+    request.InputOptions.StartTime = 500'000;
+    request.OutputOptions.VideoCodec = "mpeg4";
+    const Conversion result = Convert(request);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    ASSERT_FALSE(result.Reports.empty());
+    EXPECT_NEAR(static_cast<double>(result.Reports.back().TotalDuration), 1.5e6, 0.05e6);
+    EXPECT_NEAR(static_cast<double>(result.Reports.back().Time), 1.5e6, 0.1e6);
+}
+
 TEST_F(TranscodeTest, TheSizeLimitEndsTheConversionOnceReached)
 {
     ConversionRequest request = Request(fixtures.VideoWithAudio(), "limited.avi");
