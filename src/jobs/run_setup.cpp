@@ -43,6 +43,7 @@ public:
         }
         plan_.TaskRows.push_back(row);
         plan_.OutputFiles.push_back(record.DestFile);
+        plan_.TaskRecords.push_back(&record);
         takenNames_.insert(record.DestFile);
     }
 

@@ -32,9 +32,10 @@ struct JobFailure
 // The tasks of one run, by task index.
 struct RunPlan
 {
-    std::vector<int> TaskRows;            // the job-list row of each task
-    std::vector<std::string> OutputFiles; // the output path of each task
-    std::vector<JobFailure> Failures;     // checked jobs that could not become a task, in list order
+    std::vector<int> TaskRows;                      // the job-list row of each task
+    std::vector<std::string> OutputFiles;           // the output path of each task
+    std::vector<const TlvFilesRecord*> TaskRecords; // the record of each task, read by its per-frame hook
+    std::vector<JobFailure> Failures; // checked jobs that could not become a task, in list order
     bool NothingChecked = false;
 };
 

@@ -291,7 +291,8 @@ int TfrmMain::AddFiles(const QStringList& paths)
 // Files dropped from the file manager join the list like files chosen with "Add".
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (lvFiles_ && watched == lvFiles_->viewport()) {
+    // While a run reads the jobs, nothing joins the list.
+    if (lvFiles_ && watched == lvFiles_->viewport() && !run_->Running()) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* drag = static_cast<QDropEvent*>(event);
             if (drag->mimeData()->hasUrls()) {
@@ -315,7 +316,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 
 bool TfrmMain::HasSelectedJob() const
 {
-    return lvFiles_->topLevelItemCount() > 0 && lvFiles_->currentItem() &&
+    // The commands on the selected job change its record, which a run is reading.
+    return !run_->Running() && lvFiles_->topLevelItemCount() > 0 && lvFiles_->currentItem() &&
            lvFiles_->currentItem()->isSelected();
 }
 

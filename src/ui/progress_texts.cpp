@@ -2,16 +2,20 @@
 
 #include "jobs/run_events.h"
 
+#include <QString>
+
 namespace varno::ui {
 
 std::string ShortenForLabel(const std::string& caption)
 {
-    if (caption.size() <= 50)
+    // Counted in characters, so a name in any script is cut between two of them.
+    const QString text = QString::fromStdString(caption);
+    if (text.size() <= 50)
         return caption;
-    const std::size_t dot = caption.find_last_of('.');
-    const std::size_t slash = caption.find_last_of('/');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return caption.substr(0, 44) + ".." + (hasExtension ? caption.substr(dot) : std::string());
+    const qsizetype dot = text.lastIndexOf('.');
+    const qsizetype slash = text.lastIndexOf('/');
+    const bool hasExtension = dot >= 0 && dot > slash;
+    return (text.left(44) + ".." + (hasExtension ? text.mid(dot) : QString())).toStdString();
 }
 
 ProgressTexts TextsOfProgress(const TProgressInfo& info, int taskCount, std::int64_t elapsedMicroseconds)

@@ -163,9 +163,11 @@ void TfrmProgress::ShowProgress(const TProgressInfo& info, const std::string& ca
     if (info.TaskIndex != jobIndex_) {
         jobIndex_ = info.TaskIndex;
         jobClock_.start();
+        pausedNanoseconds_ = 0;
+        if (pauseClock_.isValid())
+            pauseClock_.start();
     }
-    const ProgressTexts texts = TextsOfProgress(info, services_.Component.TaskCount(),
-                                                jobClock_.isValid() ? jobClock_.nsecsElapsed() / 1000 : 0);
+    const ProgressTexts texts = TextsOfProgress(info, services_.Component.TaskCount(), JobMicroseconds());
     bar_->setValue(texts.Percent);
     time_->setText(QString::fromStdString(texts.Time));
     length_->setText(QString::fromStdString(texts.Length));
@@ -191,8 +193,23 @@ bool TfrmProgress::ShutDownAfterRun() const
     return shutDown_->isChecked();
 }
 
+std::int64_t TfrmProgress::JobMicroseconds() const
+{
+    if (!jobClock_.isValid())
+        return 0;
+    const std::int64_t paused =
+        pausedNanoseconds_ + (pauseClock_.isValid() ? pauseClock_.nsecsElapsed() : std::int64_t{0});
+    return (jobClock_.nsecsElapsed() - paused) / 1000;
+}
+
 void TfrmProgress::ShowPaused(bool paused)
 {
+    if (paused && !pauseClock_.isValid()) {
+        pauseClock_.start();
+    } else if (!paused && pauseClock_.isValid()) {
+        pausedNanoseconds_ += pauseClock_.nsecsElapsed();
+        pauseClock_.invalidate();
+    }
     pause_->setEnabled(!paused);
     resume_->setEnabled(paused);
     if (onPauseChanged)
@@ -266,7 +283,12 @@ bool TfrmProgress::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-// Every close, by Cancel, the title bar or the end of the run, stops what still runs.
+void TfrmProgress::reject()
+{
+    close();
+}
+
+// Every close, by Cancel, Escape, the title bar or the end of the run, stops what still runs.
 void TfrmProgress::closeEvent(QCloseEvent* event)
 {
     services_.Component.Stop(true);

@@ -75,6 +75,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes the window like Cancel, which stops the run.
+    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -95,7 +97,11 @@ private:
     QPushButton* resume_;
     QTimer previewTimer_;
     QTimer noticeTimer_;
+    // The job's converting time: paused spans do not count towards its speed.
+    std::int64_t JobMicroseconds() const;
     QElapsedTimer jobClock_;
+    QElapsedTimer pauseClock_;
+    std::int64_t pausedNanoseconds_ = 0;
     int jobIndex_ = -1;
     std::string noticeAddress_;
 };

@@ -94,10 +94,11 @@ bool RunControl::Start()
         std::memcpy(latestFrame_.Bits(), picture.Bits(),
                     static_cast<std::size_t>(picture.Stride()) * picture.Height());
     };
+    // On the worker thread: it reads only the run's records, never the list's widgets.
     component.OnCustomHook = [this](TCustomConvertComponent&, PHookInfo info) {
-        auto* jobRow = dynamic_cast<ui::JobRow*>(services_.Jobs.topLevelItem(RowOfTask(info->TaskIndex)));
-        if (jobRow)
-            RenderFrame(*info->Bitmap, jobRow->Record());
+        const auto task = static_cast<std::size_t>(info->TaskIndex);
+        if (task < plan_.TaskRecords.size())
+            RenderFrame(*info->Bitmap, *plan_.TaskRecords[task]);
     };
     running_ = true;
     EnableListCommands(false);

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 
 namespace varno::test {
 namespace {
@@ -200,6 +201,42 @@ TEST_F(JobListTest, RunButtonsFollowTheRunAndBothWindowsShowTheSamePauseState)
     EXPECT_TRUE(desktop.folders.empty()) << "a stopped run opens no folder";
     EXPECT_FALSE(stop->isEnabled() || pause->isEnabled() || resume->isEnabled());
     EXPECT_FALSE(std::filesystem::exists(folder.File("out/odd_(new).mp4")));
+}
+
+TEST_F(JobListTest, ClosingTheProgressWindowInAnyWayStopsTheRun)
+{
+    ui::TfrmMain& window = Show();
+    window.AddFiles(
+        {QString::fromStdString(fixtures.VideoWithAudio()), QString::fromStdString(fixtures.OddFrameSize())});
+    QAction* start = window.findChild<QAction*>("mnuStart");
+    ui::TfrmProgress& progress = window.Run().ProgressWindow();
+    const std::pair<const char*, std::function<void()>> closings[] = {
+        {"Cancel",
+         [&] {
+             progress.findChild<QPushButton*>("btnCancel")->click();
+         }},
+        {"title bar",
+         [&] {
+             progress.close();
+         }},
+        {"Escape",
+         [&] {
+             QTest::keyClick(&progress, Qt::Key_Escape);
+         }},
+    };
+    for (const auto& [way, closeWindow] : closings) {
+        start->trigger();
+        MainButton("btnPause")->click(); // holds the first job until the window closes
+        ASSERT_TRUE(progress.isVisible()) << way;
+        closeWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 20000)) << way;
+        EXPECT_FALSE(progress.isVisible()) << way;
+        EXPECT_EQ(List().topLevelItem(1)->text(4), "") << way << ": the second job never started";
+        EXPECT_TRUE(desktop.folders.empty()) << way;
+        EXPECT_FALSE(std::filesystem::exists(folder.File("out/odd_(new).mp4"))) << way;
+        // Dropping files or editing a job is possible again once the run is over.
+        EXPECT_TRUE(window.findChild<QAction*>("mnuAdd")->isEnabled()) << way;
+    }
 }
 
 TEST_F(JobListTest, StartWithoutACheckedJobSaysSo)

@@ -1,5 +1,6 @@
 #include "recording_desktop.h"
 #include "support/recording_prompter.h"
+#include "support/scoped_home.h"
 #include "support/temp_folder.h"
 #include "ui/progress_texts.h"
 #include "ui/progress_window.h"
@@ -21,6 +22,16 @@ TEST(ProgressTexts, LongCaptionsKeepTheirStartAndExtension)
     EXPECT_EQ(ui::ShortenForLabel(fifty), fifty);
     const std::string fiftyOne = "/media/" + std::string(40, 'b') + ".avi";
     EXPECT_EQ(ui::ShortenForLabel(fiftyOne), fiftyOne.substr(0, 44) + ".." + ".avi");
+    // Characters, not bytes: 50 two-byte letters are shown whole, and a cut never splits one.
+    std::string greek;
+    for (int i = 0; i < 45; ++i)
+        greek += "\u03b1";
+    EXPECT_EQ(ui::ShortenForLabel("/v/" + greek + ".m"), "/v/" + greek + ".m");
+    const std::string longer = "/v/" + greek + "\u03b2.mp4";
+    std::string expected = "/v/";
+    for (int i = 0; i < 41; ++i)
+        expected += "\u03b1";
+    EXPECT_EQ(ui::ShortenForLabel(longer), expected + "...mp4");
 }
 
 TEST(ProgressTexts, FiguresOfOneReport)
@@ -152,6 +163,26 @@ TEST_F(ProgressWindowTest, SnapshotFilesFollowTheirSettings)
         EXPECT_EQ(written, std::vector<std::string>(test.Files.begin(), test.Files.end())) << test.Settings;
     }
     progress.close();
+}
+
+TEST_F(ProgressWindowTest, ASnapshotFolderThatCannotBeMadeFallsBackToTheDefaultFolder)
+{
+    const ScopedHome home(folder.Path());
+    WriteTextFile(settings.Path(), "[settings]\nSnapOutPutDir=/proc/varno-snaps\nsnapJpg=0\n");
+    ui::TfrmProgress& progress = Window();
+    frameArrived = true;
+    progress.ShowForRun();
+    progress.SaveSnapshot();
+    progress.close();
+
+    const std::string fallback = folder.File("videoconverter");
+    EXPECT_EQ(prompter.Texts(), std::vector<std::string>{
+                                    "Cannot create output directory:/proc/varno-snaps.It will create default "
+                                    "directory " +
+                                    fallback + "!"});
+    EXPECT_TRUE(std::filesystem::exists(fallback + "/Snapshot_full.bmp"));
+    EXPECT_TRUE(std::filesystem::exists(fallback + "/Snapshot_small.bmp"));
+    EXPECT_EQ(settings.ReadString("settings", "SnapOutPutDir", ""), fallback) << "kept for later snapshots";
 }
 
 TEST_F(ProgressWindowTest, ANoticeOpensItsAddressWithTitleAndVersion)

@@ -3,13 +3,13 @@
 #include "fixtures/media_fixtures.h"
 #include "fixtures/media_info.h"
 #include "main_window_fixture.h"
+#include "support/scoped_home.h"
 #include "ui/job_list.h"
 #include "ui/run_control.h"
 
 #include <QAction>
 #include <QTest>
 #include <QTreeWidget>
-#include <cstdlib>
 #include <filesystem>
 
 namespace varno::test {
@@ -100,15 +100,12 @@ TEST_F(RunFailuresTest, AnEncoderTheLibrariesLackFailsItsJobsWithTheEnginesReaso
 
 TEST_F(RunFailuresTest, AnOutputFolderThatCannotBeMadeFallsBackToTheDefaultFolder)
 {
-    const char* home = std::getenv("HOME");
-    const std::string savedHome = home ? home : "";
-    setenv("HOME", folder.Path().c_str(), 1);
+    const ScopedHome home(folder.Path());
     WriteTextFile(SettingsPath(), "[settings]\nOutPutDir=/proc/varno-output\n");
     ui::TfrmMain& window = Show();
     window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio())});
 
     RunJobs(window);
-    setenv("HOME", savedHome.c_str(), 1);
 
     const std::string fallback = folder.File("videoconverter");
     EXPECT_EQ(prompter.Texts(),
