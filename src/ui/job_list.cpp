@@ -1,5 +1,6 @@
 #include "ui/job_list.h"
 
+#include "jobs/job_profile.h"
 #include "probe/av_probe.h"
 #include "profiles/format_parameters.h"
 #include "profiles/output_file_name.h"
@@ -85,17 +86,16 @@ int AddJobFiles(QTreeWidget& list, const QStringList& paths, const IniFile& sett
                 const IniFile& formatFile, Prompter& prompter, TCustomConvertComponent& component)
 {
     component.ClearTasks();
-    const std::string code = std::to_string(
-        settings.ReadInteger(settings::kSection, settings::kFormatCode, settings::kFormatCodeDefaultNumber));
-    const ProfileOutput profile = ReadProfileOutput(formatFile, code);
-    const std::string zoom = settings.ReadString(settings::FormatSection(code), "parazoom", "lbox");
+    // The same profile reading as a run's, so a job shows the zoom mode and output name it will get.
+    const JobProfile profile = ReadJobProfile(settings, formatFile, StoredFormatCode(settings));
+    const std::string zoom = profile.Zoom();
     int added = 0;
     for (int position = 0; position < paths.size(); ++position) {
         const QString& path = paths[position];
         if (QFileInfo(path).isDir() || Listed(list, path))
             continue;
         const std::string source = path.toStdString();
-        const std::string destination = OutputFileName(settings, prompter, source, "." + profile.FileExt);
+        const std::string destination = OutputFileName(settings, prompter, source, profile.Extension());
         const int task = component.AddTask(source);
         if (task < 0)
             continue;

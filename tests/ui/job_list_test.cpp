@@ -66,7 +66,7 @@ TEST_F(JobListTest, AddingSkipsFoldersDuplicatesAndFilesThatDoNotOpen)
     EXPECT_EQ(record->BatchIndex, 0);
     EXPECT_EQ(record->DurationSec, 2);
     EXPECT_EQ(record->DestFile, folder.File("out") + "/clip_(new).mp4");
-    EXPECT_EQ(record->Zoom, "lbox");
+    EXPECT_EQ(record->Zoom, "full") << "nothing stored: the zoom the profile's combo shows and a run uses";
     EXPECT_EQ(list.topLevelItem(1)->text(0), tone);
     EXPECT_EQ(static_cast<ui::JobRow*>(list.topLevelItem(1))->Record().BatchIndex, 4);
     EXPECT_EQ(window.Component().TaskCount(), 0) << "probing leaves no task behind";
