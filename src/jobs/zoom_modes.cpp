@@ -75,7 +75,8 @@ std::string Letterbox(const TCropBands& margins, int keptWidth, int keptHeight, 
 }
 
 // "pan": an even band cut from both sides of the longer dimension of the kept picture, so what remains is
-// as close to 4:3 as even numbers allow, then stretched to the target.
+// as close to 4:3 as even numbers allow, then stretched to the target. (Cutting (SW/SH - 4/3) x SW, half a
+// side, over-cuts: a 1920x1080 picture would lose 426 a side and keep one narrower than it is tall.)
 std::string PanAndScan(const TCropBands& margins, int keptWidth, int keptHeight, FrameSize target,
                        TOutputOptions& output)
 {
