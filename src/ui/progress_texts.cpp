@@ -26,7 +26,12 @@ ProgressTexts TextsOfProgress(const TProgressInfo& info, int taskCount, std::int
     texts.Time = std::to_string(ConvertedMicroseconds(info) / 1000000) + " Second";
     texts.Length = std::to_string(info.TotalDuration / 1000000) + " Second";
     texts.Size = std::to_string(info.CurrentSize / 1000) + " kb";
-    texts.Counter = "[" + std::to_string(info.TaskIndex + 1) + "/" + std::to_string(taskCount) + "]";
+    // Appended piece by piece: the optimiser warns falsely about a chain of temporaries here.
+    texts.Counter = "[";
+    texts.Counter += std::to_string(info.TaskIndex + 1);
+    texts.Counter += "/";
+    texts.Counter += std::to_string(taskCount);
+    texts.Counter += "]";
     texts.Speed = std::to_string(FramesPerSecond(info, elapsedMicroseconds)) + " fps";
     if (const std::optional<std::int64_t> left = RemainingMicroseconds(elapsedMicroseconds, info))
         texts.Remaining = ClockText(*left) + " left";
