@@ -1,6 +1,7 @@
 #include "ui/progress_texts.h"
 
 #include "jobs/run_events.h"
+#include "media/text_printf.h"
 
 #include <QString>
 
@@ -26,12 +27,7 @@ ProgressTexts TextsOfProgress(const TProgressInfo& info, int taskCount, std::int
     texts.Time = std::to_string(ConvertedMicroseconds(info) / 1000000) + " Second";
     texts.Length = std::to_string(info.TotalDuration / 1000000) + " Second";
     texts.Size = std::to_string(info.CurrentSize / 1000) + " kb";
-    // Appended piece by piece: the optimiser warns falsely about a chain of temporaries here.
-    texts.Counter = "[";
-    texts.Counter += std::to_string(info.TaskIndex + 1);
-    texts.Counter += "/";
-    texts.Counter += std::to_string(taskCount);
-    texts.Counter += "]";
+    texts.Counter = FormatText("[%d/%d]", info.TaskIndex + 1, taskCount);
     texts.Speed = std::to_string(FramesPerSecond(info, elapsedMicroseconds)) + " fps";
     if (const std::optional<std::int64_t> left = RemainingMicroseconds(elapsedMicroseconds, info))
         texts.Remaining = ClockText(*left) + " left";
