@@ -15,15 +15,13 @@
 #include "isolated_run.h"
 #include "job_layer_setup.h"
 #include "media/library_loader.h"
-#include "media/text_printf.h"
 #include "profiles/catalog_data.h"
+#include "run_series.h"
 #include "same_work.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -116,53 +114,11 @@ int MeasuredRun(const std::string& name, const std::string& program, const std::
         } else {
             throw std::runtime_error("unknown case " + name);
         }
-        const double cpuStart = CpuSecondsSoFar();
-        const auto start = std::chrono::steady_clock::now();
-        convert();
-        figures.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        figures.CpuSeconds = CpuSecondsSoFar() - cpuStart;
+        figures = MeasureWork(convert);
     }
     figures.PeakKiB = PeakResidentKiB();
     ReportToParent(figures);
     return 0;
-}
-
-struct Runs
-{
-    std::vector<double> seconds;
-    std::vector<double> cpuSeconds;
-    std::vector<long> peaks;
-
-    void Add(const RunFigures& figures)
-    {
-        seconds.push_back(figures.Seconds);
-        cpuSeconds.push_back(figures.CpuSeconds);
-        peaks.push_back(figures.PeakKiB);
-    }
-    double Best() const { return *std::min_element(seconds.begin(), seconds.end()); }
-    double BestCpu() const { return *std::min_element(cpuSeconds.begin(), cpuSeconds.end()); }
-    double MedianMiB() const
-    {
-        std::vector<long> sorted = peaks;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2] / 1024.0;
-    }
-    std::string Walls() const
-    {
-        std::string text;
-        for (const double run : seconds)
-            text += FormatText(" %.2f", run);
-        return text;
-    }
-};
-
-// Other processes on the machine slow wall times down; the load tells how much to trust them.
-std::string LoadAverage()
-{
-    std::ifstream file("/proc/loadavg");
-    double load = 0;
-    file >> load;
-    return FormatText("%.2f", load);
 }
 
 int Table(int repeats)
@@ -190,7 +146,7 @@ int Table(int repeats)
         "load average %s at the start\n\n",
         repeats, repeats, LoadAverage().c_str());
 
-    std::vector<Runs> runs(std::size(kCases));
+    std::vector<RunSeries> runs(std::size(kCases));
     for (int repeat = 0; repeat < repeats; ++repeat) {
         for (std::size_t index = 0; index < std::size(kCases); ++index) {
             // Rotating the order spreads slow moments of the machine over all cases.
@@ -200,11 +156,11 @@ int Table(int repeats)
         }
     }
 
-    const Runs& reference = runs[kReference];
+    const RunSeries& reference = runs[kReference];
     std::printf("%-14s %8s %8s %9s   %7s %7s %7s\n", "case", "wall s", "cpu s", "peak MiB", "wall x", "cpu x",
                 "mem x");
     for (std::size_t index = 0; index < std::size(kCases); ++index) {
-        const Runs& current = runs[index];
+        const RunSeries& current = runs[index];
         std::printf("%-14s %8.3f %8.3f %9.1f   %7.3f %7.3f %7.3f\n", kCases[index].Label, current.Best(),
                     current.BestCpu(), current.MedianMiB(), current.Best() / reference.Best(),
                     current.BestCpu() / reference.BestCpu(), current.MedianMiB() / reference.MedianMiB());
@@ -214,7 +170,7 @@ int Table(int repeats)
         std::printf(" %s %.1f MiB%s", kCases[index].Name, runs[index].MedianMiB() - idle.PeakKiB / 1024.0,
                     index + 1 < std::size(kCases) ? "," : ")\n");
     for (std::size_t index = 0; index < std::size(kCases); ++index)
-        std::printf("%-14s wall times:%s\n", kCases[index].Label, runs[index].Walls().c_str());
+        std::printf("%-14s wall times:%s\n", kCases[index].Label, runs[index].WallTimes().c_str());
 
     const std::string referenceFile = (folder / kCases[kReference].Name / outputName).string();
     std::printf("\nOutputs against the %s's:\n", kCases[kReference].Label);

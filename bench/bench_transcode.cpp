@@ -11,6 +11,7 @@
 #include "isolated_run.h"
 #include "media/library_loader.h"
 #include "media/text_printf.h"
+#include "run_series.h"
 #include "stream_digest.h"
 #include "transcode_cases.h"
 
@@ -18,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -60,53 +60,11 @@ int MeasuredRun(const std::string& side, const std::string& caseName, const std:
         } else {
             throw std::runtime_error("unknown side " + side);
         }
-        const double cpuStart = CpuSecondsSoFar();
-        const auto start = std::chrono::steady_clock::now();
-        convert();
-        figures.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        figures.CpuSeconds = CpuSecondsSoFar() - cpuStart;
+        figures = MeasureWork(convert);
     }
     figures.PeakKiB = PeakResidentKiB();
     ReportToParent(figures);
     return 0;
-}
-
-struct Side
-{
-    std::vector<double> seconds;
-    std::vector<double> cpuSeconds;
-    std::vector<long> peaks;
-
-    void Add(const RunFigures& figures)
-    {
-        seconds.push_back(figures.Seconds);
-        cpuSeconds.push_back(figures.CpuSeconds);
-        peaks.push_back(figures.PeakKiB);
-    }
-    double Best() const { return *std::min_element(seconds.begin(), seconds.end()); }
-    double BestCpu() const { return *std::min_element(cpuSeconds.begin(), cpuSeconds.end()); }
-    std::string Runs() const
-    {
-        std::string text;
-        for (const double run : seconds)
-            text += FormatText(" %.2f", run);
-        return text;
-    }
-    double MedianMiB() const
-    {
-        std::vector<long> sorted = peaks;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2] / 1024.0;
-    }
-};
-
-// Other processes on the machine slow wall times down; the load tells how much to trust them.
-std::string LoadAverage()
-{
-    std::ifstream file("/proc/loadavg");
-    double load = 0;
-    file >> load;
-    return FormatText("%.2f", load);
 }
 
 int Table(int repeats)
@@ -137,7 +95,7 @@ int Table(int repeats)
     for (const TranscodeCase& current : TranscodeCases()) {
         const std::string engineFile = (folder / ("engine" + current.Extension)).string();
         const std::string floorFile = (folder / ("floor" + current.Extension)).string();
-        Side engine, floor;
+        RunSeries engine, floor;
         for (int repeat = 0; repeat < repeats; ++repeat) {
             // Alternating which side goes first spreads slow moments of the machine over both.
             auto runEngine = [&] {
@@ -166,8 +124,8 @@ int Table(int repeats)
         std::printf("%-10s above start-up: engine %.1f MiB, floor %.1f MiB, ratio %.3f\n", "",
                     engine.MedianMiB() - startUp, floor.MedianMiB() - startUp,
                     (engine.MedianMiB() - startUp) / (floor.MedianMiB() - startUp));
-        std::printf("%-10s wall times, engine:%s; floor:%s\n", "", engine.Runs().c_str(),
-                    floor.Runs().c_str());
+        std::printf("%-10s wall times, engine:%s; floor:%s\n", "", engine.WallTimes().c_str(),
+                    floor.WallTimes().c_str());
         std::fflush(stdout);
     }
     std::filesystem::remove_all(folder);

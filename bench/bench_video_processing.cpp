@@ -11,10 +11,10 @@
 #include "engine_conversion.h"
 #include "isolated_run.h"
 #include "media/library_loader.h"
+#include "run_series.h"
 #include "transcode_cases.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -61,14 +61,7 @@ int MeasuredRun(const std::string& variant, const std::string& input, const std:
     Prepare(variant, record, prepare);
     if (!LoaderInstance().LoadLibrarySet(kEngineLibraries))
         throw std::runtime_error(LoaderInstance().LastError());
-    RunFigures figures;
-    const double cpuStart = CpuSecondsSoFar();
-    const auto start = std::chrono::steady_clock::now();
-    ConvertWithEngine(input, output, record, prepare);
-    figures.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    figures.CpuSeconds = CpuSecondsSoFar() - cpuStart;
-    figures.PeakKiB = PeakResidentKiB();
-    ReportToParent(figures);
+    ReportToParent(MeasureWork([&] { ConvertWithEngine(input, output, record, prepare); }));
     return 0;
 }
 

@@ -1,0 +1,67 @@
+#include "run_series.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+namespace varno::bench {
+
+RunFigures MeasureWork(const std::function<void()>& work)
+{
+    RunFigures figures;
+    const double cpuStart = CpuSecondsSoFar();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    figures.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.CpuSeconds = CpuSecondsSoFar() - cpuStart;
+    figures.PeakKiB = PeakResidentKiB();
+    return figures;
+}
+
+void RunSeries::Add(const RunFigures& figures)
+{
+    seconds.push_back(figures.Seconds);
+    cpuSeconds.push_back(figures.CpuSeconds);
+    peaks.push_back(figures.PeakKiB);
+}
+
+double RunSeries::Best() const
+{
+    return *std::min_element(seconds.begin(), seconds.end());
+}
+
+double RunSeries::BestCpu() const
+{
+    return *std::min_element(cpuSeconds.begin(), cpuSeconds.end());
+}
+
+double RunSeries::MedianMiB() const
+{
+    std::vector<long> sorted = peaks;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2] / 1024.0;
+}
+
+std::string RunSeries::WallTimes() const
+{
+    std::string text;
+    char run[32];
+    for (const double wall : seconds) {
+        std::snprintf(run, sizeof run, " %.2f", wall);
+        text += run;
+    }
+    return text;
+}
+
+std::string LoadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    double load = 0;
+    file >> load;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", load);
+    return text;
+}
+
+} // namespace varno::bench

@@ -1,0 +1,34 @@
+// The figures of one case's repeated runs: best wall and processor times, median peak memory, and the
+// machine's load, which tells how far to trust wall times.
+#pragma once
+
+#include "isolated_run.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace varno::bench {
+
+// In a started process: runs `work` and returns its wall and processor time, with the process's peak
+// resident memory afterwards.
+RunFigures MeasureWork(const std::function<void()>& work);
+
+struct RunSeries
+{
+    std::vector<double> seconds;
+    std::vector<double> cpuSeconds;
+    std::vector<long> peaks;
+
+    void Add(const RunFigures& figures);
+    double Best() const;
+    double BestCpu() const;
+    double MedianMiB() const;
+    // " 3.61 3.89 ..." : every run's wall time.
+    std::string WallTimes() const;
+};
+
+// The one-minute load average of the machine, as text.
+std::string LoadAverage();
+
+} // namespace varno::bench
