@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -102,13 +101,8 @@ int Table(int repeats)
 
 int main(int argc, char** argv)
 {
-    try {
-        const std::vector<std::string> args(argv + 1, argv + argc);
-        if (args.size() == 5 && args[0] == "--run")
-            return varno::bench::MeasuredRun(args[1], args[3], args[4]);
-        return varno::bench::Table(varno::bench::RepeatCount(args, 5));
-    } catch (const std::exception& failure) {
-        std::cerr << "bench_video_processing: " << failure.what() << "\n";
-        return 1;
-    }
+    return varno::bench::BenchmarkMain(
+        argc, argv, "bench_video_processing",
+        [](const std::vector<std::string>& run) { return varno::bench::MeasuredRun(run[1], run[3], run[4]); },
+        [](int repeats) { return varno::bench::Table(repeats); });
 }

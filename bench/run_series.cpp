@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 
 namespace varno::bench {
@@ -52,6 +53,21 @@ std::string RunSeries::WallTimes() const
         text += run;
     }
     return text;
+}
+
+int BenchmarkMain(int argc, char** argv, const char* name,
+                  const std::function<int(const std::vector<std::string>& run)>& measuredRun,
+                  const std::function<int(int repeats)>& table)
+{
+    try {
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        if (args.size() == 5 && args[0] == "--run")
+            return measuredRun(args);
+        return table(RepeatCount(args, 5));
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s: %s\n", name, failure.what());
+        return 1;
+    }
 }
 
 std::string LoadAverage()

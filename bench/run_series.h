@@ -28,6 +28,13 @@ struct RunSeries
     std::string WallTimes() const;
 };
 
+// A benchmark's main function: "--run" with four more arguments measures one run in this process (the
+// parent started it with RunIsolated); anything else prints the table of `repeats` runs per case (5 unless
+// "--repeat=N" says otherwise). A failure is reported under the program's `name` with status 1.
+int BenchmarkMain(int argc, char** argv, const char* name,
+                  const std::function<int(const std::vector<std::string>& run)>& measuredRun,
+                  const std::function<int(int repeats)>& table);
+
 // The one-minute load average of the machine, as text.
 std::string LoadAverage();
 
