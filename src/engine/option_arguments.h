@@ -12,9 +12,9 @@ bool BoolArgument(const std::string& value);
 int IntArgument(const std::string& value);
 std::int64_t Int64Argument(const std::string& value);
 double FloatArgument(const std::string& value);
-// The libraries' duration syntax in microseconds; "Invalid duration specification for <name>: <value>".
+// The libraries' duration syntax in microseconds; a malformed value is refused with the option's name.
 std::int64_t DurationArgument(const std::string& name, const std::string& value);
-// The libraries' date syntax in microseconds since 1970; "Invalid date specification for ...".
+// The libraries' date syntax in microseconds since 1970; a malformed value is refused likewise.
 std::int64_t DateArgument(const std::string& name, const std::string& value);
 // Exactly 4 characters, the first in the lowest byte; otherwise "<kind> tag parameter must be 4 chars".
 std::uint32_t TagArgument(const std::string& value, const char* kind);
