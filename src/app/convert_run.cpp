@@ -9,6 +9,7 @@
 #include "jobs/run_setup.h"
 #include "media/library_loader.h"
 #include "media/main_thread.h"
+#include "profiles/frame_size_text.h"
 #include "profiles/global_object.h"
 #include "profiles/output_file_name.h"
 #include "profiles/settings_keys.h"
@@ -94,11 +95,12 @@ private:
     std::string Label(int task) const
     {
         const std::string& source = records_[static_cast<std::size_t>(Row(task))].SourceFile;
+        // Counted over every file given, as the summary counts them, also when some could not start.
         // Appended piece by piece: the optimiser warns falsely about a chain of temporaries here.
         std::string label = "[";
-        label += std::to_string(task + 1);
+        label += std::to_string(Row(task) + 1);
         label += "/";
-        label += std::to_string(plan_.TaskRows.size());
+        label += std::to_string(records_.size());
         label += "] ";
         label += std::filesystem::path(source).filename().string();
         return label;
@@ -160,6 +162,12 @@ RunOptions CommandLineRunOptions(const ConvertRequest& request, const IniFile& s
         err << kProgram << "profile " << code << " is not described in " << formatFile.Path()
             << "; converting with the defaults\n";
     ApplyOverrides(request, options.Profile.Choices);
+    // A stored odd size would reach the encoder, which refuses it; the window's field makes it even.
+    std::optional<std::string>& size = options.Profile.Choices.VideoSize;
+    if (const std::optional<std::string> even = size ? EvenFrameSizeText(*size) : std::nullopt) {
+        prompter.Show(EvenFrameSizeMessage(*even), "Input Error!");
+        size = even;
+    }
     if (request.OutputDir)
         options.OutputFolder = PrepareGivenOutputFolder(*request.OutputDir, prompter);
     return options;

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 
 extern "C" {
 #include <libavformat/avio.h>
@@ -74,6 +76,25 @@ bool LooksLikeUnknownProtocol(const std::string& name)
     return !IsLibraryProtocol(name.substr(0, colon));
 }
 
+// A relative name with a ":" that names an existing local file: the libraries would read its beginning as
+// a protocol ("http:x.mp4", "concat:x.mp4") and open something else than the file the user named.
+bool IsLocalNameWithColon(const std::string& name)
+{
+    if (name.empty() || name.front() == '/' || name.find(':') == std::string::npos)
+        return false;
+    struct stat facts
+    {
+    };
+    return ::stat(name.c_str(), &facts) == 0;
+}
+
+std::string AbsoluteFileUrl(const std::string& name)
+{
+    std::error_code failure;
+    const std::filesystem::path absolute = std::filesystem::absolute(name, failure);
+    return "file:" + (failure ? name : absolute.string());
+}
+
 } // namespace
 
 bool NeedsUnicodeUrl(const std::string& name)
@@ -104,6 +125,8 @@ std::string LibraryFileName(const std::string& name)
 {
     if (NeedsUnicodeUrl(name))
         return ToUnicodeUrl(name);
+    if (IsLocalNameWithColon(name))
+        return AbsoluteFileUrl(name);
     if (!HasPassThroughScheme(name) && LooksLikeUnknownProtocol(name))
         return "file:" + name;
     return name;

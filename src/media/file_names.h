@@ -22,9 +22,10 @@ bool IsUnicodeUrl(const std::string& url);
 // The name inside a "unicode:utf8:" URL: everything after its second ":".
 std::string FromUnicodeUrl(const std::string& url);
 
-// The text to give the libraries for `name`: its "unicode:utf8:" URL when NeedsUnicodeUrl; "file:" +
-// name when the text before its first ":" would otherwise be taken for a protocol the libraries lack
-// ("clip:1.avi"); else the name itself.
+// The text to give the libraries for `name`: its "unicode:utf8:" URL when NeedsUnicodeUrl; "file:" + the
+// absolute path when a relative name with a ":" names an existing local file ("http:x.mp4" is that file,
+// never an address); "file:" + name when the text before its first ":" would otherwise be taken for a
+// protocol the libraries lack ("clip:1.avi"); else the name itself.
 std::string LibraryFileName(const std::string& name);
 
 // The file-system name behind a name or URL a library context carries ("unicode:utf8:" and "file:"

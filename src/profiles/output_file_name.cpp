@@ -97,7 +97,10 @@ std::string PrepareGivenOutputFolder(std::string folder, Prompter& prompter)
 {
     if (!EnsureFolder(folder))
         folder = FallBackToDefaultFolder(folder, prompter);
-    return WithSlash(folder);
+    // Output names start with the folder; an absolute one is never read as an address ("http:out/").
+    std::error_code failure;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, failure);
+    return WithSlash(failure ? folder : absolute.string());
 }
 
 std::string OutputFileNameIn(const std::string& folder, std::string_view sourcePath,

@@ -2,6 +2,7 @@
 
 #include "profiles/encoder_tables.h"
 #include "profiles/format_parameters.h"
+#include "profiles/frame_size_text.h"
 #include "profiles/settings_keys.h"
 #include "profiles/text_rules.h"
 
@@ -23,24 +24,6 @@ constexpr std::string_view kAsSource = "as source";
 bool IsDigit(char key)
 {
     return key >= '0' && key <= '9';
-}
-
-// A frame-size part: plain digits only, so a sign never makes a negative size.
-std::optional<int> SizePart(std::string_view text)
-{
-    if (text.empty())
-        return std::nullopt;
-    for (char c : text) {
-        if (!IsDigit(c))
-            return std::nullopt;
-    }
-    return ParseInteger(text);
-}
-
-int EvenAtLeastTwo(int value)
-{
-    value -= value % 2;
-    return value == 0 ? 2 : value;
 }
 
 } // namespace
@@ -132,23 +115,13 @@ void ParameterEditor::VideoSizeLeft(ParameterCombos& combos) const
         }
         return;
     }
-    std::size_t x = typed.find_last_of('x');
-    if (x == std::string::npos) {
+    if (!ParseFrameSizeText(typed)) {
         RefuseNumber(size, kInvalidFrameSize);
         return;
     }
-    std::optional<int> width = SizePart(std::string_view(typed).substr(0, x));
-    std::optional<int> height = SizePart(std::string_view(typed).substr(x + 1));
-    if (!width || !height) {
-        RefuseNumber(size, kInvalidFrameSize);
-        return;
-    }
-    if (*width % 2 != 0 || *height % 2 != 0 || *width == 0 || *height == 0) {
-        int w = EvenAtLeastTwo(*width);
-        int h = EvenAtLeastTwo(*height);
-        std::string corrected = std::to_string(w) + "x" + std::to_string(h);
-        prompter_.Show("Frame Size must be a multiple of 2.\nThe correct value:" + corrected, "Input Error!");
-        size.SetTypedText(corrected);
+    if (const std::optional<std::string> corrected = EvenFrameSizeText(typed)) {
+        prompter_.Show(EvenFrameSizeMessage(*corrected), "Input Error!");
+        size.SetTypedText(*corrected);
     }
     int position = size.IndexOf(typed);
     StoreChoice(kIVideoSize, position < 0 ? 0 : position, kParaVideoSize, size.Text);

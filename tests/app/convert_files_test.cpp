@@ -3,6 +3,7 @@
 #include "app/convert_cli.h"
 #include "fixtures/media_info.h"
 #include "fixtures/media_writer.h"
+#include "support/scoped_current_folder.h"
 #include "support/temp_folder.h"
 
 #include <csignal>
@@ -108,7 +109,7 @@ TEST_F(ConvertFilesTest, FilesThatFailAreReportedAndTheOthersConvert)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "varno-convert: " + missing + ": No such file or directory\n" +
                            "varno-convert: " + text + ": Invalid data found when processing input\n");
-    EXPECT_NE(run.out.find("[1/1] clip.avi  100%"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[3/3] clip.avi  100%"), std::string::npos) << run.out;
     EXPECT_TRUE(run.out.ends_with("1 of 3 files converted.\n")) << run.out;
     EXPECT_TRUE(fs::exists(outputFolder + "/clip_(new).mp4"));
 }
@@ -149,6 +150,30 @@ TEST_F(ConvertFilesTest, ConversionOptionsThatCannotBeUsedAreRefused)
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
     EXPECT_FALSE(fs::exists(outputFolder)) << "nothing was converted";
+}
+
+TEST_F(ConvertFilesTest, AStoredOddFrameSizeIsMadeEvenAsTheWindowDoes)
+{
+    WriteTextFile(settingsFile, "[settings]\nOutPutDir=" + outputFolder +
+                                    "\nFormatCode=0\n[formatInfo0]\nparaVideoSize=321x241\n");
+    CommandRun run = Run({Clip("clip.avi")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "varno-convert: Frame Size must be a multiple of 2.\nThe correct value:320x240\n");
+    TrackInfo video = Track(outputFolder + "/clip_(new).mp4", "Video");
+    EXPECT_EQ(video["Width"] + "x" + video["Height"], "320x240");
+}
+
+// Local names whose beginning the media libraries would read as a protocol or an address.
+TEST_F(ConvertFilesTest, LocalFilesNamedLikeAddressesAreOpenedAsThoseFiles)
+{
+    Clip("http:x.avi");
+    Clip("concat:x.avi");
+    ScopedCurrentFolder here(folder.Path());
+    CommandRun run = Run({"--output-dir", "http:out", "http:x.avi", "concat:x.avi"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.ends_with("2 of 2 files converted.\n")) << run.out;
+    for (const char* output : {"http:out/http:x_(new).mp4", "http:out/concat:x_(new).mp4"})
+        EXPECT_EQ(Track(folder.File(output), "Video")["Width"], "320") << output;
 }
 
 // Raises SIGINT the first time a progress line with a percentage is written, as Ctrl-C would mid-run.

@@ -3,6 +3,7 @@
 #include "media/unicode_io.h"
 #include "probe/av_probe.h"
 #include "probe_test_support.h"
+#include "support/scoped_current_folder.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -264,14 +265,15 @@ TEST_F(ProbeTest, UnicodeUrlsAndNamesThatLookLikeUrlsOpen)
     EXPECT_EQ(probe.FileSize(), SizeOnDisk(path));
     EXPECT_EQ(probe.StreamCount(), 2);
 
-    std::filesystem::copy_file(path, folder.File("take:1.avi"));
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(folder.Path());
-    const bool loaded = probe.LoadFile("take:1.avi");
-    std::filesystem::current_path(before);
-    ASSERT_TRUE(loaded) << probe.LastErrMsg();
-    EXPECT_EQ(probe.GetFileName(), "take:1.avi");
-    EXPECT_EQ(probe.StreamCount(), 2);
+    // Local files, whatever the libraries would take their beginnings for: no protocol, an address, a
+    // protocol that reads other files.
+    test::ScopedCurrentFolder here(folder.Path());
+    for (const std::string name : {"take:1.avi", "http:1.avi", "concat:1.avi"}) {
+        std::filesystem::copy_file(path, folder.File(name));
+        ASSERT_TRUE(probe.LoadFile(name)) << name << ": " << probe.LastErrMsg();
+        EXPECT_EQ(probe.GetFileName(), std::filesystem::absolute(name).string());
+        EXPECT_EQ(probe.StreamCount(), 2);
+    }
 }
 
 TEST_F(ProbeTest, AnAttachedContextStaysWithItsOwner)
