@@ -207,9 +207,14 @@ void ParameterPanel::RunChangeHandler(ParamCombo which)
     });
 }
 
-bool ParameterPanel::FilterKey(ParamCombo which, QObject* field, QEvent* event)
+bool ParameterPanel::FilterKey(ParamCombo which, QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !Combo(which) || field != Combo(which)->lineEdit())
+    // The keyboard's keys go to the combo (its field hands the focus on to it), and the combo passes
+    // them to the field past the field's own event filters; keys sent to the field itself come here
+    // from the field. Each key arrives through exactly one of the two.
+    QComboBox* combo = Combo(which);
+    if (event->type() != QEvent::KeyPress || !combo || !combo->lineEdit() ||
+        (watched != combo && watched != combo->lineEdit()))
         return false;
     const char key = TypedCharacter(*static_cast<QKeyEvent*>(event));
     if (key == 0)
@@ -218,7 +223,7 @@ bool ParameterPanel::FilterKey(ParamCombo which, QObject* field, QEvent* event)
     Guarded([&] {
         if (which == ParamCombo::VideoSize) {
             // The filter looks at the field as it is now, typed text included.
-            combos_[which].Text = Combo(which)->currentText().toStdString();
+            combos_[which].Text = combo->currentText().toStdString();
             passes = editor_.SizeKeyFilter(combos_[which], key);
         } else {
             passes = editor_.DigitKeyFilter(key);

@@ -61,7 +61,8 @@ TEST_F(MainWindowTest, FirstShowWithoutSettingsFileUsesEveryDefault)
     EXPECT_EQ(Find<QSlider>("trcVolume")->maximum(), 128);
     EXPECT_FALSE(Find<QCheckBox>("ckMute")->isChecked());
     EXPECT_EQ(Find<QLineEdit>("edDirectory")->text().toStdString(), settings::DefaultOutputFolder());
-    EXPECT_EQ(Find<QLineEdit>("edt1")->text().toStdString(), "Apple iPod Video MPEG-4 Movie (*.mp4)");
+    EXPECT_EQ(Find<QLineEdit>("edt1")->text().toStdString(), FindProfile(BuiltEdition(), 1)->Name)
+        << "the profile a run converts with";
 
     OpenMenu(Find<QMenu>("mnuSkin"));
     EXPECT_EQ(window.CheckedSkin(), 0);
