@@ -98,6 +98,11 @@ void TfrmMain::BuildLayout()
     lvFiles_->setAcceptDrops(true);
     lvFiles_->viewport()->setAcceptDrops(true);
     lvFiles_->viewport()->installEventFilter(this);
+    // A checked job takes its output name before the unchecked ones.
+    connect(lvFiles_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {
+        if (column == 0)
+            RefreshDestinations();
+    });
     connect(lvFiles_, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (HasSelectedJob())
             Guarded([this] { PlaySelectedJob(); });
@@ -249,13 +254,11 @@ QWidget* TfrmMain::BuildOutputGroup(QWidget* parent)
     formatBox_->onProfileChosen = [this](const CurrentProfile& profile) {
         ChooseProfile(profile);
     };
-    connect(edt1_, &QLineEdit::textChanged, this, [this] {
-        editor_.SetFormatCode(profile_.CurrentFormatCode);
-        parameters_->Load();
-    });
+    connect(edt1_, &QLineEdit::textChanged, this, [this] { LoadProfile(); });
     connect(defaultButton, &QPushButton::clicked, this, [this] { parameters_->RestoreDefaults(); });
     connect(edDirectory_, &QLineEdit::textChanged, this, [this](const QString& text) {
         settings_.WriteString(settings::kSection, settings::kOutputDir, text.toStdString());
+        RefreshDestinations();
     });
     connect(browse, &QPushButton::clicked, this, [this] { Guarded([this] { BrowseOutputFolder(); }); });
     connect(open, &QPushButton::clicked, this, [this] { Guarded([this] { OpenOutputFolder(); }); });
