@@ -90,8 +90,10 @@ void TfrmMain::BuildLayout()
     for (const JobColumn& column : kJobColumns)
         captions << column.Caption;
     lvFiles_->setHeaderLabels(captions);
+    // A column is at least as wide as its caption needs in the window's font.
     for (int column = 0; column < static_cast<int>(std::size(kJobColumns)); ++column)
-        lvFiles_->setColumnWidth(column, kJobColumns[column].Width);
+        lvFiles_->setColumnWidth(
+            column, std::max(kJobColumns[column].Width, lvFiles_->header()->sectionSizeHint(column)));
     lvFiles_->header()->setStretchLastSection(false);
     lvFiles_->setItemDelegate(new JobRowDelegate(
         [this] { return Skins()[static_cast<std::size_t>(appliedSkin_)].OddRowColour; }, lvFiles_));
