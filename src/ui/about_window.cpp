@@ -18,9 +18,8 @@ TfrmAbout::TfrmAbout(const TGlobalObject& global, DesktopLauncher& desktop, QWid
     icon->setPixmap(ProgramIcon(48));
     auto* name = new QLabel(QString::fromStdString(global.ProductTitle() + global.VersionText()), this);
     name->setObjectName("lblAppNameVer");
-    // At most 300 wide: beside the icon in the 360-wide window it gets what is left, and wraps.
+    // At most 300 wide: beside the icon in the 360-wide window it gets what is left.
     name->setMaximumWidth(300);
-    name->setWordWrap(true);
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
@@ -46,6 +45,7 @@ TfrmAbout::TfrmAbout(const TGlobalObject& global, DesktopLauncher& desktop, QWid
     layout->addWidget(name, 0, 1);
     layout->addWidget(link, 1, 0, 1, 2, Qt::AlignTop);
     layout->setRowStretch(1, 1);
+    layout->setColumnStretch(1, 1);
     layout->addWidget(ok, 2, 0, 1, 2, Qt::AlignRight);
 }
 

@@ -90,10 +90,21 @@ void TfrmMain::BuildLayout()
     for (const JobColumn& column : kJobColumns)
         captions << column.Caption;
     lvFiles_->setHeaderLabels(captions);
-    // A column is at least as wide as its caption needs in the window's font.
-    for (int column = 0; column < static_cast<int>(std::size(kJobColumns)); ++column)
-        lvFiles_->setColumnWidth(
-            column, std::max(kJobColumns[column].Width, lvFiles_->header()->sectionSizeHint(column)));
+    // A column is at least as wide as its caption needs in the window's font; the source column gives
+    // up what the others take beyond their design widths, so the list keeps its width.
+    const QHeaderView& header = *lvFiles_->header();
+    const int margins = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header) + 8;
+    auto captionWidth = [&](int column) {
+        return header.fontMetrics().horizontalAdvance(QString::fromLatin1(kJobColumns[column].Caption)) +
+               margins;
+    };
+    int widened = 0;
+    for (int column = 1; column < static_cast<int>(std::size(kJobColumns)); ++column) {
+        const int width = std::max(kJobColumns[column].Width, captionWidth(column));
+        widened += width - kJobColumns[column].Width;
+        lvFiles_->setColumnWidth(column, width);
+    }
+    lvFiles_->setColumnWidth(0, std::max(captionWidth(0), kJobColumns[0].Width - widened));
     lvFiles_->header()->setStretchLastSection(false);
     lvFiles_->setItemDelegate(new JobRowDelegate(
         [this] { return Skins()[static_cast<std::size_t>(appliedSkin_)].OddRowColour; }, lvFiles_));

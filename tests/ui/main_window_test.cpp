@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -80,6 +81,13 @@ TEST_F(MainWindowTest, FirstShowWithoutSettingsFileUsesEveryDefault)
     const auto* jobs = Find<QTreeWidget>("lvFiles");
     ASSERT_EQ(jobs->columnCount(), 5);
     EXPECT_EQ(jobs->headerItem()->text(3), "Destination File");
+    const QHeaderView& header = *jobs->header();
+    for (int column = 0; column < jobs->columnCount(); ++column) {
+        EXPECT_GT(header.sectionSize(column),
+                  header.fontMetrics().horizontalAdvance(jobs->headerItem()->text(column)))
+            << "caption " << column << " shows whole";
+    }
+    EXPECT_LE(header.length(), jobs->viewport()->width()) << "every column is in view";
     EXPECT_EQ(jobs->topLevelItemCount(), 0);
     for (const char* hidden : {"btnSettings", "cbOutputFormat", "btnStop", "btnPause", "btnResume", "mmoLog"})
         EXPECT_FALSE(Find<QWidget>(hidden)->isVisible()) << hidden;

@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 namespace varno::test {
@@ -121,6 +124,50 @@ TEST_F(ParameterPanelTest, WithNothingStoredTheCombosShowTheProfilesDefaults)
     EXPECT_EQ(Find<QComboBox>("cmbVideoSize")->currentText(), "720x480") << "the profile's only size";
     EXPECT_EQ(Find<QComboBox>("cmbSamplerate")->currentText(), "48000");
     EXPECT_EQ(Settings().Load().Entries(settings::FormatSection(1)).size(), 0u) << "showing stores nothing";
+}
+
+// The room a combo leaves for its text.
+int FieldWidth(const QComboBox& combo)
+{
+    if (combo.lineEdit())
+        return combo.lineEdit()->width();
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    return combo.style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo)
+        .width();
+}
+
+TEST_F(ParameterPanelTest, EveryChoiceOfEveryProfileFitsItsFieldAndNoCaptionOrFieldOverlapsAnother)
+{
+    ui::ParameterPanel& panel = ShowProfile(1);
+    for (const ProfileEntry& profile : CatalogProfiles(BuiltEdition())) {
+        ChooseProfile(profile.Code);
+        QApplication::processEvents();
+        std::vector<QWidget*> parts;
+        for (QGroupBox* group : {panel.VideoGroup(), panel.AudioGroup()}) {
+            for (QWidget* part : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                parts.push_back(part);
+                EXPECT_TRUE(group->contentsRect().contains(part->geometry()))
+                    << profile.Name << ": " << part->objectName().toStdString();
+            }
+        }
+        for (std::size_t a = 0; a < parts.size(); ++a) {
+            for (std::size_t b = a + 1; b < parts.size(); ++b) {
+                if (parts[a]->parentWidget() == parts[b]->parentWidget())
+                    EXPECT_FALSE(parts[a]->geometry().intersects(parts[b]->geometry()))
+                        << profile.Name << ": " << parts[a]->objectName().toStdString() << " / "
+                        << parts[b]->objectName().toStdString();
+            }
+        }
+        for (std::size_t index = 0; index < kParamComboCount; ++index) {
+            const QComboBox& combo = *panel.Combo(static_cast<ParamCombo>(index));
+            for (int item = 0; item < combo.count(); ++item) {
+                EXPECT_LE(combo.fontMetrics().horizontalAdvance(combo.itemText(item)), FieldWidth(combo))
+                    << profile.Name << ": " << combo.itemText(item).toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(ParameterPanelTest, PickingAnItemStoresPositionAndValue)
