@@ -11,10 +11,14 @@ namespace varno {
 CurrentProfile ReadCurrentProfile(const IniFile& settings)
 {
     IniDocument document = settings.LoadSection(settings::kSection);
+    // A code that is no number is read as the default, as a run reads it, so the combos show the
+    // profile the run converts with.
+    const std::optional<std::string> code = document.Value(settings::kSection, settings::kFormatCode);
+    const int number = code ? ParseInteger(*code).value_or(settings::kFormatCodeDefaultNumber)
+                            : settings::kFormatCodeDefaultNumber;
     return {document.Value(settings::kSection, settings::kFormatName)
                 .value_or(std::string(settings::kFormatNameShortDefault)),
-            document.Value(settings::kSection, settings::kFormatCode)
-                .value_or(std::string(settings::kFormatCodeDefault))};
+            std::to_string(number)};
 }
 
 CatalogList::CatalogList(Edition edition) : edition_(edition) {}

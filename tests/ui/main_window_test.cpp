@@ -109,8 +109,8 @@ TEST_F(MainWindowTest, StoredValuesOutOfRangeFallBack)
     EXPECT_EQ(Find<QComboBox>("cbOutputFormat")->currentIndex(), -1);
     EXPECT_EQ(Find<QLineEdit>("edt1")->text(), "No such profile");
     EXPECT_EQ(window.FormatBox()->List()->currentRow(), -1);
-    for (std::size_t combo = 0; combo < kParamComboCount; ++combo)
-        EXPECT_FALSE(window.Parameters()->Combo(static_cast<ParamCombo>(combo))->isEnabled()) << combo;
+    EXPECT_EQ(window.Profile().CurrentFormatCode, "1") << "the code a run reads";
+    EXPECT_EQ(Find<QComboBox>("cmbFrameRate")->currentText(), "29.97");
 
     OpenMenu(Find<QMenu>("mnuSkin"));
     EXPECT_EQ(window.CheckedSkin(), -1);
