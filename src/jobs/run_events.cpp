@@ -33,6 +33,20 @@ std::optional<std::int64_t> RemainingMicroseconds(std::int64_t elapsedMicrosecon
     return static_cast<std::int64_t>(remaining);
 }
 
+std::optional<std::int64_t> RemainingAtPace(const TProgressInfo& since, const TProgressInfo& info,
+                                            std::int64_t elapsedMicroseconds)
+{
+    const std::int64_t converted = ConvertedMicroseconds(info);
+    const std::int64_t span = converted - ConvertedMicroseconds(since);
+    if (info.TotalDuration <= 0 || elapsedMicroseconds < kPaceSpanMicroseconds || span <= 0)
+        return std::nullopt;
+    const double left = static_cast<double>(std::max<std::int64_t>(0, info.TotalDuration - converted));
+    const double remaining = left * static_cast<double>(elapsedMicroseconds) / static_cast<double>(span);
+    if (!(remaining < 1e15))
+        return std::nullopt;
+    return static_cast<std::int64_t>(remaining);
+}
+
 int FramesPerSecond(const TProgressInfo& info, std::int64_t elapsedMicroseconds)
 {
     if (info.FPS > 0 || elapsedMicroseconds <= 0)

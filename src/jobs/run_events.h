@@ -23,6 +23,16 @@ std::optional<int> ProgressPercent(const TProgressInfo& info);
 std::optional<std::int64_t> RemainingMicroseconds(std::int64_t elapsedMicroseconds,
                                                   const TProgressInfo& info);
 
+// How long a job must have been watched before its pace tells the time it still needs: the first
+// moments (opening, the encoders' start-up) say little about the rest.
+inline constexpr std::int64_t kPaceSpanMicroseconds = 2'000'000;
+
+// The time still needed at the pace between an earlier report `since` of the same task and `info`,
+// `elapsedMicroseconds` apart (paused time left out); nothing while the expected duration is unknown,
+// the span is shorter than kPaceSpanMicroseconds or nothing was converted in it.
+std::optional<std::int64_t> RemainingAtPace(const TProgressInfo& since, const TProgressInfo& info,
+                                            std::int64_t elapsedMicroseconds);
+
 // Frames per second; the engine counts its rate only after a whole second, before that the task's
 // own clock gives it.
 int FramesPerSecond(const TProgressInfo& info, std::int64_t elapsedMicroseconds);

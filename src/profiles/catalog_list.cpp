@@ -11,10 +11,14 @@ namespace varno {
 CurrentProfile ReadCurrentProfile(const IniFile& settings)
 {
     IniDocument document = settings.LoadSection(settings::kSection);
+    // A code that is no number is read as the default, as a run reads it, so the combos show the
+    // profile the run converts with.
+    const std::optional<std::string> code = document.Value(settings::kSection, settings::kFormatCode);
+    const int number = code ? ParseInteger(*code).value_or(settings::kFormatCodeDefaultNumber)
+                            : settings::kFormatCodeDefaultNumber;
     return {document.Value(settings::kSection, settings::kFormatName)
                 .value_or(std::string(settings::kFormatNameShortDefault)),
-            document.Value(settings::kSection, settings::kFormatCode)
-                .value_or(std::string(settings::kFormatCodeDefault))};
+            std::to_string(number)};
 }
 
 CatalogList::CatalogList(Edition edition) : edition_(edition) {}
@@ -88,10 +92,22 @@ int CatalogList::FindRow(std::string_view text) const
     return -1;
 }
 
+std::string CatalogList::StoredProfileName(const IniFile& settings) const
+{
+    const IniDocument stored = settings.LoadSection(settings::kSection);
+    if (std::optional<std::string> name = stored.Value(settings::kSection, settings::kFormatName))
+        return *name;
+    // Without a stored name the box names the profile a run converts with: the stored code, or the
+    // default one, as this edition calls it.
+    const int code =
+        settings.ReadInteger(settings::kSection, settings::kFormatCode, settings::kFormatCodeDefaultNumber);
+    const std::optional<ProfileEntry> profile = FindProfile(edition_, code);
+    return profile ? profile->Name : std::string();
+}
+
 std::string CatalogList::SelectStoredProfile(const IniFile& settings)
 {
-    std::string name =
-        settings.ReadString(settings::kSection, settings::kFormatName, settings::kFormatNameDefault);
+    std::string name = StoredProfileName(settings);
     itemIndex_ = FindRow(name);
     return name;
 }

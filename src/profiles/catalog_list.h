@@ -61,7 +61,7 @@ public:
     void SetItemIndex(int row);
 
     // Fills the rows from the catalog with the collapsed states stored in "lstformat", then selects the
-    // row named by the stored "FormatName". Returns that name (the text for the "Output Format:" box).
+    // row named by `StoredProfileName`. Returns that name (the text for the "Output Format:" box).
     std::string BuildCatalog(const IniFile& settings);
 
     // Writes every category's collapsed state to "lstformat" ("1" collapsed, "0" expanded).
@@ -69,7 +69,10 @@ public:
 
     // The row whose text equals `text` trimmed, or -1.
     int FindRow(std::string_view text) const;
-    // Selects the row named by the stored "FormatName" (or none) and returns that name.
+    // The stored "FormatName"; without one, the edition's name of the stored (or default) code, empty
+    // when the edition has no profile of that code.
+    std::string StoredProfileName(const IniFile& settings) const;
+    // Selects the row named by `StoredProfileName` (or none) and returns that name.
     std::string SelectStoredProfile(const IniFile& settings);
 
     // Expands a collapsed category or collapses an expanded one; nothing on a profile row.

@@ -29,18 +29,19 @@ constexpr ListCombo kListCombos[] = {
     {ParamCombo::Volume, kVolume, true},
 };
 
+// A combo whose stored choice is its text, and the position key of the profile's default.
 struct TypedChoice
 {
     ParamCombo Combo;
     std::string_view Key;
-    std::string_view Default;
+    std::string_view PositionKey;
 };
 
 constexpr TypedChoice kTypedChoices[] = {
-    {ParamCombo::VideoSize, kParaVideoSize, kParaVideoSizeDefault},
-    {ParamCombo::VideoBitRate, kParaVideoBitRate, kParaVideoBitRateDefault},
-    {ParamCombo::SampleRate, kParaSampleRate, kParaSampleRateDefault},
-    {ParamCombo::AudioBitRate, kParaAudioBitRate, kParaAudioBitRateDefault},
+    {ParamCombo::VideoSize, kParaVideoSize, kIVideoSize},
+    {ParamCombo::VideoBitRate, kParaVideoBitRate, kIVideoBitRate},
+    {ParamCombo::SampleRate, kParaSampleRate, kISampleRate},
+    {ParamCombo::AudioBitRate, kParaAudioBitRate, kIAudioBitRate},
 };
 
 struct PickedChoice
@@ -119,17 +120,23 @@ void LoadProfileParameters(const IniFile& formatFile, const IniFile& settingsFil
         zoom.Enabled = false;
     }
 
+    // A choice the user never made shows the profile's default position, the value a run converts with.
     for (const TypedChoice& choice : kTypedChoices) {
         ComboState& combo = combos[choice.Combo];
-        std::string value = stored.Value(section, choice.Key).value_or(std::string(choice.Default));
-        int position = combo.IndexOf(value);
+        const std::optional<std::string> value = stored.Value(section, choice.Key);
+        if (!value) {
+            combo.Select(ReadPosition(format, section, choice.PositionKey));
+            continue;
+        }
+        int position = combo.IndexOf(*value);
         if (position >= 0)
             combo.Select(position);
         else
-            combo.SetTypedText(value);
+            combo.SetTypedText(*value);
     }
     for (const PickedChoice& choice : kPickedChoices)
-        combos[choice.Combo].Select(ReadPosition(stored, section, choice.Key));
+        combos[choice.Combo].Select(
+            ReadPosition(stored.Value(section, choice.Key) ? stored : format, section, choice.Key));
     for (ComboState& combo : combos.combos)
         combo.DropDownCount = static_cast<int>(combo.Items.size());
 

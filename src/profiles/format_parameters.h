@@ -56,11 +56,7 @@ inline constexpr std::string_view kParaQscale = "paraQscale";
 inline constexpr std::string_view kParaGop = "paraGop";
 inline constexpr std::string_view kParaCoder = "paraCoder";
 
-// Defaults of the stored choices when a profile's section holds none.
-inline constexpr std::string_view kParaVideoSizeDefault = "320x240";
-inline constexpr std::string_view kParaVideoBitRateDefault = "768";
-inline constexpr std::string_view kParaSampleRateDefault = "44100";
-inline constexpr std::string_view kParaAudioBitRateDefault = "96";
+// The zoom shown when none is stored (the other combos show the profile's default positions).
 inline constexpr std::string_view kParaZoomDefault = "full";
 
 } // namespace varno::format_keys
@@ -87,7 +83,8 @@ void FillListCombo(const IniDocument& formatFile, const std::string& section, st
 int ReadPosition(const IniDocument& document, const std::string& section, std::string_view key);
 
 // Fills the ten combos for profile `code` from the format-parameter file and restores the user's
-// choices stored in the settings file. Writes nothing.
+// choices stored in the settings file; a combo without a stored choice shows the profile's default
+// position. Writes nothing.
 void LoadProfileParameters(const IniFile& formatFile, const IniFile& settings, std::string_view code,
                            ParameterCombos& combos);
 

@@ -93,6 +93,12 @@ std::string PrepareOutputFolder(const IniFile& settings, Prompter& prompter)
     return WithSlash(folder);
 }
 
+std::string StoredOutputFolder(const IniFile& settings)
+{
+    return WithSlash(
+        settings.ReadString(settings::kSection, settings::kOutputDir, settings::DefaultOutputFolder()));
+}
+
 std::string PrepareGivenOutputFolder(std::string folder, Prompter& prompter)
 {
     if (!EnsureFolder(folder))

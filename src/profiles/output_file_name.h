@@ -15,6 +15,10 @@ namespace varno {
 // Ends in "/".
 std::string PrepareOutputFolder(const IniFile& settings, Prompter& prompter);
 
+// The output folder stored in the settings (the default folder when none is stored), ending in "/",
+// as it stands: nothing is created or stored.
+std::string StoredOutputFolder(const IniFile& settings);
+
 // `folder` (one run's own choice, not the stored one) created with its missing parents. When it cannot be
 // created, says so and uses the default folder, created as well; nothing is stored. Ends in "/".
 std::string PrepareGivenOutputFolder(std::string folder, Prompter& prompter);

@@ -27,9 +27,8 @@ inline constexpr std::string_view kJpgCompression = "jpgCmp";
 inline constexpr int kOutputFormatDefault = 0;
 inline constexpr std::string_view kFormatCodeDefault = "1";
 inline constexpr int kFormatCodeDefaultNumber = 1;
-// The catalog list and its pop-up fall back to one name, the main window and the settings dialog to
-// another; both are kept because stored files and screens show them.
-inline constexpr std::string_view kFormatNameDefault = "Apple iPod Video MPEG-4 Movie (*.mp4)";
+// The name the main window and the settings dialog keep when none is stored; the catalog list shows
+// the name of the stored code instead (see CatalogList::StoredProfileName).
 inline constexpr std::string_view kFormatNameShortDefault = "iPod Video MPEG-4";
 inline constexpr int kSkinIndexDefault = 0;
 inline constexpr int kVolumeDefault = 0;

@@ -18,7 +18,8 @@ TfrmAbout::TfrmAbout(const TGlobalObject& global, DesktopLauncher& desktop, QWid
     icon->setPixmap(ProgramIcon(48));
     auto* name = new QLabel(QString::fromStdString(global.ProductTitle() + global.VersionText()), this);
     name->setObjectName("lblAppNameVer");
-    name->setFixedWidth(300);
+    // At most 300 wide: beside the icon in the 360-wide window it gets what is left.
+    name->setMaximumWidth(300);
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
@@ -39,11 +40,13 @@ TfrmAbout::TfrmAbout(const TGlobalObject& global, DesktopLauncher& desktop, QWid
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
     layout->setHorizontalSpacing(14);
-    layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+    // The address gets the whole width on a line of its own, so a long one is not cut.
+    layout->addWidget(icon, 0, 0, Qt::AlignTop);
     layout->addWidget(name, 0, 1);
-    layout->addWidget(link, 1, 1, Qt::AlignTop);
+    layout->addWidget(link, 1, 0, 1, 2, Qt::AlignTop);
     layout->setRowStretch(1, 1);
-    layout->addWidget(ok, 2, 1, Qt::AlignRight);
+    layout->setColumnStretch(1, 1);
+    layout->addWidget(ok, 2, 0, 1, 2, Qt::AlignRight);
 }
 
 void TfrmAbout::PrepareShow()

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QTreeWidget>
+#include <set>
 
 namespace varno::ui {
 
@@ -124,6 +125,25 @@ int AddJobFiles(QTreeWidget& list, const QStringList& paths, const IniFile& sett
     }
     list.viewport()->update();
     return added;
+}
+
+void ShowDestinations(QTreeWidget& list, const IniFile& settings, const IniFile& formatFile)
+{
+    const std::string folder = StoredOutputFolder(settings);
+    const std::string extension =
+        ReadJobProfile(settings, formatFile, StoredFormatCode(settings)).Extension();
+    std::set<std::string> taken;
+    for (const bool checked : {true, false}) {
+        for (int position = 0; position < list.topLevelItemCount(); ++position) {
+            auto* row = dynamic_cast<JobRow*>(list.topLevelItem(position));
+            if (!row || (row->checkState(0) == Qt::Checked) != checked)
+                continue;
+            TlvFilesRecord& record = row->Record();
+            record.DestFile = OutputFileNameIn(folder, record.SourceFile, extension, taken);
+            taken.insert(record.DestFile);
+            row->setText(3, QFileInfo(QString::fromStdString(record.DestFile)).fileName());
+        }
+    }
 }
 
 void RemoveSelectedJob(QTreeWidget& list)

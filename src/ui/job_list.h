@@ -34,6 +34,12 @@ QString JobFileFilter();
 int AddJobFiles(QTreeWidget& list, const QStringList& paths, const IniFile& settings,
                 const IniFile& formatFile, Prompter& prompter, TCustomConvertComponent& component);
 
+// Names every row's output as a run started now would write it, into the record and the "Destination
+// File" column: the stored output folder, the stored profile's extension, and names unique in the list.
+// A run names its checked jobs in list order, each name unique among those before it; the unchecked
+// rows follow with names of their own.
+void ShowDestinations(QTreeWidget& list, const IniFile& settings, const IniFile& formatFile);
+
 // Removes the selected row and selects the row now at its place (or the new last one).
 void RemoveSelectedJob(QTreeWidget& list);
 // Removes every row.

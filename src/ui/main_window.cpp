@@ -171,11 +171,24 @@ void TfrmMain::ShowProfileName(const std::string& name)
     const QString text = QString::fromStdString(name);
     if (edt1_->text() == text) {
         // The same name may stand for another code: the combos follow the current profile anyway.
-        editor_.SetFormatCode(profile_.CurrentFormatCode);
-        parameters_->Load();
+        LoadProfile();
         return;
     }
     edt1_->setText(text);
+}
+
+void TfrmMain::LoadProfile()
+{
+    editor_.SetFormatCode(profile_.CurrentFormatCode);
+    parameters_->Load();
+    RefreshDestinations();
+}
+
+void TfrmMain::RefreshDestinations()
+{
+    // A run reads the records it was started with.
+    if (run_ && !run_->Running())
+        ShowDestinations(*lvFiles_, settings_, formatFile_);
 }
 
 void TfrmMain::ChooseProfile(const CurrentProfile& profile)
@@ -285,7 +298,10 @@ int TfrmMain::AddFiles(const QStringList& paths)
 {
     if (!LoadConversionLibraries())
         return 0;
-    return AddJobFiles(*lvFiles_, paths, settings_, formatFile_, services_.MessageBoxes, component_);
+    const int added =
+        AddJobFiles(*lvFiles_, paths, settings_, formatFile_, services_.MessageBoxes, component_);
+    RefreshDestinations();
+    return added;
 }
 
 // Files dropped from the file manager join the list like files chosen with "Add".
@@ -324,11 +340,16 @@ bool TfrmMain::HasSelectedJob() const
 // 0 uncheck, 1 check, 2 reverse every row.
 void TfrmMain::SetAllChecks(int mode)
 {
-    for (int row = 0; row < lvFiles_->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = lvFiles_->topLevelItem(row);
-        const bool checked = mode == 2 ? item->checkState(0) != Qt::Checked : mode == 1;
-        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    {
+        // The output names are worked out once for the whole change.
+        const QSignalBlocker blocker(lvFiles_);
+        for (int row = 0; row < lvFiles_->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = lvFiles_->topLevelItem(row);
+            const bool checked = mode == 2 ? item->checkState(0) != Qt::Checked : mode == 1;
+            item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+        }
     }
+    RefreshDestinations();
 }
 
 void TfrmMain::SetSelectedCheck(bool checked)

@@ -114,6 +114,10 @@ private:
     // Profile and output folder.
     void ChooseProfile(const CurrentProfile& profile);
     void ShowProfileName(const std::string& name);
+    // The combos and the job list's output names follow the current profile.
+    void LoadProfile();
+    // The job list's output names as a run started now would write them.
+    void RefreshDestinations();
     void BrowseOutputFolder();
     void OpenOutputFolder();
     void ShowSettingsDialog();

@@ -90,14 +90,32 @@ void TfrmMain::BuildLayout()
     for (const JobColumn& column : kJobColumns)
         captions << column.Caption;
     lvFiles_->setHeaderLabels(captions);
-    for (int column = 0; column < static_cast<int>(std::size(kJobColumns)); ++column)
-        lvFiles_->setColumnWidth(column, kJobColumns[column].Width);
+    // A column is at least as wide as its caption needs in the window's font; the source column gives
+    // up what the others take beyond their design widths, so the list keeps its width.
+    const QHeaderView& header = *lvFiles_->header();
+    const int margins = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header) + 8;
+    auto captionWidth = [&](int column) {
+        return header.fontMetrics().horizontalAdvance(QString::fromLatin1(kJobColumns[column].Caption)) +
+               margins;
+    };
+    int widened = 0;
+    for (int column = 1; column < static_cast<int>(std::size(kJobColumns)); ++column) {
+        const int width = std::max(kJobColumns[column].Width, captionWidth(column));
+        widened += width - kJobColumns[column].Width;
+        lvFiles_->setColumnWidth(column, width);
+    }
+    lvFiles_->setColumnWidth(0, std::max(captionWidth(0), kJobColumns[0].Width - widened));
     lvFiles_->header()->setStretchLastSection(false);
     lvFiles_->setItemDelegate(new JobRowDelegate(
         [this] { return Skins()[static_cast<std::size_t>(appliedSkin_)].OddRowColour; }, lvFiles_));
     lvFiles_->setAcceptDrops(true);
     lvFiles_->viewport()->setAcceptDrops(true);
     lvFiles_->viewport()->installEventFilter(this);
+    // A checked job takes its output name before the unchecked ones.
+    connect(lvFiles_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {
+        if (column == 0)
+            RefreshDestinations();
+    });
     connect(lvFiles_, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (HasSelectedJob())
             Guarded([this] { PlaySelectedJob(); });
@@ -249,13 +267,11 @@ QWidget* TfrmMain::BuildOutputGroup(QWidget* parent)
     formatBox_->onProfileChosen = [this](const CurrentProfile& profile) {
         ChooseProfile(profile);
     };
-    connect(edt1_, &QLineEdit::textChanged, this, [this] {
-        editor_.SetFormatCode(profile_.CurrentFormatCode);
-        parameters_->Load();
-    });
+    connect(edt1_, &QLineEdit::textChanged, this, [this] { LoadProfile(); });
     connect(defaultButton, &QPushButton::clicked, this, [this] { parameters_->RestoreDefaults(); });
     connect(edDirectory_, &QLineEdit::textChanged, this, [this](const QString& text) {
         settings_.WriteString(settings::kSection, settings::kOutputDir, text.toStdString());
+        RefreshDestinations();
     });
     connect(browse, &QPushButton::clicked, this, [this] { Guarded([this] { BrowseOutputFolder(); }); });
     connect(open, &QPushButton::clicked, this, [this] { Guarded([this] { OpenOutputFolder(); }); });

@@ -144,6 +144,7 @@ void TfrmMain::BuildMenus()
     connect(addAction_, &QAction::triggered, this, [this] { Guarded([this] { ChooseFilesToAdd(); }); });
     connect(removeAction_, &QAction::triggered, this, [this] {
         RemoveSelectedJob(*lvFiles_);
+        RefreshDestinations();
         if (lvFiles_->topLevelItemCount() == 0)
             StopPreview();
     });

@@ -1,6 +1,5 @@
 #include "ui/output_format_box.h"
 
-#include "profiles/settings_keys.h"
 #include "profiles/text_rules.h"
 
 #include <QApplication>
@@ -49,9 +48,7 @@ void OutputFormatBox::NameBoxDoubleClicked()
         HideList();
         return;
     }
-    nameBox_->setText(QString::fromStdString(
-        settings_.ReadString(settings::kSection, settings::kFormatName, settings::kFormatNameDefault)));
-    catalog_.SelectStoredProfile(settings_);
+    nameBox_->setText(QString::fromStdString(catalog_.SelectStoredProfile(settings_)));
     ShowList();
 }
 

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <span>
 
 namespace varno::ui {
@@ -24,22 +26,30 @@ struct ComboDesign
     const char* Caption;
     int Row;
     int Column;
+    // A combo alone on its row may take the whole row, so a long choice does not widen its column.
+    bool WholeRow = false;
 };
 
+constexpr int kComboMinimumWidth = 70;
+// Room the field's own margins and cursor take beside the text.
+constexpr int kFieldMargin = 6;
+
+// The longer captions share the first column, so the two columns of fields have room for the
+// longest choices ("msmpeg4v2", "Pan and Scan", "stereo 2 channels").
 constexpr ComboDesign kVideoCombos[] = {
     {ParamCombo::VideoSize, "cmbVideoSize", "Frame Size:", 0, 0},
     {ParamCombo::VideoEncoder, "cmbVideoEncoder", "Encoder:", 0, 1},
     {ParamCombo::VideoBitRate, "cmbVideoBitRate", "BitRate (Kbps):", 1, 0},
-    {ParamCombo::FrameRate, "cmbFrameRate", "FrameRate (Fps):", 1, 1},
-    {ParamCombo::Zoom, "cmbZoom", "Zoom:", 2, 0},
+    {ParamCombo::Zoom, "cmbZoom", "Zoom:", 1, 1},
+    {ParamCombo::FrameRate, "cmbFrameRate", "FrameRate (Fps):", 2, 0},
 };
 
 constexpr ComboDesign kAudioCombos[] = {
     {ParamCombo::SampleRate, "cmbSamplerate", "SampleRate (Hz):", 0, 0},
     {ParamCombo::AudioEncoder, "cmbAudioEncoder", "Encoder:", 0, 1},
-    {ParamCombo::Channel, "cmbChannel", "Channel:", 1, 0},
-    {ParamCombo::Volume, "cmbVolume", "Volume:", 1, 1},
+    {ParamCombo::Channel, "cmbChannel", "Channel:", 1, 0, true},
     {ParamCombo::AudioBitRate, "cmbAudioBitRate", "BitRate (Kbps):", 2, 0},
+    {ParamCombo::Volume, "cmbVolume", "Volume:", 2, 1},
 };
 
 QStringList ToQStringList(const std::vector<std::string>& items)
@@ -62,16 +72,29 @@ char TypedCharacter(const QKeyEvent& key)
     return text[0].unicode() < 0x80 ? static_cast<char>(text[0].unicode()) : '?';
 }
 
+// The field is as wide as its longest choice needs, so no choice is cut when it is picked.
+void FitLongestItem(QComboBox& combo)
+{
+    int widest = 0;
+    for (int index = 0; index < combo.count(); ++index)
+        widest = std::max(widest, combo.fontMetrics().horizontalAdvance(combo.itemText(index)));
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = combo.isEditable();
+    const QSize needed = combo.style()->sizeFromContents(
+        QStyle::CT_ComboBox, &option, QSize(widest + kFieldMargin, combo.fontMetrics().height()), &combo);
+    combo.setMinimumWidth(std::max(kComboMinimumWidth, needed.width()));
+}
+
 QGroupBox* CreateGroup(const char* title, QWidget* parent)
 {
     auto* group = new QGroupBox(QString::fromLatin1(title), parent);
     auto* grid = new QGridLayout(group);
-    grid->setContentsMargins(8, 4, 8, 6);
-    grid->setHorizontalSpacing(6);
+    grid->setContentsMargins(6, 4, 6, 6);
+    grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(4);
-    // The first column holds the longer choices ("Full Screen", "stereo 2 channels").
-    grid->setColumnStretch(1, 3);
-    grid->setColumnStretch(3, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     return group;
 }
 } // namespace
@@ -80,7 +103,7 @@ ParameterPanel::ParameterPanel(ParameterEditor& editor, QWidget* parent) : QWidg
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(6);
     videoGroup_ = CreateGroup("Video Options", this);
     audioGroup_ = CreateGroup("Audio Options", this);
     row->addWidget(videoGroup_);
@@ -95,7 +118,10 @@ ParameterPanel::ParameterPanel(ParameterEditor& editor, QWidget* parent) : QWidg
             auto* caption = new QLabel(QString::fromLatin1(design.Caption), group);
             caption->setBuddy(combo);
             grid->addWidget(caption, design.Row, design.Column * 2);
-            grid->addWidget(combo, design.Row, design.Column * 2 + 1);
+            if (design.WholeRow)
+                grid->addWidget(combo, design.Row, 1, 1, 3, Qt::AlignLeft);
+            else
+                grid->addWidget(combo, design.Row, design.Column * 2 + 1);
         }
     }
     for (std::size_t index = 0; index < kParamComboCount; ++index)
@@ -109,7 +135,7 @@ QComboBox* ParameterPanel::CreateCombo(ParamCombo which)
     combo->setItemDelegate(new ComboItemDelegate(combo));
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(4);
-    combo->setMinimumWidth(70);
+    combo->setMinimumWidth(kComboMinimumWidth);
     if (combos_[which].Editable) {
         combo->setEditable(true);
         // Typed values are checked and stored by the editor, never added to the list or completed.
@@ -207,9 +233,14 @@ void ParameterPanel::RunChangeHandler(ParamCombo which)
     });
 }
 
-bool ParameterPanel::FilterKey(ParamCombo which, QObject* field, QEvent* event)
+bool ParameterPanel::FilterKey(ParamCombo which, QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !Combo(which) || field != Combo(which)->lineEdit())
+    // The keyboard's keys go to the combo (its field hands the focus on to it), and the combo passes
+    // them to the field past the field's own event filters; keys sent to the field itself come here
+    // from the field. Each key arrives through exactly one of the two.
+    QComboBox* combo = Combo(which);
+    if (event->type() != QEvent::KeyPress || !combo || !combo->lineEdit() ||
+        (watched != combo && watched != combo->lineEdit()))
         return false;
     const char key = TypedCharacter(*static_cast<QKeyEvent*>(event));
     if (key == 0)
@@ -218,7 +249,7 @@ bool ParameterPanel::FilterKey(ParamCombo which, QObject* field, QEvent* event)
     Guarded([&] {
         if (which == ParamCombo::VideoSize) {
             // The filter looks at the field as it is now, typed text included.
-            combos_[which].Text = Combo(which)->currentText().toStdString();
+            combos_[which].Text = combo->currentText().toStdString();
             passes = editor_.SizeKeyFilter(combos_[which], key);
         } else {
             passes = editor_.DigitKeyFilter(key);
@@ -263,6 +294,7 @@ void ParameterPanel::ShowCombo(ParamCombo which)
     if (shown != items) {
         combo->clear();
         combo->addItems(items);
+        FitLongestItem(*combo);
     }
     combo->setMaxVisibleItems(std::max(1, state.DropDownCount));
     if (combo->currentIndex() != state.ItemIndex)

@@ -40,7 +40,7 @@ private:
     void Picked(ParamCombo combo, int index);
     void Typed(ParamCombo combo, const QString& text);
     void RunChangeHandler(ParamCombo combo);
-    bool FilterKey(ParamCombo combo, QObject* field, QEvent* event);
+    bool FilterKey(ParamCombo combo, QObject* watched, QEvent* event);
     // Shows the state in the widgets without raising their change events.
     void ShowState();
     void ShowCombo(ParamCombo combo);

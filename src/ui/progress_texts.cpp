@@ -19,17 +19,21 @@ std::string ShortenForLabel(const std::string& caption)
     return (text.left(44) + ".." + (hasExtension ? text.mid(dot) : QString())).toStdString();
 }
 
-ProgressTexts TextsOfProgress(const TProgressInfo& info, int taskCount, std::int64_t elapsedMicroseconds)
+ProgressTexts TextsOfProgress(const TProgressInfo& info, int taskCount, const WatchedPace& pace)
 {
     ProgressTexts texts;
     // The total is unknown for some inputs; the bar then stays at 0 rather than dividing by it.
     texts.Percent = ProgressPercent(info).value_or(0);
     texts.Time = std::to_string(ConvertedMicroseconds(info) / 1000000) + " Second";
-    texts.Length = std::to_string(info.TotalDuration / 1000000) + " Second";
+    texts.Length = info.TotalDuration > 0 ? std::to_string(info.TotalDuration / 1000000) + " Second"
+                                          : std::string(kUnknownLength);
     texts.Size = std::to_string(info.CurrentSize / 1000) + " kb";
     texts.Counter = FormatText("[%d/%d]", info.TaskIndex + 1, taskCount);
-    texts.Speed = std::to_string(FramesPerSecond(info, elapsedMicroseconds)) + " fps";
-    if (const std::optional<std::int64_t> left = RemainingMicroseconds(elapsedMicroseconds, info))
+    // The window first hears of a job some way into it, so a rate of its own would count frames made
+    // before its clock started; the engine measures from the job's start, after a whole second.
+    if (info.FPS > 0)
+        texts.Speed = std::to_string(info.FPS) + " fps";
+    if (const std::optional<std::int64_t> left = RemainingAtPace(pace.First, info, pace.ElapsedMicroseconds))
         texts.Remaining = ClockText(*left) + " left";
     return texts;
 }

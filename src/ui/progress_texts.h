@@ -11,18 +11,26 @@ namespace varno::ui {
 // extension with the dot.
 std::string ShortenForLabel(const std::string& caption);
 
+inline constexpr const char* kUnknownLength = "Unknown";
+
 struct ProgressTexts
 {
     int Percent = 0;       // 0 when the total is unknown
     std::string Time;      // "12 Second"
-    std::string Length;    // "60 Second"
+    std::string Length;    // "60 Second", "Unknown"
     std::string Size;      // "1234 kb"
     std::string Counter;   // "[1/3]"
-    std::string Speed;     // "25 fps"
+    std::string Speed;     // "25 fps", empty until the engine has measured it
     std::string Remaining; // "0:00:48 left", empty while unknown
 };
 
-// `elapsedMicroseconds` is the wall time the job has run; it gives the remaining-time estimate.
-ProgressTexts TextsOfProgress(const TProgressInfo& info, int taskCount, std::int64_t elapsedMicroseconds);
+// The job's pace as the window watched it: its first report and the converting time since.
+struct WatchedPace
+{
+    TProgressInfo First;
+    std::int64_t ElapsedMicroseconds = 0;
+};
+
+ProgressTexts TextsOfProgress(const TProgressInfo& info, int taskCount, const WatchedPace& pace);
 
 } // namespace varno::ui

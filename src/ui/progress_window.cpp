@@ -4,6 +4,7 @@
 #include "profiles/text_rules.h"
 #include "render/bitmap_image.h"
 #include "render/fitted_drawing.h"
+#include "ui/elided_label.h"
 #include "ui/progress_texts.h"
 
 #include <QCheckBox>
@@ -33,9 +34,9 @@ QLabel* Caption(const char* text, QWidget* parent)
     return new QLabel(QString::fromLatin1(text), parent);
 }
 
-QLabel* Value(const char* name, QWidget* parent)
+ElidedLabel* Value(const char* name, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new ElidedLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
@@ -86,7 +87,6 @@ TfrmProgress::TfrmProgress(ProgressWindowServices services, QWidget* parent)
     notice_->setPalette(blue);
     previewLabel_->setObjectName("imgPreview");
     previewLabel_->setFixedSize(kPreviewWidth, kPreviewHeight);
-    output_->setFixedWidth(283);
     bar_->setObjectName("progbarFile");
     bar_->setRange(0, 100);
     bar_->setTextVisible(true);
@@ -105,14 +105,22 @@ TfrmProgress::TfrmProgress(ProgressWindowServices services, QWidget* parent)
     layout->setContentsMargins(10, 8, 10, 8);
     layout->addWidget(notice_, 0, Qt::AlignHCenter);
     layout->addWidget(previewLabel_, 0, Qt::AlignHCenter);
+    // Two figures a row, then the speed and the file name each across the whole width; a value takes
+    // only the room of its cell, so a long name or figure is shortened, never drawn over its neighbour.
     auto* figures = new QGridLayout;
-    const std::pair<const char*, QLabel*> rows[] = {{"Current Time:", time_}, {"Length:", length_},
-                                                    {"File Size:", size_},    {"Progress:", counter_},
-                                                    {"File:", output_},       {"Speed:", speed_}};
-    for (int row = 0; row < static_cast<int>(std::size(rows)); ++row) {
-        figures->addWidget(Caption(rows[row].first, this), row / 2, (row % 2) * 2);
-        figures->addWidget(rows[row].second, row / 2, (row % 2) * 2 + 1);
+    figures->setHorizontalSpacing(6);
+    const std::pair<const char*, ElidedLabel*> pairs[] = {
+        {"Current Time:", time_}, {"Length:", length_}, {"File Size:", size_}, {"Progress:", counter_}};
+    for (int index = 0; index < static_cast<int>(std::size(pairs)); ++index) {
+        figures->addWidget(Caption(pairs[index].first, this), index / 2, (index % 2) * 2);
+        figures->addWidget(pairs[index].second, index / 2, (index % 2) * 2 + 1);
     }
+    figures->addWidget(Caption("Speed:", this), 2, 0);
+    figures->addWidget(speed_, 2, 1, 1, 3);
+    figures->addWidget(Caption("File:", this), 3, 0);
+    figures->addWidget(output_, 3, 1, 1, 3);
+    figures->setColumnStretch(1, 1);
+    figures->setColumnStretch(3, 1);
     layout->addLayout(figures);
     layout->addWidget(bar_);
     layout->addWidget(shutDown_);
@@ -145,8 +153,8 @@ TfrmProgress::TfrmProgress(ProgressWindowServices services, QWidget* parent)
 void TfrmProgress::ShowForRun()
 {
     setFixedSize(kWidth, kHeight);
-    for (QLabel* label : {time_, size_, length_, counter_, output_, speed_})
-        label->clear();
+    for (ElidedLabel* label : {time_, size_, length_, counter_, output_, speed_})
+        label->SetFullText(QString());
     open_->setChecked(true);
     ShowPaused(false);
     preview_.fill(QColor(PreviewBackground));
@@ -163,19 +171,21 @@ void TfrmProgress::ShowProgress(const TProgressInfo& info, const std::string& ca
     if (info.TaskIndex != jobIndex_) {
         jobIndex_ = info.TaskIndex;
         jobClock_.start();
+        firstReport_ = info;
         pausedNanoseconds_ = 0;
         if (pauseClock_.isValid())
             pauseClock_.start();
     }
-    const ProgressTexts texts = TextsOfProgress(info, services_.Component.TaskCount(), JobMicroseconds());
+    const ProgressTexts texts =
+        TextsOfProgress(info, services_.Component.TaskCount(), WatchedPace{firstReport_, JobMicroseconds()});
     bar_->setValue(texts.Percent);
-    time_->setText(QString::fromStdString(texts.Time));
-    length_->setText(QString::fromStdString(texts.Length));
-    size_->setText(QString::fromStdString(texts.Size));
-    counter_->setText(QString::fromStdString(texts.Counter));
-    output_->setText(QString::fromStdString(ShortenForLabel(caption)));
-    speed_->setText(
-        QString::fromStdString(texts.Remaining.empty() ? texts.Speed : texts.Speed + ", " + texts.Remaining));
+    time_->SetFullText(QString::fromStdString(texts.Time));
+    length_->SetFullText(QString::fromStdString(texts.Length));
+    size_->SetFullText(QString::fromStdString(texts.Size));
+    counter_->SetFullText(QString::fromStdString(texts.Counter));
+    output_->SetFullText(QString::fromStdString(ShortenForLabel(caption)));
+    const bool both = !texts.Speed.empty() && !texts.Remaining.empty();
+    speed_->SetFullText(QString::fromStdString(texts.Speed + (both ? ", " : "") + texts.Remaining));
 }
 
 void TfrmProgress::JobEnded()

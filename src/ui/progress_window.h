@@ -23,6 +23,8 @@ class QPushButton;
 
 namespace varno::ui {
 
+class ElidedLabel;
+
 // One notice of the update notice file: a line of text and the address it leads to.
 struct TAdInfo
 {
@@ -84,12 +86,12 @@ private:
     QPlainTextEdit* notice_;
     QLabel* previewLabel_;
     QImage preview_;
-    QLabel* time_;
-    QLabel* length_;
-    QLabel* size_;
-    QLabel* counter_;
-    QLabel* output_;
-    QLabel* speed_;
+    ElidedLabel* time_;
+    ElidedLabel* length_;
+    ElidedLabel* size_;
+    ElidedLabel* counter_;
+    ElidedLabel* output_;
+    ElidedLabel* speed_;
     QProgressBar* bar_;
     QCheckBox* shutDown_;
     QCheckBox* open_;
@@ -100,6 +102,7 @@ private:
     // The job's converting time: paused spans do not count towards its speed.
     std::int64_t JobMicroseconds() const;
     QElapsedTimer jobClock_;
+    TProgressInfo firstReport_; // the job's first report, where the window's clock starts
     QElapsedTimer pauseClock_;
     std::int64_t pausedNanoseconds_ = 0;
     int jobIndex_ = -1;

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QTreeWidget>
 #include <cstring>
@@ -67,6 +68,11 @@ bool RunControl::Start()
     options.Profile =
         ReadJobProfile(services_.Settings, services_.FormatFile, StoredFormatCode(services_.Settings));
     plan_ = AddRunTasks(component, rows, options, services_.Settings, services_.MessageBoxes);
+    // The list names the files this run writes.
+    for (std::size_t task = 0; task < plan_.TaskRows.size(); ++task) {
+        if (QTreeWidgetItem* row = services_.Jobs.topLevelItem(plan_.TaskRows[task]))
+            row->setText(3, QFileInfo(QString::fromStdString(plan_.OutputFiles[task])).fileName());
+    }
     failures_.clear();
     for (const JobFailure& failure : plan_.Failures) {
         if (const TlvFilesRecord* record = RecordOfRow(failure.Row))

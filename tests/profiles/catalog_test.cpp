@@ -84,22 +84,22 @@ protected:
     int RowOf(const std::string& text) const { return list.FindRow(text); }
 };
 
-TEST_F(CatalogListTest, WithoutSettingsEveryCategoryIsCollapsedAndTheDefaultNameShows)
+TEST_F(CatalogListTest, WithoutSettingsEveryCategoryIsCollapsedAndTheDefaultCodesNameShows)
 {
-    EXPECT_EQ(list.BuildCatalog(settings), "Apple iPod Video MPEG-4 Movie (*.mp4)");
+    EXPECT_EQ(list.BuildCatalog(settings), "iPod Video H.264 (*.mp4)") << "code 1, which a run uses";
     ASSERT_EQ(list.Rows().size(), 28u);
     for (const CatalogRow& row : list.Rows()) {
         EXPECT_TRUE(row.Info.IsCategory);
         EXPECT_TRUE(row.Info.Collapsed);
     }
-    EXPECT_EQ(list.ItemIndex(), -1) << "the default name matches no row";
+    EXPECT_EQ(list.ItemIndex(), -1) << "its category is collapsed";
     EXPECT_EQ(list.ProfileNames()[21][5], "HD MPEG-4 Video (*.mp4)");
     EXPECT_EQ(list.ProfileNames()[21][9], "");
     EXPECT_EQ(list.BuiltHeight(), 362);
     EXPECT_EQ(list.PopupHeight(), 28 * 20 + 20 > 386 ? 386 : 28 * 20 + 20);
 
     CatalogList zune(Edition::Zune);
-    zune.BuildCatalog(settings);
+    EXPECT_EQ(zune.BuildCatalog(settings), "ZUNE - MPEG-4 AVC Video (*.mp4)");
     EXPECT_EQ(zune.Rows().size(), 3u) << "only the edition's own catalog is listed";
     EXPECT_EQ(zune.BuiltHeight(), 80);
     EXPECT_EQ(zune.PopupHeight(), 80);
@@ -157,6 +157,28 @@ TEST_F(CatalogListTest, StoredStatesRestoreExpandedCategoriesAndTheChosenRow)
     EXPECT_EQ(list.ItemIndex(), RowOf("GPhone MPEG-4 Movie (*.mp4)"));
     EXPECT_FALSE(list.Rows()[3].Info.Collapsed);
     EXPECT_TRUE(list.Rows()[6].Info.Collapsed) << "a value that is not a number reads as collapsed";
+}
+
+TEST_F(CatalogListTest, WithoutAStoredNameTheStoredCodeIsNamedAsTheEditionCallsIt)
+{
+    struct Case
+    {
+        Edition CatalogEdition;
+        const char* Code;
+        const char* Name;
+    };
+    const Case cases[] = {
+        {Edition::General, "403", "PSP H.264/AVC Video (*.mp4)"},
+        {Edition::Zune, "2", "ZUNE - Windows Media Video (*.wmv)"},
+        {Edition::Zune, "403", ""}, // a code the edition does not have names nothing
+        {Edition::General, "junk", "iPod Video H.264 (*.mp4)"},
+    };
+    for (const Case& c : cases) {
+        settings.WriteString("settings", "FormatCode", c.Code);
+        CatalogList catalog(c.CatalogEdition);
+        EXPECT_EQ(catalog.BuildCatalog(settings), c.Name) << c.Code;
+    }
+    EXPECT_EQ(settings.ReadString("settings", "FormatName", "<none>"), "<none>") << "showing stores nothing";
 }
 
 TEST_F(CatalogListTest, SavingTheStateWritesEveryCategory)

@@ -26,6 +26,11 @@ SampleRate=24000,48000
 AudioEncoder=aac
 Channel=mono 1 channel,stereo 2 channels
 Volume=25%,50%,75%,100%,125%,150%,175%,200%,250%,300%,350%,400%
+iVideoBitRate=2
+iVideoEncoder=1
+iSampleRate=1
+iChannel=1
+iVolume=3
 [formatInfo8]
 Format=mp3
 FileExt=mp3
@@ -58,7 +63,7 @@ AudioEncoder=
     IniFile settings{folder.File("settings.ini")};
 };
 
-TEST_F(FormatParametersTest, ListsFillTheCombosAndStoredChoicesAreRestored)
+TEST_F(FormatParametersTest, ListsFillTheCombosStoredChoicesAreRestoredAndTheRestShowTheProfilesDefaults)
 {
     settings.WriteString("formatInfo7", "paraVideoSize", "480x272");
     settings.WriteString("formatInfo7", "paraAudioBitRate", "80");
@@ -70,13 +75,15 @@ TEST_F(FormatParametersTest, ListsFillTheCombosAndStoredChoicesAreRestored)
     EXPECT_EQ(combos[ParamCombo::VideoSize].Items,
               (std::vector<std::string>{"320x240", "368x208", "480x272"}));
     EXPECT_EQ(combos[ParamCombo::VideoSize].ItemIndex, 2);
-    EXPECT_EQ(combos[ParamCombo::VideoBitRate].Text, "768") << "the stored default 768 is in the list";
     EXPECT_EQ(combos[ParamCombo::AudioBitRate].ItemIndex, -1);
     EXPECT_EQ(combos[ParamCombo::AudioBitRate].Text, "80") << "a value not in the list shows as typed";
-    EXPECT_EQ(combos[ParamCombo::SampleRate].Text, "44100");
     EXPECT_EQ(combos[ParamCombo::FrameRate].Text, "29.97");
-    EXPECT_EQ(combos[ParamCombo::VideoEncoder].Text, "h264") << "position 0 by default";
     EXPECT_EQ(combos[ParamCombo::Volume].ItemIndex, -1) << "a position beyond the list selects nothing";
+    // Nothing stored: the profile's default position, which is what a run converts with.
+    EXPECT_EQ(combos[ParamCombo::VideoBitRate].ItemIndex, 2);
+    EXPECT_EQ(combos[ParamCombo::SampleRate].Text, "48000");
+    EXPECT_EQ(combos[ParamCombo::VideoEncoder].Text, "mpeg-4");
+    EXPECT_EQ(combos[ParamCombo::Channel].Text, "stereo 2 channels");
     EXPECT_EQ(combos[ParamCombo::Zoom].Items, ProfileZoomItems());
     EXPECT_EQ(combos[ParamCombo::Zoom].Text, "Pan and Scan");
     EXPECT_EQ(combos[ParamCombo::Channel].DropDownCount, 2);

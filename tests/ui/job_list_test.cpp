@@ -1,11 +1,15 @@
 #include "fixtures/media_fixtures.h"
+#include "fixtures/media_info.h"
+#include "jobs/job_profile.h"
 #include "main_window_fixture.h"
 #include "ui/job_list.h"
 #include "ui/progress_window.h"
 #include "ui/run_control.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -38,6 +42,25 @@ protected:
         ADD_FAILURE() << name;
         return nullptr;
     }
+    // Starts the checked jobs and waits until the run is over.
+    void RunJobs()
+    {
+        QAction* start = mainWindow->findChild<QAction*>("mnuStart");
+        start->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 60000));
+    }
+
+    std::vector<std::string> Destinations()
+    {
+        std::vector<std::string> names;
+        for (int row = 0; row < List().topLevelItemCount(); ++row) {
+            names.push_back(List().topLevelItem(row)->text(3).toStdString());
+            EXPECT_EQ(static_cast<ui::JobRow*>(List().topLevelItem(row))->Record().DestFile,
+                      Settings().ReadString("settings", "OutPutDir", "") + "/" + names.back());
+        }
+        return names;
+    }
+
     MediaFixtures fixtures{folder};
 };
 
@@ -70,6 +93,75 @@ TEST_F(JobListTest, AddingSkipsFoldersDuplicatesAndFilesThatDoNotOpen)
     EXPECT_EQ(list.topLevelItem(1)->text(0), tone);
     EXPECT_EQ(static_cast<ui::JobRow*>(list.topLevelItem(1))->Record().BatchIndex, 4);
     EXPECT_EQ(window.Component().TaskCount(), 0) << "probing leaves no task behind";
+}
+
+TEST_F(JobListTest, TheDestinationColumnNamesWhatTheRunWrites)
+{
+    Settings().WriteString("settings", "FormatCode", std::to_string(CodeOf("WAV - Waveform Audio (*.wav)")));
+    ui::TfrmMain& window = Show();
+    std::filesystem::create_directories(folder.File("a"));
+    std::filesystem::create_directories(folder.File("b"));
+    const std::string first = folder.File("a/clip.avi");
+    const std::string second = folder.File("b/clip.mp4");
+    std::filesystem::copy_file(fixtures.VideoWithAudio(), first);
+    std::filesystem::copy_file(fixtures.VideoWithAudio(), second);
+    window.AddFiles({QString::fromStdString(first), QString::fromStdString(second),
+                     QString::fromStdString(fixtures.AudioOnly())});
+    EXPECT_EQ(Destinations(),
+              (std::vector<std::string>{"clip_(new).wav", "clip_(new_1).wav", "tone_(new).wav"}));
+
+    ChooseProfile(1);
+    EXPECT_EQ(Destinations(),
+              (std::vector<std::string>{"clip_(new).mp4", "clip_(new_1).mp4", "tone_(new).mp4"}));
+
+    Find<QLineEdit>("edDirectory")->setText(QString::fromStdString(folder.File("elsewhere")));
+    std::filesystem::create_directories(folder.File("elsewhere"));
+    WriteTextFile(folder.File("elsewhere/tone_(new).mp4"), "taken");
+    ChooseProfile(1);
+    EXPECT_EQ(Destinations(),
+              (std::vector<std::string>{"clip_(new).mp4", "clip_(new_1).mp4", "tone_(new_1).mp4"}));
+
+    // The run names only its checked jobs: the second clip takes the first name.
+    List().topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(Destinations(),
+              (std::vector<std::string>{"clip_(new_1).mp4", "clip_(new).mp4", "tone_(new_1).mp4"}));
+    List().topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+    RunJobs();
+    EXPECT_FALSE(Track(folder.File("elsewhere/clip_(new).mp4"), "Video").empty());
+    EXPECT_EQ(static_cast<ui::JobRow*>(List().topLevelItem(1))->Record().DestFile,
+              folder.File("elsewhere/clip_(new).mp4"));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("elsewhere/clip_(new_1).mp4")));
+    EXPECT_EQ(List().topLevelItem(1)->text(3), "clip_(new).mp4") << "the column still names what was written";
+}
+
+TEST_F(JobListTest, ARunConvertsWithTheChoicesTheCombosShowWhenNothingIsStored)
+{
+    ui::TfrmMain& window = Show();
+    EXPECT_EQ(Find<QComboBox>("cmbFrameRate")->currentText(), "29.97");
+    EXPECT_EQ(Find<QComboBox>("cmbChannel")->currentText(), "stereo 2 channels");
+    EXPECT_EQ(Find<QComboBox>("cmbVolume")->currentText(), "100%");
+    EXPECT_EQ(Find<QComboBox>("cmbAudioBitRate")->currentText(), "128");
+    const StoredChoices run = ReadJobProfile(Settings(), FormatFile(), 1).Choices;
+    EXPECT_EQ(run.FrameRate, "29.97");
+    EXPECT_EQ(run.Channel, "2");
+    EXPECT_EQ(run.Volume, "256");
+    EXPECT_EQ(run.AudioBitRate, "128");
+    EXPECT_EQ(run.VideoSize, Find<QComboBox>("cmbVideoSize")->currentText().toStdString());
+
+    window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio())});
+    RunJobs();
+    const std::string mp4 = folder.File("out/clip_(new).mp4");
+    EXPECT_EQ(Track(mp4, "Video")["FrameRate"], "29.970");
+    EXPECT_EQ(Track(mp4, "Audio")["Channels"], "2");
+    EXPECT_EQ(Track(mp4, "Audio")["SamplingRate"], "44100");
+
+    // Start commits the frame size the field shows: the DV profile's only one.
+    ChooseProfile(CodeOf("DV - NTSC -Digital Video Format (*.dv)"));
+    EXPECT_EQ(Find<QComboBox>("cmbVideoSize")->currentText(), "720x480");
+    RunJobs();
+    const TrackInfo dv = Track(folder.File("out/clip_(new).dv"), "Video");
+    EXPECT_EQ(dv.count("Width") ? dv.at("Width") + "x" + dv.at("Height") : "", "720x480");
+    EXPECT_TRUE(prompter.prompts.empty()) << prompter.Texts()[0];
 }
 
 TEST_F(JobListTest, RemoveSelectsTheNextRowAndClearEmptiesTheList)

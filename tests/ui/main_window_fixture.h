@@ -2,12 +2,14 @@
 // prompter and a desktop that record what the window asks of them.
 #pragma once
 
+#include "profiles/catalog_data.h"
 #include "profiles/edition.h"
 #include "profiles/ini_file.h"
 #include "recording_desktop.h"
 #include "support/recording_prompter.h"
 #include "support/temp_folder.h"
 #include "ui/main_window.h"
+#include "ui/output_format_box.h"
 
 #include <QApplication>
 #include <filesystem>
@@ -45,6 +47,27 @@ protected:
         mainWindow->show();
         QApplication::processEvents();
         return *mainWindow;
+    }
+
+    // The code of the profile the edition in force calls `name`.
+    static int CodeOf(const std::string& name)
+    {
+        for (const ProfileEntry& profile : CatalogProfiles(BuiltEdition())) {
+            if (profile.Name == name)
+                return profile.Code;
+        }
+        ADD_FAILURE() << name;
+        return -1;
+    }
+
+    // Chooses a profile as a press on its row of the catalog list does: stored, then shown.
+    void ChooseProfile(int code)
+    {
+        const std::string name = FindProfile(BuiltEdition(), code).value_or(ProfileEntry{}).Name;
+        IniFile settings = Settings();
+        settings.WriteString("settings", "FormatName", name);
+        settings.WriteString("settings", "FormatCode", std::to_string(code));
+        mainWindow->FormatBox()->onProfileChosen(CurrentProfile{name, std::to_string(code)});
     }
 
     template <class Widget>

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -61,7 +62,8 @@ TEST_F(MainWindowTest, FirstShowWithoutSettingsFileUsesEveryDefault)
     EXPECT_EQ(Find<QSlider>("trcVolume")->maximum(), 128);
     EXPECT_FALSE(Find<QCheckBox>("ckMute")->isChecked());
     EXPECT_EQ(Find<QLineEdit>("edDirectory")->text().toStdString(), settings::DefaultOutputFolder());
-    EXPECT_EQ(Find<QLineEdit>("edt1")->text().toStdString(), "Apple iPod Video MPEG-4 Movie (*.mp4)");
+    EXPECT_EQ(Find<QLineEdit>("edt1")->text().toStdString(), FindProfile(BuiltEdition(), 1)->Name)
+        << "the profile a run converts with";
 
     OpenMenu(Find<QMenu>("mnuSkin"));
     EXPECT_EQ(window.CheckedSkin(), 0);
@@ -79,6 +81,13 @@ TEST_F(MainWindowTest, FirstShowWithoutSettingsFileUsesEveryDefault)
     const auto* jobs = Find<QTreeWidget>("lvFiles");
     ASSERT_EQ(jobs->columnCount(), 5);
     EXPECT_EQ(jobs->headerItem()->text(3), "Destination File");
+    const QHeaderView& header = *jobs->header();
+    for (int column = 0; column < jobs->columnCount(); ++column) {
+        EXPECT_GT(header.sectionSize(column),
+                  header.fontMetrics().horizontalAdvance(jobs->headerItem()->text(column)))
+            << "caption " << column << " shows whole";
+    }
+    EXPECT_LE(header.length(), jobs->viewport()->width()) << "every column is in view";
     EXPECT_EQ(jobs->topLevelItemCount(), 0);
     for (const char* hidden : {"btnSettings", "cbOutputFormat", "btnStop", "btnPause", "btnResume", "mmoLog"})
         EXPECT_FALSE(Find<QWidget>(hidden)->isVisible()) << hidden;
@@ -100,8 +109,8 @@ TEST_F(MainWindowTest, StoredValuesOutOfRangeFallBack)
     EXPECT_EQ(Find<QComboBox>("cbOutputFormat")->currentIndex(), -1);
     EXPECT_EQ(Find<QLineEdit>("edt1")->text(), "No such profile");
     EXPECT_EQ(window.FormatBox()->List()->currentRow(), -1);
-    for (std::size_t combo = 0; combo < kParamComboCount; ++combo)
-        EXPECT_FALSE(window.Parameters()->Combo(static_cast<ParamCombo>(combo))->isEnabled()) << combo;
+    EXPECT_EQ(window.Profile().CurrentFormatCode, "1") << "the code a run reads";
+    EXPECT_EQ(Find<QComboBox>("cmbFrameRate")->currentText(), "29.97");
 
     OpenMenu(Find<QMenu>("mnuSkin"));
     EXPECT_EQ(window.CheckedSkin(), -1);

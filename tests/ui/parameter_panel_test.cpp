@@ -3,9 +3,13 @@
 #include "profiles/settings_keys.h"
 #include "ui/parameter_panel.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 namespace varno::test {
@@ -30,6 +34,15 @@ protected:
         combo->setFocus(Qt::TabFocusReason);
         combo->lineEdit()->selectAll();
         QTest::keyClicks(combo->lineEdit(), text);
+    }
+
+    // Clicks into the field and types as a keyboard does: every key goes to the focused widget.
+    void TypeOnKeyboard(QComboBox* combo, const char* text)
+    {
+        QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+        combo->lineEdit()->selectAll();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClicks(QApplication::focusWidget(), text);
     }
 
     void LeaveField() { Find<QWidget>("cmbVideoEncoder")->setFocus(Qt::TabFocusReason); }
@@ -70,6 +83,91 @@ TEST_F(ParameterPanelTest, KeyFiltersRefuseKeysWithABeepOrAMessage)
     EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Please enter numerical."});
     EXPECT_EQ(Stored("paraVideoBitRate"), "9");
     EXPECT_EQ(Stored("iVideoBitRate"), "-1");
+}
+
+TEST_F(ParameterPanelTest, KeyFiltersActOnTheKeyboardsKeysAfterEveryProfileChange)
+{
+    ShowProfile(1);
+    const int dv = CodeOf("DV - NTSC -Digital Video Format (*.dv)");
+    auto* sizes = Find<QComboBox>("cmbVideoSize");
+    auto* bitRates = Find<QComboBox>("cmbAudioBitRate");
+    for (const int code : {1, dv, 1, dv}) {
+        ChooseProfile(code);
+        prompter = RecordingPrompter{};
+
+        TypeOnKeyboard(sizes, "640x480xqqx");
+        EXPECT_EQ(sizes->currentText(), "640x480") << code;
+        EXPECT_EQ(prompter.beeps, 4) << code;
+
+        TypeOnKeyboard(Find<QComboBox>("cmbVideoBitRate"), "9a");
+        EXPECT_EQ(Find<QComboBox>("cmbVideoBitRate")->currentText(), "9") << code;
+        EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Please enter numerical."}) << code;
+        if (bitRates->isEnabled()) {
+            TypeOnKeyboard(bitRates, "1x2");
+            EXPECT_EQ(bitRates->currentText(), "12") << code;
+        }
+    }
+}
+
+TEST_F(ParameterPanelTest, WithNothingStoredTheCombosShowTheProfilesDefaults)
+{
+    Show();
+    const std::pair<const char*, const char*> shown[] = {
+        {"cmbVideoSize", "320x240"}, {"cmbFrameRate", "29.97"},  {"cmbChannel", "stereo 2 channels"},
+        {"cmbVolume", "100%"},       {"cmbAudioBitRate", "128"}, {"cmbSamplerate", "44100"},
+        {"cmbVideoEncoder", "h264"},
+    };
+    for (const auto& [name, text] : shown)
+        EXPECT_EQ(Find<QComboBox>(name)->currentText().toStdString(), text) << name;
+
+    ChooseProfile(CodeOf("DV - NTSC -Digital Video Format (*.dv)"));
+    EXPECT_EQ(Find<QComboBox>("cmbVideoSize")->currentText(), "720x480") << "the profile's only size";
+    EXPECT_EQ(Find<QComboBox>("cmbSamplerate")->currentText(), "48000");
+    EXPECT_EQ(Settings().Load().Entries(settings::FormatSection(1)).size(), 0u) << "showing stores nothing";
+}
+
+// The room a combo leaves for its text.
+int FieldWidth(const QComboBox& combo)
+{
+    if (combo.lineEdit())
+        return combo.lineEdit()->width();
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    return combo.style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo)
+        .width();
+}
+
+TEST_F(ParameterPanelTest, EveryChoiceOfEveryProfileFitsItsFieldAndNoCaptionOrFieldOverlapsAnother)
+{
+    ui::ParameterPanel& panel = ShowProfile(1);
+    for (const ProfileEntry& profile : CatalogProfiles(BuiltEdition())) {
+        ChooseProfile(profile.Code);
+        QApplication::processEvents();
+        std::vector<QWidget*> parts;
+        for (QGroupBox* group : {panel.VideoGroup(), panel.AudioGroup()}) {
+            for (QWidget* part : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                parts.push_back(part);
+                EXPECT_TRUE(group->contentsRect().contains(part->geometry()))
+                    << profile.Name << ": " << part->objectName().toStdString();
+            }
+        }
+        for (std::size_t a = 0; a < parts.size(); ++a) {
+            for (std::size_t b = a + 1; b < parts.size(); ++b) {
+                if (parts[a]->parentWidget() == parts[b]->parentWidget())
+                    EXPECT_FALSE(parts[a]->geometry().intersects(parts[b]->geometry()))
+                        << profile.Name << ": " << parts[a]->objectName().toStdString() << " / "
+                        << parts[b]->objectName().toStdString();
+            }
+        }
+        for (std::size_t index = 0; index < kParamComboCount; ++index) {
+            const QComboBox& combo = *panel.Combo(static_cast<ParamCombo>(index));
+            for (int item = 0; item < combo.count(); ++item) {
+                EXPECT_LE(combo.fontMetrics().horizontalAdvance(combo.itemText(item)), FieldWidth(combo))
+                    << profile.Name << ": " << combo.itemText(item).toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(ParameterPanelTest, PickingAnItemStoresPositionAndValue)

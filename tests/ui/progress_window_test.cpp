@@ -5,6 +5,7 @@
 #include "ui/progress_texts.h"
 #include "ui/progress_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -36,25 +37,60 @@ TEST(ProgressTexts, LongCaptionsKeepTheirStartAndExtension)
 
 TEST(ProgressTexts, FiguresOfOneReport)
 {
+    TProgressInfo first;
+    first.CurrentDuration = 2'500'000;
     TProgressInfo info;
     info.TaskIndex = 1;
     info.CurrentDuration = 12'500'000;
     info.TotalDuration = 50'000'000;
     info.CurrentSize = 1'234'567;
     info.FPS = 42;
-    const ui::ProgressTexts texts = ui::TextsOfProgress(info, 3, 5'000'000);
+    // 10 s converted in the 5 s watched: the 37.5 s left take 18.75 s.
+    const ui::ProgressTexts texts = ui::TextsOfProgress(info, 3, {first, 5'000'000});
     EXPECT_EQ(texts.Percent, 25);
     EXPECT_EQ(texts.Time, "12 Second");
     EXPECT_EQ(texts.Length, "50 Second");
     EXPECT_EQ(texts.Size, "1234 kb");
     EXPECT_EQ(texts.Counter, "[2/3]");
     EXPECT_EQ(texts.Speed, "42 fps");
-    EXPECT_EQ(texts.Remaining, "0:00:15 left");
+    EXPECT_EQ(texts.Remaining, "0:00:18 left");
 
     info.CurrentDuration = 10'000'000'000'000'000; // no output time yet
-    EXPECT_EQ(ui::TextsOfProgress(info, 3, 1000).Percent, 0);
+    EXPECT_EQ(ui::TextsOfProgress(info, 3, {}).Percent, 0);
     info.TotalDuration = -1;
-    EXPECT_EQ(ui::TextsOfProgress(info, 3, 1000).Percent, 0);
+    EXPECT_EQ(ui::TextsOfProgress(info, 3, {}).Percent, 0);
+}
+
+TEST(ProgressTexts, SpeedTimeLeftAndLengthAreShownOnlyWhenTheyMeanSomething)
+{
+    constexpr std::int64_t kNoOutputTimeYet = 10'000'000'000'000'000;
+    const struct
+    {
+        const char* Situation;
+        int Fps;
+        std::int64_t Current, Total, FirstCurrent, Watched;
+        const char *Speed, *Remaining, *Length;
+    } cases[] = {
+        {"the job's first report", 0, 800'000, 60'000'000, 800'000, 0, "", "", "60 Second"},
+        {"under a second watched", 0, 1'500'000, 60'000'000, 800'000, 700'000, "", "", "60 Second"},
+        {"measured", 25, 4'800'000, 60'000'000, 800'000, 4'000'000, "25 fps", "0:00:55 left", "60 Second"},
+        {"unknown length", 25, 4'800'000, -1, 800'000, 4'000'000, "25 fps", "", "Unknown"},
+        {"no output time yet", 25, kNoOutputTimeYet, 60'000'000, kNoOutputTimeYet, 4'000'000, "25 fps", "",
+         "60 Second"},
+    };
+    for (const auto& c : cases) {
+        TProgressInfo first;
+        first.CurrentDuration = c.FirstCurrent;
+        TProgressInfo info;
+        info.Frame = 1330;
+        info.FPS = c.Fps;
+        info.CurrentDuration = c.Current;
+        info.TotalDuration = c.Total;
+        const ui::ProgressTexts texts = ui::TextsOfProgress(info, 1, {first, c.Watched});
+        EXPECT_EQ(texts.Speed, c.Speed) << c.Situation;
+        EXPECT_EQ(texts.Remaining, c.Remaining) << c.Situation;
+        EXPECT_EQ(texts.Length, c.Length) << c.Situation;
+    }
 }
 
 class ProgressWindowTest : public ::testing::Test
@@ -115,6 +151,39 @@ TEST_F(ProgressWindowTest, EachShowResetsTheRunButKeepsTheShutDownChoice)
     EXPECT_TRUE(progress.ShutDownAfterRun());
     EXPECT_EQ(Find<QProgressBar>("progbarFile")->value(), 0);
     EXPECT_EQ(progress.PreviewPicture().pixelColor(5, 5), QColor(166, 202, 240)) << "no frame yet";
+    progress.close();
+}
+
+TEST_F(ProgressWindowTest, LongNamesAndFiguresStayInsideTheirOwnPlaces)
+{
+    ui::TfrmProgress& progress = Window();
+    progress.ShowForRun();
+    TProgressInfo info;
+    info.Frame = 987654321;
+    info.FPS = 1234567890;
+    info.CurrentSize = 9'000'000'000'000'000;
+    info.CurrentDuration = 8'000'000'000'000'000;
+    info.TotalDuration = 9'000'000'000'000'000;
+    progress.ShowProgress(info, "/media/" + std::string(60, 'W') + ".mkv");
+    QApplication::processEvents();
+    EXPECT_EQ(progress.size(), QSize(450, 490));
+
+    std::vector<QLabel*> labels;
+    for (QLabel* label : progress.findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty() && label->objectName() != "imgPreview")
+            labels.push_back(label);
+    }
+    ASSERT_EQ(labels.size(), 12u) << "six captions and six values";
+    for (std::size_t a = 0; a < labels.size(); ++a) {
+        EXPECT_TRUE(progress.rect().contains(labels[a]->geometry())) << labels[a]->objectName().toStdString();
+        for (std::size_t b = a + 1; b < labels.size(); ++b) {
+            EXPECT_FALSE(labels[a]->geometry().intersects(labels[b]->geometry()))
+                << labels[a]->text().toStdString() << " / " << labels[b]->text().toStdString();
+        }
+    }
+    auto* file = Find<QLabel>("lblOutput");
+    EXPECT_EQ(file->text().toStdString(), "/media/" + std::string(37, 'W') + "...mkv");
+    EXPECT_EQ(file->toolTip(), file->text()) << "a name too long for its place is in the tooltip";
     progress.close();
 }
 

@@ -64,6 +64,12 @@ TEST_F(MainWindowTest, AboutShowsTheProductWithItsVersionAndOpensTheSite)
     EXPECT_EQ(about.findChild<QPushButton*>("btnOk")->text(), "&Ok");
 
     auto* link = about.findChild<QLabel*>("lblWebSite");
+    about.show();
+    QApplication::processEvents();
+    EXPECT_GE(link->width(), link->sizeHint().width()) << "the whole address shows";
+    for (const QLabel* label : std::initializer_list<const QLabel*>{name, link})
+        EXPECT_TRUE(about.rect().contains(label->geometry())) << label->objectName().toStdString();
+    about.hide();
     emit link->linkActivated(QString::fromStdString(window.Global().WebSiteUrl()));
     EXPECT_EQ(desktop.urls, std::vector<std::string>{window.Global().WebSiteUrl()});
     EXPECT_EQ(&window.AboutWindow(), &about);
