@@ -132,7 +132,7 @@ void TConversionTask::CloseAndEnd()
     try {
         for (auto& probe : probes_)
             probe->CloseFile();
-        engine_.CloseAll();
+        engine_.CloseAllChecked();
     } catch (const std::exception& failure) {
         Fail(failure.what());
     }

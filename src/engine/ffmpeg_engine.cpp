@@ -71,7 +71,7 @@ void TFFmpeg::CloseFiles()
     av_frame_free(&decoded_);
 }
 
-void TFFmpeg::CloseAll()
+void TFFmpeg::CloseAllChecked()
 {
     CloseFiles();
     if (!closeFailure_.empty())

@@ -150,10 +150,15 @@ public:
     {
         return inputs_.at(static_cast<std::size_t>(index)).Context;
     }
-    // Closes every file (an output that received no data is deleted), keeping the settings. Throws
-    // FFmpegException with the file's name and the system's reason when an output could not be written
-    // to its end (a full disk), after every file has been closed.
-    void CloseAll();
+    // Closes every file (an output that received no data is deleted), keeping the settings.
+    void CloseAll()
+    {
+        CloseFiles();
+        closeFailure_.clear();
+    }
+    // CloseAll that throws FFmpegException with the file's name and the system's reason when an output
+    // could not be written to its end (a full disk), after every file has been closed.
+    void CloseAllChecked();
 
 protected:
     void CloseFiles() override;

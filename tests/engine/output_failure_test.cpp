@@ -106,7 +106,7 @@ TEST_F(OutputFailureTest, AWriteRefusedAnywhereInTheFileFailsTheJobAndTheNextCon
     ASSERT_TRUE(std::filesystem::exists(whole));
     const auto size = static_cast<std::int64_t>(std::filesystem::file_size(whole));
 
-    // The first bytes, the middle, and the very end (the last flush and the file's close).
+    // Refused from the first byte on, from the middle on, and only the last byte.
     for (const std::int64_t room : {std::int64_t{0}, size / 2, size - 1}) {
         SCOPED_TRACE(room);
         const std::string refused = folder.File("refused.avi");
