@@ -135,7 +135,10 @@ TAudioPath::~TAudioPath()
 
 void TAudioPath::EncodeBlock(const AVFrame& decoded, double syncTime, bool& atStart)
 {
-    if (decoded.nb_samples <= 0)
+    // A block that does not tell its rate, channels or sample format (a damaged file) cannot be placed
+    // or converted.
+    if (decoded.nb_samples <= 0 || decoded.sample_rate <= 0 || decoded.ch_layout.nb_channels <= 0 ||
+        decoded.format <= AV_SAMPLE_FMT_NONE || decoded.format >= AV_SAMPLE_FMT_NB)
         return;
     State& state = *state_;
     state.Fit(decoded);

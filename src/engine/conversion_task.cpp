@@ -1,5 +1,6 @@
 #include "engine/conversion_task.h"
 
+#include "engine/failed_outputs.h"
 #include "engine/thread_priority.h"
 #include "media/logger.h"
 #include "media/main_thread.h"
@@ -63,6 +64,8 @@ void TConversionTask::Fail(const std::string& message)
     LoggerInstance().LogMessage(&engine_, llQuiet, message);
     std::lock_guard<std::mutex> lock(stateLock_);
     failed_ = true;
+    // A run whose output could not be closed cleanly did not finish, whatever the loop said.
+    finished_ = false;
     failureMessage_ = message;
 }
 
@@ -121,17 +124,20 @@ void TConversionTask::Run()
     CloseAndEnd();
 }
 
-// The last steps of every task, run or not: its files are closed (empty outputs go), then its end is
-// reported; each step runs even when the one before failed.
+// The last steps of every task, run or not: its files are closed (empty outputs go, and every output
+// of a failed task), then its end is reported; each step runs even when the one before failed.
 void TConversionTask::CloseAndEnd()
 {
+    const std::vector<std::string> outputs = engine_.OutputFileNames();
     try {
         for (auto& probe : probes_)
             probe->CloseFile();
-        engine_.CloseAll();
+        engine_.CloseAllChecked();
     } catch (const std::exception& failure) {
         Fail(failure.what());
     }
+    if (Failed())
+        RemoveOutputsOfFailedTask(outputs);
     try {
         EndOfTask();
     } catch (const std::exception& failure) {

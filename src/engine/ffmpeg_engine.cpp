@@ -1,9 +1,13 @@
 #include "engine/ffmpeg_engine.h"
 
+#include "engine/ffmpeg_exception.h"
 #include "media/codec_lock.h"
+#include "media/error_text.h"
+#include "media/file_names.h"
 #include "media/unicode_io.h"
 
 #include <filesystem>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -43,13 +47,15 @@ void TFFmpeg::CloseFiles()
     outputEntries_.clear();
     for (TOutputFile& output : outputs_) {
         const bool wroteFile = output.Context->pb != nullptr;
-        if (wroteFile)
-            CloseOutputFile(&output.Context->pb);
+        const int closed = wroteFile ? CloseOutputFile(&output.Context->pb) : 0;
+        if (closed < 0 && closeFailure_.empty())
+            closeFailure_ = FormatErrorText(output.FileName, closed);
         avformat_free_context(output.Context);
+        const std::string path = DisplayFileName(output.FileName);
         std::error_code error;
-        if (wroteFile && std::filesystem::is_regular_file(output.FileName, error) &&
-            std::filesystem::file_size(output.FileName, error) == 0)
-            std::filesystem::remove(output.FileName, error);
+        if (wroteFile && std::filesystem::is_regular_file(path, error) &&
+            std::filesystem::file_size(path, error) == 0)
+            std::filesystem::remove(path, error);
     }
     outputs_.clear();
     outputNames_.clear();
@@ -63,6 +69,13 @@ void TFFmpeg::CloseFiles()
     totals_ = TTranscodeTotals{};
     stopRequested_ = false;
     av_frame_free(&decoded_);
+}
+
+void TFFmpeg::CloseAllChecked()
+{
+    CloseFiles();
+    if (!closeFailure_.empty())
+        throw FFmpegException(std::exchange(closeFailure_, {}));
 }
 
 // Codecs, paths, filters and logs of a conversion; the files stay open.

@@ -151,7 +151,14 @@ public:
         return inputs_.at(static_cast<std::size_t>(index)).Context;
     }
     // Closes every file (an output that received no data is deleted), keeping the settings.
-    void CloseAll() { CloseFiles(); }
+    void CloseAll()
+    {
+        CloseFiles();
+        closeFailure_.clear();
+    }
+    // CloseAll that throws FFmpegException with the file's name and the system's reason when an output
+    // could not be written to its end (a full disk), after every file has been closed.
+    void CloseAllChecked();
 
 protected:
     void CloseFiles() override;
@@ -170,6 +177,7 @@ private:
     void DumpMapping();
     void WriteHeaders();
     void RunLoop();
+    void RequireSomethingConverted() const;
     int ChooseInputFile(bool& tryAgain);
     bool ProcessPacket(TInputEntry& input, AVPacket* packet);
     void CopyPacket(TOutputEntry& output, TInputEntry& input, const AVPacket& packet);
@@ -183,6 +191,8 @@ private:
     int ScalerFlags() const;
     void FlushEncoders(const TInputEntry& input);
     void WriteFrame(TOutputEntry& output, AVPacket& packet);
+    // Writes every output's trailer and flushes it; throws for the first output that failed.
+    void WriteTrailers();
     void WriteSubtitle(TOutputEntry& output, AVSubtitle& subtitle);
     void Report(bool last, int fileIndex);
     void EndTranscoding();
@@ -207,6 +217,7 @@ private:
     std::unique_ptr<TVideoStatsFile> statsFile_;
     TQpHistogram qpHistogram_{}; // the task's own, so tasks running side by side keep theirs apart
     std::vector<std::uint8_t> subtitleBuffer_;
+    std::string closeFailure_; // the first output that could not be closed cleanly, with its reason
 };
 
 } // namespace varno

@@ -134,7 +134,7 @@ void TFFmpeg::DeliverFrame(TInputEntry& input, AVFrame& frame)
     const AVFrame& picture = type == AVMEDIA_TYPE_VIDEO && preparation_
                                  ? preparation_->Prepare(frame, input.Pts, decodedPictures_)
                                  : frame;
-    if (type == AVMEDIA_TYPE_AUDIO && settings.AudioVolume != 256)
+    if (type == AVMEDIA_TYPE_AUDIO && settings.AudioVolume != 256 && frame.ch_layout.nb_channels > 0)
         ScaleVolume(frame, settings.AudioVolume);
     if (settings.RateEmu) {
         const std::int64_t ahead = input.Pts - (av_gettime_relative() - input.WallStart);

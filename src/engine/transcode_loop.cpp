@@ -2,6 +2,8 @@
 // size and frame limits, and the end with flushing, trailers and the last report.
 #include "engine/ffmpeg_engine.h"
 #include "engine/ffmpeg_exception.h"
+#include "media/error_text.h"
+#include "media/file_names.h"
 #include "media/media_names.h"
 #include "media/text_printf.h"
 
@@ -92,12 +94,27 @@ bool TFFmpeg::Transcode()
             }
         }
         RunLoop();
+        if (!stopRequested_)
+            RequireSomethingConverted();
     } catch (...) {
         EndTranscoding();
         throw;
     }
     EndTranscoding();
     return !stopRequested_;
+}
+
+// An input that ended before any of its streams gave a packet to write (a file cut right after its
+// header, or damaged beyond decoding) fails its task instead of leaving a file with nothing in it.
+void TFFmpeg::RequireSomethingConverted() const
+{
+    for (const TOutputEntry& output : outputEntries_) {
+        if (output.FramesWritten > 0)
+            return;
+    }
+    const AVFormatContext* input = inputs_.empty() ? nullptr : inputs_.front().Context;
+    throw FFmpegException(FormatErrorText(input && input->url ? DisplayFileName(input->url) : std::string(),
+                                          AVERROR_INVALIDDATA));
 }
 
 int TFFmpeg::ChooseInputFile(bool& tryAgain)
@@ -263,8 +280,7 @@ void TFFmpeg::RunLoop()
         if (entry.DecodingNeeded)
             ProcessPacket(entry, nullptr);
     }
-    for (TOutputFile& output : outputs_)
-        av_write_trailer(output.Context);
+    WriteTrailers();
     Report(true, -1);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/ffmpeg_engine.h"
 #include "engine/ffmpeg_exception.h"
 #include "media/codec_lock.h"
+#include "media/error_text.h"
 #include "media/media_names.h"
 #include "media/option_store.h"
 #include "media/read_whole_file.h"
@@ -450,6 +451,8 @@ void TFFmpeg::WriteHeaders()
             LogText(llError, text);
             throw FFmpegException(text);
         }
+        if (context->pb && context->pb->error < 0)
+            throw FFmpegException(FormatErrorText(outputs_[file].FileName, context->pb->error));
     }
 }
 

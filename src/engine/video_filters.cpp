@@ -26,6 +26,14 @@ void TFFmpeg::ConfigureFilters(TOutputEntry& output, const TInputEntry& input)
     source.Width = parameters.width;
     source.Height = parameters.height;
     source.PixelFormat = parameters.format;
+    // A damaged or cut file may not tell its pictures' shape before one is decoded. The chain is built
+    // for a likely one; the first picture of another shape gets a chain of its own.
+    if (source.PixelFormat <= AV_PIX_FMT_NONE || source.PixelFormat >= AV_PIX_FMT_NB)
+        source.PixelFormat = AV_PIX_FMT_YUV420P;
+    if ((source.Width <= 0 || source.Height <= 0) && encoder.width > 0 && encoder.height > 0) {
+        source.Width = encoder.width + output.CropLeft + output.CropRight;
+        source.Height = encoder.height + output.CropTop + output.CropBottom;
+    }
     source.TimeBase = input.Stream->time_base;
     source.SampleAspect = input.Stream->sample_aspect_ratio.num > 0 ? input.Stream->sample_aspect_ratio
                                                                     : parameters.sample_aspect_ratio;

@@ -40,6 +40,12 @@ TPictureShape CroppedShape(int width, int height, int format, const TCropBands& 
     return {width - bands.Left - bands.Right, height - bands.Top - bands.Bottom, format};
 }
 
+// A damaged or cut file may tell no pixel format or size before its first picture is decoded.
+bool KnownShape(int width, int height, int format)
+{
+    return width > 0 && height > 0 && format > AV_PIX_FMT_NONE && format < AV_PIX_FMT_NB;
+}
+
 const char* PixelFormatName(int format)
 {
     const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(format));
@@ -75,10 +81,28 @@ struct TVideoPath::State
     {
         if (!view || !temp || !packet)
             throw std::bad_alloc();
+        if (KnownShape(inputWidth, inputHeight, inputPixelFormat))
+            FitToEncoder();
+        else
+            shapeKnown = false;
+    }
+
+    void FitToEncoder()
+    {
         if (expected != TPictureShape{encoder->width, encoder->height, encoder->pix_fmt}) {
             WritableTemp();
             NewScaler();
         }
+    }
+
+    // The source did not tell its pictures' shape: the first picture does.
+    void TakeFirstShape(const AVFrame& picture)
+    {
+        shapeKnown = true;
+        firstWidth = picture.width;
+        firstHeight = picture.height;
+        expected = CroppedShape(picture.width, picture.height, picture.format, firstBands);
+        FitToEncoder();
     }
 
     void Log(TLogLevel level, const std::string& message) const
@@ -261,6 +285,7 @@ struct TVideoPath::State
     int firstWidth;
     int firstHeight;
     TPictureShape expected;
+    bool shapeKnown = true;
     ScalerPtr scaler;
 
     FramePtr view; // the picture being encoded; a reference, released after each picture
@@ -290,9 +315,13 @@ void TVideoPath::EncodePicture(const AVFrame& picture, double syncTime, float in
                                const std::atomic<bool>& stop)
 {
     State& state = *state_;
+    if (!KnownShape(picture.width, picture.height, picture.format))
+        return;
     const int copies = std::min(state.SyncCopies(syncTime), state.settings.MaxFrames - state.framesWritten);
     if (copies <= 0)
         return;
+    if (!state.shapeKnown)
+        state.TakeFirstShape(picture);
     // The crop bands follow a size change, so it is handled before cropping.
     state.FollowSizeChange(picture);
     const TReleaseOnExit release{state.view.get()};

@@ -45,6 +45,7 @@ public:
     // `encoder` is opened with its size and pixel format; the source pictures arrive with
     // `inputWidth` x `inputHeight` in `inputPixelFormat` (before cropping). Pictures that arrive at the
     // encoder's size and format, without bands, pass unscaled; a later change of their size is refused.
+    // A shape the source did not tell (size 0, no pixel format) is taken from the first picture.
     TVideoPath(AVCodecContext* encoder, AVStream* stream, int inputWidth, int inputHeight,
                int inputPixelFormat, const TVideoPathSettings& settings, EngineLog log, PacketWriter write,
                TTranscodeTotals& totals);

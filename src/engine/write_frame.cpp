@@ -1,4 +1,5 @@
-// Writing one packet of an output stream: through its bitstream filters, then the interleaving muxer.
+// Writing one packet of an output stream: through its bitstream filters, then the interleaving muxer;
+// and the end of every output file. A write the file system refuses ends the conversion.
 #include "engine/ffmpeg_engine.h"
 #include "engine/ffmpeg_exception.h"
 #include "media/error_text.h"
@@ -46,9 +47,29 @@ void TFFmpeg::WriteFrame(TOutputEntry& output, AVPacket& packet)
             av_rescale_q(packet.pts + std::max<std::int64_t>(packet.duration, 0), timeBase, AV_TIME_BASE_Q);
     }
     ++output.FramesWritten;
-    const int written = av_interleaved_write_frame(context, &packet);
+    int written = av_interleaved_write_frame(context, &packet);
+    // A failed write of the buffered bytes (a full disk) is kept by the file, not always returned.
+    if (written >= 0 && context->pb && context->pb->error < 0)
+        written = context->pb->error;
     if (written < 0)
         throw FFmpegException(FormatErrorText("av_interleaved_write_frame()", written));
+}
+
+void TFFmpeg::WriteTrailers()
+{
+    std::string failure;
+    for (TOutputFile& output : outputs_) {
+        int result = av_write_trailer(output.Context);
+        if (AVIOContext* file = output.Context->pb) {
+            avio_flush(file);
+            if (result >= 0 && file->error < 0)
+                result = file->error;
+        }
+        if (result < 0 && failure.empty())
+            failure = FormatErrorText(output.FileName, result);
+    }
+    if (!failure.empty())
+        throw FFmpegException(failure);
 }
 
 } // namespace varno

@@ -3,6 +3,7 @@
 #include "media/text_printf.h"
 
 #include <cerrno>
+#include <cstring>
 
 extern "C" {
 #include <libavutil/error.h>
@@ -41,11 +42,23 @@ const char* KnownErrorText(int code)
     }
 }
 
+// The system's own description of a code made from an error number ("Permission denied"), or nullptr
+// for the library's tag codes and numbers the system does not know. -1 is left out: the libraries
+// return it as a plain "failed" far more often than as the number of a refused operation.
+const char* SystemErrorText(int code)
+{
+    if (code >= -1 || code <= -4096)
+        return nullptr;
+    return strerrordesc_np(-code);
+}
+
 } // namespace
 
 std::string FormatErrorText(const std::string& prefix, int code)
 {
     const char* text = KnownErrorText(code);
+    if (text == nullptr)
+        text = SystemErrorText(code);
     return prefix + ": " +
            (text != nullptr ? std::string(text) : FormatText("Error number %d occurred", code));
 }

@@ -5,7 +5,8 @@
 
 namespace varno {
 
-// Prefix + ": " + the code's text; codes without a text of their own give "Error number <code> occurred".
+// Prefix + ": " + the code's text. Codes made from a system error number that have no text of their own
+// take the system's description; any other code gives "Error number <code> occurred".
 std::string FormatErrorText(const std::string& prefix, int code);
 
 } // namespace varno

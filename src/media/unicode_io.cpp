@@ -9,6 +9,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -36,37 +37,64 @@ OwnIoContexts& OwnIo()
     return own;
 }
 
-int HandleOf(void* opaque)
+std::mutex failureLock;
+std::optional<TOutputWriteFailure> writeFailure;
+
+// The failure point set for the file `name` (as the libraries get it), if any.
+std::optional<TOutputWriteFailure> WriteFailureFor(const std::string& name)
 {
-    return static_cast<int>(reinterpret_cast<std::intptr_t>(opaque));
+    std::lock_guard guard(failureLock);
+    if (writeFailure && writeFailure->FileName == DisplayFileName(name))
+        return writeFailure;
+    return std::nullopt;
+}
+
+// A file opened through the program's own I/O, with the room a test's failure point leaves it.
+struct OwnFile
+{
+    int Handle = -1;
+    std::optional<TOutputWriteFailure> Failure;
+    std::int64_t Written = 0;
+};
+
+OwnFile& FileOf(void* opaque)
+{
+    return *static_cast<OwnFile*>(opaque);
 }
 
 int ReadPacket(void* opaque, std::uint8_t* buffer, int size)
 {
-    return ProtocolRead(HandleOf(opaque), buffer, size);
+    return ProtocolRead(FileOf(opaque).Handle, buffer, size);
 }
 
 int WritePacket(void* opaque, std::uint8_t* buffer, int size)
 {
-    return ProtocolWrite(HandleOf(opaque), buffer, size);
+    OwnFile& file = FileOf(opaque);
+    if (file.Failure && file.Written + size > file.Failure->Bytes)
+        return file.Failure->Code;
+    const int written = ProtocolWrite(file.Handle, buffer, size);
+    if (written > 0)
+        file.Written += written;
+    return written;
 }
 
 std::int64_t Seek(void* opaque, std::int64_t position, int whence)
 {
-    return ProtocolSeek(HandleOf(opaque), position, whence);
+    return ProtocolSeek(FileOf(opaque).Handle, position, whence);
 }
 
-AVIOContext* MakeIoContext(int handle, bool write)
+AVIOContext* MakeIoContext(int handle, bool write, std::optional<TOutputWriteFailure> failure = std::nullopt)
 {
+    auto* file = new OwnFile{handle, std::move(failure), 0};
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
     AVIOContext* io = buffer != nullptr
-                          ? avio_alloc_context(buffer, kIoBufferSize, write ? 1 : 0,
-                                               reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)),
-                                               &ReadPacket, write ? &WritePacket : nullptr, &Seek)
+                          ? avio_alloc_context(buffer, kIoBufferSize, write ? 1 : 0, file, &ReadPacket,
+                                               write ? &WritePacket : nullptr, &Seek)
                           : nullptr;
     if (io == nullptr) {
         av_free(buffer);
         ProtocolClose(handle);
+        delete file;
         return nullptr;
     }
     std::lock_guard guard(OwnIo().lock);
@@ -81,13 +109,21 @@ bool ForgetOwnIoContext(AVIOContext* io)
     return OwnIo().contexts.erase(io) > 0;
 }
 
-void FreeIoContext(AVIOContext*& io)
+// Returns the first error of the writes, the last flush or the close.
+int FreeIoContext(AVIOContext*& io)
 {
-    if (io->write_flag)
+    int result = 0;
+    if (io->write_flag) {
         avio_flush(io);
-    ProtocolClose(HandleOf(io->opaque));
+        result = io->error;
+    }
+    auto* file = static_cast<OwnFile*>(io->opaque);
+    if (::close(file->Handle) != 0 && result >= 0)
+        result = AVERROR(errno);
+    delete file;
     av_freep(&io->buffer);
     avio_context_free(&io);
+    return result;
 }
 
 bool UsesOwnIo(const std::string& libraryName)
@@ -205,29 +241,41 @@ void CloseInputFile(AVFormatContext** context)
 
 int OpenOutputFile(AVIOContext** io, const std::string& fileName, int flags, AVDictionary** options)
 {
-    const std::string name = LibraryFileName(fileName);
-    if (!UsesOwnIo(name))
+    std::string name = LibraryFileName(fileName);
+    std::optional<TOutputWriteFailure> failure = WriteFailureFor(name);
+    if (!failure && !UsesOwnIo(name))
         return avio_open2(io, name.c_str(), flags, nullptr, options);
+    if (!IsUnicodeUrl(name))
+        name = ToUnicodeUrl(DisplayFileName(name));
     int handle = -1;
     const int result = ProtocolOpen(name, (flags & AVIO_FLAG_READ) != 0 ? 2 : 1, &handle);
     if (result < 0) {
         *io = nullptr;
         return result;
     }
-    *io = MakeIoContext(handle, true);
+    *io = MakeIoContext(handle, true, std::move(failure));
     return *io != nullptr ? 0 : AVERROR(ENOMEM);
 }
 
-void CloseOutputFile(AVIOContext** io)
+int CloseOutputFile(AVIOContext** io)
 {
     if (*io == nullptr)
-        return;
+        return 0;
     if (ForgetOwnIoContext(*io)) {
-        FreeIoContext(*io);
+        const int result = FreeIoContext(*io);
         *io = nullptr;
-        return;
+        return result;
     }
-    avio_closep(io);
+    avio_flush(*io);
+    const int written = (*io)->error;
+    const int closed = avio_closep(io);
+    return written < 0 ? written : closed;
+}
+
+void SetOutputWriteFailure(std::optional<TOutputWriteFailure> failure)
+{
+    std::lock_guard guard(failureLock);
+    writeFailure = failure;
 }
 
 } // namespace varno

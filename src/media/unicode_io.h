@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct AVDictionary;
@@ -35,7 +36,19 @@ void CloseInputFile(AVFormatContext** context);
 
 // avio_open2 for writing (AVIO_FLAG_WRITE or AVIO_FLAG_READ_WRITE) a file name as the user gave it.
 int OpenOutputFile(AVIOContext** io, const std::string& fileName, int flags, AVDictionary** options);
-// avio_closep that also closes the program's own I/O.
-void CloseOutputFile(AVIOContext** io);
+// Flushes what is buffered and closes, also the program's own I/O. Returns the first error of the
+// writes, the flush or the close (the library's negative code), else 0.
+int CloseOutputFile(AVIOContext** io);
+
+// A failure point for tests, standing in for a disk that fills up: while set, the output file named
+// `FileName` is opened through the program's own I/O, and each of its writes fails with `Code` once it
+// would take the file past `Bytes` bytes.
+struct TOutputWriteFailure
+{
+    std::string FileName;
+    int Code = 0;
+    std::int64_t Bytes = 0;
+};
+void SetOutputWriteFailure(std::optional<TOutputWriteFailure> failure);
 
 } // namespace varno

@@ -167,6 +167,7 @@ TEST_F(ConvertComponentTest, AHandlerThatThrowsFailsOnlyItsTaskAndTheNextStarts)
     ASSERT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1}));
     EXPECT_TRUE(events[0].Exception);
     EXPECT_EQ(events[0].ExceptionMsg, "handler broke");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("throws.avi"))) << "a failed job leaves no file";
     EXPECT_TRUE(events[1].Finished);
     EXPECT_FALSE(events[1].Exception);
 }

@@ -16,7 +16,7 @@ extern "C" {
 namespace varno {
 namespace {
 
-TEST(ErrorText, KnownCodesHaveTheirTextsOthersTheirNumber)
+TEST(ErrorText, KnownCodesHaveTheirTextsSystemCodesTheSystemsOthersTheirNumber)
 {
     const std::pair<int, const char*> cases[] = {
         {AVERROR(ENOENT), "a.avi: No such file or directory"},
@@ -31,7 +31,13 @@ TEST(ErrorText, KnownCodesHaveTheirTextsOthersTheirNumber)
         {AVERROR(EPROTONOSUPPORT), "a.avi: Unsupported network protocol"},
         {AVERROR_PROTOCOL_NOT_FOUND, "a.avi: Unsupported network protocol"},
         {-1163346256, "a.avi: Not yet implemented in FFmpeg"},
-        {-7, "a.avi: Error number -7 occurred"},
+        {AVERROR(EACCES), "a.avi: Permission denied"},
+        {AVERROR(ENOSPC), "a.avi: No space left on device"},
+        {AVERROR(EMFILE), "a.avi: Too many open files"},
+        {AVERROR(EISDIR), "a.avi: Is a directory"},
+        {-4000, "a.avi: Error number -4000 occurred"},
+        {-1, "a.avi: Error number -1 occurred"},
+        {AVERROR_BUG, "a.avi: Error number -558323010 occurred"},
         {0, "a.avi: Error number 0 occurred"},
     };
     EXPECT_EQ(AVERROR(ENOENT), -2);

@@ -218,7 +218,7 @@ TEST_F(ProbeTest, BadFilesAreRefusedWithTheLibrarysReason)
         {fixtures.Empty(), "Invalid data found when processing input"},
         {fixtures.TextAsAvi(), "Invalid data found when processing input"},
         {fixtures.TruncatedMp4(), "Invalid data found when processing input"},
-        {folder.File("folder.avi"), "Error number -21 occurred"},
+        {folder.File("folder.avi"), "Is a directory"},
         {"/proc/self/mem", "I/O error"}, // opens, but its first bytes cannot be read
     };
     for (const auto& [path, reason] : cases) {
@@ -244,7 +244,7 @@ TEST_F(ProbeTest, AnUnreadableFileIsRefused)
     ::chmod(path.c_str(), 0);
     TAVProbe probe;
     EXPECT_FALSE(probe.LoadFile(path));
-    EXPECT_EQ(probe.LastErrMsg(), path + ": Error number -13 occurred");
+    EXPECT_EQ(probe.LastErrMsg(), path + ": Permission denied");
 }
 
 TEST_F(ProbeTest, ATruncatedAviOpensWithWhatIsLeft)
