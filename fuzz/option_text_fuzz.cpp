@@ -17,7 +17,7 @@ using varno::fuzz::Require;
 namespace {
 
 // Options that reach outside the process: a frame-hook module is loaded and run, a preset file is read
-// from any path (a device file never ends). Their own parsing is covered by the preset target.
+// from any path on the machine. Preset parsing has a target of its own.
 bool ReachesOutside(const std::string& name)
 {
     return name == "vhook" || name == "fpre";
