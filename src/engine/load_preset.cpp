@@ -6,6 +6,7 @@
 #include "media/text_printf.h"
 #include "profiles/text_rules.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -21,8 +22,13 @@ const std::optional<std::string>& CodecNameFor(const TEngineSettings& settings, 
     return settings.SubtitleCodecName;
 }
 
+// Only a plain file is a preset: a folder would read as an empty preset applied with success, and a
+// device such as /dev/zero never ends.
 std::optional<std::string> ReadPresetFile(const std::string& path)
 {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::nullopt;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return std::nullopt;

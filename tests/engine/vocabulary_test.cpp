@@ -68,6 +68,8 @@ TEST_F(VocabularyTest, BadValuesFailWithTheirMessages)
         {"newvideo", "", "At least one output file must be specified"},
         {"target", "pal-laserdisc", "Unknown target type"},
         {"fpre", "/no/such/preset.txt", "Preset \"/no/such/preset.txt\" not found"},
+        {"fpre", "/", "Preset \"/\" not found"},
+        {"fpre", "/dev/null", "Preset \"/dev/null\" not found"},
         {"vhook", "/no/such/hook.so", "Failed to add video hook function: /no/such/hook.so"},
     };
     for (const auto& [name, value, message] : cases)

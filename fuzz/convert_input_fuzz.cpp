@@ -1,0 +1,60 @@
+// Any file a user adds may be damaged or not media at all: opening it and converting its first second
+// must either work or fail the task with a message, never take the process down.
+#include "engine/ffmpeg_engine.h"
+#include "engine/option_records.h"
+#include "engine/task_setup.h"
+#include "fuzz_engine.h"
+#include "fuzz_files.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+using namespace varno;
+
+namespace {
+
+constexpr std::int64_t kOneSecond = 1000000; // µs
+
+// A small, quick output that still runs every step: decoding, scaling, resampling, encoding, muxing.
+TOutputOptions SmallMp4Output()
+{
+    TOutputOptions output;
+    output.FileFormat = "mp4";
+    output.VideoCodec = "mpeg4";
+    output.FrameSize = "96x72";
+    output.AudioCodec = "aac";
+    output.AudioSampleRate = 22050;
+    output.AudioChannels = 1;
+    output.RecordingTime = kOneSecond;
+    return output;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::PrepareEngine();
+    const fuzz::ScratchFile input("input", data, size);
+    const std::string outputName = fuzz::ScratchPath("output.mp4");
+    {
+        TFFmpeg engine;
+        TInputOptions inputOptions;
+        TOutputOptions outputOptions = SmallMp4Output();
+        std::string error;
+        if (SetUpTaskInput(engine, inputOptions, input.Path(), error) &&
+            SetUpTaskOutput(engine, outputOptions, outputName, error)) {
+            try {
+                engine.Transcode();
+            } catch (const std::exception&) {
+                // A failed task is an answer, not a fault.
+            }
+        }
+        engine.Reset();
+    }
+    std::error_code ignored;
+    std::filesystem::remove(outputName, ignored);
+    return 0;
+}
