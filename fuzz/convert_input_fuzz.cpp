@@ -5,12 +5,18 @@
 #include "engine/task_setup.h"
 #include "fuzz_engine.h"
 #include "fuzz_files.h"
+#include "probe/av_probe.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 using namespace varno;
 
@@ -32,6 +38,20 @@ TOutputOptions SmallMp4Output()
     return output;
 }
 
+// However damaged its timestamps, converting an input's first second writes about a second: a much longer
+// output means a broken time stretched the stream's clock, and on a long input that becomes hours of copies
+// of one picture, a run that never ends and a full disk.
+void CheckOutputLength(const std::string& outputName)
+{
+    constexpr std::int64_t kLongestOutput = 5 * kOneSecond;
+    TAVProbe probe;
+    if (!probe.LoadFile(outputName))
+        return;
+    const std::int64_t duration = probe.FormatContext()->duration;
+    if (duration != AV_NOPTS_VALUE && duration > kLongestOutput)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -47,7 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (SetUpTaskInput(engine, inputOptions, input.Path(), error) &&
             SetUpTaskOutput(engine, outputOptions, outputName, error)) {
             try {
-                engine.Transcode();
+                if (engine.Transcode()) {
+                    engine.Reset();
+                    CheckOutputLength(outputName);
+                }
             } catch (const std::exception&) {
                 // A failed task is an answer, not a fault.
             }

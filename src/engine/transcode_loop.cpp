@@ -26,6 +26,18 @@ struct PacketGuard
     ~PacketGuard() { av_packet_free(&packet); }
     AVPacket* packet;
 };
+
+// A packet is decoded before it is shown, so a decoding time far past its presentation time comes only from
+// damage. Taken as the stream's clock it would make the video path fill the whole span with copies of one
+// picture (hours of them for a time near the wrap-around); the packet keeps its presentation time instead.
+void DropImpossibleDts(AVPacket& packet, AVRational timeBase, float thresholdSeconds)
+{
+    if (packet.dts == AV_NOPTS_VALUE || packet.pts == AV_NOPTS_VALUE || packet.dts <= packet.pts)
+        return;
+    const std::int64_t lead = av_rescale_q(packet.dts - packet.pts, timeBase, AV_TIME_BASE_Q);
+    if (lead > static_cast<std::int64_t>(thresholdSeconds * AV_TIME_BASE))
+        packet.dts = AV_NOPTS_VALUE;
+}
 } // namespace
 
 bool TFFmpeg::Transcode()
@@ -226,6 +238,8 @@ void TFFmpeg::RunLoop()
             if (packet->pts != AV_NOPTS_VALUE)
                 packet->pts = std::llround(static_cast<double>(packet->pts) * scale);
         }
+
+        DropImpossibleDts(*packet, stream->time_base, settings.DtsDeltaThreshold);
 
         if (packet->dts != AV_NOPTS_VALUE && entry.NextPts != AV_NOPTS_VALUE &&
             (file.Context->iformat->flags & AVFMT_TS_DISCONT)) {
