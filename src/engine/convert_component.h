@@ -86,6 +86,9 @@ private:
     TConversionTask& TaskAt(int index);
     int IndexOf(const TConversionTask& task) const;
     void InstallHandlers(TConversionTask& task);
+    bool OpenForSetUp(TConversionTask& task, std::string& error);
+    void CloseSetUpFiles();
+    void ReleasePreview(const TConversionTask& task);
     void StartNext();
     void TaskEnded(TConversionTask* task);
     void DeliverAllDone();
@@ -107,6 +110,8 @@ private:
 
     std::vector<std::unique_ptr<TConversionTask>> tasks_;
     std::vector<std::unique_ptr<TaskExtras>> extras_;
+    // The one task that is not running and holds its files open: the one being set up.
+    TConversionTask* settingUp_ = nullptr;
     TAVProbe probe_;
     std::string lastError_;
     bool preview_ = false;

@@ -31,6 +31,15 @@ void TCustomFFmpeg::Reset()
     lastErrorText_.clear();
 }
 
+void TCustomFFmpeg::Release()
+{
+    CloseFiles();
+    ReleaseFrameHooks(frameHooks_);
+    settings_ = TEngineSettings{};
+    FreeOptionDefaults(optionStore_);
+    lastErrorText_.clear();
+}
+
 void TCustomFFmpeg::ApplyOption(const std::string& name, const std::string& value)
 {
     const OptionTable& vocabulary = Vocabulary();

@@ -23,6 +23,9 @@ public:
 
     // Closes every file and returns every setting to its default.
     void Reset();
+    // Closes every file and frees the settings and the option store, so an engine kept for later holds
+    // next to nothing; the next Reset sets it up again.
+    void Release();
 
     TEngineSettings& Settings() { return settings_; }
     const TEngineSettings& Settings() const { return settings_; }
