@@ -5,6 +5,8 @@
 #include "media/logger.h"
 #include "media/main_thread.h"
 
+#include <malloc.h>
+
 namespace varno {
 
 TConversionTask::TConversionTask()
@@ -236,6 +238,9 @@ void TConversionTask::CloseAndEnd()
 {
     try {
         CloseFiles();
+        // The conversion's memory goes back to the system now: in a long batch the heaps of the worker
+        // threads would otherwise keep what each task left scattered between its allocations.
+        malloc_trim(0);
     } catch (const std::exception& failure) {
         Fail(failure.what());
     }
@@ -320,6 +325,15 @@ void TConversionTask::WaitDone()
     }
     std::unique_lock<std::mutex> lock(stateLock_);
     stateChanged_.wait(lock, [this] { return done_; });
+}
+
+bool TConversionTask::JoinWorker()
+{
+    if (!Done() || worker_.get_id() == std::this_thread::get_id())
+        return false;
+    if (worker_.joinable())
+        worker_.join();
+    return true;
 }
 
 void TConversionTask::JoinThreads()

@@ -79,6 +79,9 @@ public:
     bool Done() const;
     // Blocks until Done(); on the main thread it keeps serving hand-offs and window messages.
     void WaitDone();
+    // Joins the worker thread of a run that is over, which frees its stack; false while the run is not
+    // over or when called on that very thread.
+    bool JoinWorker();
 
 private:
     void Run();

@@ -225,6 +225,7 @@ void TCustomConvertComponent::StartTask(int parallel)
 
 void TCustomConvertComponent::StartNext()
 {
+    JoinEndedWorkers();
     TConversionTask* task = nullptr;
     {
         std::lock_guard<std::mutex> lock(scheduleLock_);
@@ -235,6 +236,19 @@ void TCustomConvertComponent::StartNext()
     }
     task->Engine().ProgressInterval = static_cast<std::int64_t>(progressInterval_) * 1000;
     task->Start(parallel_, ThreadPriority);
+}
+
+// A batch of any length keeps the threads of only the last tasks or so.
+void TCustomConvertComponent::JoinEndedWorkers()
+{
+    std::vector<TConversionTask*> ended;
+    {
+        std::lock_guard<std::mutex> lock(scheduleLock_);
+        ended.swap(endedOnWorkers_);
+    }
+    std::erase_if(ended, [](TConversionTask* task) { return task->JoinWorker(); });
+    std::lock_guard<std::mutex> lock(scheduleLock_);
+    endedOnWorkers_.insert(endedOnWorkers_.end(), ended.begin(), ended.end());
 }
 
 // The end of one task (`task` is null when there was none to run).
@@ -253,8 +267,11 @@ void TCustomConvertComponent::TaskEnded(TConversionTask* task)
             DeliverTerminate(info);
         }
         std::lock_guard<std::mutex> schedule(scheduleLock_);
-        if (task)
+        if (task) {
             ++finishedCount_;
+            if (parallel_)
+                endedOnWorkers_.push_back(task);
+        }
         if (toStart_ <= 0) {
             if (finishedCount_ >= static_cast<int>(tasks_.size()) && !allFinished_)
                 allDonePending_ = true;
@@ -528,6 +545,7 @@ void TCustomConvertComponent::ClearTasks()
     extras_.clear();
     lastError_.clear();
     std::lock_guard<std::mutex> lock(scheduleLock_);
+    endedOnWorkers_.clear();
     nextIndex_ = 0;
     toStart_ = 0;
     finishedCount_ = 0;

@@ -90,6 +90,7 @@ private:
     void CloseSetUpFiles();
     void ReleasePreview(const TConversionTask& task);
     void StartNext();
+    void JoinEndedWorkers();
     void TaskEnded(TConversionTask* task);
     void DeliverAllDone();
     void DeliverTerminate(const TTerminateInfo& info);
@@ -122,6 +123,8 @@ private:
     int nextIndex_ = 0;
     int toStart_ = 0;
     int finishedCount_ = 0;
+    // Tasks that ended on a worker thread not joined yet: a thread keeps its stack until it is joined.
+    std::vector<TConversionTask*> endedOnWorkers_;
     bool parallel_ = false;
     int parallelCount_ = 0;
     bool working_ = false;

@@ -13,6 +13,14 @@ extern "C" {
 
 namespace varno {
 
+namespace {
+template <typename T>
+void ReleaseAll(std::vector<T>& list)
+{
+    std::vector<T>().swap(list);
+}
+} // namespace
+
 TFFmpeg::TFFmpeg() = default;
 
 TFFmpeg::~TFFmpeg()
@@ -63,6 +71,18 @@ void TFFmpeg::CloseFiles()
     totals_ = TTranscodeTotals{};
     stopRequested_ = false;
     av_frame_free(&decoded_);
+}
+
+// The lists and buffers a closed engine still holds for its next conversion.
+void TFFmpeg::ReleaseBuffers()
+{
+    ReleaseAll(outputEntries_);
+    ReleaseAll(outputs_);
+    ReleaseAll(outputNames_);
+    ReleaseAll(inputEntries_);
+    ReleaseAll(inputs_);
+    ReleaseAll(subtitleBuffer_);
+    filtered_.reset();
 }
 
 // Codecs, paths, filters and logs of a conversion; the files stay open.
