@@ -68,6 +68,11 @@ bool TConversionTask::SetUpInput(const TInputOptions& record, const std::string&
     if (input.FileName.empty())
         input.FileName = fileName;
     inputs_.assign(1, input);
+    // The task's own lasting objects are made before its files open, so that in a long batch they lie
+    // together instead of scattered between what each opening allocates and frees again.
+    if (probes_.empty())
+        probes_.push_back(std::make_unique<TAVProbe>());
+    outputs_.reserve(1);
     if (!OpenFiles(error)) {
         inputs_.clear();
         return false;
