@@ -45,8 +45,8 @@ public:
     // Sets the engine up with the input record (an empty file name takes `fileName`) and opens the
     // input. False with the reason in `error`; nothing of the attempt is kept.
     bool SetUpInput(const TInputOptions& record, const std::string& fileName, std::string& error);
-    // Sets up and opens one more output, with its record or, without one, the file alone. The task's
-    // files must be open (OpenFiles). False with the reason in `error`; nothing of it is kept.
+    // Sets up and opens one more output, with its record or, without one, the file alone; closed files
+    // are opened again first. False with the reason in `error`; nothing of the output is kept.
     bool SetUpOutput(const std::string& fileName, const TOutputOptions* record, std::string& error);
     // Opens the files of a task that is not running again, set up from the kept records as they were
     // at first. False with the reason in `error` (the files then stay closed).
