@@ -56,8 +56,8 @@ RunFigures RunIsolated(const std::vector<std::string>& arguments)
     }
     RunFigures figures;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(report.c_str(), "%lf %lf %ld", &figures.Seconds, &figures.CpuSeconds, &figures.PeakKiB) !=
-            3) {
+        std::sscanf(report.c_str(), "%lf %lf %ld %ld", &figures.Seconds, &figures.CpuSeconds,
+                    &figures.PeakKiB, &figures.PeakOpenFiles) < 3) {
         std::string command;
         for (const std::string& argument : arguments)
             command += " " + argument;
@@ -99,7 +99,8 @@ int RepeatCount(const std::vector<std::string>& arguments, int fallback)
 void ReportToParent(const RunFigures& figures)
 {
     const std::string text = std::to_string(figures.Seconds) + " " + std::to_string(figures.CpuSeconds) +
-                             " " + std::to_string(figures.PeakKiB) + "\n";
+                             " " + std::to_string(figures.PeakKiB) + " " +
+                             std::to_string(figures.PeakOpenFiles) + "\n";
     if (write(kReportDescriptor, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
         throw std::runtime_error("report to parent");
 }

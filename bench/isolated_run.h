@@ -9,9 +9,10 @@ namespace varno::bench {
 
 struct RunFigures
 {
-    double Seconds = 0;    // wall time of the measured work
-    double CpuSeconds = 0; // processor time of all its threads
-    long PeakKiB = 0;      // the process's peak resident memory
+    double Seconds = 0;      // wall time of the measured work
+    double CpuSeconds = 0;   // processor time of all its threads
+    long PeakKiB = 0;        // the process's peak resident memory
+    long PeakOpenFiles = -1; // the most files open at once, when the run counted them
 };
 
 // Starts this program with `arguments`, waits for it and returns the figures it reported; throws

@@ -1,9 +1,12 @@
 #include "engine/conversion_task.h"
 
 #include "engine/failed_outputs.h"
+#include "engine/task_setup.h"
 #include "engine/thread_priority.h"
 #include "media/logger.h"
 #include "media/main_thread.h"
+
+#include <malloc.h>
 
 namespace varno {
 
@@ -53,6 +56,105 @@ std::string TConversionTask::FailureMessage() const
     return failureMessage_;
 }
 
+bool TConversionTask::FilesOpen() const
+{
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return filesOpen_;
+}
+
+bool TConversionTask::SetUpInput(const TInputOptions& record, const std::string& fileName, std::string& error)
+{
+    CloseFiles();
+    TInputOptions input = record;
+    if (input.FileName.empty())
+        input.FileName = fileName;
+    inputs_.assign(1, input);
+    // The task's own lasting objects are made before its files open, so that in a long batch they lie
+    // together instead of scattered between what each opening allocates and frees again.
+    if (probes_.empty())
+        probes_.push_back(std::make_unique<TAVProbe>());
+    outputs_.reserve(1);
+    if (!OpenFiles(error)) {
+        inputs_.clear();
+        return false;
+    }
+    return true;
+}
+
+bool TConversionTask::SetUpOutput(const std::string& fileName, const TOutputOptions* record,
+                                  std::string& error)
+{
+    if (!OpenFiles(error))
+        return false;
+    TTaskOutput output{fileName, std::nullopt};
+    if (record) {
+        TOutputOptions applied = *record;
+        if (!SetUpTaskOutput(engine_, applied, fileName, error))
+            return false;
+        output.FileName = applied.FileName;
+        output.Record = applied;
+    } else if (!OpenOutput(output, error)) {
+        return false;
+    }
+    outputs_.push_back(std::move(output));
+    return true;
+}
+
+bool TConversionTask::OpenInput(std::string& error)
+{
+    TInputOptions input = inputs_.front();
+    if (!SetUpTaskInput(engine_, input, input.FileName, error))
+        return false;
+    if (probes_.empty())
+        probes_.push_back(std::make_unique<TAVProbe>());
+    probes_.front()->AttachContext(engine_.InputContext(0));
+    return true;
+}
+
+bool TConversionTask::OpenOutput(const TTaskOutput& output, std::string& error)
+{
+    if (output.Record) {
+        TOutputOptions record = *output.Record;
+        return SetUpTaskOutput(engine_, record, output.FileName, error);
+    }
+    if (engine_.OpenOutput(output.FileName, false) < 0) {
+        error = engine_.LastErrorText();
+        return false;
+    }
+    return true;
+}
+
+bool TConversionTask::OpenFiles(std::string& error)
+{
+    if (FilesOpen())
+        return true;
+    bool opened = false;
+    try {
+        opened = inputs_.empty() || OpenInput(error);
+        for (std::size_t index = 0; opened && index < outputs_.size(); ++index)
+            opened = OpenOutput(outputs_[index], error);
+    } catch (const std::exception& failure) {
+        error = failure.what();
+        opened = false;
+    }
+    if (!opened) {
+        CloseFiles();
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(stateLock_);
+    filesOpen_ = true;
+    return true;
+}
+
+void TConversionTask::CloseFiles()
+{
+    for (auto& probe : probes_)
+        probe->CloseFile();
+    engine_.Release();
+    std::lock_guard<std::mutex> lock(stateLock_);
+    filesOpen_ = false;
+}
+
 bool TConversionTask::Done() const
 {
     std::lock_guard<std::mutex> lock(stateLock_);
@@ -76,11 +178,11 @@ void TConversionTask::Start(bool onWorkerThread, TThreadPriority priority)
         if (working_ || terminated_)
             return;
     }
-    const char* refusal = engine_.OutputFileCount() == 0  ? "At least one output file must be specified"
-                          : engine_.InputFileCount() == 0 ? "At least one input file must be specified"
-                                                          : nullptr;
+    const char* refusal = outputs_.empty()  ? "At least one output file must be specified"
+                          : inputs_.empty() ? "At least one input file must be specified"
+                                            : nullptr;
     if (refusal) {
-        engine_.CloseAll();
+        CloseFiles();
         Fail(refusal);
         EndOfTask();
         return;
@@ -92,6 +194,7 @@ void TConversionTask::Start(bool onWorkerThread, TThreadPriority priority)
         terminated_ = false;
         done_ = false;
         paused_ = false;
+        stopAsked_ = false;
         onWorker_ = onWorkerThread;
     }
     if (!onWorkerThread) {
@@ -112,6 +215,19 @@ void TConversionTask::Run()
         std::lock_guard<std::mutex> lock(stateLock_);
         runner_ = std::this_thread::get_id();
     }
+    // The files open here, on the thread that converts, so a slow source does not hold the caller up.
+    std::string error;
+    if (!OpenFiles(error)) {
+        Fail(error);
+        CloseAndEnd();
+        return;
+    }
+    {
+        // Opening set the engine up afresh, which forgets a stop asked for meanwhile.
+        std::lock_guard<std::mutex> lock(stateLock_);
+        if (stopAsked_)
+            engine_.RequestStop();
+    }
     try {
         const bool finished = engine_.Transcode();
         std::lock_guard<std::mutex> lock(stateLock_);
@@ -125,7 +241,8 @@ void TConversionTask::Run()
 }
 
 // The last steps of every task, run or not: its files are closed (empty outputs go, and every output
-// of a failed task), then its end is reported; each step runs even when the one before failed.
+// of a failed task) and its engine state freed, then its end is reported; each step runs even when the
+// one before failed.
 void TConversionTask::CloseAndEnd()
 {
     const std::vector<std::string> outputs = engine_.OutputFileNames();
@@ -138,6 +255,14 @@ void TConversionTask::CloseAndEnd()
     }
     if (Failed())
         RemoveOutputsOfFailedTask(outputs);
+    try {
+        CloseFiles();
+        // The conversion's memory goes back to the system now: in a long batch the heaps of the worker
+        // threads would otherwise keep what each task left scattered between its allocations.
+        malloc_trim(0);
+    } catch (const std::exception& failure) {
+        Fail(failure.what());
+    }
     try {
         EndOfTask();
     } catch (const std::exception& failure) {
@@ -161,10 +286,14 @@ void TConversionTask::EndOfTask()
 
 void TConversionTask::RequestStop()
 {
+    {
+        // Noted before the engine is told, so a run that is still opening its files sees one or the other.
+        std::lock_guard<std::mutex> lock(stateLock_);
+        stopAsked_ = true;
+        paused_ = false;
+        stateChanged_.notify_all();
+    }
     engine_.RequestStop();
-    std::lock_guard<std::mutex> lock(stateLock_);
-    paused_ = false;
-    stateChanged_.notify_all();
 }
 
 void TConversionTask::Pause()
@@ -215,6 +344,15 @@ void TConversionTask::WaitDone()
     }
     std::unique_lock<std::mutex> lock(stateLock_);
     stateChanged_.wait(lock, [this] { return done_; });
+}
+
+bool TConversionTask::JoinWorker()
+{
+    if (!Done() || worker_.get_id() == std::this_thread::get_id())
+        return false;
+    if (worker_.joinable())
+        worker_.join();
+    return true;
 }
 
 void TConversionTask::JoinThreads()

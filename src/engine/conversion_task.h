@@ -1,5 +1,8 @@
 // A task of the conversion component: one engine with its input probes and option records, and the
 // state of its run (working, finished, failed), run on a worker thread or in the caller's thread.
+// A task holds its files open only while it is being set up and while it converts: the records that
+// set it up are kept, and its start opens the files again from them, so a batch of any size keeps the
+// files of a few tasks open at a time.
 #pragma once
 
 #include "engine/convert_events.h"
@@ -11,11 +14,19 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace varno {
+
+// One output as it was set up: its file, and its record unless it was opened without one.
+struct TTaskOutput
+{
+    std::string FileName;
+    std::optional<TOutputOptions> Record;
+};
 
 class TConversionTask
 {
@@ -28,8 +39,22 @@ public:
 
     TFFmpeg& Engine() { return engine_; }
     std::vector<std::unique_ptr<TAVProbe>>& Probes() { return probes_; }
-    std::vector<TInputOptions>& Inputs() { return inputs_; }
-    std::vector<TOutputOptions>& Outputs() { return outputs_; }
+    const std::vector<TInputOptions>& Inputs() const { return inputs_; }
+    const std::vector<TTaskOutput>& Outputs() const { return outputs_; }
+
+    // Sets the engine up with the input record (an empty file name takes `fileName`) and opens the
+    // input. False with the reason in `error`; nothing of the attempt is kept.
+    bool SetUpInput(const TInputOptions& record, const std::string& fileName, std::string& error);
+    // Sets up and opens one more output, with its record or, without one, the file alone; closed files
+    // are opened again first. False with the reason in `error`; nothing of the output is kept.
+    bool SetUpOutput(const std::string& fileName, const TOutputOptions* record, std::string& error);
+    // Opens the files of a task that is not running again, set up from the kept records as they were
+    // at first. False with the reason in `error` (the files then stay closed).
+    bool OpenFiles(std::string& error);
+    // Closes the files of a task that is not running (an output that got no data is deleted, as at the
+    // end of a run) and frees the engine's state; the records stay for OpenFiles.
+    void CloseFiles();
+    bool FilesOpen() const;
 
     bool Working() const;
     bool Terminated() const;
@@ -54,10 +79,15 @@ public:
     bool Done() const;
     // Blocks until Done(); on the main thread it keeps serving hand-offs and window messages.
     void WaitDone();
+    // Joins the worker thread of a run that is over, which frees its stack; false while the run is not
+    // over or when called on that very thread.
+    bool JoinWorker();
 
 private:
     void Run();
     void Fail(const std::string& message);
+    bool OpenInput(std::string& error);
+    bool OpenOutput(const TTaskOutput& output, std::string& error);
     void CloseAndEnd();
     void EndOfTask();
     void WaitAtSafePoint();
@@ -66,7 +96,7 @@ private:
     TFFmpeg engine_;
     std::vector<std::unique_ptr<TAVProbe>> probes_;
     std::vector<TInputOptions> inputs_;
-    std::vector<TOutputOptions> outputs_;
+    std::vector<TTaskOutput> outputs_;
 
     mutable std::mutex stateLock_;
     std::condition_variable stateChanged_;
@@ -77,6 +107,9 @@ private:
     bool done_ = true;
     bool paused_ = false;
     bool onWorker_ = false;
+    bool filesOpen_ = false;
+    // A stop asked for while the run was still opening its files (opening sets the engine up afresh).
+    bool stopAsked_ = false;
     std::string failureMessage_;
     std::thread::id runner_;
     std::thread worker_;

@@ -107,23 +107,20 @@ int TCustomConvertComponent::AddTask(const std::string& fileName, const TInputOp
         lastError_ = "The media libraries are not loaded.";
         return -1;
     }
+    CloseSetUpFiles();
     auto task = std::make_unique<TConversionTask>();
     auto extra = std::make_unique<TaskExtras>();
     extra->PreviewFlags = (preview_ ? kPreviewWindowFlag : 0) | (previewBitmap_ ? kPreviewBitmapFlag : 0);
     task->Engine().PreviewRequested = preview_ || previewBitmap_;
-    TInputOptions input = options ? *options : TInputOptions{};
     std::string error;
-    if (!SetUpTaskInput(task->Engine(), input, fileName, error)) {
+    if (!task->SetUpInput(options ? *options : TInputOptions{}, fileName, error)) {
         lastError_ = error;
         return -1;
     }
-    task->Inputs().push_back(input);
-    auto probe = std::make_unique<TAVProbe>();
-    probe->AttachContext(task->Engine().InputContext(0));
-    task->Probes().push_back(std::move(probe));
     InstallHandlers(*task);
     tasks_.push_back(std::move(task));
     extras_.push_back(std::move(extra));
+    settingUp_ = tasks_.back().get();
     return static_cast<int>(tasks_.size()) - 1;
 }
 
@@ -133,37 +130,45 @@ bool TCustomConvertComponent::SetOutputFile(int taskIndex, const std::string& fi
     CheckNotWorking("SetOutputFile");
     try {
         TConversionTask& task = TaskAt(taskIndex);
-        if (task.Engine().OutputFileCount() >= kMaxFiles) {
+        if (task.Outputs().size() >= static_cast<std::size_t>(kMaxFiles)) {
             lastError_ = FormatText("max output files %d reached", kMaxFiles);
             return false;
         }
-        if (!options) {
-            if (task.Engine().OpenOutput(fileName, false) < 0) {
-                lastError_ = task.Engine().LastErrorText();
-                return false;
-            }
-            task.Outputs().push_back(TOutputOptions{});
-            return true;
-        }
-        TOutputOptions output = *options;
         std::string error;
-        if (!SetUpTaskOutput(task.Engine(), output, fileName, error)) {
+        if (!OpenForSetUp(task, error) || !task.SetUpOutput(fileName, options, error)) {
             lastError_ = error;
             return false;
         }
         // Only a task that asks for the hook pays for turning every picture into a bitmap and back.
-        if (output.CustomHook) {
+        if (options && options->CustomHook) {
             task.Engine().CustomHookRequested = true;
             task.Engine().onCustomHook = [this, &task](TEngineHookCall& call) {
                 DeliverHook(task, call);
             };
         }
-        task.Outputs().push_back(output);
         return true;
     } catch (const std::exception& failure) {
         lastError_ = failure.what();
         return false;
     }
+}
+
+// Only the task being set up keeps its files open; the others open theirs again when they start.
+bool TCustomConvertComponent::OpenForSetUp(TConversionTask& task, std::string& error)
+{
+    if (settingUp_ != &task)
+        CloseSetUpFiles();
+    if (!task.OpenFiles(error))
+        return false;
+    settingUp_ = &task;
+    return true;
+}
+
+void TCustomConvertComponent::CloseSetUpFiles()
+{
+    if (settingUp_)
+        settingUp_->CloseFiles();
+    settingUp_ = nullptr;
 }
 
 void TCustomConvertComponent::InstallHandlers(TConversionTask& task)
@@ -194,6 +199,10 @@ void TCustomConvertComponent::StartTask(int parallel)
         parallelCount_ = parallel;
         working_ = true;
     }
+    // The first task may go on with the files it was set up with; every other opens its own at its start.
+    if (settingUp_ && (tasks_.empty() || settingUp_ != tasks_.front().get()))
+        settingUp_->CloseFiles();
+    settingUp_ = nullptr;
     if (tasks_.empty()) {
         TaskEnded(nullptr);
     } else {
@@ -216,6 +225,7 @@ void TCustomConvertComponent::StartTask(int parallel)
 
 void TCustomConvertComponent::StartNext()
 {
+    JoinEndedWorkers();
     TConversionTask* task = nullptr;
     {
         std::lock_guard<std::mutex> lock(scheduleLock_);
@@ -228,6 +238,19 @@ void TCustomConvertComponent::StartNext()
     task->Start(parallel_, ThreadPriority);
 }
 
+// A batch of any length keeps the threads of only the last tasks or so.
+void TCustomConvertComponent::JoinEndedWorkers()
+{
+    std::vector<TConversionTask*> ended;
+    {
+        std::lock_guard<std::mutex> lock(scheduleLock_);
+        ended.swap(endedOnWorkers_);
+    }
+    std::erase_if(ended, [](TConversionTask* task) { return task->JoinWorker(); });
+    std::lock_guard<std::mutex> lock(scheduleLock_);
+    endedOnWorkers_.insert(endedOnWorkers_.end(), ended.begin(), ended.end());
+}
+
 // The end of one task (`task` is null when there was none to run).
 void TCustomConvertComponent::TaskEnded(TConversionTask* task)
 {
@@ -235,6 +258,7 @@ void TCustomConvertComponent::TaskEnded(TConversionTask* task)
     {
         std::lock_guard<std::mutex> terminate(terminateLock_);
         if (task) {
+            ReleasePreview(*task);
             TTerminateInfo info;
             info.TaskIndex = IndexOf(*task);
             info.Finished = task->Finished();
@@ -243,8 +267,11 @@ void TCustomConvertComponent::TaskEnded(TConversionTask* task)
             DeliverTerminate(info);
         }
         std::lock_guard<std::mutex> schedule(scheduleLock_);
-        if (task)
+        if (task) {
             ++finishedCount_;
+            if (parallel_)
+                endedOnWorkers_.push_back(task);
+        }
         if (toStart_ <= 0) {
             if (finishedCount_ >= static_cast<int>(tasks_.size()) && !allFinished_)
                 allDonePending_ = true;
@@ -256,6 +283,18 @@ void TCustomConvertComponent::TaskEnded(TConversionTask* task)
         DeliverAllDone();
     if (startNext)
         StartNext();
+}
+
+// An ended task's preview state (its last picture, scalers and window) goes with it.
+void TCustomConvertComponent::ReleasePreview(const TConversionTask& task)
+{
+    const int index = IndexOf(task);
+    if (index < 0)
+        return;
+    TaskExtras& extra = *extras_[static_cast<std::size_t>(index)];
+    std::lock_guard<std::mutex> flags(PreviewFlagsLock());
+    ResetConverter(extra.Converter);
+    extra.Window.reset();
 }
 
 void TCustomConvertComponent::DeliverAllDone()
@@ -483,7 +522,8 @@ void TCustomConvertComponent::StopTasks(bool wait)
 void TCustomConvertComponent::RemoveTask(int index)
 {
     CheckNotWorking("RemoveTask");
-    TaskAt(index);
+    if (settingUp_ == &TaskAt(index))
+        settingUp_ = nullptr;
     tasks_.erase(tasks_.begin() + index);
     extras_.erase(extras_.begin() + index);
 }
@@ -500,10 +540,12 @@ void TCustomConvertComponent::ClearTasks()
         return;
     }
     WaitForTerminateDeliveries();
+    settingUp_ = nullptr;
     tasks_.clear();
     extras_.clear();
     lastError_.clear();
     std::lock_guard<std::mutex> lock(scheduleLock_);
+    endedOnWorkers_.clear();
     nextIndex_ = 0;
     toStart_ = 0;
     finishedCount_ = 0;
@@ -520,6 +562,10 @@ int TCustomConvertComponent::TaskCount() const
 TAVProbe* TCustomConvertComponent::InputProbe(int taskIndex, int inputIndex)
 {
     TConversionTask& task = TaskAt(taskIndex);
+    // A task not yet started describes its input from the file, opened again when it was closed.
+    std::string error;
+    if (!task.Working() && !task.Terminated() && !OpenForSetUp(task, error))
+        return nullptr;
     if (inputIndex < 0 || inputIndex >= static_cast<int>(task.Probes().size()))
         return nullptr;
     return task.Probes()[static_cast<std::size_t>(inputIndex)].get();

@@ -86,7 +86,11 @@ private:
     TConversionTask& TaskAt(int index);
     int IndexOf(const TConversionTask& task) const;
     void InstallHandlers(TConversionTask& task);
+    bool OpenForSetUp(TConversionTask& task, std::string& error);
+    void CloseSetUpFiles();
+    void ReleasePreview(const TConversionTask& task);
     void StartNext();
+    void JoinEndedWorkers();
     void TaskEnded(TConversionTask* task);
     void DeliverAllDone();
     void DeliverTerminate(const TTerminateInfo& info);
@@ -107,6 +111,8 @@ private:
 
     std::vector<std::unique_ptr<TConversionTask>> tasks_;
     std::vector<std::unique_ptr<TaskExtras>> extras_;
+    // The one task that is not running and holds its files open: the one being set up.
+    TConversionTask* settingUp_ = nullptr;
     TAVProbe probe_;
     std::string lastError_;
     bool preview_ = false;
@@ -117,6 +123,8 @@ private:
     int nextIndex_ = 0;
     int toStart_ = 0;
     int finishedCount_ = 0;
+    // Tasks that ended on a worker thread not joined yet: a thread keeps its stack until it is joined.
+    std::vector<TConversionTask*> endedOnWorkers_;
     bool parallel_ = false;
     int parallelCount_ = 0;
     bool working_ = false;

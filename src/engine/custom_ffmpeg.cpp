@@ -10,7 +10,7 @@ namespace varno {
 
 TCustomFFmpeg::TCustomFFmpeg()
 {
-    if (!AllocOptionDefaults(optionStore_, settings_.ScalerFlags))
+    if (!AllocOptionDefaults(optionStore_, Settings().ScalerFlags))
         throw std::bad_alloc();
 }
 
@@ -24,10 +24,33 @@ void TCustomFFmpeg::Reset()
 {
     CloseFiles();
     ReleaseFrameHooks(frameHooks_);
-    settings_ = TEngineSettings{};
+    settings_ = std::make_unique<TEngineSettings>();
     FreeOptionDefaults(optionStore_);
-    if (!AllocOptionDefaults(optionStore_, settings_.ScalerFlags))
+    if (!AllocOptionDefaults(optionStore_, Settings().ScalerFlags))
         throw std::bad_alloc();
+    lastErrorText_.clear();
+}
+
+TEngineSettings& TCustomFFmpeg::Settings()
+{
+    if (!settings_)
+        settings_ = std::make_unique<TEngineSettings>();
+    return *settings_;
+}
+
+const TEngineSettings& TCustomFFmpeg::Settings() const
+{
+    static const TEngineSettings kDefaults;
+    return settings_ ? *settings_ : kDefaults;
+}
+
+void TCustomFFmpeg::Release()
+{
+    CloseFiles();
+    ReleaseBuffers();
+    ReleaseFrameHooks(frameHooks_);
+    settings_.reset();
+    FreeOptionDefaults(optionStore_);
     lastErrorText_.clear();
 }
 

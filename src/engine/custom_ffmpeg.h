@@ -8,6 +8,7 @@
 #include "media/log_level.h"
 #include "media/option_store.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,12 @@ public:
 
     // Closes every file and returns every setting to its default.
     void Reset();
+    // Closes every file and frees the settings and the option store, so an engine kept for later holds
+    // next to nothing; the next Reset sets it up again.
+    void Release();
 
-    TEngineSettings& Settings() { return settings_; }
-    const TEngineSettings& Settings() const { return settings_; }
+    TEngineSettings& Settings();
+    const TEngineSettings& Settings() const;
     TOptionDefaults& OptionStore() { return optionStore_; }
     const TOptionDefaults& OptionStore() const { return optionStore_; }
     FrameHookList& FrameHooks() { return frameHooks_; }
@@ -57,10 +61,13 @@ public:
 
 protected:
     virtual void CloseFiles() {}
+    // Gives back what a closed engine keeps for its next conversion (called after CloseFiles).
+    virtual void ReleaseBuffers() {}
     void SetLastErrorText(std::string text) { lastErrorText_ = std::move(text); }
 
 private:
-    TEngineSettings settings_;
+    // Held apart, so a released engine does not keep its tables.
+    std::unique_ptr<TEngineSettings> settings_ = std::make_unique<TEngineSettings>();
     TOptionDefaults optionStore_;
     FrameHookList frameHooks_;
     std::string lastErrorText_;

@@ -17,6 +17,14 @@ extern "C" {
 
 namespace varno {
 
+namespace {
+template <typename T>
+void ReleaseAll(std::vector<T>& list)
+{
+    std::vector<T>().swap(list);
+}
+} // namespace
+
 TFFmpeg::TFFmpeg() = default;
 
 TFFmpeg::~TFFmpeg()
@@ -76,6 +84,18 @@ void TFFmpeg::CloseAllChecked()
     CloseFiles();
     if (!closeFailure_.empty())
         throw FFmpegException(std::exchange(closeFailure_, {}));
+}
+
+// The lists and buffers a closed engine still holds for its next conversion.
+void TFFmpeg::ReleaseBuffers()
+{
+    ReleaseAll(outputEntries_);
+    ReleaseAll(outputs_);
+    ReleaseAll(outputNames_);
+    ReleaseAll(inputEntries_);
+    ReleaseAll(inputs_);
+    ReleaseAll(subtitleBuffer_);
+    filtered_.reset();
 }
 
 // Codecs, paths, filters and logs of a conversion; the files stay open.

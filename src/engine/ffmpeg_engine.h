@@ -162,6 +162,7 @@ public:
 
 protected:
     void CloseFiles() override;
+    void ReleaseBuffers() override;
 
 private:
     // Stream creation (at output creation and for "newvideo" and friends).

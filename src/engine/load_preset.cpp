@@ -46,7 +46,7 @@ void TCustomFFmpeg::LoadPreset(const std::string& kind, const std::string& value
     std::optional<std::string> text;
     if (kind != "fpre") {
         const TOptionsPreset* preset = FindBuiltinPreset(value);
-        const std::optional<std::string>& codec = CodecNameFor(settings_, kind);
+        const std::optional<std::string>& codec = CodecNameFor(Settings(), kind);
         if (!preset && codec) {
             presetName = *codec + "-" + value;
             preset = FindBuiltinPreset(presetName);

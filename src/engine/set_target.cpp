@@ -121,7 +121,7 @@ void TCustomFFmpeg::SetTarget(const std::string& type, const std::string& normTe
     } else if (normText == "film") {
         norm = Norm::Film;
     } else {
-        const TRational rate = settings_.FrameRate;
+        const TRational rate = Settings().FrameRate;
         if (rate.Den == 0)
             throw FFmpegException("frame_rate is invalid.");
         std::optional<Norm> detected = NormOfRate(std::llround(rate.Num * 1000.0 / rate.Den));
@@ -134,7 +134,7 @@ void TCustomFFmpeg::SetTarget(const std::string& type, const std::string& normTe
         if (!detected)
             detected = defaultNorm == "film" ? Norm::Film : defaultNorm == "ntsc" ? Norm::Ntsc : Norm::Pal;
         norm = *detected;
-        if (settings_.Verbose > 0)
+        if (Settings().Verbose > 0)
             Log(llVerbose, "Assuming %s for target.", norm == Norm::Pal ? "PAL" : "NTSC");
     }
 
@@ -150,12 +150,12 @@ void TCustomFFmpeg::SetTarget(const std::string& type, const std::string& normTe
             if (name)
                 SetDefaultOption(optionStore_, name, value);
         }
-        settings_.AudioSampleRate = disc->SampleRate;
-        if (disc->AlwaysStereo || settings_.AudioChannels == 1)
-            settings_.AudioChannels = 2;
+        Settings().AudioSampleRate = disc->SampleRate;
+        if (disc->AlwaysStereo || Settings().AudioChannels == 1)
+            Settings().AudioChannels = 2;
         if (disc->MuxPreload > 0)
-            settings_.MuxPreload = disc->MuxPreload;
-        if (settings_.FrameAspectRatio == 0) {
+            Settings().MuxPreload = disc->MuxPreload;
+        if (Settings().FrameAspectRatio == 0) {
             Log(llInfo, "Assuming %s for aspect ratio", disc->Aspect);
             ApplyOption("aspect", disc->Aspect);
         }
@@ -164,8 +164,8 @@ void TCustomFFmpeg::SetTarget(const std::string& type, const std::string& normTe
         ApplyOption("s", pal ? "720x576" : "720x480");
         ApplyOption("pix_fmt", type == "dv50" ? "yuv422p" : pal ? "yuv420p" : "yuv411p");
         ApplyOption("r", NormRate(norm));
-        settings_.AudioSampleRate = 48000;
-        settings_.AudioChannels = 2;
+        Settings().AudioSampleRate = 48000;
+        Settings().AudioChannels = 2;
     } else {
         throw FFmpegException("Unknown target type");
     }

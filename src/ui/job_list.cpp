@@ -5,6 +5,7 @@
 #include "profiles/format_parameters.h"
 #include "profiles/output_file_name.h"
 #include "profiles/settings_keys.h"
+#include "ui/add_files_progress.h"
 
 #include <QFileInfo>
 #include <QTreeWidget>
@@ -91,7 +92,8 @@ int AddJobFiles(QTreeWidget& list, const QStringList& paths, const IniFile& sett
     const JobProfile profile = ReadJobProfile(settings, formatFile, StoredFormatCode(settings));
     const std::string zoom = profile.Zoom();
     int added = 0;
-    for (int position = 0; position < paths.size(); ++position) {
+    AddFilesProgress progress(list.window(), static_cast<int>(paths.size()));
+    for (int position = 0; position < paths.size() && progress.Next(position); ++position) {
         const QString& path = paths[position];
         if (QFileInfo(path).isDir() || Listed(list, path))
             continue;

@@ -296,7 +296,32 @@ TEST_F(ConvertComponentTest, AnInputRemovedBeforeTheStartStillEndsWithAnEvent)
     component.StartTask(1);
     WaitForAllDone();
     EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1}));
+    EXPECT_TRUE(Terminations()[0].Exception);
+    EXPECT_NE(Terminations()[0].ExceptionMsg.find("No such file or directory"), std::string::npos)
+        << Terminations()[0].ExceptionMsg;
     EXPECT_TRUE(Terminations()[1].Finished);
+}
+
+TEST_F(ConvertComponentTest, TasksSetUpInAnyOrderDescribeTheirInputAndConvert)
+{
+    const int clip = component.AddTask(fixtures.VideoWithAudio());
+    const int tone = component.AddTask(fixtures.AudioOnly());
+    ASSERT_GE(clip, 0);
+    ASSERT_GE(tone, 0);
+    TAVProbe* probe = component.InputProbe(clip, 0);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_NEAR(probe->GetFileStreamInfo().Duration / 1e6, 2.0, 0.1);
+    TOutputOptions output;
+    output.VideoCodec = "mpeg4";
+    ASSERT_TRUE(component.SetOutputFile(clip, folder.File("clip_out.avi"), &output)) << component.LastError();
+    ASSERT_TRUE(component.SetOutputFile(tone, folder.File("tone_out.wav"))) << component.LastError();
+    component.StartTask(1);
+    WaitForAllDone();
+    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1}));
+    for (const TTerminateInfo& info : Terminations())
+        EXPECT_TRUE(info.Finished) << info.TaskIndex << ": " << info.ExceptionMsg;
+    EXPECT_GT(std::filesystem::file_size(folder.File("clip_out.avi")), 10000u);
+    EXPECT_GT(std::filesystem::file_size(folder.File("tone_out.wav")), 10000u);
 }
 
 TEST_F(ConvertComponentTest, TheHookRunsOnTheWorkerUntilItAsksToStop)

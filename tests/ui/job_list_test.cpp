@@ -11,8 +11,10 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <filesystem>
@@ -191,6 +193,34 @@ TEST_F(JobListTest, FilesDroppedOnTheListAreAdded)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
     EXPECT_EQ(List().topLevelItemCount(), 1);
+}
+
+TEST_F(JobListTest, AddingManyFilesShowsHowFarItHasGotKeepsTheWindowAnsweringAndCanBeCancelled)
+{
+    ui::TfrmMain& window = Show();
+    constexpr int kFiles = 2000;
+    const std::string clip = fixtures.VideoWithAudio();
+    QStringList paths;
+    for (int index = 0; index < kFiles; ++index) {
+        const std::string name = folder.File("many" + std::to_string(index) + ".avi");
+        std::filesystem::create_hard_link(clip, name);
+        paths << QString::fromStdString(name);
+    }
+    // Runs only once the window serves events again, which it does from the moment the dialog shows.
+    QString shown;
+    QTimer::singleShot(0, &window, [&] {
+        auto* progress = window.findChild<QProgressDialog*>();
+        ASSERT_NE(progress, nullptr);
+        shown = progress->labelText();
+        progress->cancel();
+    });
+    const int added = window.AddFiles(paths);
+    EXPECT_TRUE(shown.startsWith("Adding file ")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(" of 2000...")) << shown.toStdString();
+    EXPECT_GT(added, 0);
+    EXPECT_LT(added, kFiles) << "the rest is not added once cancelled";
+    EXPECT_EQ(List().topLevelItemCount(), added);
+    EXPECT_EQ(window.findChild<QProgressDialog*>(), nullptr) << "the dialog goes when adding ends";
 }
 
 TEST_F(JobListTest, RowsAtOddPositionsTakeTheSkinsColour)

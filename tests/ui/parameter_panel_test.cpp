@@ -154,10 +154,11 @@ TEST_F(ParameterPanelTest, EveryChoiceOfEveryProfileFitsItsFieldAndNoCaptionOrFi
         }
         for (std::size_t a = 0; a < parts.size(); ++a) {
             for (std::size_t b = a + 1; b < parts.size(); ++b) {
-                if (parts[a]->parentWidget() == parts[b]->parentWidget())
+                if (parts[a]->parentWidget() == parts[b]->parentWidget()) {
                     EXPECT_FALSE(parts[a]->geometry().intersects(parts[b]->geometry()))
                         << profile.Name << ": " << parts[a]->objectName().toStdString() << " / "
                         << parts[b]->objectName().toStdString();
+                }
             }
         }
         for (std::size_t index = 0; index < kParamComboCount; ++index) {
