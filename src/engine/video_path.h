@@ -58,6 +58,11 @@ public:
     void EncodePicture(const AVFrame& picture, double syncTime, float inputQuality,
                        const std::atomic<bool>& stop);
 
+    // The source's pictures end at `endTime` (seconds, as `syncTime`): the last picture kept is repeated
+    // as the sync method repeats pictures in the middle of the stream, so the output lasts as long.
+    // Nothing is repeated once `stop` is set.
+    void EndPictures(double endTime, const std::atomic<bool>& stop);
+
     // End of stream: drains the encoder.
     void Flush();
 
@@ -72,6 +77,9 @@ public:
     std::function<void(const AVFrame& picture)> onPreview;
 
 private:
+    // Hands `copies` copies of the picture to the encoder, cropped and scaled.
+    void EncodeCopies(const AVFrame& picture, int copies, float inputQuality, const std::atomic<bool>& stop);
+
     struct State;
     State* state_;
 };
