@@ -164,6 +164,8 @@ void TFFmpeg::FlushEncoders(const TInputEntry& input)
         if (!output.EncodingNeeded || &inputEntries_[static_cast<std::size_t>(output.Source)] != &input)
             continue;
         if (output.Audio) {
+            if (SoundWithEveryPicture(output.FileIndex) && !stopRequested_)
+                output.Audio->FillUntil(PicturesEnd(output.FileIndex));
             output.Audio->Flush();
         } else if (output.Video) {
             if (output.FilterGraph) {

@@ -363,6 +363,11 @@ int TVideoPath::FramesWritten() const
     return state_->framesWritten;
 }
 
+double TVideoPath::EndTime() const
+{
+    return static_cast<double>(state_->counter) * av_q2d(state_->encoder->time_base);
+}
+
 float TVideoPath::LastQuality() const
 {
     return state_->lastQuality;

@@ -67,6 +67,8 @@ public:
     void Flush();
 
     int FramesWritten() const;
+    // Where the pictures handed to the encoder end, in seconds.
+    double EndTime() const;
     // The quality of the last encoded picture (lambda units; the report divides by 118).
     float LastQuality() const;
     // The squared errors the encoder measured (with its PSNR flag) on the last coded picture and on all.
