@@ -10,6 +10,7 @@
 #include "source_kinds.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -35,8 +36,8 @@ const char* FormatFile(Edition edition)
     return edition == Edition::Zune ? "varnozuneformat.ini" : "varnovideoformat.ini";
 }
 
-// From the start of the first sound to the end of the last.
-double SoundSeconds(const SourceKind& source)
+// From the start of the first sound to the end of the last, in seconds of the source.
+std::pair<double, double> SoundSpan(const SourceKind& source)
 {
     double start = source.Seconds;
     double end = 0;
@@ -44,7 +45,7 @@ double SoundSeconds(const SourceKind& source)
         start = std::min(start, audio.StartSeconds);
         end = std::max(end, audio.StartSeconds + audio.Seconds);
     }
-    return end - start;
+    return {start, end};
 }
 
 class ProfileMatrix : public JobRunTest, public ::testing::WithParamInterface<MatrixCase>
@@ -100,15 +101,23 @@ TEST_P(ProfileMatrix, OutputHoldsTheSourceAsTheProfileAnnounces)
     }
 
     // The output lasts as long as what it takes from the source does. Whole audio frames and the encoders'
-    // delay allow a little more, and so do two output pictures: a constant rate keeps a picture until it
-    // is more than a frame late. The reader tells no length for a bare AAC stream and only estimates one
-    // from the size of a stream with a constant bit rate.
-    const double expected = matrixCase.AudioProfile ? SoundSeconds(source) : source.Seconds;
-    const double outputRate = ParseNumber(choices.FrameRate.value_or("")).value_or(0);
-    const double slack = 0.1 + (outputRate > 0 ? 2 / outputRate : 0.05);
-    if (!general["Duration"].empty() && general["OverallBitRate_Mode"] != "CBR") {
-        EXPECT_NEAR(Seconds(general["Duration"]), expected, slack);
+    // delay allow a little more, and so do two output pictures: one of B-frame delay and one of a constant
+    // rate, which keeps a picture until it is more than a frame late. Sound alone keeps its late start
+    // where the container has times for it. The reader tells no length for a bare AAC stream and only
+    // estimates one from the size of a stream with a constant bit rate.
+    if (general["Duration"].empty() || general["OverallBitRate_Mode"] == "CBR")
+        return;
+    const double seconds = Seconds(general["Duration"]);
+    if (matrixCase.AudioProfile) {
+        const auto [start, end] = SoundSpan(source);
+        EXPECT_TRUE(std::fabs(seconds - (end - start)) < 0.15 || std::fabs(seconds - end) < 0.15)
+            << seconds << " s of sound from " << start << " s to " << end << " s";
+        return;
     }
+    double outputRate = ParseNumber(choices.FrameRate.value_or("")).value_or(0);
+    if (outputRate <= 0)
+        outputRate = av_q2d(source.Recipe.Video->FrameRate);
+    EXPECT_NEAR(seconds, source.Seconds, 0.1 + 2 / outputRate);
 }
 
 struct ProfileRow

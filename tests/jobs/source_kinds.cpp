@@ -51,7 +51,8 @@ std::vector<SourceKind> MakeKinds()
     VideoTrack tiny = Pictures("ffv1", 84, 33, {25, 1}, 1.0);
     tiny.PixelFormat = "yuv420p";
     return {
-        Kind("HdH264Aac", "hd.mp4", hd, {Sound("aac", 48000, 2, 1.0)}, 1.0),
+        // The sound of camera and phone files often starts a little after the pictures.
+        Kind("HdH264Aac", "hd.mp4", hd, {Sound("aac", 48000, 2, 1.0, 0.04)}, 1.0),
         Kind("Mono44k", "mono.mp4", Pictures("mpeg4", 320, 240, {25, 1}, 1.0), {Sound("aac", 44100, 1, 1.0)},
              1.0),
         Kind("Surround", "surround.mkv", Pictures("mpeg4", 320, 240, {25, 1}, 1.0),

@@ -1,6 +1,7 @@
 // The kinds of source files users convert, each as a short generated file: what a profile has to cope
 // with beyond the plain test clip (HD H.264 with AAC, mono and 5.1 sound, no sound, sound alone, odd
-// sizes, very low and very high frame rates, interlaced MPEG-2, sound that starts after the pictures).
+// sizes, very low and very high frame rates, interlaced MPEG-2, sound that starts after the pictures and
+// ends before them).
 #pragma once
 
 #include "fixtures/media_writer.h"
