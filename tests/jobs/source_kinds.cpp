@@ -1,10 +1,10 @@
 #include "source_kinds.h"
 
-#include "support/temp_folder.h"
-
 #include <filesystem>
-#include <mutex>
+#include <functional>
+#include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace varno::test {
 
@@ -91,17 +91,31 @@ const SourceKind& FindSourceKind(const std::string& name)
 
 std::string SharedSource(const SourceKind& kind)
 {
-    static TempFolder folder;
-    static std::mutex lock;
-    const std::lock_guard<std::mutex> guard(lock);
-    const std::string path = folder.File(kind.File);
+    // Test programs run a case per process, so the files are kept for all of them in one folder, named
+    // by everything that makes them: a changed recipe writes a new file.
+    std::ostringstream recipe;
+    if (const auto& video = kind.Recipe.Video) {
+        recipe << video->Codec << video->PixelFormat << video->Width << 'x' << video->Height
+               << video->FrameRate.num << '/' << video->FrameRate.den << video->Seconds << video->StartSeconds
+               << video->BitRate << video->Interlaced;
+    }
+    for (const AudioTrack& audio : kind.Recipe.Audio) {
+        recipe << ';' << audio.Codec << audio.SampleRate << audio.Channels << audio.Seconds
+               << audio.StartSeconds << audio.BitRate;
+    }
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "varno-source-kinds";
+    std::filesystem::create_directories(folder);
+    const std::string key = std::to_string(std::hash<std::string>{}(recipe.str()));
+    const std::filesystem::path path = folder / (key + "-" + kind.File);
     if (!std::filesystem::exists(path)) {
-        // Written beside and renamed, so a failed write never leaves a file that looks made.
-        const std::string part = path + ".part" + std::filesystem::path(path).extension().string();
-        WriteMediaFile(part, kind.Recipe);
+        // Written beside under this process's own name and renamed, so a file under the final name is
+        // always whole, whichever process made it.
+        const std::filesystem::path part =
+            folder / (key + "-" + std::to_string(::getpid()) + "-part-" + kind.File);
+        WriteMediaFile(part.string(), kind.Recipe);
         std::filesystem::rename(part, path);
     }
-    return path;
+    return path.string();
 }
 
 } // namespace varno::test

@@ -22,7 +22,8 @@ struct SourceKind
 const std::vector<SourceKind>& SourceKinds();
 const SourceKind& FindSourceKind(const std::string& name);
 
-// The kind's file, written once per test program into a folder the program's tests share.
+// The kind's file, written once into a folder under the system's temporary folder that all test programs
+// share.
 std::string SharedSource(const SourceKind& kind);
 
 } // namespace varno::test
