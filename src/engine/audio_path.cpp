@@ -157,6 +157,17 @@ void TAudioPath::EncodeBlock(const AVFrame& decoded, double syncTime, bool& atSt
     state.Feed(planes.data(), decoded.nb_samples - skip);
 }
 
+void TAudioPath::FillUntil(double endTime)
+{
+    State& state = *state_;
+    if (state.converter.SourceRate() <= 0)
+        return;
+    const double missing =
+        endTime * state.rate - static_cast<double>(state.output.SyncCounter() + state.Waiting());
+    if (missing >= 1)
+        state.InsertSilence(std::llround(missing * state.converter.SourceRate() / state.rate));
+}
+
 void TAudioPath::Flush()
 {
     state_->Drain();

@@ -40,6 +40,10 @@ public:
     // not wholly discarded. Throws FFmpegException with the path's messages.
     void EncodeBlock(const AVFrame& decoded, double syncTime, bool& atStart);
 
+    // Silence until `endTime` (seconds, as `syncTime`), for a format that needs sound with every picture.
+    // Nothing happens before the first block, whose form the silence takes.
+    void FillUntil(double endTime);
+
     // End of stream: the samples left are encoded as a last frame, then the encoder is drained.
     void Flush();
 

@@ -191,6 +191,11 @@ private:
     // The scaler flags in force: bicubic unless the generic "sws_flags" option says otherwise.
     int ScalerFlags() const;
     void FlushEncoders(const TInputEntry& input);
+    // The output file stores a fixed share of samples with each picture (DV), so its sound has to run
+    // without gaps from the first picture to the last.
+    bool SoundWithEveryPicture(int fileIndex) const;
+    // The end of the pictures written to the output file, in seconds; 0 without pictures.
+    double PicturesEnd(int fileIndex) const;
     void WriteFrame(TOutputEntry& output, AVPacket& packet);
     // Writes every output's trailer and flushes it; throws for the first output that failed.
     void WriteTrailers();

@@ -2,6 +2,7 @@
 #include "engine/ffmpeg_engine.h"
 #include "engine/ffmpeg_exception.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -117,7 +118,10 @@ void TFFmpeg::DecodeAndDeliver(TInputEntry& input, AVPacket* packet, bool& faile
             input.NextPts = input.Pts + static_cast<std::int64_t>(decoded_->nb_samples) * AV_TIME_BASE /
                                             decoded_->sample_rate;
         else if (type == AVMEDIA_TYPE_VIDEO)
-            input.NextPts = input.Pts + PictureDuration(*input.Stream, decoded_->repeat_pict);
+            input.NextPts = input.Pts + (decoded_->pkt_duration > 0
+                                             ? av_rescale_q(decoded_->pkt_duration, input.Stream->time_base,
+                                                            AV_TIME_BASE_Q)
+                                             : PictureDuration(*input.Stream, decoded_->repeat_pict));
         DeliverFrame(input, *decoded_);
         av_frame_unref(decoded_);
     }
@@ -160,11 +164,22 @@ void TFFmpeg::FlushEncoders(const TInputEntry& input)
         if (!output.EncodingNeeded || &inputEntries_[static_cast<std::size_t>(output.Source)] != &input)
             continue;
         if (output.Audio) {
+            if (SoundWithEveryPicture(output.FileIndex) && !stopRequested_)
+                output.Audio->FillUntil(PicturesEnd(output.FileIndex));
             output.Audio->Flush();
         } else if (output.Video) {
             if (output.FilterGraph) {
                 output.FilterGraph->Push(nullptr, input.Pts);
                 EncodeFiltered(output, input, 0);
+            }
+            // The last picture lasts until the source's pictures end, within the recording time.
+            const TEngineSettings& settings = Settings();
+            if (input.NextPts != AV_NOPTS_VALUE) {
+                std::int64_t end = input.NextPts;
+                if (settings.RecordingTime != INT64_MAX)
+                    end = std::min(end, settings.StartTime + settings.RecordingTime);
+                output.Video->EndPictures(static_cast<double>(end - settings.StartTime) / AV_TIME_BASE,
+                                          stopRequested_);
             }
             output.Video->Flush();
         }

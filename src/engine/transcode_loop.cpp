@@ -7,8 +7,10 @@
 #include "media/media_names.h"
 #include "media/text_printf.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 extern "C" {
@@ -63,7 +65,10 @@ bool TFFmpeg::Transcode()
             };
             if (output.Encoder->codec_type == AVMEDIA_TYPE_AUDIO) {
                 TAudioPathSettings audio;
-                audio.SyncMethod = settings.AudioSyncMethod;
+                // Sound that starts late or has gaps is filled with silence where the format needs it.
+                audio.SyncMethod = settings.AudioSyncMethod == 0 && SoundWithEveryPicture(output.FileIndex)
+                                       ? 1
+                                       : settings.AudioSyncMethod;
                 audio.DriftThreshold = settings.AudioDriftThreshold;
                 audio.ExitOnError = settings.ExitOnError;
                 audio.Verbose = settings.Verbose;
@@ -290,12 +295,31 @@ void TFFmpeg::RunLoop()
 
     // Every decoder is drained, also of streams past the recording time: a decoder working ahead on
     // several threads still holds pictures of packets before the limit, and those belong to the output.
-    for (TInputEntry& entry : inputEntries_) {
-        if (entry.DecodingNeeded)
-            ProcessPacket(entry, nullptr);
+    // The pictures go first, so the sound knows where they end.
+    for (const bool pictures : {true, false}) {
+        for (TInputEntry& entry : inputEntries_) {
+            if (entry.DecodingNeeded &&
+                (entry.Stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) == pictures)
+                ProcessPacket(entry, nullptr);
+        }
     }
     WriteTrailers();
     Report(true, -1);
+}
+
+bool TFFmpeg::SoundWithEveryPicture(int fileIndex) const
+{
+    return std::strcmp(outputs_[static_cast<std::size_t>(fileIndex)].Context->oformat->name, "dv") == 0;
+}
+
+double TFFmpeg::PicturesEnd(int fileIndex) const
+{
+    double end = 0;
+    for (const TOutputEntry& output : outputEntries_) {
+        if (output.FileIndex == fileIndex && output.Video)
+            end = std::max(end, output.Video->EndTime());
+    }
+    return end;
 }
 
 } // namespace varno

@@ -76,10 +76,10 @@ struct TVideoPath::State
                                                                 settings_.CropLeft, settings_.CropRight},
           bands(firstBands), firstWidth(inputWidth), firstHeight(inputHeight),
           expected(CroppedShape(inputWidth, inputHeight, inputPixelFormat, firstBands)),
-          view(av_frame_alloc()), temp(av_frame_alloc()), packet(av_packet_alloc()),
+          view(av_frame_alloc()), temp(av_frame_alloc()), last(av_frame_alloc()), packet(av_packet_alloc()),
           figures(*encoder_, settings_.StatsFile)
     {
-        if (!view || !temp || !packet)
+        if (!view || !temp || !last || !packet)
             throw std::bad_alloc();
         if (KnownShape(inputWidth, inputHeight, inputPixelFormat))
             FitToEncoder();
@@ -116,6 +116,12 @@ struct TVideoPath::State
         const double syncTicks = syncTime / av_q2d(encoder->time_base);
         const int copies = CopiesForPicture(settings.SyncMethod, settings.FormatAllowsVariableRate, syncTicks,
                                             counter, framesWritten > 0);
+        Tell(copies);
+        return copies;
+    }
+
+    void Tell(int copies)
+    {
         if (copies == 0) {
             totals.FramesDropped += 1;
             totals.DupDropNoticed = true;
@@ -127,7 +133,14 @@ struct TVideoPath::State
             if (settings.Verbose > 2)
                 Log(llVerbose, FormatText("*** %d dup!", copies - 1));
         }
-        return copies;
+    }
+
+    // The picture stays referenced until the next one arrives, for repeating it at the end.
+    void KeepAsLast(const AVFrame& picture, float inputQuality)
+    {
+        av_frame_unref(last.get());
+        Reference(*last, picture);
+        lastInputQuality = inputQuality;
     }
 
     // A new size or pixel format keeps the crop in proportion to the first pictures and gets its own
@@ -236,6 +249,7 @@ struct TVideoPath::State
             throw FFmpegException(kEncodingFailed);
         }
         packet->pts = packet->dts = av_rescale_q(counter, encoder->time_base, stream->time_base);
+        packet->duration = av_rescale_q(1, encoder->time_base, stream->time_base);
         packet->flags |= AV_PKT_FLAG_KEY;
         lastQuality = static_cast<float>(view->quality);
         Write();
@@ -257,6 +271,9 @@ struct TVideoPath::State
             lastQuality = coded.Known ? coded.Quality : sentQuality;
             const int bytes = packet->size;
             const bool keyFrame = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+            // Without a duration a muxer ends the stream where the last picture starts.
+            if (packet->duration <= 0)
+                packet->duration = 1;
             av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
             Write();
             figures.Add(coded, lastQuality, bytes, keyFrame, totals.VideoBytes);
@@ -290,6 +307,8 @@ struct TVideoPath::State
 
     FramePtr view; // the picture being encoded; a reference, released after each picture
     FramePtr temp;
+    FramePtr last; // the latest source picture
+    float lastInputQuality = 0;
     PacketPtr packet;
     TCodedPictureFigures figures;
     std::int64_t counter = 0; // encoder ticks
@@ -320,6 +339,30 @@ void TVideoPath::EncodePicture(const AVFrame& picture, double syncTime, float in
     const int copies = std::min(state.SyncCopies(syncTime), state.settings.MaxFrames - state.framesWritten);
     if (copies <= 0)
         return;
+    state.KeepAsLast(picture, inputQuality);
+    EncodeCopies(picture, copies, inputQuality, stop);
+}
+
+void TVideoPath::EndPictures(double endTime, const std::atomic<bool>& stop)
+{
+    State& state = *state_;
+    if (stop || state.framesWritten == 0 || state.last->buf[0] == nullptr)
+        return;
+    const double endTicks = endTime / av_q2d(state.encoder->time_base);
+    int copies = CopiesToEnd(state.settings.SyncMethod, state.settings.FormatAllowsVariableRate, endTicks,
+                             state.counter);
+    copies = std::min(copies, state.settings.MaxFrames - state.framesWritten);
+    if (copies <= 0)
+        return;
+    state.Tell(copies + 1);
+    const TReleaseOnExit release{state.last.get()};
+    EncodeCopies(*state.last, copies, state.lastInputQuality, stop);
+}
+
+void TVideoPath::EncodeCopies(const AVFrame& picture, int copies, float inputQuality,
+                              const std::atomic<bool>& stop)
+{
+    State& state = *state_;
     if (!state.shapeKnown)
         state.TakeFirstShape(picture);
     // The crop bands follow a size change, so it is handled before cropping.
@@ -347,6 +390,11 @@ void TVideoPath::Flush()
 int TVideoPath::FramesWritten() const
 {
     return state_->framesWritten;
+}
+
+double TVideoPath::EndTime() const
+{
+    return static_cast<double>(state_->counter) * av_q2d(state_->encoder->time_base);
 }
 
 float TVideoPath::LastQuality() const

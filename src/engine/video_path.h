@@ -59,10 +59,17 @@ public:
     void EncodePicture(const AVFrame& picture, double syncTime, float inputQuality,
                        const std::atomic<bool>& stop);
 
+    // The source's pictures end at `endTime` (seconds, as `syncTime`): the last picture kept is repeated
+    // as the sync method repeats pictures in the middle of the stream, so the output lasts as long.
+    // Nothing is repeated once `stop` is set.
+    void EndPictures(double endTime, const std::atomic<bool>& stop);
+
     // End of stream: drains the encoder.
     void Flush();
 
     int FramesWritten() const;
+    // Where the pictures handed to the encoder end, in seconds.
+    double EndTime() const;
     // The quality of the last encoded picture (lambda units; the report divides by 118).
     float LastQuality() const;
     // The squared errors the encoder measured (with its PSNR flag) on the last coded picture and on all.
@@ -73,6 +80,9 @@ public:
     std::function<void(const AVFrame& picture)> onPreview;
 
 private:
+    // Hands `copies` copies of the picture to the encoder, cropped and scaled.
+    void EncodeCopies(const AVFrame& picture, int copies, float inputQuality, const std::atomic<bool>& stop);
+
     struct State;
     State* state_;
 };

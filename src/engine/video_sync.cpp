@@ -31,4 +31,19 @@ int CopiesForPicture(int method, bool formatAllowsVariableRate, double syncTicks
     return 1;
 }
 
+int CopiesToEnd(int method, bool formatAllowsVariableRate, double endTicks, std::int64_t& counter)
+{
+    if (method == 0)
+        return 0;
+    if (method == 2 || (method == -1 && formatAllowsVariableRate)) {
+        const std::int64_t lastTick = std::llround(endTicks) - 1;
+        if (lastTick < counter)
+            return 0;
+        counter = lastTick;
+        return 1;
+    }
+    const double delta = endTicks - static_cast<double>(counter);
+    return delta > 0 ? static_cast<int>(std::llround(std::min(delta, static_cast<double>(INT_MAX)))) : 0;
+}
+
 } // namespace varno

@@ -13,4 +13,10 @@ namespace varno {
 int CopiesForPicture(int method, bool formatAllowsVariableRate, double syncTicks, std::int64_t& counter,
                      bool pictureWritten);
 
+// How many more copies of the last picture go out so that it lasts until `endTicks`, its end in encoder
+// ticks, as a picture in the middle of the stream lasts until the next one arrives. A constant rate
+// fills the rest with copies; a variable rate gives one copy the last tick before the end (moving
+// `counter` there); pass-through adds none.
+int CopiesToEnd(int method, bool formatAllowsVariableRate, double endTicks, std::int64_t& counter);
+
 } // namespace varno

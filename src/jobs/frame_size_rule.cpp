@@ -34,6 +34,12 @@ FrameSize H263Size(FrameSize size, const std::string& text)
     return size;
 }
 
+// Pictures with half-resolution colour, which most encoders take, cannot have an odd side.
+int EvenSide(int side)
+{
+    return side > 2 ? side - side % 2 : side;
+}
+
 } // namespace
 
 FrameSize TargetFrameSize(const std::string& sizeText, const SourceVideo& source, bool h263Encoder,
@@ -47,7 +53,7 @@ FrameSize TargetFrameSize(const std::string& sizeText, const SourceVideo& source
         text = answer == PromptAnswer::No ? std::string(kAsSource) : "320x240";
     }
     if (SameText(text, kAsSource))
-        return {source.Width, source.Height};
+        return {EvenSide(source.Width), EvenSide(source.Height)};
     const FrameSize size = ParseSize(text, source);
     return h263Encoder ? H263Size(size, text) : size;
 }

@@ -18,10 +18,10 @@ struct FrameSize
 
 inline constexpr const char* kFrameSizeQuestion = "Error output Video Size.Use the default size 320x240?";
 
-// "as source" keeps the source's size; "WxH" gives that size, where a side that is not an integer keeps
-// the source's side; any other text asks whether 320x240 should be used instead ("No" keeps the source's
-// size). The H.263 encoder only takes a few sizes: for it, a width above 176 becomes 352x288 and one above
-// 352 becomes 704x576, unless the text is one of the sizes it takes.
+// "as source" keeps the source's size, rounded down to even sides; "WxH" gives that size, where a side that
+// is not an integer keeps the source's side; any other text asks whether 320x240 should be used instead ("No"
+// keeps the source's size). The H.263 encoder only takes a few sizes: for it, a width above 176 becomes
+// 352x288 and one above 352 becomes 704x576, unless the text is one of the sizes it takes.
 FrameSize TargetFrameSize(const std::string& sizeText, const SourceVideo& source, bool h263Encoder,
                           Prompter& prompter);
 

@@ -84,7 +84,10 @@ void ApplyVideoChoices(const TlvFilesRecord& record, const JobProfile& profile, 
     if (!SameText(frameRate, kAsSource) && ParseNumber(frameRate).value_or(0) > 0)
         output.FrameRate = frameRate;
 
-    if (IsOneOf(LowerCase(profile.Format), kContainerFormats))
+    // The PSP variant of MP4 takes only a picture track with a sound track; pictures alone go into a
+    // plain MP4.
+    const std::string format = LowerCase(profile.Format);
+    if (IsOneOf(format, kContainerFormats) && !(format == "psp" && !source.HasAudio))
         output.FileFormat = profile.Format;
 
     const FrameSize target = TargetFrameSize(choices.VideoSize.value_or("null"), source,

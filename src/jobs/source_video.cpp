@@ -5,6 +5,7 @@ namespace varno {
 SourceVideo ReadSourceVideo(TCustomAVProbe& probe)
 {
     SourceVideo source;
+    source.HasAudio = probe.AudioStreamCount() > 0;
     if (probe.VideoStreamCount() <= 0)
         return source;
     const TVideoStreamInfo info = probe.GetVideoStreamInfo(-1);

@@ -11,9 +11,11 @@ struct SourceVideo
     int Width = -1; // -1 when unknown
     int Height = -1;
     int BitRate = -1; // bit/s of the video stream, -1 when unknown
+    bool HasAudio = false;
 };
 
-// The first video stream of the file `probe` has loaded; no video when there is none.
+// The first video stream of the file `probe` has loaded; no video when there is none. Also whether the
+// file has sound.
 SourceVideo ReadSourceVideo(TCustomAVProbe& probe);
 
 } // namespace varno

@@ -178,6 +178,38 @@ TEST(AudioPathFraming, FlushBringsOutWhatTheResamplerAndTheEncoderHeldBack)
     EXPECT_NEAR(double(all), 22050, 2);
 }
 
+TEST(AudioPathFraming, FillUntilEndsTheSoundWithSilenceAtThatTime)
+{
+    struct Case
+    {
+        const char* name;
+        double fed;    // seconds of tone before
+        double until;  // FillUntil's time
+        double length; // seconds of sound written
+    };
+    const Case cases[] = {
+        {"half a second filled to one", 0.5, 1.0, 1.0},
+        {"a time already passed adds nothing", 0.5, 0.25, 0.5},
+        {"without a block there is no form for the silence", 0.0, 1.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioOutput output({"pcm_s16le", 44100, 1});
+        auto path = output.Path();
+        FeedSine(*path, AV_SAMPLE_FMT_S16, 48000, 2, c.fed);
+        path->FillUntil(c.until);
+        path->Flush();
+
+        const auto decoded = output.Decoded();
+        const std::size_t samples = decoded.empty() ? 0 : decoded[0].size();
+        EXPECT_NEAR(double(samples), c.length * 44100, 2);
+        if (c.until > c.fed && c.fed > 0) {
+            const std::vector<double> tail(decoded[0].end() - 4410, decoded[0].end());
+            EXPECT_NEAR(RootMeanSquare(tail, 0), 0, 0.001);
+        }
+    }
+}
+
 TEST(AudioPathTimestamps, WithoutSyncPacketsTakeTheBlocksTimesInTheStreamsTimeBase)
 {
     AudioOutput output({"pcm_s16le", 48000, 2, AV_SAMPLE_FMT_NONE, {1, 90000}});

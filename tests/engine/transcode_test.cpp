@@ -234,6 +234,44 @@ TEST_F(TranscodeTest, TooFewFramesAtTheTargetRateAreDroppedUnlessSyncIsOff)
     EXPECT_EQ(kept.Reports.back().Line.find("drop="), std::string::npos) << kept.Reports.back().Line;
 }
 
+// However few or many pictures the source has, the last one is shown until the source's pictures end, in
+// a container of a constant rate and in one of a variable rate.
+TEST_F(TranscodeTest, TheLastPictureKeepsItsDisplayTime)
+{
+    struct Case
+    {
+        const char* name;
+        AVRational sourceRate;
+        int pictures;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"two pictures at 1 fps into mp4", {1, 1}, 2, "slow.mp4"},
+        {"two pictures at 1 fps into mkv", {1, 1}, 2, "slow.mkv"},
+        {"16 pictures at 25 fps into mp4", {25, 1}, 16, "short.mp4"},
+        {"16 pictures at 25 fps into mkv", {25, 1}, 16, "short.mkv"},
+    };
+    const double outputFrame = 1001.0 / 30000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MediaFileRecipe recipe;
+        recipe.Video = VideoTrack{};
+        recipe.Video->FrameRate = c.sourceRate;
+        recipe.Video->Seconds = c.pictures / av_q2d(c.sourceRate);
+        const std::string input = folder.File(std::string("source_") + c.output);
+        WriteMediaFile(input, recipe);
+
+        ConversionRequest request = Request(input, c.output);
+        request.OutputOptions.VideoCodec = "mpeg4";
+        request.OutputOptions.FrameRate = "29.97";
+        const Conversion result = Convert(request);
+        ASSERT_TRUE(result.Finished) << result.Error;
+        const double source = Number(Track(input, "Video"), "Duration");
+        EXPECT_NEAR(source, recipe.Video->Seconds, 0.001);
+        EXPECT_NEAR(Number(Track(request.Output, "Video"), "Duration"), source, outputFrame);
+    }
+}
+
 TEST_F(TranscodeTest, FortyEightKilohertzStereoBecomesMonoAtCdRate)
 {
     ConversionRequest request = Request(fixtures.NtscRate(), "mono.mp3");

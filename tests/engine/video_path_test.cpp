@@ -189,6 +189,59 @@ TEST_F(VideoPath, TheFrameLimitAndAStopCutTheCopies)
     }
 }
 
+// The last picture is repeated until the pictures' end as the sync method repeats a picture before a gap.
+TEST_F(VideoPath, TheLastPictureLastsUntilThePicturesEnd)
+{
+    struct Case
+    {
+        const char* name;
+        int method;
+        bool variableRateFormat;
+        std::vector<double> times;
+        double end;
+        int maxFrames;
+        bool stop;
+        int written, duplicated;
+        std::int64_t lastTick;
+    };
+    const std::vector<double> oneFps = {0.0, 1.0};
+    const std::vector<double> steady = {0.0, 0.04, 0.08, 0.12};
+    const Case cases[] = {
+        {"1 fps, constant", 1, false, oneFps, 2.0, 0x7FFFFFFF, false, 50, 48, 49},
+        {"1 fps, automatic, constant-rate format", -1, false, oneFps, 2.0, 0x7FFFFFFF, false, 50, 48, 49},
+        {"1 fps, automatic, variable-rate format", -1, true, oneFps, 2.0, 0x7FFFFFFF, false, 3, 1, 49},
+        {"1 fps, variable", 2, false, oneFps, 2.0, 0x7FFFFFFF, false, 3, 1, 49},
+        {"1 fps, pass-through keeps the pictures as they are", 0, false, oneFps, 2.0, 0x7FFFFFFF, false, 2, 0,
+         25},
+        {"1 fps, frame limit", 1, false, oneFps, 2.0, 30, false, 30, 28, 29},
+        {"1 fps, stopped", 1, false, oneFps, 2.0, 0x7FFFFFFF, true, 2, 23, 1},
+        {"the encoder's rate, constant", 1, false, steady, 0.16, 0x7FFFFFFF, false, 4, 0, 3},
+        {"the encoder's rate, variable", 2, false, steady, 0.16, 0x7FFFFFFF, false, 4, 0, 3},
+        {"an end before the last picture's own", 1, false, steady, 0.1, 0x7FFFFFFF, false, 4, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVideoPathSettings settings;
+        settings.SyncMethod = c.method;
+        settings.FormatAllowsVariableRate = c.variableRateFormat;
+        settings.MaxFrames = c.maxFrames;
+        PathRun run(EncoderRecipe{}, settings);
+        run.stop = c.stop;
+        for (std::size_t k = 0; k < c.times.size(); ++k)
+            run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, static_cast<int>(k)), c.times[k]);
+        run.path->EndPictures(c.end, run.stop);
+        run.path->Flush();
+
+        EXPECT_EQ(run.path->FramesWritten(), c.written);
+        ASSERT_EQ(run.Packets().size(), static_cast<std::size_t>(c.written));
+        std::int64_t lastPts = 0;
+        for (const PacketPtr& packet : run.Packets())
+            lastPts = std::max(lastPts, packet->pts);
+        EXPECT_EQ(lastPts, c.lastTick * kTicksPerFrameAt25);
+        EXPECT_EQ(run.totals.FramesDuplicated, c.duplicated);
+    }
+}
+
 TEST_F(VideoPath, CropAndScaleGiveTheEncoderItsOwnSizeAndFormat)
 {
     struct Case

@@ -194,12 +194,13 @@ TEST_P(BuildJobOptionsCase, GivesTheEngineOptions)
     }
 }
 
-const SourceVideo kClip{true, 176, 144, 200000};
+const SourceVideo kClip{true, 176, 144, 200000, true};
+const SourceVideo kSilentClip{true, 176, 144, 200000, false};
 const SourceVideo kNoVideo{};
-const SourceVideo kPal{true, 720, 576, 4000000};
-const SourceVideo kWide{true, 640, 360, 1000000};
-const SourceVideo kFullHd{true, 1920, 1080, 8000000};
-const SourceVideo kVga{true, 640, 480, -1};
+const SourceVideo kPal{true, 720, 576, 4000000, true};
+const SourceVideo kWide{true, 640, 360, 1000000, true};
+const SourceVideo kFullHd{true, 1920, 1080, 8000000, true};
+const SourceVideo kVga{true, 640, 480, -1, true};
 constexpr PromptAnswer kYes = PromptAnswer::Yes;
 constexpr PromptAnswer kNo = PromptAnswer::No;
 
@@ -250,6 +251,9 @@ const Case kCases[] = {
     {"H264PresetFollowsTheFormat",
      Video({{"paraVideoEncoder", "libx264"}}), "PSP", kClip, "full", {}, kYes,
      {{"VideoCodec", "libx264"}, {"VideoPreset", "libx264-psp"}, {"FileFormat", "PSP"}}, 0},
+    {"PspPicturesWithoutSoundGoIntoAPlainMp4",
+     Video({{"paraVideoEncoder", "libx264"}}), "PSP", kSilentClip, "full", {}, kYes,
+     {{"VideoPreset", "libx264-psp"}, {"FileFormat", ""}}, 0},
     {"H264PresetForOtherFormats",
      Video({{"paraVideoEncoder", "libx264"}}), "matroska", kClip, "full", {}, kYes,
      {{"VideoCodec", "libx264"}, {"VideoPreset", "libx264-mp4"}, {"FileFormat", ""}}, 0},
@@ -288,6 +292,9 @@ const Case kCases[] = {
     {"SizeAsSourceKeepsTheSourceSize",
      Video({{"paraVideoSize", "as source"}}), "mp4", kWide, "full", {}, kYes,
      {{"FrameSize", "640x360"}, {"AspectRatio", "640:360"}}, 0},
+    {"SizeAsSourceOfOddSidesIsRoundedDownToEven",
+     Video({{"paraVideoSize", "as source"}}), "mp4", SourceVideo{true, 85, 33, -1, true}, "full", {}, kYes,
+     {{"FrameSize", "84x32"}}, 0},
     {"SizeWithoutXAsksAndYesGives320x240",
      Video({{"paraVideoSize", "640"}}), "mp4", kWide, "full", {}, kYes,
      {{"FrameSize", "320x240"}}, 1},

@@ -1,13 +1,11 @@
 // Every profile of both editions converts a small clip with its default choices, and the output holds what
 // the profile announces: its container, its encoders, its frame size and its audio rate and channels, as
 // an independent reader sees them.
-#include "fixtures/media_info.h"
 #include "job_run_fixture.h"
 #include "jobs/job_profile.h"
+#include "output_names.h"
 #include "profiles/catalog_data.h"
 #include "profiles/text_rules.h"
-
-#include <map>
 
 namespace varno::test {
 namespace {
@@ -27,50 +25,6 @@ void PrintTo(const ProfileCase& profile, std::ostream* stream)
 const char* FormatFile(Edition edition)
 {
     return edition == Edition::Zune ? "varnozuneformat.ini" : "varnovideoformat.ini";
-}
-
-// What the reader calls each container (by extension) and each stored encoder.
-const std::map<std::string, std::string> kContainers = {
-    {"mp4", "MPEG-4"},      {"m4a", "MPEG-4"},    {"mov", "MPEG-4"},        {"3gp", "MPEG-4"},
-    {"3g2", "MPEG-4"},      {"avi", "AVI"},       {"wmv", "Windows Media"}, {"wma", "Windows Media"},
-    {"flv", "Flash Video"}, {"swf", "ShockWave"}, {"mpg", "MPEG-PS"},       {"ts", "MPEG-TS"},
-    {"mkv", "Matroska"},    {"dv", "DV"},         {"mp3", "MPEG Audio"},    {"aac", "ADTS"},
-    {"wav", "Wave"},        {"ogg", "Ogg"},       {"ac3", "AC-3"},
-};
-const std::map<std::string, std::string> kVideoFormats = {
-    {"mpeg4", "MPEG-4 Visual"},
-    // The XviD encoder tags its pictures with a lower-case "xvid", which the reader repeats as the format.
-    {"libxvid", "xvid"},
-    {"libx264", "AVC"},
-    {"wmv2", "WMV2"},
-    {"mjpeg", "JPEG"},
-    {"dvvideo", "DV"},
-    {"flv", "Sorenson Spark"},
-    // In a Flash movie the reader calls the same pictures by the standard they extend.
-    {"swf", "H.263"},
-    {"h263", "H.263"},
-    {"mpeg1video", "MPEG Video"},
-    {"mpeg2video", "MPEG Video"},
-};
-const std::map<std::string, std::string> kAudioFormats = {
-    {"libfaac", "AAC"}, {"libmp3lame", "MPEG Audio"}, {"mp2", "MPEG Audio"}, {"ac3", "AC-3"},
-    {"wmav2", "WMA"},   {"vorbis", "Vorbis"},         {"pcm_s16le", "PCM"},
-};
-
-std::string Lookup(const std::map<std::string, std::string>& table, const std::string& key)
-{
-    auto found = table.find(key);
-    return found == table.end() ? "(unknown: " + key + ")" : found->second;
-}
-
-// The first picture track that names its format: a Flash movie also has a track for its own frames.
-TrackInfo PictureTrack(const std::string& path)
-{
-    for (auto& [type, fields] : ReadTracks(path)) {
-        if (type == "Video" && !fields["Format"].empty())
-            return fields;
-    }
-    return {};
 }
 
 // Profiles this build cannot convert, with the reason the media library gives. A profile that starts
@@ -124,14 +78,14 @@ TEST_P(ProfileConversion, OutputHoldsWhatTheProfileAnnounces)
 
     const std::string& output = plan.OutputFiles[0];
     const StoredChoices& choices = options.Profile.Choices;
-    EXPECT_EQ(Track(output, "General")["Format"], Lookup(kContainers, options.Profile.FileExt));
+    EXPECT_EQ(Track(output, "General")["Format"], ContainerName(options.Profile.FileExt));
 
     const std::string videoEncoder = choices.VideoEncoder.value_or("");
     TrackInfo video = PictureTrack(output);
     if (videoEncoder.empty()) {
         EXPECT_TRUE(video.empty()) << "an audio profile writes no pictures";
     } else {
-        EXPECT_EQ(video["Format"], Lookup(kVideoFormats, videoEncoder));
+        EXPECT_EQ(video["Format"], VideoFormatName(videoEncoder));
         std::string size = choices.VideoSize.value_or("");
         if (size == "as source")
             size = "176x144";
@@ -141,7 +95,7 @@ TEST_P(ProfileConversion, OutputHoldsWhatTheProfileAnnounces)
     const std::string audioEncoder = choices.AudioEncoder.value_or("");
     TrackInfo audio = Track(output, "Audio");
     ASSERT_FALSE(audioEncoder.empty());
-    EXPECT_EQ(audio["Format"], Lookup(kAudioFormats, audioEncoder));
+    EXPECT_EQ(audio["Format"], AudioFormatName(audioEncoder));
     EXPECT_EQ(audio["SamplingRate"], choices.SampleRate.value_or(""));
     const std::string channels = choices.Channel.value_or("");
     EXPECT_EQ(audio["Channels"], channels == "as source" ? "2" : channels);
