@@ -1,3 +1,4 @@
+#include "component_test_base.h"
 #include "engine/convert_component.h"
 #include "engine/ffmpeg_exception.h"
 #include "fixtures/media_fixtures.h"
@@ -12,19 +13,9 @@
 namespace varno::test {
 namespace {
 
-class ConvertComponentTest : public ::testing::Test
+class ConvertComponentTest : public ComponentTestBase
 {
 protected:
-    void SetUp() override
-    {
-        LoadMediaLibraries();
-        component.TriggerEventInMainThread = false;
-        component.OnTerminate = [this](TCustomConvertComponent&, const TTerminateInfo& info) {
-            std::lock_guard<std::mutex> lock(eventsLock);
-            terminations.push_back(info);
-        };
-    }
-
     // Adds a task converting the two-second clip to `name` (MPEG-4 video, MP2 audio in AVI).
     int AddClipTask(const std::string& name)
     {
@@ -36,20 +27,6 @@ protected:
         return index;
     }
 
-    std::vector<TTerminateInfo> Terminations()
-    {
-        std::lock_guard<std::mutex> lock(eventsLock);
-        return terminations;
-    }
-
-    void WaitForAllDone()
-    {
-        PumpMessagesUntil([this] {
-            const auto events = Terminations();
-            return !events.empty() && events.back().TaskIndex == -1;
-        });
-    }
-
     std::vector<int> TerminatedIndexes()
     {
         std::vector<int> indexes;
@@ -57,12 +34,6 @@ protected:
             indexes.push_back(info.TaskIndex);
         return indexes;
     }
-
-    TempFolder folder;
-    MediaFixtures fixtures{folder};
-    TConvertComponent component;
-    std::mutex eventsLock;
-    std::vector<TTerminateInfo> terminations;
 };
 
 TEST_F(ConvertComponentTest, ProgressIntervalHasAFloorOfOneHundredMilliseconds)

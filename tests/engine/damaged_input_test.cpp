@@ -1,6 +1,7 @@
 // Files cut short or with bytes flipped, in every container family the program offers, converted through
 // the component: each job converts what can be decoded or fails with a message, never takes the process
 // down or hangs, and a failed job leaves no file behind.
+#include "component_test_base.h"
 #include "engine/convert_component.h"
 #include "fixtures/media_fixtures.h"
 #include "media/main_thread.h"
@@ -160,25 +161,9 @@ std::vector<Damage> Damages(const std::string& whole, std::size_t header)
     return damages;
 }
 
-class DamagedInputTest : public ::testing::Test
+class DamagedInputTest : public ComponentTestBase
 {
 protected:
-    void SetUp() override
-    {
-        LoadMediaLibraries();
-        component.TriggerEventInMainThread = false;
-        component.OnTerminate = [this](TCustomConvertComponent&, const TTerminateInfo& info) {
-            std::lock_guard<std::mutex> lock(eventsLock);
-            terminations.push_back(info);
-        };
-    }
-
-    std::vector<TTerminateInfo> Terminations()
-    {
-        std::lock_guard<std::mutex> lock(eventsLock);
-        return terminations;
-    }
-
     // Converts `input` into `output` (MPEG-4 and MP2 in AVI, at a size of its own, so every picture is
     // scaled; with `filtered` through a filter chain), in this thread. The job's end, or nothing when
     // the input was refused.
@@ -202,12 +187,6 @@ protected:
         EXPECT_EQ(terminations.size(), 2u);
         return terminations.empty() ? std::nullopt : std::optional(terminations.front());
     }
-
-    TempFolder folder;
-    MediaFixtures fixtures{folder};
-    TConvertComponent component;
-    std::mutex eventsLock;
-    std::vector<TTerminateInfo> terminations;
 };
 
 TEST_F(DamagedInputTest, EveryContainerCutOrFlippedConvertsWhatItCanOrFailsCleanly)
@@ -268,10 +247,7 @@ TEST_F(DamagedInputTest, ADamagedFileBetweenTwoGoodOnesFailsAloneWithoutAFile)
         ASSERT_TRUE(component.SetOutputFile(index, outputs.back(), &options)) << component.LastError();
     }
     component.StartTask(1);
-    PumpMessagesUntil([this] {
-        const auto events = Terminations();
-        return !events.empty() && events.back().TaskIndex == -1;
-    });
+    WaitForAllDone();
 
     const std::vector<TTerminateInfo> events = Terminations();
     ASSERT_EQ(events.size(), 4u);

@@ -1,5 +1,6 @@
 // Outputs that cannot be written to their end: a full file system, and writes refused at the program's own
 // I/O layer. Each job fails with the system's reason and leaves no file; the run goes on.
+#include "component_test_base.h"
 #include "engine/convert_component.h"
 #include "fixtures/media_fixtures.h"
 #include "media/unicode_io.h"
@@ -17,17 +18,9 @@ extern "C" {
 namespace varno::test {
 namespace {
 
-class OutputFailureTest : public ::testing::Test
+class OutputFailureTest : public ComponentTestBase
 {
 protected:
-    void SetUp() override
-    {
-        LoadMediaLibraries();
-        component.TriggerEventInMainThread = false;
-        component.OnTerminate = [this](TCustomConvertComponent&, const TTerminateInfo& info) {
-            terminations.push_back(info);
-        };
-    }
     void TearDown() override { SetOutputWriteFailure(std::nullopt); }
 
     // Converts the two-second clip to each of `outputs` in one run, in this thread.
@@ -54,11 +47,6 @@ protected:
             << terminations[job].ExceptionMsg;
         EXPECT_FALSE(std::filesystem::exists(output)) << "an incomplete output is removed";
     }
-
-    TempFolder folder;
-    MediaFixtures fixtures{folder};
-    TConvertComponent component;
-    std::vector<TTerminateInfo> terminations;
 };
 
 // A file system of 300 KB, made and removed by the test; it needs the right to mount.
