@@ -28,8 +28,7 @@ TEST_F(JobRunTest, TwoCheckedJobsRunTheAfterRunActionsOnceAfterTheSecond)
     StoreDefaultChoices(0);
     AddJob(Source("one.avi"));
     AddJob(Source("two.avi"));
-    std::vector<JobRow> rows = Rows();
-    RunPlan plan = AddRunTasks(component, rows, Options(0), settings, prompter);
+    RunPlan plan = AddTasks(Options(0));
 
     std::vector<std::string> log;
     RecordingShutdown shutdown(log);

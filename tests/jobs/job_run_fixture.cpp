@@ -75,6 +75,12 @@ std::vector<JobRow> JobRunTest::Rows()
     return rows;
 }
 
+RunPlan JobRunTest::AddTasks(const RunOptions& options)
+{
+    std::vector<JobRow> rows = Rows();
+    return AddRunTasks(component, rows, options, settings, prompter);
+}
+
 void JobRunTest::RunAndWait()
 {
     ends.clear();

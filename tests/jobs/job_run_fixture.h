@@ -32,6 +32,8 @@ protected:
     // A record for a job converting `source`, as adding the file makes it.
     TlvFilesRecord& AddJob(const std::string& source, bool checked = true);
     std::vector<JobRow> Rows();
+    // The run's tasks for the listed jobs with `options`, added to the component as Start adds them.
+    RunPlan AddTasks(const RunOptions& options);
 
     // Starts the component's tasks one after another, as the main window does, and serves their events
     // on this thread until the run is over.

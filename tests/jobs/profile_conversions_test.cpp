@@ -62,8 +62,7 @@ TEST_P(ProfileConversion, OutputHoldsWhatTheProfileAnnounces)
     const RunOptions options = Options(profile.Code, formatFile);
     EXPECT_EQ(unstored.Choices, options.Profile.Choices)
         << "with nothing stored a profile starts from its defaults";
-    std::vector<JobRow> rows = Rows();
-    RunPlan plan = AddRunTasks(component, rows, options, settings, prompter);
+    RunPlan plan = AddTasks(options);
     ASSERT_TRUE(plan.Failures.empty()) << plan.Failures[0].Message;
     ASSERT_EQ(plan.OutputFiles.size(), 1u);
     RunAndWait();

@@ -61,8 +61,7 @@ TEST_P(ProfileMatrix, OutputHoldsTheSourceAsTheProfileAnnounces)
     StoreDefaultChoices(code, formatFile);
     AddJob(SharedSource(source));
     const RunOptions options = Options(code, formatFile);
-    std::vector<JobRow> rows = Rows();
-    RunPlan plan = AddRunTasks(component, rows, options, settings, prompter);
+    RunPlan plan = AddTasks(options);
     ASSERT_TRUE(plan.Failures.empty()) << plan.Failures[0].Message;
     ASSERT_EQ(plan.OutputFiles.size(), 1u);
     RunAndWait();

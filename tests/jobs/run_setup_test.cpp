@@ -17,8 +17,7 @@ constexpr int kZuneMpeg4 = 0; // mp4, MPEG-4 video 320x240, AAC
 TEST_F(JobRunTest, NothingCheckedSaysSoAndAddsNoTask)
 {
     AddJob(Source("clip.avi"), false);
-    std::vector<JobRow> rows = Rows();
-    RunPlan plan = AddRunTasks(component, rows, Options(kZuneMpeg4), settings, prompter);
+    RunPlan plan = AddTasks(Options(kZuneMpeg4));
     EXPECT_TRUE(plan.NothingChecked);
     EXPECT_TRUE(plan.TaskRows.empty());
     EXPECT_EQ(component.TaskCount(), 0);
@@ -36,8 +35,7 @@ TEST_F(JobRunTest, CheckedRowsBecomeTasksInListOrderWithNamesUniqueInTheRun)
     AddJob(Source("a/clip.avi"));
     AddJob(Source("unchecked.avi"), false);
     AddJob(Source("b/clip.avi"));
-    std::vector<JobRow> rows = Rows();
-    RunPlan plan = AddRunTasks(component, rows, Options(kZuneMpeg4), settings, prompter);
+    RunPlan plan = AddTasks(Options(kZuneMpeg4));
 
     EXPECT_EQ(plan.TaskRows, (std::vector<int>{0, 2}));
     const std::vector<std::string> outputs{outputFolder + "/clip_(new).mp4",
@@ -66,8 +64,7 @@ TEST_F(JobRunTest, ASourceDeletedAfterItWasAddedIsReportedAndTheNextJobRuns)
     AddJob(gone);
     AddJob(Source("kept.avi"));
     fs::remove(gone);
-    std::vector<JobRow> rows = Rows();
-    RunPlan plan = AddRunTasks(component, rows, Options(kZuneMpeg4), settings, prompter);
+    RunPlan plan = AddTasks(Options(kZuneMpeg4));
 
     ASSERT_EQ(plan.Failures.size(), 1u);
     EXPECT_EQ(plan.Failures[0].Row, 0);
@@ -89,8 +86,7 @@ TEST_F(JobRunTest, AnOutputFolderThatCannotBeCreatedFallsBackToTheDefaultFolderO
     settings.WriteString(settings::kSection, settings::kOutputDir, folder.File("afile/out"));
     AddJob(Source("one.avi"));
     AddJob(Source("two.avi"));
-    std::vector<JobRow> rows = Rows();
-    RunPlan plan = AddRunTasks(component, rows, Options(kZuneMpeg4), settings, prompter);
+    RunPlan plan = AddTasks(Options(kZuneMpeg4));
     ::setenv("HOME", home.c_str(), 1);
 
     const std::string fallback = folder.File("home") + "/videoconverter";
@@ -108,8 +104,7 @@ TEST_F(JobRunTest, TheTrimmedPartIsConverted)
     TlvFilesRecord& record = AddJob(Source("long.avi", 3.0));
     record.TrimStart = 1'000'000;
     record.TrimLength = 1'000'000;
-    std::vector<JobRow> rows = Rows();
-    RunPlan plan = AddRunTasks(component, rows, Options(kZuneMpeg4), settings, prompter);
+    RunPlan plan = AddTasks(Options(kZuneMpeg4));
     ASSERT_EQ(plan.OutputFiles.size(), 1u);
     RunAndWait();
     ASSERT_TRUE(Ends()[0].Finished) << Ends()[0].ExceptionMsg;
@@ -138,8 +133,7 @@ TEST_F(JobRunTest, AProfileWithoutASectionConvertsWithTheBuildersDefaults)
     AddJob(Source("clip.avi"));
     RunOptions options = Options(9999);
     EXPECT_FALSE(options.Profile.HasSection);
-    std::vector<JobRow> rows = Rows();
-    RunPlan plan = AddRunTasks(component, rows, options, settings, prompter);
+    RunPlan plan = AddTasks(options);
     ASSERT_EQ(plan.OutputFiles, std::vector<std::string>{outputFolder + "/clip_(new).mp4"});
     RunAndWait();
     ASSERT_TRUE(Ends()[0].Finished) << Ends()[0].ExceptionMsg;
