@@ -121,12 +121,12 @@ RunFigures AddToList(const std::string& program, const std::vector<std::string>&
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     QTreeWidget list;
-    const TGlobalObject programFiles = TGlobalObject::ForEdition(Edition::General, program);
+    const ProductInfo programFiles = ProductInfo::ForEdition(Edition::General, program);
     const IniFile settings(programFiles.SettingsFile());
     const IniFile formatFile(programFiles.FormatFile());
     std::ostringstream asked;
     ConsolePrompter prompter(asked);
-    TConvertComponent component;
+    ConvertComponent component;
     if (!component.LoadLibraries(program))
         throw std::runtime_error(component.LastError());
     QStringList paths;
@@ -184,7 +184,7 @@ int Table(int repeats)
         throw std::runtime_error(LoaderInstance().LastError());
 
     // One short source, the same file under every job's name.
-    TOutputOptions shortClip;
+    OutputOptions shortClip;
     shortClip.VideoCodec = "mpeg4";
     shortClip.AudioCodec = "mp2";
     shortClip.FrameSize = kJobFrameSizeOverride;

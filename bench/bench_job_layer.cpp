@@ -79,17 +79,17 @@ std::function<void()> EngineRun(const std::string& program, const std::string& i
                                 const std::string& output, bool hook)
 {
     const JobTaskOptions options = JobLayerOptions(program, input, output);
-    TOutputOptions record = options.Output;
+    OutputOptions record = options.Output;
     record.CustomHook = record.CustomHook || hook;
     return [=] {
         ConvertWithEngine(options.Input.FileName, record.FileName, options.Input, record,
-                          [&](TFFmpeg& engine) {
+                          [&](Transcoder& engine) {
                               engine.ProgressInterval = kProgressMicroseconds;
                               if (hook) {
                                   // The handler keeps Update set, so the bitmap goes back into every picture,
                                   // as it does after the renderer has drawn on it.
                                   engine.CustomHookRequested = true;
-                                  engine.onCustomHook = [](TEngineHookCall&) {
+                                  engine.onCustomHook = [](EngineHookCall&) {
                                   };
                               }
                           });

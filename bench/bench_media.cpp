@@ -39,7 +39,7 @@ struct Picture
 void ConvertToBitmap720p(benchmark::State& state)
 {
     Picture picture;
-    varno::TBitmapConverter converter;
+    varno::BitmapConverter converter;
     for (auto _ : state) {
         bool converted = varno::ConvertToBitmap(converter, picture.frame->data, picture.frame->linesize,
                                                 AV_PIX_FMT_YUV420P, kHeight, kWidth);

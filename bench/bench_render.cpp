@@ -89,15 +89,15 @@ int Table(int repeats)
     mark.fill(QColor(30, 160, 220));
     mark.save(QString::fromStdString(imagePath), "BMP");
 
-    TlvFilesRecord job;
+    JobRecord job;
     job.Brightness = 300;
     job.Contrast = 25;
     job.Saturation = 320;
     job.Exposure = 60;
     job.WatermarkText = "Varno Video Converter";
-    job.WatermarkFont.Size = 24;
-    job.WatermarkFont.Style = fsBold;
-    job.WatermarkFont.Color = 0xFFFFFF;
+    job.TextFont.Size = 24;
+    job.TextFont.Style = fsBold;
+    job.TextFont.Color = 0xFFFFFF;
     job.TextX = 40;
     job.TextY = 600;
     job.WatermarkImage = imagePath;
@@ -130,7 +130,7 @@ int Table(int repeats)
          }},
         {"text layer",
          [&](Bitmap& frame) {
-             DrawWatermarkText(frame, job.WatermarkText, job.WatermarkFont, 40, 600);
+             DrawWatermarkText(frame, job.WatermarkText, job.TextFont, 40, 600);
          }},
         {"BlendImage of an image in memory",
          [&](Bitmap& frame) {
@@ -146,7 +146,7 @@ int Table(int repeats)
          }},
         {"RenderFrame: neutral job",
          [](Bitmap& frame) {
-             RenderFrame(frame, TlvFilesRecord{});
+             RenderFrame(frame, JobRecord{});
          }},
     };
 

@@ -33,12 +33,12 @@ const char* const kCase = "h264-aac";
 const char* const kVariants[] = {"plain", "hook", "chain"};
 
 // The case's record and engine set-up for one variant.
-void Prepare(const std::string& variant, TOutputOptions& record, std::function<void(TFFmpeg&)>& prepare)
+void Prepare(const std::string& variant, OutputOptions& record, std::function<void(Transcoder&)>& prepare)
 {
     if (variant == "hook") {
         // The handler keeps Update set, so the bitmap goes back into every picture.
-        prepare = [](TFFmpeg& engine) {
-            engine.onCustomHook = [](TEngineHookCall&) {
+        prepare = [](Transcoder& engine) {
+            engine.onCustomHook = [](EngineHookCall&) {
             };
         };
     } else if (variant == "chain") {
@@ -55,8 +55,8 @@ int MeasuredRun(const std::string& variant, const std::string& input, const std:
     const TranscodeCase* chosen = FindTranscodeCase(kCase);
     if (chosen == nullptr)
         throw std::runtime_error(std::string("no case ") + kCase);
-    TOutputOptions record = chosen->Output;
-    std::function<void(TFFmpeg&)> prepare;
+    OutputOptions record = chosen->Output;
+    std::function<void(Transcoder&)> prepare;
     Prepare(variant, record, prepare);
     if (!LoaderInstance().LoadLibrarySet(kEngineLibraries))
         throw std::runtime_error(LoaderInstance().LastError());

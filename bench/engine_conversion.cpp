@@ -8,30 +8,30 @@
 
 namespace varno::bench {
 
-void ConvertWithEngine(const std::string& input, const std::string& output, const TOutputOptions& record,
-                       const std::function<void(TFFmpeg&)>& prepare)
+void ConvertWithEngine(const std::string& input, const std::string& output, const OutputOptions& record,
+                       const std::function<void(Transcoder&)>& prepare)
 {
-    ConvertWithEngine(input, output, TInputOptions{}, record, prepare);
+    ConvertWithEngine(input, output, InputOptions{}, record, prepare);
 }
 
-void ConvertWithEngine(const std::string& input, const std::string& output, const TInputOptions& inputRecord,
-                       const TOutputOptions& record, const std::function<void(TFFmpeg&)>& prepare)
+void ConvertWithEngine(const std::string& input, const std::string& output, const InputOptions& inputRecord,
+                       const OutputOptions& record, const std::function<void(Transcoder&)>& prepare)
 {
     // A program keeps its log and progress handlers attached; here they only count, so the engine
     // formats and delivers its lines as it would for the windows.
     int lines = 0;
     LoggerInstance().SetTriggerEventInMainThread(false);
-    LoggerInstance().SetOnLog([&](const void*, std::uint32_t, TLogLevel, const std::string&) { ++lines; });
+    LoggerInstance().SetOnLog([&](const void*, std::uint32_t, LogLevel, const std::string&) { ++lines; });
     int reports = 0;
     std::string error;
     bool finished = false;
     {
-        TFFmpeg engine;
-        TInputOptions inputCopy = inputRecord;
-        TOutputOptions outputRecord = record;
+        Transcoder engine;
+        InputOptions inputCopy = inputRecord;
+        OutputOptions outputRecord = record;
         if (SetUpTaskInput(engine, inputCopy, input, error) &&
             SetUpTaskOutput(engine, outputRecord, output, error)) {
-            engine.onProgress = [&](const TProgressReport&) {
+            engine.onProgress = [&](const ProgressReport&) {
                 ++reports;
             };
             if (prepare)

@@ -7,18 +7,18 @@
 #include <string>
 
 namespace varno {
-class TFFmpeg;
+class Transcoder;
 }
 
 namespace varno::bench {
 
 // Converts `input` into `output` with the settings of `record`, `prepare` set up on the engine just
 // before it starts; throws std::runtime_error when the engine refuses or fails.
-void ConvertWithEngine(const std::string& input, const std::string& output, const TOutputOptions& record,
-                       const std::function<void(TFFmpeg&)>& prepare = {});
+void ConvertWithEngine(const std::string& input, const std::string& output, const OutputOptions& record,
+                       const std::function<void(Transcoder&)>& prepare = {});
 
 // The same with the input's settings from `inputRecord` instead of the defaults.
-void ConvertWithEngine(const std::string& input, const std::string& output, const TInputOptions& inputRecord,
-                       const TOutputOptions& record, const std::function<void(TFFmpeg&)>& prepare = {});
+void ConvertWithEngine(const std::string& input, const std::string& output, const InputOptions& inputRecord,
+                       const OutputOptions& record, const std::function<void(Transcoder&)>& prepare = {});
 
 } // namespace varno::bench

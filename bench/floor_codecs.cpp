@@ -18,15 +18,15 @@ namespace varno::bench {
 
 namespace {
 
-void Set(TOptionDefaults& store, const std::string& name, const std::string& value)
+void Set(OptionDefaults& store, const std::string& name, const std::string& value)
 {
     if (!SetDefaultOption(store, name, value))
         throw std::runtime_error("option store refused " + name + "=" + value);
 }
 
-void ApplyPreset(TOptionDefaults& store, const std::string& name)
+void ApplyPreset(OptionDefaults& store, const std::string& name)
 {
-    const TOptionsPreset* preset = FindBuiltinPreset(name);
+    const OptionsPreset* preset = FindBuiltinPreset(name);
     if (preset == nullptr)
         throw std::runtime_error("the floor knows built-in presets only, not " + name);
     std::istringstream lines(preset->Text);
@@ -47,7 +47,7 @@ bool Offers(const T* list, T value, T end)
     return false;
 }
 
-CodecContextPtr OpenEncoder(TOptionDefaults& store, AVCodecContext* encoder)
+CodecContextPtr OpenEncoder(OptionDefaults& store, AVCodecContext* encoder)
 {
     CodecContextPtr owned(encoder);
     AVDictionary* options = nullptr;
@@ -66,7 +66,7 @@ const AVCodec& EncoderNamed(const std::string& name)
 
 } // namespace
 
-void FillOptionStore(TOptionDefaults& store, const TOutputOptions& record)
+void FillOptionStore(OptionDefaults& store, const OutputOptions& record)
 {
     if (!AllocOptionDefaults(store, SWS_BICUBIC))
         throw std::runtime_error("option store");
@@ -78,7 +78,7 @@ void FillOptionStore(TOptionDefaults& store, const TOutputOptions& record)
         Set(store, "vb", std::to_string(record.VideoBitrate));
 }
 
-CodecContextPtr OpenDecoder(const TOptionDefaults& store, const AVStream& stream)
+CodecContextPtr OpenDecoder(const OptionDefaults& store, const AVStream& stream)
 {
     const AVCodecParameters& parameters = *stream.codecpar;
     const AVCodec* codec = Require(avcodec_find_decoder(parameters.codec_id), "decoder");
@@ -94,7 +94,7 @@ CodecContextPtr OpenDecoder(const TOptionDefaults& store, const AVStream& stream
     return decoder;
 }
 
-CodecContextPtr OpenVideoEncoder(TOptionDefaults& store, const TOutputOptions& record, const AVStream& source,
+CodecContextPtr OpenVideoEncoder(OptionDefaults& store, const OutputOptions& record, const AVStream& source,
                                  const AVOutputFormat& format)
 {
     const AVCodec& codec = EncoderNamed(record.VideoCodec);
@@ -132,7 +132,7 @@ CodecContextPtr OpenVideoEncoder(TOptionDefaults& store, const TOutputOptions& r
     return OpenEncoder(store, encoder);
 }
 
-CodecContextPtr OpenAudioEncoder(TOptionDefaults& store, const TOutputOptions& record, const AVStream& source,
+CodecContextPtr OpenAudioEncoder(OptionDefaults& store, const OutputOptions& record, const AVStream& source,
                                  const AVOutputFormat& format)
 {
     const AVCodec& codec = EncoderNamed(record.AudioCodec);

@@ -15,13 +15,13 @@ struct AVStream;
 namespace varno::bench {
 
 // The record's built-in video preset, then its audio and video bit rates, in the engine's order.
-void FillOptionStore(TOptionDefaults& store, const TOutputOptions& record);
+void FillOptionStore(OptionDefaults& store, const OutputOptions& record);
 
-CodecContextPtr OpenDecoder(const TOptionDefaults& store, const AVStream& stream);
+CodecContextPtr OpenDecoder(const OptionDefaults& store, const AVStream& stream);
 
-CodecContextPtr OpenVideoEncoder(TOptionDefaults& store, const TOutputOptions& record, const AVStream& source,
+CodecContextPtr OpenVideoEncoder(OptionDefaults& store, const OutputOptions& record, const AVStream& source,
                                  const AVOutputFormat& format);
-CodecContextPtr OpenAudioEncoder(TOptionDefaults& store, const TOutputOptions& record, const AVStream& source,
+CodecContextPtr OpenAudioEncoder(OptionDefaults& store, const OutputOptions& record, const AVStream& source,
                                  const AVOutputFormat& format);
 
 } // namespace varno::bench

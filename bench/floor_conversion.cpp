@@ -67,7 +67,7 @@ void Decode(Route& route, const AVPacket* packet, AVFrame* frame)
 
 } // namespace
 
-void ConvertWithFloor(const std::string& input, const std::string& output, const TOutputOptions& record)
+void ConvertWithFloor(const std::string& input, const std::string& output, const OutputOptions& record)
 {
     InputFile in;
     Check(avformat_open_input(&in.context, input.c_str(), nullptr, nullptr), "open " + input);
@@ -77,7 +77,7 @@ void ConvertWithFloor(const std::string& input, const std::string& output, const
     Check(videoIndex, "video stream");
     Check(audioIndex, "audio stream");
 
-    TOptionDefaults store;
+    OptionDefaults store;
     FillOptionStore(store, record);
     OutputFile out;
     Check(avformat_alloc_output_context2(&out.context, nullptr, nullptr, output.c_str()), "output format");

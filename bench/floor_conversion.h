@@ -11,6 +11,6 @@ namespace varno::bench {
 
 // Converts the first video and the first audio stream of `input` into `output` with the codec settings
 // of `record`; throws std::runtime_error when a step fails.
-void ConvertWithFloor(const std::string& input, const std::string& output, const TOutputOptions& record);
+void ConvertWithFloor(const std::string& input, const std::string& output, const OutputOptions& record);
 
 } // namespace varno::bench

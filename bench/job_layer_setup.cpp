@@ -22,9 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TGlobalObject ProgramFiles(const std::string& folder)
+ProductInfo ProgramFiles(const std::string& folder)
 {
-    return TGlobalObject::ForEdition(Edition::General, folder);
+    return ProductInfo::ForEdition(Edition::General, folder);
 }
 
 // The converter answers questions on its error stream; a question asked here means the job would not
@@ -52,7 +52,7 @@ void PrepareProgramFolder(const std::string& folder)
     const std::string formatFile = GeneralEditionConstants().FormatFileName;
     fs::copy_file(fs::path(VARNO_SOURCE_DATA_DIR) / formatFile, fs::path(folder) / formatFile,
                   fs::copy_options::overwrite_existing);
-    const TGlobalObject files = ProgramFiles(folder);
+    const ProductInfo files = ProgramFiles(folder);
     // The location rule must find both files here, or the run would read the user's own settings.
     const fs::path here = fs::path(folder).lexically_normal();
     if (fs::path(files.FormatFile()).parent_path().lexically_normal() != here ||
@@ -79,19 +79,19 @@ ConvertRequest JobRequest(const std::string& source, const std::string& outputFo
 JobTaskOptions JobLayerOptions(const std::string& programFolder, const std::string& source,
                                const std::string& outputFolder)
 {
-    const TGlobalObject files = ProgramFiles(programFolder);
+    const ProductInfo files = ProgramFiles(programFolder);
     const JobProfile profile =
         ReadJobProfile(IniFile(files.SettingsFile()), IniFile(files.FormatFile()), kJobProfileCode);
     if (!profile.HasSection || !profile.HasStoredChoices)
         throw std::runtime_error("profile " + std::to_string(kJobProfileCode) + " is not set up in " +
                                  programFolder);
     SilentPrompter silent;
-    TlvFilesRecord record;
+    JobRecord record;
     record.SourceFile = source;
     record.DestFile =
         OutputFileNameIn(PrepareGivenOutputFolder(outputFolder, silent.Get()), source, profile.Extension());
 
-    TAVProbe probe;
+    MediaProbe probe;
     if (!probe.LoadFile(source))
         throw std::runtime_error(source + ": " + probe.LastErrMsg());
     JobTaskOptions options = JobOptionsForRun(record, profile, probe, silent.Get());
@@ -102,7 +102,7 @@ JobTaskOptions JobLayerOptions(const std::string& programFolder, const std::stri
 
 std::string OptionsSummary(const JobTaskOptions& options)
 {
-    const TOutputOptions& out = options.Output;
+    const OutputOptions& out = options.Output;
     return FormatText("format %s, video %s (preset %s) %s at %s fps %d bit/s, audio %s %d Hz %d ch %d bit/s, "
                       "filters \"%s\", per-frame hook %s",
                       out.FileFormat.empty() ? "by extension" : out.FileFormat.c_str(),

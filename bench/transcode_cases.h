@@ -13,7 +13,7 @@ struct TranscodeCase
 {
     std::string Name;
     std::string Extension; // of the output file; it chooses the muxer
-    TOutputOptions Output;
+    OutputOptions Output;
 };
 
 const std::vector<TranscodeCase>& TranscodeCases();

@@ -25,9 +25,9 @@ namespace {
 constexpr std::int64_t kOneSecond = 1000000; // µs
 
 // A small, quick output that still runs every step: decoding, scaling, resampling, encoding, muxing.
-TOutputOptions SmallMp4Output()
+OutputOptions SmallMp4Output()
 {
-    TOutputOptions output;
+    OutputOptions output;
     output.FileFormat = "mp4";
     output.VideoCodec = "mpeg4";
     output.FrameSize = "96x72";
@@ -44,7 +44,7 @@ TOutputOptions SmallMp4Output()
 void CheckOutputLength(const std::string& outputName)
 {
     constexpr std::int64_t kLongestOutput = 5 * kOneSecond;
-    TAVProbe probe;
+    MediaProbe probe;
     if (!probe.LoadFile(outputName))
         return;
     const std::int64_t duration = probe.FormatContext()->duration;
@@ -60,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::ScratchFile input("input", data, size);
     const std::string outputName = fuzz::ScratchPath("output.mp4");
     {
-        TFFmpeg engine;
-        TInputOptions inputOptions;
-        TOutputOptions outputOptions = SmallMp4Output();
+        Transcoder engine;
+        InputOptions inputOptions;
+        OutputOptions outputOptions = SmallMp4Output();
         std::string error;
         if (SetUpTaskInput(engine, inputOptions, input.Path(), error) &&
             SetUpTaskOutput(engine, outputOptions, outputName, error)) {

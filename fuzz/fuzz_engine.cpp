@@ -11,7 +11,7 @@ void PrepareEngine()
     static const bool prepared = [] {
         Require(LoaderInstance().LoadLibrarySet(kEngineLibraries), "the media libraries load");
         LoggerInstance().SetTriggerEventInMainThread(false);
-        LoggerInstance().SetOnLog([](const void*, std::uint32_t, TLogLevel, const std::string&) {});
+        LoggerInstance().SetOnLog([](const void*, std::uint32_t, LogLevel, const std::string&) {});
         return true;
     }();
     (void)prepared;

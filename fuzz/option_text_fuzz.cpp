@@ -25,7 +25,7 @@ bool ReachesOutside(const std::string& name)
 
 void Apply(const std::string& text, bool forInput)
 {
-    TFFmpeg engine;
+    Transcoder engine;
     try {
         ApplyOptionText(engine, text, forInput);
     } catch (const std::exception&) {

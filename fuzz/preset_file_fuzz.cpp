@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::PrepareEngine();
     const fuzz::ScratchFile preset("preset.ffpreset", data, size);
-    TFFmpeg engine;
+    Transcoder engine;
     try {
         engine.LoadPreset("fpre", preset.Path());
     } catch (const std::exception&) {

@@ -72,7 +72,7 @@ int ShowProfile(Edition edition, const std::string& codeText, const std::string&
         return UsageError(err, "unknown profile code '" + codeText + "' in the " +
                                    std::string(EditionName(edition)) + " edition");
 
-    TGlobalObject global = TGlobalObject::ForEdition(edition, executableFolder);
+    ProductInfo global = ProductInfo::ForEdition(edition, executableFolder);
     const std::string section = settings::FormatSection(profile->Code);
     out << "Profile " << profile->Code << ": " << profile->Name << " (" << profile->Category << ")\n";
     out << "Format parameters [" << section << "] from " << global.FormatFile() << ":\n";
@@ -93,7 +93,7 @@ int ProbeFiles(const std::vector<std::string>& files, std::ostream& out, std::os
     int status = kExitOk;
     bool first = true;
     for (const std::string& file : files) {
-        TAVProbe probe;
+        MediaProbe probe;
         if (!probe.LoadFile(file)) {
             err << kProgram << ": " << probe.LastErrMsg() << "\n";
             status = kExitFailure;

@@ -49,7 +49,7 @@ void ApplyOverrides(const ConvertRequest& request, StoredChoices& choices)
 class ConsoleRun
 {
 public:
-    ConsoleRun(const RunPlan& plan, const std::vector<TlvFilesRecord>& records, std::ostream& out,
+    ConsoleRun(const RunPlan& plan, const std::vector<JobRecord>& records, std::ostream& out,
                std::ostream& err, bool live)
         : plan_(plan), records_(records), out_(out), err_(err), live_(live)
     {
@@ -57,14 +57,14 @@ public:
 
     void Started() { taskStart_ = NowMicroseconds(); }
 
-    void Progress(const TProgressInfo& info)
+    void Progress(const ProgressInfo& info)
     {
         if (!live_ || info.TaskIndex < 0 || info.TaskIndex >= static_cast<int>(plan_.TaskRows.size()))
             return;
         Show(ProgressLine(Label(info.TaskIndex), info, NowMicroseconds() - taskStart_), false);
     }
 
-    void Ended(const TTerminateInfo& info)
+    void Ended(const TerminateInfo& info)
     {
         if (ClassifyTaskEnd(info, plan_.TaskRows.size()) == TaskEnd::RunOver) {
             runOver_ = true;
@@ -120,7 +120,7 @@ private:
     }
 
     const RunPlan& plan_;
-    const std::vector<TlvFilesRecord>& records_;
+    const std::vector<JobRecord>& records_;
     std::ostream& out_;
     std::ostream& err_;
     bool live_;
@@ -132,7 +132,7 @@ private:
 
 // Runs the tasks on the component's worker thread and serves their events here until the run is over;
 // a signal stops the run as the window's Stop button does.
-bool RunToTheEnd(TConvertComponent& component, ConsoleRun& console, const InterruptWatch& interrupt,
+bool RunToTheEnd(ConvertComponent& component, ConsoleRun& console, const InterruptWatch& interrupt,
                  std::ostream& err, bool live)
 {
     if (interrupt.Interrupted())
@@ -174,9 +174,9 @@ RunOptions CommandLineRunOptions(const ConvertRequest& request, const IniFile& s
 }
 
 // One job per file, in the order given, as adding them to the list would make them.
-std::vector<TlvFilesRecord> CommandLineJobs(const std::vector<std::string>& files)
+std::vector<JobRecord> CommandLineJobs(const std::vector<std::string>& files)
 {
-    std::vector<TlvFilesRecord> records(files.size());
+    std::vector<JobRecord> records(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         records[i].SourceFile = files[i];
         records[i].BatchIndex = static_cast<int>(i);
@@ -191,20 +191,20 @@ int ConvertFiles(const ConvertRequest& request, Edition edition, const std::stri
 {
     // From here on Ctrl-C stops the run in order; before the first task starts it just prevents the start.
     const InterruptWatch interrupt;
-    TConvertComponent component;
+    ConvertComponent component;
     if (!component.LoadLibraries(executableFolder)) {
         err << kProgram << component.LastError() << "\n";
         return kExitFailure;
     }
-    const TGlobalObject global = TGlobalObject::ForEdition(edition, executableFolder);
+    const ProductInfo global = ProductInfo::ForEdition(edition, executableFolder);
     const IniFile settings(global.SettingsFile());
     const IniFile formatFile(global.FormatFile());
     ConsolePrompter prompter(err);
 
     const RunOptions options = CommandLineRunOptions(request, settings, formatFile, prompter, err);
-    std::vector<TlvFilesRecord> records = CommandLineJobs(request.Files);
+    std::vector<JobRecord> records = CommandLineJobs(request.Files);
     std::vector<JobRow> rows;
-    for (TlvFilesRecord& record : records)
+    for (JobRecord& record : records)
         rows.push_back({true, &record});
     ApplyStoredPriority(component, settings);
     component.SetProgressInterval(kProgressMilliseconds);
@@ -215,11 +215,11 @@ int ConvertFiles(const ConvertRequest& request, Edition edition, const std::stri
             << "\n";
 
     ConsoleRun run(plan, records, out, err, console.LiveProgress);
-    component.OnProgress = [&](TCustomConvertComponent&, PProgressInfo info) {
+    component.OnProgress = [&](ConvertComponent&, ProgressInfo* info) {
         run.Progress(*info);
     };
     // The end of a task arrives on a thread of the component's own; the terminal is the main thread's.
-    component.OnTerminate = [&](TCustomConvertComponent&, const TTerminateInfo& info) {
+    component.OnTerminate = [&](ConvertComponent&, const TerminateInfo& info) {
         CallInMainThread([&] { run.Ended(info); });
     };
     const bool stopped = plan.TaskRows.empty()

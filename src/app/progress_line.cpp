@@ -4,7 +4,7 @@
 
 namespace varno {
 
-std::string ProgressLine(const std::string& label, const TProgressInfo& info,
+std::string ProgressLine(const std::string& label, const ProgressInfo& info,
                          std::int64_t elapsedMicroseconds)
 {
     std::string line = label;

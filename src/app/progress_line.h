@@ -12,7 +12,7 @@ namespace varno {
 
 // "[2/3] clip.avi  45%  312 fps  elapsed 0:00:03  remaining 0:00:04"; the percentage and the time
 // remaining are left out while the length of the source is unknown.
-std::string ProgressLine(const std::string& label, const TProgressInfo& info,
+std::string ProgressLine(const std::string& label, const ProgressInfo& info,
                          std::int64_t elapsedMicroseconds);
 
 } // namespace varno

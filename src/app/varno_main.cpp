@@ -18,14 +18,14 @@ int main(int argc, char* argv[])
     const std::string executableFolder = ExecutableFolder();
     const EditionConstants& edition =
         BuiltEdition() == Edition::General ? GeneralEditionConstants() : ZuneEditionConstants();
-    ui::TfrmCover cover(QString::fromStdString(executableFolder),
+    ui::CoverWindow cover(QString::fromStdString(executableFolder),
                         QString::fromStdString(edition.ProductTitle));
     cover.ShowNow();
     ui::SetApplicationTitle("Varno Video Converter");
 
     ui::QtPrompter messageBoxes;
     ui::QtDesktopLauncher desktop;
-    ui::TfrmMain mainWindow({executableFolder, messageBoxes, desktop, ui::IsOnOpticalDisc});
+    ui::MainWindow mainWindow({executableFolder, messageBoxes, desktop, ui::IsOnOpticalDisc});
     cover.CloseWhenShowing(&mainWindow);
     mainWindow.show();
     return application.exec();

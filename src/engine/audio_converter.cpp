@@ -40,17 +40,17 @@ struct LayoutHolder
 
 } // namespace
 
-TAudioConverter::TAudioConverter(const AVCodecContext& encoder, bool compensatesDrift)
+AudioConverter::AudioConverter(const AVCodecContext& encoder, bool compensatesDrift)
     : encoder_(encoder), compensatesDrift_(compensatesDrift)
 {
 }
 
-TAudioConverter::~TAudioConverter()
+AudioConverter::~AudioConverter()
 {
     Release();
 }
 
-void TAudioConverter::Release()
+void AudioConverter::Release()
 {
     swr_free(&resampler_);
     sourceFormat_ = AV_SAMPLE_FMT_NONE;
@@ -58,13 +58,13 @@ void TAudioConverter::Release()
     sourceChannels_ = 0;
 }
 
-bool TAudioConverter::Fits(const AVFrame& block) const
+bool AudioConverter::Fits(const AVFrame& block) const
 {
     return block.format == sourceFormat_ && block.sample_rate == sourceRate_ &&
            block.ch_layout.nb_channels == sourceChannels_;
 }
 
-void TAudioConverter::Fit(const AVFrame& block)
+void AudioConverter::Fit(const AVFrame& block)
 {
     Release();
     const auto format = static_cast<AVSampleFormat>(block.format);
@@ -108,7 +108,7 @@ void TAudioConverter::Fit(const AVFrame& block)
     sourceChannels_ = channels;
 }
 
-TSampleSpan TAudioConverter::Convert(const std::uint8_t* const* planes, int count)
+SampleSpan AudioConverter::Convert(const std::uint8_t* const* planes, int count)
 {
     if (resampler_ == nullptr)
         return {planes, count};
@@ -122,7 +122,7 @@ TSampleSpan TAudioConverter::Convert(const std::uint8_t* const* planes, int coun
     return {output_.Planes(), converted < 0 ? -1 : converted};
 }
 
-TSampleSpan TAudioConverter::Drain()
+SampleSpan AudioConverter::Drain()
 {
     if (resampler_ == nullptr)
         return {};
@@ -135,12 +135,12 @@ TSampleSpan TAudioConverter::Drain()
     return {output_.Planes(), drained < 0 ? 0 : drained};
 }
 
-std::int64_t TAudioConverter::Delay() const
+std::int64_t AudioConverter::Delay() const
 {
     return resampler_ != nullptr ? swr_get_delay(resampler_, encoder_.sample_rate) : 0;
 }
 
-void TAudioConverter::Compensate(int samples, int distance)
+void AudioConverter::Compensate(int samples, int distance)
 {
     const int result = resampler_ != nullptr ? swr_set_compensation(resampler_, samples, distance) : -1;
     if (result < 0)

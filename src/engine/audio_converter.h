@@ -14,19 +14,19 @@ struct SwrContext;
 
 namespace varno {
 
-struct TSampleSpan
+struct SampleSpan
 {
     const std::uint8_t* const* Planes = nullptr;
     int Count = 0; // samples per channel; -1 when the conversion failed
 };
 
-class TAudioConverter
+class AudioConverter
 {
 public:
-    TAudioConverter(const AVCodecContext& encoder, bool compensatesDrift);
-    ~TAudioConverter();
-    TAudioConverter(const TAudioConverter&) = delete;
-    TAudioConverter& operator=(const TAudioConverter&) = delete;
+    AudioConverter(const AVCodecContext& encoder, bool compensatesDrift);
+    ~AudioConverter();
+    AudioConverter(const AudioConverter&) = delete;
+    AudioConverter& operator=(const AudioConverter&) = delete;
 
     // Whether the conversion in place was built for blocks in `block`'s sample format, rate and channels.
     bool Fits(const AVFrame& block) const;
@@ -35,9 +35,9 @@ public:
     void Fit(const AVFrame& block);
 
     // `count` samples in the fitted form, converted. The result stays valid until the next call.
-    TSampleSpan Convert(const std::uint8_t* const* planes, int count);
+    SampleSpan Convert(const std::uint8_t* const* planes, int count);
     // The samples the resampler's filter still holds back, a part at a time; Count 0 once all came out.
-    TSampleSpan Drain();
+    SampleSpan Drain();
     // The samples held back, counted at the encoder's rate.
     std::int64_t Delay() const;
     // Spreads `samples` more (or, negative, fewer) output samples over the next `distance` ones.
@@ -56,7 +56,7 @@ private:
     int sourceRate_ = 0;
     int sourceChannels_ = 0;
     SwrContext* resampler_ = nullptr;
-    TSampleBuffer output_;
+    SampleBuffer output_;
 };
 
 } // namespace varno

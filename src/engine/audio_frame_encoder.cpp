@@ -12,13 +12,13 @@ extern "C" {
 
 namespace varno {
 
-void TAudioFrameEncoder::FifoRelease::operator()(AVAudioFifo* fifo) const
+void AudioFrameEncoder::FifoRelease::operator()(AVAudioFifo* fifo) const
 {
     av_audio_fifo_free(fifo);
 }
 
-TAudioFrameEncoder::TAudioFrameEncoder(AVCodecContext* encoder, AVStream* stream, PacketWriter write,
-                                       TTranscodeTotals& totals)
+AudioFrameEncoder::AudioFrameEncoder(AVCodecContext* encoder, AVStream* stream, PacketWriter write,
+                                       TranscodeTotals& totals)
     : encoder_(encoder), stream_(stream), write_(std::move(write)), totals_(totals), frame_(av_frame_alloc()),
       packet_(av_packet_alloc())
 {
@@ -30,12 +30,12 @@ TAudioFrameEncoder::TAudioFrameEncoder(AVCodecContext* encoder, AVStream* stream
         throw FFmpegException("av_fifo_alloc fail");
 }
 
-int TAudioFrameEncoder::Waiting() const
+int AudioFrameEncoder::Waiting() const
 {
     return av_audio_fifo_size(fifo_.get());
 }
 
-void TAudioFrameEncoder::Push(const std::uint8_t* const* planes, int count)
+void AudioFrameEncoder::Push(const std::uint8_t* const* planes, int count)
 {
     if (count <= 0)
         return;
@@ -50,7 +50,7 @@ void TAudioFrameEncoder::Push(const std::uint8_t* const* planes, int count)
         EncodeFromFifo(frameSize_, frameSize_);
 }
 
-void TAudioFrameEncoder::Finish()
+void AudioFrameEncoder::Finish()
 {
     if (finished_)
         return;
@@ -63,7 +63,7 @@ void TAudioFrameEncoder::Finish()
     Send(nullptr);
 }
 
-void TAudioFrameEncoder::EncodeFromFifo(int take, int frameSamples)
+void AudioFrameEncoder::EncodeFromFifo(int take, int frameSamples)
 {
     av_frame_unref(frame_.get());
     frame_->format = encoder_->sample_fmt;
@@ -86,7 +86,7 @@ void TAudioFrameEncoder::EncodeFromFifo(int take, int frameSamples)
     Send(frame_.get());
 }
 
-void TAudioFrameEncoder::Send(const AVFrame* frame)
+void AudioFrameEncoder::Send(const AVFrame* frame)
 {
     if (avcodec_send_frame(encoder_, frame) < 0)
         throw FFmpegException("Audio encoding failed");

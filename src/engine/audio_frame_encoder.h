@@ -15,14 +15,14 @@ struct AVStream;
 
 namespace varno {
 
-class TAudioFrameEncoder
+class AudioFrameEncoder
 {
 public:
     // Throws FFmpegException "av_fifo_alloc fail" when the FIFO cannot be had.
-    TAudioFrameEncoder(AVCodecContext* encoder, AVStream* stream, PacketWriter write,
-                       TTranscodeTotals& totals);
-    TAudioFrameEncoder(const TAudioFrameEncoder&) = delete;
-    TAudioFrameEncoder& operator=(const TAudioFrameEncoder&) = delete;
+    AudioFrameEncoder(AVCodecContext* encoder, AVStream* stream, PacketWriter write,
+                       TranscodeTotals& totals);
+    AudioFrameEncoder(const AudioFrameEncoder&) = delete;
+    AudioFrameEncoder& operator=(const AudioFrameEncoder&) = delete;
 
     // Appends `count` samples and encodes every whole frame. Throws FFmpegException "av_fifo_realloc2()
     // failed" or "Audio encoding failed".
@@ -48,7 +48,7 @@ private:
     AVCodecContext* encoder_;
     AVStream* stream_;
     PacketWriter write_;
-    TTranscodeTotals& totals_;
+    TranscodeTotals& totals_;
     std::unique_ptr<AVAudioFifo, FifoRelease> fifo_;
     FramePtr frame_;
     PacketPtr packet_;

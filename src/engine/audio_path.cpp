@@ -16,10 +16,10 @@ extern "C" {
 
 namespace varno {
 
-struct TAudioPath::State
+struct AudioPath::State
 {
-    State(AVCodecContext* encoder, AVStream* stream, const TAudioPathSettings& pathSettings,
-          EngineLog engineLog, PacketWriter write, TTranscodeTotals& totals)
+    State(AVCodecContext* encoder, AVStream* stream, const AudioPathSettings& pathSettings,
+          EngineLog engineLog, PacketWriter write, TranscodeTotals& totals)
         : settings(pathSettings), log(std::move(engineLog)), rate(encoder->sample_rate),
           converter(*encoder, pathSettings.SyncMethod > 1), output(encoder, stream, std::move(write), totals)
     {
@@ -35,21 +35,21 @@ struct TAudioPath::State
     // Samples converted or on their way, not yet handed to the encoder.
     std::int64_t Waiting() const { return output.Waiting() + converter.Delay(); }
 
-    const TAudioPathSettings settings;
+    const AudioPathSettings settings;
     const EngineLog log;
     const int rate;
-    TAudioConverter converter;
-    TAudioFrameEncoder output;
-    TSampleBuffer silence;
+    AudioConverter converter;
+    AudioFrameEncoder output;
+    SampleBuffer silence;
 };
 
-void TAudioPath::State::Log(const std::string& message)
+void AudioPath::State::Log(const std::string& message)
 {
     if (log)
         log(llVerbose, message);
 }
 
-void TAudioPath::State::Fit(const AVFrame& block)
+void AudioPath::State::Fit(const AVFrame& block)
 {
     if (converter.Fits(block))
         return;
@@ -57,13 +57,13 @@ void TAudioPath::State::Fit(const AVFrame& block)
     converter.Fit(block);
 }
 
-void TAudioPath::State::Drain()
+void AudioPath::State::Drain()
 {
-    for (TSampleSpan held = converter.Drain(); held.Count > 0; held = converter.Drain())
+    for (SampleSpan held = converter.Drain(); held.Count > 0; held = converter.Drain())
         output.Push(held.Planes, held.Count);
 }
 
-bool TAudioPath::State::Synchronise(const AVFrame& block, double syncTime, bool atStart, int& skip)
+bool AudioPath::State::Synchronise(const AVFrame& block, double syncTime, bool atStart, int& skip)
 {
     const double delta = syncTime * rate - static_cast<double>(output.SyncCounter() + Waiting());
     if (std::fabs(delta) <= 50)
@@ -95,7 +95,7 @@ bool TAudioPath::State::Synchronise(const AVFrame& block, double syncTime, bool 
     return true;
 }
 
-void TAudioPath::State::InsertSilence(std::int64_t samples)
+void AudioPath::State::InsertSilence(std::int64_t samples)
 {
     if (samples <= 0)
         return;
@@ -109,9 +109,9 @@ void TAudioPath::State::InsertSilence(std::int64_t samples)
         Feed(silence.Planes(), static_cast<int>(std::min<std::int64_t>(left, chunk)));
 }
 
-void TAudioPath::State::Feed(const std::uint8_t* const* planes, int count)
+void AudioPath::State::Feed(const std::uint8_t* const* planes, int count)
 {
-    const TSampleSpan converted = converter.Convert(planes, count);
+    const SampleSpan converted = converter.Convert(planes, count);
     if (converted.Count < 0) {
         if (settings.ExitOnError)
             throw FFmpegException("av_audio_convert() failed");
@@ -122,18 +122,18 @@ void TAudioPath::State::Feed(const std::uint8_t* const* planes, int count)
     output.Push(converted.Planes, converted.Count);
 }
 
-TAudioPath::TAudioPath(AVCodecContext* encoder, AVStream* stream, const TAudioPathSettings& settings,
-                       EngineLog log, PacketWriter write, TTranscodeTotals& totals)
+AudioPath::AudioPath(AVCodecContext* encoder, AVStream* stream, const AudioPathSettings& settings,
+                       EngineLog log, PacketWriter write, TranscodeTotals& totals)
     : state_(new State(encoder, stream, settings, std::move(log), std::move(write), totals))
 {
 }
 
-TAudioPath::~TAudioPath()
+AudioPath::~AudioPath()
 {
     delete state_;
 }
 
-void TAudioPath::EncodeBlock(const AVFrame& decoded, double syncTime, bool& atStart)
+void AudioPath::EncodeBlock(const AVFrame& decoded, double syncTime, bool& atStart)
 {
     // A block that does not tell its rate, channels or sample format (a damaged file) cannot be placed
     // or converted.
@@ -157,7 +157,7 @@ void TAudioPath::EncodeBlock(const AVFrame& decoded, double syncTime, bool& atSt
     state.Feed(planes.data(), decoded.nb_samples - skip);
 }
 
-void TAudioPath::FillUntil(double endTime)
+void AudioPath::FillUntil(double endTime)
 {
     State& state = *state_;
     if (state.converter.SourceRate() <= 0)
@@ -168,7 +168,7 @@ void TAudioPath::FillUntil(double endTime)
         state.InsertSilence(std::llround(missing * state.converter.SourceRate() / state.rate));
 }
 
-void TAudioPath::Flush()
+void AudioPath::Flush()
 {
     state_->Drain();
     state_->output.Finish();

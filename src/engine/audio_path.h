@@ -13,7 +13,7 @@ struct AVStream;
 
 namespace varno {
 
-struct TAudioPathSettings
+struct AudioPathSettings
 {
     int SyncMethod = 0;          // "async": 0 none, 1 stretch/squeeze at the start, > 1 also compensate drift
     double DriftThreshold = 0.1; // seconds
@@ -25,15 +25,15 @@ struct TAudioPathSettings
 // (s * volume + 128) >> 8 clamped to the 16-bit range; other sample formats get the same gain.
 void ScaleVolume(AVFrame& block, int volume);
 
-class TAudioPath
+class AudioPath
 {
 public:
     // `encoder` is opened; packets are written for `stream`.
-    TAudioPath(AVCodecContext* encoder, AVStream* stream, const TAudioPathSettings& settings, EngineLog log,
-               PacketWriter write, TTranscodeTotals& totals);
-    ~TAudioPath();
-    TAudioPath(const TAudioPath&) = delete;
-    TAudioPath& operator=(const TAudioPath&) = delete;
+    AudioPath(AVCodecContext* encoder, AVStream* stream, const AudioPathSettings& settings, EngineLog log,
+               PacketWriter write, TranscodeTotals& totals);
+    ~AudioPath();
+    AudioPath(const AudioPath&) = delete;
+    AudioPath& operator=(const AudioPath&) = delete;
 
     // One decoded block. `syncTime` is the source entry's current time minus the start time, in
     // seconds; `atStart` is the entry's start flag; with a sync method it is cleared by the first block

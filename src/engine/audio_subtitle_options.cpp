@@ -10,7 +10,7 @@ extern "C" {
 namespace varno {
 
 namespace {
-void SampleFormat(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+void SampleFormat(TranscoderBase& engine, const std::string&, const std::string& value)
 {
     if (value == "list") {
         char line[128];
@@ -25,9 +25,9 @@ void SampleFormat(TCustomFFmpeg& engine, const std::string&, const std::string& 
 }
 
 // Values of 0 or less leave the setting as it is.
-OptionHandler SetPositive(int TEngineSettings::*field)
+OptionHandler SetPositive(int EngineSettings::*field)
 {
-    return [field](TCustomFFmpeg& engine, const std::string&, const std::string& value) {
+    return [field](TranscoderBase& engine, const std::string&, const std::string& value) {
         const int number = IntArgument(value);
         if (number > 0)
             engine.Settings().*field = number;
@@ -38,25 +38,25 @@ OptionHandler SetPositive(int TEngineSettings::*field)
 
 void AddAudioAndSubtitleOptions(OptionTable& table)
 {
-    table["aframes"] = [](TCustomFFmpeg& engine, const std::string&, const std::string& value) {
+    table["aframes"] = [](TranscoderBase& engine, const std::string&, const std::string& value) {
         engine.Settings().MaxFrames[mkAudio] = IntArgument(value);
     };
-    table["aq"] = SetField(&TEngineSettings::AudioQScale, FloatArgument);
-    table["ar"] = SetPositive(&TEngineSettings::AudioSampleRate);
-    table["ac"] = SetPositive(&TEngineSettings::AudioChannels);
-    table["an"] = SetField(&TEngineSettings::AudioDisable, BoolArgument);
-    table["acodec"] = CodecOption<&TEngineSettings::AudioCodecName, &TEngineSettings::AudioStreamCopy>;
-    table["atag"] = [](TCustomFFmpeg& engine, const std::string&, const std::string& value) {
+    table["aq"] = SetField(&EngineSettings::AudioQScale, FloatArgument);
+    table["ar"] = SetPositive(&EngineSettings::AudioSampleRate);
+    table["ac"] = SetPositive(&EngineSettings::AudioChannels);
+    table["an"] = SetField(&EngineSettings::AudioDisable, BoolArgument);
+    table["acodec"] = CodecOption<&EngineSettings::AudioCodecName, &EngineSettings::AudioStreamCopy>;
+    table["atag"] = [](TranscoderBase& engine, const std::string&, const std::string& value) {
         engine.Settings().AudioCodecTag = TagArgument(value, "audio");
     };
-    table["vol"] = SetField(&TEngineSettings::AudioVolume, IntArgument);
-    table["alang"] = SetField(&TEngineSettings::AudioLanguage, TextArgument);
+    table["vol"] = SetField(&EngineSettings::AudioVolume, IntArgument);
+    table["alang"] = SetField(&EngineSettings::AudioLanguage, TextArgument);
     table["sample_fmt"] = SampleFormat;
 
-    table["sn"] = SetField(&TEngineSettings::SubtitleDisable, BoolArgument);
-    table["scodec"] = CodecOption<&TEngineSettings::SubtitleCodecName, &TEngineSettings::SubtitleStreamCopy>;
-    table["slang"] = SetField(&TEngineSettings::SubtitleLanguage, TextArgument);
-    table["stag"] = [](TCustomFFmpeg& engine, const std::string&, const std::string& value) {
+    table["sn"] = SetField(&EngineSettings::SubtitleDisable, BoolArgument);
+    table["scodec"] = CodecOption<&EngineSettings::SubtitleCodecName, &EngineSettings::SubtitleStreamCopy>;
+    table["slang"] = SetField(&EngineSettings::SubtitleLanguage, TextArgument);
+    table["stag"] = [](TranscoderBase& engine, const std::string&, const std::string& value) {
         engine.Settings().SubtitleCodecTag = TagArgument(value, "subtitle");
     };
 }

@@ -111,7 +111,7 @@ std::string DeviceText(const char* coder, const char* partitions, bool bFrames, 
     return text;
 }
 
-std::vector<TOptionsPreset> MakePresets()
+std::vector<OptionsPreset> MakePresets()
 {
     const std::string mp4 = DeviceText("coder=1", "partitions=+parti4x4+parti8x8+partp8x8+partb8x8", true,
                                        "b=1250000", "maxrate=1500000");
@@ -185,15 +185,15 @@ std::vector<TOptionsPreset> MakePresets()
 }
 } // namespace
 
-const std::vector<TOptionsPreset>& BuiltinPresets()
+const std::vector<OptionsPreset>& BuiltinPresets()
 {
-    static const std::vector<TOptionsPreset> presets = MakePresets();
+    static const std::vector<OptionsPreset> presets = MakePresets();
     return presets;
 }
 
-const TOptionsPreset* FindBuiltinPreset(const std::string& name)
+const OptionsPreset* FindBuiltinPreset(const std::string& name)
 {
-    for (const TOptionsPreset& preset : BuiltinPresets()) {
+    for (const OptionsPreset& preset : BuiltinPresets()) {
         if (SameText(preset.Name, name))
             return &preset;
     }

@@ -6,15 +6,15 @@
 
 namespace varno {
 
-struct TOptionsPreset
+struct OptionsPreset
 {
     std::string Name;
     std::string Text;
 };
 
 // The 40 presets in table order.
-const std::vector<TOptionsPreset>& BuiltinPresets();
+const std::vector<OptionsPreset>& BuiltinPresets();
 // The preset named `name` without regard to letter case, or nullptr.
-const TOptionsPreset* FindBuiltinPreset(const std::string& name);
+const OptionsPreset* FindBuiltinPreset(const std::string& name);
 
 } // namespace varno

@@ -10,9 +10,9 @@ namespace varno {
 
 // The figures are a 32-bit quality, the picture type, the number of errors, two spare bytes and then a
 // 64-bit error per plane, all little-endian.
-TCodedPicture CodedPicture(const AVPacket& packet)
+CodedPictureInfo CodedPicture(const AVPacket& packet)
 {
-    TCodedPicture coded;
+    CodedPictureInfo coded;
     std::size_t size = 0;
     const std::uint8_t* stats = av_packet_get_side_data(&packet, AV_PKT_DATA_QUALITY_STATS, &size);
     if (stats == nullptr || size < 4)

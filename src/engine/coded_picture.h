@@ -11,7 +11,7 @@ extern "C" {
 
 namespace varno {
 
-struct TCodedPicture
+struct CodedPictureInfo
 {
     bool Known = false; // the packet carried the figures
     float Quality = 0;  // lambda units
@@ -20,6 +20,6 @@ struct TCodedPicture
     std::array<std::uint64_t, 4> Errors{}; // sum of squared differences per plane
 };
 
-TCodedPicture CodedPicture(const AVPacket& packet);
+CodedPictureInfo CodedPicture(const AVPacket& packet);
 
 } // namespace varno

@@ -2,25 +2,25 @@
 
 namespace varno {
 
-TCodedPictureFigures::TCodedPictureFigures(const AVCodecContext& encoder, TVideoStatsFile* statsFile)
+CodedPictureFigures::CodedPictureFigures(const AVCodecContext& encoder, VideoStatsFile* statsFile)
     : encoder_(encoder), statsFile_(statsFile),
       samples_(PlaneSamples(encoder.width, encoder.height, encoder.pix_fmt))
 {
 }
 
-void TCodedPictureFigures::Add(const TCodedPicture& coded, float quality, int bytes, bool keyFrame,
+void CodedPictureFigures::Add(const CodedPictureInfo& coded, float quality, int bytes, bool keyFrame,
                                std::int64_t videoBytes)
 {
     pictures_ += 1;
     const bool psnr = (encoder_.flags & AV_CODEC_FLAG_PSNR) != 0;
     if (psnr) {
-        last_ = TPlaneErrors{};
+        last_ = PlaneErrors{};
         last_.Add(coded, samples_);
         all_.Add(coded, samples_);
     }
     if (statsFile_ == nullptr || bytes <= 0)
         return;
-    TVideoStatsLine line;
+    VideoStatsLine line;
     line.Frame = pictures_;
     line.Quality = quality;
     line.WithPsnr = psnr;

@@ -12,26 +12,26 @@ extern "C" {
 
 namespace varno {
 
-class TCodedPictureFigures
+class CodedPictureFigures
 {
 public:
     // `statsFile` may be nullptr; it stays owned by the caller.
-    TCodedPictureFigures(const AVCodecContext& encoder, TVideoStatsFile* statsFile);
+    CodedPictureFigures(const AVCodecContext& encoder, VideoStatsFile* statsFile);
 
     // One coded picture of `bytes` with its `quality` (lambda units); `videoBytes` counts all video
     // bytes so far with this picture's. Throws FFmpegException when the statistics file cannot open.
-    void Add(const TCodedPicture& coded, float quality, int bytes, bool keyFrame, std::int64_t videoBytes);
+    void Add(const CodedPictureInfo& coded, float quality, int bytes, bool keyFrame, std::int64_t videoBytes);
 
-    const TPlaneErrors& LastPicture() const { return last_; }
-    const TPlaneErrors& AllPictures() const { return all_; }
+    const PlaneErrors& LastPicture() const { return last_; }
+    const PlaneErrors& AllPictures() const { return all_; }
 
 private:
     const AVCodecContext& encoder_;
-    TVideoStatsFile* statsFile_;
+    VideoStatsFile* statsFile_;
     std::array<double, 3> samples_;
     int pictures_ = 0;
-    TPlaneErrors last_;
-    TPlaneErrors all_;
+    PlaneErrors last_;
+    PlaneErrors all_;
 };
 
 } // namespace varno

@@ -10,14 +10,14 @@
 
 namespace varno {
 
-TConversionTask::TConversionTask()
+ConversionTask::ConversionTask()
 {
     engine_.onSafePoint = [this] {
         WaitAtSafePoint();
     };
 }
 
-TConversionTask::~TConversionTask()
+ConversionTask::~ConversionTask()
 {
     RequestStop();
     JoinThreads();
@@ -26,53 +26,53 @@ TConversionTask::~TConversionTask()
     engine_.CloseAll();
 }
 
-bool TConversionTask::Working() const
+bool ConversionTask::Working() const
 {
     std::lock_guard<std::mutex> lock(stateLock_);
     return working_;
 }
 
-bool TConversionTask::Terminated() const
+bool ConversionTask::Terminated() const
 {
     std::lock_guard<std::mutex> lock(stateLock_);
     return terminated_;
 }
 
-bool TConversionTask::Finished() const
+bool ConversionTask::Finished() const
 {
     std::lock_guard<std::mutex> lock(stateLock_);
     return finished_;
 }
 
-bool TConversionTask::Failed() const
+bool ConversionTask::Failed() const
 {
     std::lock_guard<std::mutex> lock(stateLock_);
     return failed_;
 }
 
-std::string TConversionTask::FailureMessage() const
+std::string ConversionTask::FailureMessage() const
 {
     std::lock_guard<std::mutex> lock(stateLock_);
     return failureMessage_;
 }
 
-bool TConversionTask::FilesOpen() const
+bool ConversionTask::FilesOpen() const
 {
     std::lock_guard<std::mutex> lock(stateLock_);
     return filesOpen_;
 }
 
-bool TConversionTask::SetUpInput(const TInputOptions& record, const std::string& fileName, std::string& error)
+bool ConversionTask::SetUpInput(const InputOptions& record, const std::string& fileName, std::string& error)
 {
     CloseFiles();
-    TInputOptions input = record;
+    InputOptions input = record;
     if (input.FileName.empty())
         input.FileName = fileName;
     inputs_.assign(1, input);
     // The task's own lasting objects are made before its files open, so that in a long batch they lie
     // together instead of scattered between what each opening allocates and frees again.
     if (probes_.empty())
-        probes_.push_back(std::make_unique<TAVProbe>());
+        probes_.push_back(std::make_unique<MediaProbe>());
     outputs_.reserve(1);
     if (!OpenFiles(error)) {
         inputs_.clear();
@@ -81,14 +81,14 @@ bool TConversionTask::SetUpInput(const TInputOptions& record, const std::string&
     return true;
 }
 
-bool TConversionTask::SetUpOutput(const std::string& fileName, const TOutputOptions* record,
+bool ConversionTask::SetUpOutput(const std::string& fileName, const OutputOptions* record,
                                   std::string& error)
 {
     if (!OpenFiles(error))
         return false;
-    TTaskOutput output{fileName, std::nullopt};
+    TaskOutput output{fileName, std::nullopt};
     if (record) {
-        TOutputOptions applied = *record;
+        OutputOptions applied = *record;
         if (!SetUpTaskOutput(engine_, applied, fileName, error))
             return false;
         output.FileName = applied.FileName;
@@ -100,21 +100,21 @@ bool TConversionTask::SetUpOutput(const std::string& fileName, const TOutputOpti
     return true;
 }
 
-bool TConversionTask::OpenInput(std::string& error)
+bool ConversionTask::OpenInput(std::string& error)
 {
-    TInputOptions input = inputs_.front();
+    InputOptions input = inputs_.front();
     if (!SetUpTaskInput(engine_, input, input.FileName, error))
         return false;
     if (probes_.empty())
-        probes_.push_back(std::make_unique<TAVProbe>());
+        probes_.push_back(std::make_unique<MediaProbe>());
     probes_.front()->AttachContext(engine_.InputContext(0));
     return true;
 }
 
-bool TConversionTask::OpenOutput(const TTaskOutput& output, std::string& error)
+bool ConversionTask::OpenOutput(const TaskOutput& output, std::string& error)
 {
     if (output.Record) {
-        TOutputOptions record = *output.Record;
+        OutputOptions record = *output.Record;
         return SetUpTaskOutput(engine_, record, output.FileName, error);
     }
     if (engine_.OpenOutput(output.FileName, false) < 0) {
@@ -124,7 +124,7 @@ bool TConversionTask::OpenOutput(const TTaskOutput& output, std::string& error)
     return true;
 }
 
-bool TConversionTask::OpenFiles(std::string& error)
+bool ConversionTask::OpenFiles(std::string& error)
 {
     if (FilesOpen())
         return true;
@@ -146,7 +146,7 @@ bool TConversionTask::OpenFiles(std::string& error)
     return true;
 }
 
-void TConversionTask::CloseFiles()
+void ConversionTask::CloseFiles()
 {
     for (auto& probe : probes_)
         probe->CloseFile();
@@ -155,13 +155,13 @@ void TConversionTask::CloseFiles()
     filesOpen_ = false;
 }
 
-bool TConversionTask::Done() const
+bool ConversionTask::Done() const
 {
     std::lock_guard<std::mutex> lock(stateLock_);
     return done_;
 }
 
-void TConversionTask::Fail(const std::string& message)
+void ConversionTask::Fail(const std::string& message)
 {
     LoggerInstance().LogMessage(&engine_, llQuiet, message);
     std::lock_guard<std::mutex> lock(stateLock_);
@@ -171,7 +171,7 @@ void TConversionTask::Fail(const std::string& message)
     failureMessage_ = message;
 }
 
-void TConversionTask::Start(bool onWorkerThread, TThreadPriority priority)
+void ConversionTask::Start(bool onWorkerThread, WorkerPriority priority)
 {
     {
         std::lock_guard<std::mutex> lock(stateLock_);
@@ -209,7 +209,7 @@ void TConversionTask::Start(bool onWorkerThread, TThreadPriority priority)
     });
 }
 
-void TConversionTask::Run()
+void ConversionTask::Run()
 {
     {
         std::lock_guard<std::mutex> lock(stateLock_);
@@ -243,7 +243,7 @@ void TConversionTask::Run()
 // The last steps of every task, run or not: its files are closed (empty outputs go, and every output
 // of a failed task) and its engine state freed, then its end is reported; each step runs even when the
 // one before failed.
-void TConversionTask::CloseAndEnd()
+void ConversionTask::CloseAndEnd()
 {
     const std::vector<std::string> outputs = engine_.OutputFileNames();
     try {
@@ -273,7 +273,7 @@ void TConversionTask::CloseAndEnd()
     stateChanged_.notify_all();
 }
 
-void TConversionTask::EndOfTask()
+void ConversionTask::EndOfTask()
 {
     {
         std::lock_guard<std::mutex> lock(stateLock_);
@@ -284,7 +284,7 @@ void TConversionTask::EndOfTask()
         onEndOfTask(*this);
 }
 
-void TConversionTask::RequestStop()
+void ConversionTask::RequestStop()
 {
     {
         // Noted before the engine is told, so a run that is still opening its files sees one or the other.
@@ -296,27 +296,27 @@ void TConversionTask::RequestStop()
     engine_.RequestStop();
 }
 
-void TConversionTask::Pause()
+void ConversionTask::Pause()
 {
     std::lock_guard<std::mutex> lock(stateLock_);
     if (working_ && onWorker_)
         paused_ = true;
 }
 
-void TConversionTask::Resume()
+void ConversionTask::Resume()
 {
     std::lock_guard<std::mutex> lock(stateLock_);
     paused_ = false;
     stateChanged_.notify_all();
 }
 
-void TConversionTask::WaitAtSafePoint()
+void ConversionTask::WaitAtSafePoint()
 {
     std::unique_lock<std::mutex> lock(stateLock_);
     stateChanged_.wait(lock, [this] { return !paused_ || engine_.StopRequested(); });
 }
 
-void TConversionTask::TerminateUnstarted()
+void ConversionTask::TerminateUnstarted()
 {
     {
         std::lock_guard<std::mutex> lock(stateLock_);
@@ -330,7 +330,7 @@ void TConversionTask::TerminateUnstarted()
     terminator_ = std::thread([this] { CloseAndEnd(); });
 }
 
-void TConversionTask::WaitDone()
+void ConversionTask::WaitDone()
 {
     {
         // A conversion running in this very thread (a handler asking to stop) ends when control returns.
@@ -346,7 +346,7 @@ void TConversionTask::WaitDone()
     stateChanged_.wait(lock, [this] { return done_; });
 }
 
-bool TConversionTask::JoinWorker()
+bool ConversionTask::JoinWorker()
 {
     if (!Done() || worker_.get_id() == std::this_thread::get_id())
         return false;
@@ -355,7 +355,7 @@ bool TConversionTask::JoinWorker()
     return true;
 }
 
-void TConversionTask::JoinThreads()
+void ConversionTask::JoinThreads()
 {
     for (std::thread* thread : {&worker_, &terminator_}) {
         if (thread->joinable() && thread->get_id() != std::this_thread::get_id())

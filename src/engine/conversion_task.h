@@ -22,32 +22,32 @@
 namespace varno {
 
 // One output as it was set up: its file, and its record unless it was opened without one.
-struct TTaskOutput
+struct TaskOutput
 {
     std::string FileName;
-    std::optional<TOutputOptions> Record;
+    std::optional<OutputOptions> Record;
 };
 
-class TConversionTask
+class ConversionTask
 {
 public:
-    TConversionTask();
+    ConversionTask();
     // Stops a running conversion, waits for its thread and closes the files.
-    ~TConversionTask();
-    TConversionTask(const TConversionTask&) = delete;
-    TConversionTask& operator=(const TConversionTask&) = delete;
+    ~ConversionTask();
+    ConversionTask(const ConversionTask&) = delete;
+    ConversionTask& operator=(const ConversionTask&) = delete;
 
-    TFFmpeg& Engine() { return engine_; }
-    std::vector<std::unique_ptr<TAVProbe>>& Probes() { return probes_; }
-    const std::vector<TInputOptions>& Inputs() const { return inputs_; }
-    const std::vector<TTaskOutput>& Outputs() const { return outputs_; }
+    Transcoder& Engine() { return engine_; }
+    std::vector<std::unique_ptr<MediaProbe>>& Probes() { return probes_; }
+    const std::vector<InputOptions>& Inputs() const { return inputs_; }
+    const std::vector<TaskOutput>& Outputs() const { return outputs_; }
 
     // Sets the engine up with the input record (an empty file name takes `fileName`) and opens the
     // input. False with the reason in `error`; nothing of the attempt is kept.
-    bool SetUpInput(const TInputOptions& record, const std::string& fileName, std::string& error);
+    bool SetUpInput(const InputOptions& record, const std::string& fileName, std::string& error);
     // Sets up and opens one more output, with its record or, without one, the file alone; closed files
     // are opened again first. False with the reason in `error`; nothing of the output is kept.
-    bool SetUpOutput(const std::string& fileName, const TOutputOptions* record, std::string& error);
+    bool SetUpOutput(const std::string& fileName, const OutputOptions* record, std::string& error);
     // Opens the files of a task that is not running again, set up from the kept records as they were
     // at first. False with the reason in `error` (the files then stay closed).
     bool OpenFiles(std::string& error);
@@ -63,11 +63,11 @@ public:
     std::string FailureMessage() const;
 
     // Runs after the task ended, on the thread that ran it.
-    std::function<void(TConversionTask& task)> onEndOfTask;
+    std::function<void(ConversionTask& task)> onEndOfTask;
 
     // Starts the conversion on a new worker thread with `priority`, or runs it in the calling thread.
     // A working or terminated task is not started again.
-    void Start(bool onWorkerThread, TThreadPriority priority);
+    void Start(bool onWorkerThread, WorkerPriority priority);
     // Asks the conversion to end at its next safe point; a paused one is resumed to do so.
     void RequestStop();
     // Holds a conversion that runs on a worker thread at its next safe point, and lets it go on.
@@ -87,16 +87,16 @@ private:
     void Run();
     void Fail(const std::string& message);
     bool OpenInput(std::string& error);
-    bool OpenOutput(const TTaskOutput& output, std::string& error);
+    bool OpenOutput(const TaskOutput& output, std::string& error);
     void CloseAndEnd();
     void EndOfTask();
     void WaitAtSafePoint();
     void JoinThreads();
 
-    TFFmpeg engine_;
-    std::vector<std::unique_ptr<TAVProbe>> probes_;
-    std::vector<TInputOptions> inputs_;
-    std::vector<TTaskOutput> outputs_;
+    Transcoder engine_;
+    std::vector<std::unique_ptr<MediaProbe>> probes_;
+    std::vector<InputOptions> inputs_;
+    std::vector<TaskOutput> outputs_;
 
     mutable std::mutex stateLock_;
     std::condition_variable stateChanged_;

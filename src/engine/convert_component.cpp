@@ -26,9 +26,9 @@ std::mutex& PreviewFlagsLock()
     return lock;
 }
 
-TCustomConvertComponent::TCustomConvertComponent() = default;
+ConvertComponent::ConvertComponent() = default;
 
-TCustomConvertComponent::~TCustomConvertComponent()
+ConvertComponent::~ConvertComponent()
 {
     Stop(true);
     {
@@ -44,7 +44,7 @@ TCustomConvertComponent::~TCustomConvertComponent()
     extras_.clear();
 }
 
-void TCustomConvertComponent::SetPreview(bool preview)
+void ConvertComponent::SetPreview(bool preview)
 {
     std::lock_guard<std::mutex> lock(PreviewFlagsLock());
     preview_ = preview;
@@ -58,7 +58,7 @@ void TCustomConvertComponent::SetPreview(bool preview)
         task->Engine().PreviewRequested = preview_ || previewBitmap_;
 }
 
-void TCustomConvertComponent::SetPreviewBitmap(bool previewBitmap)
+void ConvertComponent::SetPreviewBitmap(bool previewBitmap)
 {
     std::lock_guard<std::mutex> lock(PreviewFlagsLock());
     previewBitmap_ = previewBitmap;
@@ -69,7 +69,7 @@ void TCustomConvertComponent::SetPreviewBitmap(bool previewBitmap)
         task->Engine().PreviewRequested = preview_ || previewBitmap_;
 }
 
-bool TCustomConvertComponent::LoadLibraries(const std::string&)
+bool ConvertComponent::LoadLibraries(const std::string&)
 {
     if (LoaderInstance().LoadLibrarySet(kEngineLibraries))
         return true;
@@ -77,21 +77,21 @@ bool TCustomConvertComponent::LoadLibraries(const std::string&)
     return false;
 }
 
-void TCustomConvertComponent::CheckNotWorking(const char* operation) const
+void ConvertComponent::CheckNotWorking(const char* operation) const
 {
     std::lock_guard<std::mutex> lock(scheduleLock_);
     if (working_)
         throw FFmpegException(FormatText("Cannot %s while working.", operation));
 }
 
-TConversionTask& TCustomConvertComponent::TaskAt(int index)
+ConversionTask& ConvertComponent::TaskAt(int index)
 {
     if (index < 0 || index >= static_cast<int>(tasks_.size()))
         throw FFmpegException(FormatText("List index out of bounds (%d)", index));
     return *tasks_[static_cast<std::size_t>(index)];
 }
 
-int TCustomConvertComponent::IndexOf(const TConversionTask& task) const
+int ConvertComponent::IndexOf(const ConversionTask& task) const
 {
     for (std::size_t index = 0; index < tasks_.size(); ++index) {
         if (tasks_[index].get() == &task)
@@ -100,7 +100,7 @@ int TCustomConvertComponent::IndexOf(const TConversionTask& task) const
     return -1;
 }
 
-int TCustomConvertComponent::AddTask(const std::string& fileName, const TInputOptions* options)
+int ConvertComponent::AddTask(const std::string& fileName, const InputOptions* options)
 {
     CheckNotWorking("AddTask");
     if (!LoaderInstance().AllLoaded(kEngineLibraries)) {
@@ -108,12 +108,12 @@ int TCustomConvertComponent::AddTask(const std::string& fileName, const TInputOp
         return -1;
     }
     CloseSetUpFiles();
-    auto task = std::make_unique<TConversionTask>();
+    auto task = std::make_unique<ConversionTask>();
     auto extra = std::make_unique<TaskExtras>();
     extra->PreviewFlags = (preview_ ? kPreviewWindowFlag : 0) | (previewBitmap_ ? kPreviewBitmapFlag : 0);
     task->Engine().PreviewRequested = preview_ || previewBitmap_;
     std::string error;
-    if (!task->SetUpInput(options ? *options : TInputOptions{}, fileName, error)) {
+    if (!task->SetUpInput(options ? *options : InputOptions{}, fileName, error)) {
         lastError_ = error;
         return -1;
     }
@@ -124,12 +124,12 @@ int TCustomConvertComponent::AddTask(const std::string& fileName, const TInputOp
     return static_cast<int>(tasks_.size()) - 1;
 }
 
-bool TCustomConvertComponent::SetOutputFile(int taskIndex, const std::string& fileName,
-                                            const TOutputOptions* options)
+bool ConvertComponent::SetOutputFile(int taskIndex, const std::string& fileName,
+                                            const OutputOptions* options)
 {
     CheckNotWorking("SetOutputFile");
     try {
-        TConversionTask& task = TaskAt(taskIndex);
+        ConversionTask& task = TaskAt(taskIndex);
         if (task.Outputs().size() >= static_cast<std::size_t>(kMaxFiles)) {
             lastError_ = FormatText("max output files %d reached", kMaxFiles);
             return false;
@@ -142,7 +142,7 @@ bool TCustomConvertComponent::SetOutputFile(int taskIndex, const std::string& fi
         // Only a task that asks for the hook pays for turning every picture into a bitmap and back.
         if (options && options->CustomHook) {
             task.Engine().CustomHookRequested = true;
-            task.Engine().onCustomHook = [this, &task](TEngineHookCall& call) {
+            task.Engine().onCustomHook = [this, &task](EngineHookCall& call) {
                 DeliverHook(task, call);
             };
         }
@@ -154,7 +154,7 @@ bool TCustomConvertComponent::SetOutputFile(int taskIndex, const std::string& fi
 }
 
 // Only the task being set up keeps its files open; the others open theirs again when they start.
-bool TCustomConvertComponent::OpenForSetUp(TConversionTask& task, std::string& error)
+bool ConvertComponent::OpenForSetUp(ConversionTask& task, std::string& error)
 {
     if (settingUp_ != &task)
         CloseSetUpFiles();
@@ -164,28 +164,28 @@ bool TCustomConvertComponent::OpenForSetUp(TConversionTask& task, std::string& e
     return true;
 }
 
-void TCustomConvertComponent::CloseSetUpFiles()
+void ConvertComponent::CloseSetUpFiles()
 {
     if (settingUp_)
         settingUp_->CloseFiles();
     settingUp_ = nullptr;
 }
 
-void TCustomConvertComponent::InstallHandlers(TConversionTask& task)
+void ConvertComponent::InstallHandlers(ConversionTask& task)
 {
-    TFFmpeg& engine = task.Engine();
-    engine.onProgress = [this, &task](const TProgressReport& report) {
+    Transcoder& engine = task.Engine();
+    engine.onProgress = [this, &task](const ProgressReport& report) {
         DeliverProgress(task, report);
     };
     engine.onPreviewPicture = [this, &task](const AVFrame& picture) {
         DeliverPreview(task, picture);
     };
-    task.onEndOfTask = [this](TConversionTask& ended) {
+    task.onEndOfTask = [this](ConversionTask& ended) {
         TaskEnded(&ended);
     };
 }
 
-void TCustomConvertComponent::StartTask(int parallel)
+void ConvertComponent::StartTask(int parallel)
 {
     CheckNotWorking("StartTask");
     {
@@ -223,10 +223,10 @@ void TCustomConvertComponent::StartTask(int parallel)
         DeliverAllDone();
 }
 
-void TCustomConvertComponent::StartNext()
+void ConvertComponent::StartNext()
 {
     JoinEndedWorkers();
-    TConversionTask* task = nullptr;
+    ConversionTask* task = nullptr;
     {
         std::lock_guard<std::mutex> lock(scheduleLock_);
         if (toStart_ <= 0)
@@ -239,27 +239,27 @@ void TCustomConvertComponent::StartNext()
 }
 
 // A batch of any length keeps the threads of only the last tasks or so.
-void TCustomConvertComponent::JoinEndedWorkers()
+void ConvertComponent::JoinEndedWorkers()
 {
-    std::vector<TConversionTask*> ended;
+    std::vector<ConversionTask*> ended;
     {
         std::lock_guard<std::mutex> lock(scheduleLock_);
         ended.swap(endedOnWorkers_);
     }
-    std::erase_if(ended, [](TConversionTask* task) { return task->JoinWorker(); });
+    std::erase_if(ended, [](ConversionTask* task) { return task->JoinWorker(); });
     std::lock_guard<std::mutex> lock(scheduleLock_);
     endedOnWorkers_.insert(endedOnWorkers_.end(), ended.begin(), ended.end());
 }
 
 // The end of one task (`task` is null when there was none to run).
-void TCustomConvertComponent::TaskEnded(TConversionTask* task)
+void ConvertComponent::TaskEnded(ConversionTask* task)
 {
     bool startNext = false;
     {
         std::lock_guard<std::mutex> terminate(terminateLock_);
         if (task) {
             ReleasePreview(*task);
-            TTerminateInfo info;
+            TerminateInfo info;
             info.TaskIndex = IndexOf(*task);
             info.Finished = task->Finished();
             info.Exception = task->Failed();
@@ -286,7 +286,7 @@ void TCustomConvertComponent::TaskEnded(TConversionTask* task)
 }
 
 // An ended task's preview state (its last picture, scalers and window) goes with it.
-void TCustomConvertComponent::ReleasePreview(const TConversionTask& task)
+void ConvertComponent::ReleasePreview(const ConversionTask& task)
 {
     const int index = IndexOf(task);
     if (index < 0)
@@ -297,7 +297,7 @@ void TCustomConvertComponent::ReleasePreview(const TConversionTask& task)
     extra.Window.reset();
 }
 
-void TCustomConvertComponent::DeliverAllDone()
+void ConvertComponent::DeliverAllDone()
 {
     {
         std::lock_guard<std::mutex> schedule(scheduleLock_);
@@ -307,13 +307,13 @@ void TCustomConvertComponent::DeliverAllDone()
         allFinished_ = true;
     }
     std::lock_guard<std::mutex> terminate(terminateLock_);
-    TTerminateInfo info;
+    TerminateInfo info;
     info.TaskIndex = -1;
     info.Finished = true;
     DeliverTerminate(info);
 }
 
-void TCustomConvertComponent::DeliverTerminate(const TTerminateInfo& info)
+void ConvertComponent::DeliverTerminate(const TerminateInfo& info)
 {
     if (!OnTerminate)
         return;
@@ -332,7 +332,7 @@ void TCustomConvertComponent::DeliverTerminate(const TTerminateInfo& info)
     deliveryWaiting_.notify_all();
 }
 
-void TCustomConvertComponent::DeliveryLoop()
+void ConvertComponent::DeliveryLoop()
 {
     std::unique_lock<std::mutex> lock(deliveryLock_);
     while (true) {
@@ -343,7 +343,7 @@ void TCustomConvertComponent::DeliveryLoop()
             deliveryRunning_ = false;
             return;
         }
-        const TTerminateInfo info = deliveries_.front();
+        const TerminateInfo info = deliveries_.front();
         deliveries_.pop_front();
         delivering_ = true;
         lock.unlock();
@@ -358,7 +358,7 @@ void TCustomConvertComponent::DeliveryLoop()
 // Returns once every terminate event handed to the delivery thread has been delivered, so that the
 // owner may change or drop its handlers. The main thread keeps serving hand-offs meanwhile: a handler
 // may be waiting for it.
-void TCustomConvertComponent::WaitForTerminateDeliveries()
+void ConvertComponent::WaitForTerminateDeliveries()
 {
     auto idle = [this] {
         std::lock_guard<std::mutex> lock(deliveryLock_);
@@ -381,7 +381,7 @@ void TCustomConvertComponent::WaitForTerminateDeliveries()
     deliveryWaiting_.wait(lock, [this] { return deliveries_.empty() && !delivering_; });
 }
 
-void TCustomConvertComponent::CallEvent(const std::function<void()>& call)
+void ConvertComponent::CallEvent(const std::function<void()>& call)
 {
     if (TriggerEventInMainThread)
         CallInMainThread(call);
@@ -389,7 +389,7 @@ void TCustomConvertComponent::CallEvent(const std::function<void()>& call)
         call();
 }
 
-void TCustomConvertComponent::DeliverProgress(TConversionTask& task, const TProgressReport& report)
+void ConvertComponent::DeliverProgress(ConversionTask& task, const ProgressReport& report)
 {
     if (!OnProgress)
         return;
@@ -406,7 +406,7 @@ void TCustomConvertComponent::DeliverProgress(TConversionTask& task, const TProg
     CallEvent([this] { OnProgress(*this, &progressInfo_); });
 }
 
-void TCustomConvertComponent::DeliverPreview(TConversionTask& task, const AVFrame& picture)
+void ConvertComponent::DeliverPreview(ConversionTask& task, const AVFrame& picture)
 {
     const int index = IndexOf(task);
     if (index < 0)
@@ -450,7 +450,7 @@ void TCustomConvertComponent::DeliverPreview(TConversionTask& task, const AVFram
     }
 }
 
-void TCustomConvertComponent::DeliverHook(TConversionTask& task, TEngineHookCall& call)
+void ConvertComponent::DeliverHook(ConversionTask& task, EngineHookCall& call)
 {
     if (!OnCustomHook)
         return;
@@ -469,19 +469,19 @@ void TCustomConvertComponent::DeliverHook(TConversionTask& task, TEngineHookCall
     call.StopHook = hookInfo_.StopHook;
 }
 
-void TCustomConvertComponent::Pause()
+void ConvertComponent::Pause()
 {
     for (auto& task : tasks_)
         task->Pause();
 }
 
-void TCustomConvertComponent::Resume()
+void ConvertComponent::Resume()
 {
     for (auto& task : tasks_)
         task->Resume();
 }
 
-void TCustomConvertComponent::Stop(bool wait)
+void ConvertComponent::Stop(bool wait)
 {
     // Waiting serves the main thread's messages, and an all-done handler among them may clear the
     // tasks the stop still walks; such a clear waits until the stop is over.
@@ -496,7 +496,7 @@ void TCustomConvertComponent::Stop(bool wait)
         ClearTasks();
 }
 
-void TCustomConvertComponent::StopTasks(bool wait)
+void ConvertComponent::StopTasks(bool wait)
 {
     bool started = false;
     {
@@ -519,7 +519,7 @@ void TCustomConvertComponent::StopTasks(bool wait)
         DeliverAllDone();
 }
 
-void TCustomConvertComponent::RemoveTask(int index)
+void ConvertComponent::RemoveTask(int index)
 {
     CheckNotWorking("RemoveTask");
     if (settingUp_ == &TaskAt(index))
@@ -528,7 +528,7 @@ void TCustomConvertComponent::RemoveTask(int index)
     extras_.erase(extras_.begin() + index);
 }
 
-void TCustomConvertComponent::ClearTasks()
+void ConvertComponent::ClearTasks()
 {
     {
         std::lock_guard<std::mutex> lock(scheduleLock_);
@@ -554,14 +554,14 @@ void TCustomConvertComponent::ClearTasks()
     allFinished_ = false;
 }
 
-int TCustomConvertComponent::TaskCount() const
+int ConvertComponent::TaskCount() const
 {
     return static_cast<int>(tasks_.size());
 }
 
-TAVProbe* TCustomConvertComponent::InputProbe(int taskIndex, int inputIndex)
+MediaProbe* ConvertComponent::InputProbe(int taskIndex, int inputIndex)
 {
-    TConversionTask& task = TaskAt(taskIndex);
+    ConversionTask& task = TaskAt(taskIndex);
     // A task not yet started describes its input from the file, opened again when it was closed.
     std::string error;
     if (!task.Working() && !task.Terminated() && !OpenForSetUp(task, error))

@@ -1,4 +1,4 @@
-// `TConvertComponent`: the list of conversion tasks the windows hand their jobs to. It starts the
+// `ConvertComponent`: the list of conversion tasks the windows hand their jobs to. It starts the
 // tasks one after another or several at once on worker threads, relays progress, preview pictures,
 // the per-frame hook and the end of each task as events, and offers pause, resume and stop.
 #pragma once
@@ -23,17 +23,17 @@
 
 namespace varno {
 
-class TCustomConvertComponent : public TFFBaseComponent
+class ConvertComponent : public MediaComponent
 {
 public:
-    using TProgressEvent = std::function<void(TCustomConvertComponent& sender, PProgressInfo info)>;
-    using TTerminateEvent = std::function<void(TCustomConvertComponent& sender, const TTerminateInfo& info)>;
-    using TPreviewBitmapEvent =
-        std::function<void(TCustomConvertComponent& sender, const TPreviewInfo& info)>;
-    using TCustomHookEvent = std::function<void(TCustomConvertComponent& sender, PHookInfo info)>;
+    using ProgressHandler = std::function<void(ConvertComponent& sender, ProgressInfo* info)>;
+    using TerminateHandler = std::function<void(ConvertComponent& sender, const TerminateInfo& info)>;
+    using PreviewBitmapHandler =
+        std::function<void(ConvertComponent& sender, const PreviewInfo& info)>;
+    using CustomHookEventHandler = std::function<void(ConvertComponent& sender, HookInfo* info)>;
 
-    TCustomConvertComponent();
-    ~TCustomConvertComponent() override;
+    ConvertComponent();
+    ~ConvertComponent() override;
 
     std::string About;
     static constexpr const char* Version = "3.3";
@@ -48,15 +48,15 @@ public:
     {
         progressInterval_ = milliseconds <= 100 ? 100 : milliseconds;
     }
-    TThreadPriority ThreadPriority = tpNormal;
+    WorkerPriority ThreadPriority = tpNormal;
     bool TriggerEventInMainThread = true;
 
-    TCustomHookEvent OnCustomHook;
-    TPreviewBitmapEvent OnPreviewBitmap;
-    TProgressEvent OnProgress;
+    CustomHookEventHandler OnCustomHook;
+    PreviewBitmapHandler OnPreviewBitmap;
+    ProgressHandler OnProgress;
     // In parallel mode the end of a task arrives on a delivery thread of the component's own. ClearTasks
     // returns only after every handed-over event has been delivered, so handlers may be changed after it.
-    TTerminateEvent OnTerminate;
+    TerminateHandler OnTerminate;
     // Makes the floating preview windows (the windows supply them).
     PreviewWindowFactory PreviewWindows;
 
@@ -64,8 +64,8 @@ public:
 
     bool LoadLibraries(const std::string& folder);
     // The new task's index, or -1 with LastError() set.
-    int AddTask(const std::string& fileName, const TInputOptions* options = nullptr);
-    bool SetOutputFile(int taskIndex, const std::string& fileName, const TOutputOptions* options = nullptr);
+    int AddTask(const std::string& fileName, const InputOptions* options = nullptr);
+    bool SetOutputFile(int taskIndex, const std::string& fileName, const OutputOptions* options = nullptr);
     // Starts the tasks: up to `parallel` at once on worker threads (returns at once), or one after
     // another in the calling thread when `parallel` <= 0 (returns when all have run).
     void StartTask(int parallel);
@@ -76,44 +76,44 @@ public:
     void RemoveTask(int index);
     void ClearTasks();
     int TaskCount() const;
-    TAVProbe* InputProbe(int taskIndex, int inputIndex);
+    MediaProbe* InputProbe(int taskIndex, int inputIndex);
     // The component's own probe, for the caller's general use.
-    TAVProbe& Probe() { return probe_; }
+    MediaProbe& Probe() { return probe_; }
 
 private:
     void CheckNotWorking(const char* operation) const;
     void StopTasks(bool wait);
-    TConversionTask& TaskAt(int index);
-    int IndexOf(const TConversionTask& task) const;
-    void InstallHandlers(TConversionTask& task);
-    bool OpenForSetUp(TConversionTask& task, std::string& error);
+    ConversionTask& TaskAt(int index);
+    int IndexOf(const ConversionTask& task) const;
+    void InstallHandlers(ConversionTask& task);
+    bool OpenForSetUp(ConversionTask& task, std::string& error);
     void CloseSetUpFiles();
-    void ReleasePreview(const TConversionTask& task);
+    void ReleasePreview(const ConversionTask& task);
     void StartNext();
     void JoinEndedWorkers();
-    void TaskEnded(TConversionTask* task);
+    void TaskEnded(ConversionTask* task);
     void DeliverAllDone();
-    void DeliverTerminate(const TTerminateInfo& info);
+    void DeliverTerminate(const TerminateInfo& info);
     void DeliveryLoop();
     void WaitForTerminateDeliveries();
     void CallEvent(const std::function<void()>& call);
-    void DeliverPreview(TConversionTask& task, const AVFrame& picture);
-    void DeliverHook(TConversionTask& task, TEngineHookCall& call);
-    void DeliverProgress(TConversionTask& task, const TProgressReport& report);
+    void DeliverPreview(ConversionTask& task, const AVFrame& picture);
+    void DeliverHook(ConversionTask& task, EngineHookCall& call);
+    void DeliverProgress(ConversionTask& task, const ProgressReport& report);
 
     struct TaskExtras
     {
-        TBitmapConverter Converter;
-        std::unique_ptr<TPreviewWindow> Window;
+        BitmapConverter Converter;
+        std::unique_ptr<PreviewWindow> Window;
         std::int64_t LastPreview = 0;
         int PreviewFlags = 0; // bit 0 window, bit 1 bitmap
     };
 
-    std::vector<std::unique_ptr<TConversionTask>> tasks_;
+    std::vector<std::unique_ptr<ConversionTask>> tasks_;
     std::vector<std::unique_ptr<TaskExtras>> extras_;
     // The one task that is not running and holds its files open: the one being set up.
-    TConversionTask* settingUp_ = nullptr;
-    TAVProbe probe_;
+    ConversionTask* settingUp_ = nullptr;
+    MediaProbe probe_;
     std::string lastError_;
     bool preview_ = false;
     bool previewBitmap_ = false;
@@ -124,7 +124,7 @@ private:
     int toStart_ = 0;
     int finishedCount_ = 0;
     // Tasks that ended on a worker thread not joined yet: a thread keeps its stack until it is joined.
-    std::vector<TConversionTask*> endedOnWorkers_;
+    std::vector<ConversionTask*> endedOnWorkers_;
     bool parallel_ = false;
     int parallelCount_ = 0;
     bool working_ = false;
@@ -138,24 +138,21 @@ private:
     std::mutex previewLock_;
     std::mutex progressLock_;
     std::mutex terminateLock_;
-    TProgressInfo progressInfo_;
-    TPreviewInfo previewInfo_;
-    THookInfo hookInfo_;
+    ProgressInfo progressInfo_;
+    PreviewInfo previewInfo_;
+    HookInfo hookInfo_;
 
     // Terminate events of worker threads go out in order on a thread of their own, so a worker never
     // waits for the application.
     std::mutex deliveryLock_;
     std::condition_variable deliveryWaiting_;
-    std::deque<TTerminateInfo> deliveries_;
+    std::deque<TerminateInfo> deliveries_;
     bool deliveryRunning_ = false;
     bool deliveryClosing_ = false;
     bool delivering_ = false; // the delivery thread is inside OnTerminate
     std::thread deliveryThread_;
 };
 
-class TConvertComponent : public TCustomConvertComponent
-{
-};
 
 // The process-wide lock of the preview flags.
 std::mutex& PreviewFlagsLock();

@@ -8,11 +8,9 @@
 
 namespace varno {
 
-// The records name their picture field "Bitmap", after the type it points to.
-using TBitmap = Bitmap;
 
 // Worker thread priorities, in the order the settings store them.
-enum TThreadPriority
+enum WorkerPriority
 {
     tpIdle,
     tpNormal,
@@ -20,7 +18,7 @@ enum TThreadPriority
     tpLowest
 };
 
-struct TProgressInfo
+struct ProgressInfo
 {
     int TaskIndex = 0;
     int FileIndex = 0; // -1 in the final report of a task
@@ -32,9 +30,8 @@ struct TProgressInfo
     std::int64_t CurrentDuration = 0; // µs
     std::int64_t TotalDuration = -1;  // µs
 };
-using PProgressInfo = TProgressInfo*;
 
-struct TTerminateInfo
+struct TerminateInfo
 {
     int TaskIndex = 0; // -1: every task is done
     bool Finished = false;
@@ -42,23 +39,22 @@ struct TTerminateInfo
     std::string ExceptionMsg;
 };
 
-struct TPreviewInfo
+struct PreviewInfo
 {
     int TaskIndex = 0;
-    TBitmap* Bitmap = nullptr;
+    varno::Bitmap* Bitmap = nullptr;
     int FrameNumber = 0;
     std::int64_t PTS = 0; // µs
 };
 
-struct THookInfo
+struct HookInfo
 {
     int TaskIndex = 0;
-    TBitmap* Bitmap = nullptr;
+    varno::Bitmap* Bitmap = nullptr;
     int FrameNumber = 0;
     std::int64_t PTS = 0; // µs
     bool Update = true;
     bool StopHook = false;
 };
-using PHookInfo = THookInfo*;
 
 } // namespace varno

@@ -8,43 +8,43 @@
 
 namespace varno {
 
-TCustomFFmpeg::TCustomFFmpeg()
+TranscoderBase::TranscoderBase()
 {
     if (!AllocOptionDefaults(optionStore_, Settings().ScalerFlags))
         throw std::bad_alloc();
 }
 
-TCustomFFmpeg::~TCustomFFmpeg()
+TranscoderBase::~TranscoderBase()
 {
     ReleaseFrameHooks(frameHooks_);
     FreeOptionDefaults(optionStore_);
 }
 
-void TCustomFFmpeg::Reset()
+void TranscoderBase::Reset()
 {
     CloseFiles();
     ReleaseFrameHooks(frameHooks_);
-    settings_ = std::make_unique<TEngineSettings>();
+    settings_ = std::make_unique<EngineSettings>();
     FreeOptionDefaults(optionStore_);
     if (!AllocOptionDefaults(optionStore_, Settings().ScalerFlags))
         throw std::bad_alloc();
     lastErrorText_.clear();
 }
 
-TEngineSettings& TCustomFFmpeg::Settings()
+EngineSettings& TranscoderBase::Settings()
 {
     if (!settings_)
-        settings_ = std::make_unique<TEngineSettings>();
+        settings_ = std::make_unique<EngineSettings>();
     return *settings_;
 }
 
-const TEngineSettings& TCustomFFmpeg::Settings() const
+const EngineSettings& TranscoderBase::Settings() const
 {
-    static const TEngineSettings kDefaults;
+    static const EngineSettings kDefaults;
     return settings_ ? *settings_ : kDefaults;
 }
 
-void TCustomFFmpeg::Release()
+void TranscoderBase::Release()
 {
     CloseFiles();
     ReleaseBuffers();
@@ -54,7 +54,7 @@ void TCustomFFmpeg::Release()
     lastErrorText_.clear();
 }
 
-void TCustomFFmpeg::ApplyOption(const std::string& name, const std::string& value)
+void TranscoderBase::ApplyOption(const std::string& name, const std::string& value)
 {
     const OptionTable& vocabulary = Vocabulary();
     if (auto handler = vocabulary.find(name); handler != vocabulary.end()) {
@@ -65,7 +65,7 @@ void TCustomFFmpeg::ApplyOption(const std::string& name, const std::string& valu
     SetDefaultOption(optionStore_, name, value);
 }
 
-void TCustomFFmpeg::Log(TLogLevel level, const char* format, ...)
+void TranscoderBase::Log(LogLevel level, const char* format, ...)
 {
     va_list args;
     va_start(args, format);

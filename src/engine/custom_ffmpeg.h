@@ -1,4 +1,4 @@
-// `TCustomFFmpeg`: one conversion task's engine. This part holds the settings the options write and
+// `TranscoderBase`: one conversion task's engine. This part holds the settings the options write and
 // applies the option vocabulary, presets and disc targets; opening files and creating streams belong
 // to the transcoding side, which implements the virtual operations.
 #pragma once
@@ -14,13 +14,13 @@
 
 namespace varno {
 
-class TCustomFFmpeg
+class TranscoderBase
 {
 public:
-    TCustomFFmpeg();
-    virtual ~TCustomFFmpeg();
-    TCustomFFmpeg(const TCustomFFmpeg&) = delete;
-    TCustomFFmpeg& operator=(const TCustomFFmpeg&) = delete;
+    TranscoderBase();
+    virtual ~TranscoderBase();
+    TranscoderBase(const TranscoderBase&) = delete;
+    TranscoderBase& operator=(const TranscoderBase&) = delete;
 
     // Closes every file and returns every setting to its default.
     void Reset();
@@ -28,10 +28,10 @@ public:
     // next to nothing; the next Reset sets it up again.
     void Release();
 
-    TEngineSettings& Settings();
-    const TEngineSettings& Settings() const;
-    TOptionDefaults& OptionStore() { return optionStore_; }
-    const TOptionDefaults& OptionStore() const { return optionStore_; }
+    EngineSettings& Settings();
+    const EngineSettings& Settings() const;
+    OptionDefaults& OptionStore() { return optionStore_; }
+    const OptionDefaults& OptionStore() const { return optionStore_; }
     FrameHookList& FrameHooks() { return frameHooks_; }
 
     // One option of the vocabulary; names outside it go to the generic option store, whose refusal is
@@ -43,7 +43,7 @@ public:
     void SetTarget(const std::string& type, const std::string& norm, const std::string& defaultNorm);
 
     // A program message through the process logger, with this engine as sender.
-    void Log(TLogLevel level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void Log(LogLevel level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     // The transcoding side.
     virtual bool OpenInput(const std::string& fileName) = 0;
@@ -55,7 +55,7 @@ public:
     virtual int InputFileCount() const = 0;
     virtual int OutputFileCount() const = 0;
     // Frame rates of the video streams of the opened inputs, in order.
-    virtual std::vector<TRational> InputVideoFrameRates() const = 0;
+    virtual std::vector<Rational> InputVideoFrameRates() const = 0;
 
     const std::string& LastErrorText() const { return lastErrorText_; }
 
@@ -67,8 +67,8 @@ protected:
 
 private:
     // Held apart, so a released engine does not keep its tables.
-    std::unique_ptr<TEngineSettings> settings_ = std::make_unique<TEngineSettings>();
-    TOptionDefaults optionStore_;
+    std::unique_ptr<EngineSettings> settings_ = std::make_unique<EngineSettings>();
+    OptionDefaults optionStore_;
     FrameHookList frameHooks_;
     std::string lastErrorText_;
 };

@@ -11,12 +11,12 @@ extern "C" {
 
 namespace varno {
 
-TCustomHook::TCustomHook(TCustomHookHandler handler, EngineLog log)
+CustomHookRunner::CustomHookRunner(CustomHookHandler handler, EngineLog log)
     : handler_(std::move(handler)), log_(std::move(log))
 {
 }
 
-void TCustomHook::Run(AVFrame& picture, std::int64_t time, int frameNumber)
+void CustomHookRunner::Run(AVFrame& picture, std::int64_t time, int frameNumber)
 {
     if (!handler_)
         return;
@@ -26,7 +26,7 @@ void TCustomHook::Run(AVFrame& picture, std::int64_t time, int frameNumber)
         SwitchOff();
         return;
     }
-    TEngineHookCall call;
+    EngineHookCall call;
     call.Picture = converter_.Bitmap.get();
     call.PTS = time;
     call.FrameNumber = frameNumber;
@@ -47,7 +47,7 @@ void TCustomHook::Run(AVFrame& picture, std::int64_t time, int frameNumber)
 
 // The bitmap goes back into the picture the converter read it from: the picture itself when it already
 // had the bitmap's layout, else the converter's RGB picture, which is then converted into the picture.
-void TCustomHook::WriteBack(AVFrame& picture)
+void CustomHookRunner::WriteBack(AVFrame& picture)
 {
     const Bitmap& bitmap = *converter_.Bitmap;
     std::uint8_t* const* rows = converter_.CurrentData;

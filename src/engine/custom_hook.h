@@ -15,10 +15,10 @@ extern "C" {
 
 namespace varno {
 
-class TCustomHook
+class CustomHookRunner
 {
 public:
-    TCustomHook(TCustomHookHandler handler, EngineLog log);
+    CustomHookRunner(CustomHookHandler handler, EngineLog log);
 
     bool On() const { return static_cast<bool>(handler_); }
 
@@ -31,9 +31,9 @@ private:
     void WriteBack(AVFrame& picture);
     void SwitchOff() { handler_ = nullptr; }
 
-    TCustomHookHandler handler_;
+    CustomHookHandler handler_;
     EngineLog log_;
-    TBitmapConverter converter_;
+    BitmapConverter converter_;
 };
 
 } // namespace varno

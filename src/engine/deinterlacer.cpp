@@ -2,9 +2,9 @@
 
 namespace varno {
 
-bool TDeinterlacer::Deinterlace(const AVFrame& picture, AVFrame& result)
+bool Deinterlacer::Deinterlace(const AVFrame& picture, AVFrame& result)
 {
-    const TPictureSource source = SourceOf(picture, TPictureSource{});
+    const PictureSource source = SourceOf(picture, PictureSource{});
     if (!graph_.IsOpen() || !SameShape(source, graph_.Source())) {
         if (SameShape(source, refused_))
             return false;
@@ -16,7 +16,7 @@ bool TDeinterlacer::Deinterlace(const AVFrame& picture, AVFrame& result)
             refused_ = source;
             return false;
         }
-        refused_ = TPictureSource{};
+        refused_ = PictureSource{};
     }
     if (graph_.Push(&picture) < 0 || graph_.Pull(result) < 0) {
         graph_.Close();

@@ -7,7 +7,7 @@
 
 namespace varno {
 
-class TDeinterlacer
+class Deinterlacer
 {
 public:
     // Makes `result` (blank) the deinterlaced `picture`, with its properties. False, with `result` left
@@ -15,9 +15,9 @@ public:
     bool Deinterlace(const AVFrame& picture, AVFrame& result);
 
 private:
-    TPictureFilterGraph graph_;
+    PictureFilterGraph graph_;
     // The shape the last build failed for, so a stream of such pictures does not rebuild each time.
-    TPictureSource refused_;
+    PictureSource refused_;
 };
 
 } // namespace varno

@@ -19,7 +19,7 @@ inline constexpr int kMaxStreams = 20;
 inline constexpr int kMaxStreamMaps = 400;
 inline constexpr int kMaxMetaDataMaps = 20;
 
-enum TMediaKind
+enum MediaKind
 {
     mkVideo,
     mkAudio,
@@ -28,7 +28,7 @@ enum TMediaKind
     kMediaKindCount
 };
 
-struct TStreamMap
+struct StreamMap
 {
     int FileIndex = 0;
     int StreamIndex = 0;
@@ -36,21 +36,21 @@ struct TStreamMap
     int SyncStreamIndex = 0;
 };
 
-struct TMetaDataMap
+struct MetadataMap
 {
     int OutputFile = 0;
     int InputFile = 0;
 };
 
-struct TRational
+struct Rational
 {
     int Num = 0;
     int Den = 0;
 };
 
-using TQuantMatrix = std::array<std::uint16_t, 64>;
+using QuantMatrix = std::array<std::uint16_t, 64>;
 
-struct TEngineSettings
+struct EngineSettings
 {
     std::string ForcedFormat;
     int FrameWidth = 0;
@@ -63,10 +63,10 @@ struct TEngineSettings
     int FrameLeftBand = 0;
     int FrameRightBand = 0;
     std::array<int, kMediaKindCount> MaxFrames{INT_MAX, INT_MAX, INT_MAX, INT_MAX};
-    TRational FrameRate;
+    Rational FrameRate;
     float VideoQScale = 0;
-    std::optional<TQuantMatrix> IntraMatrix;
-    std::optional<TQuantMatrix> InterMatrix;
+    std::optional<QuantMatrix> IntraMatrix;
+    std::optional<QuantMatrix> InterMatrix;
     std::optional<std::string> RcOverride;
     bool VideoDisable = false;
     int VideoDiscard = 0;
@@ -136,8 +136,8 @@ struct TEngineSettings
     bool InputSync = false;
     int ScalerFlags = 4; // bicubic
     std::array<std::vector<std::string>, kMediaKindCount> BitstreamFilters;
-    std::vector<TStreamMap> StreamMaps;
-    std::vector<TMetaDataMap> MetaDataMaps;
+    std::vector<StreamMap> StreamMaps;
+    std::vector<MetadataMap> MetaDataMaps;
     std::array<int, kMaxStreams> StreamIdMap{};
     std::array<std::array<double, kMaxStreams>, kMaxFiles> InputTsScale{};
 };

@@ -25,14 +25,14 @@ void ReleaseAll(std::vector<T>& list)
 }
 } // namespace
 
-TFFmpeg::TFFmpeg() = default;
+Transcoder::Transcoder() = default;
 
-TFFmpeg::~TFFmpeg()
+Transcoder::~Transcoder()
 {
     CloseFiles();
 }
 
-std::int64_t TFFmpeg::ExpectedDuration() const
+std::int64_t Transcoder::ExpectedDuration() const
 {
     const std::int64_t recording = Settings().RecordingTime;
     if (recording != INT64_MAX && (expectedDuration_ < 0 || recording < expectedDuration_))
@@ -40,20 +40,20 @@ std::int64_t TFFmpeg::ExpectedDuration() const
     return expectedDuration_;
 }
 
-void TFFmpeg::LogText(TLogLevel level, const std::string& text)
+void Transcoder::LogText(LogLevel level, const std::string& text)
 {
     Log(level, "%s", text.c_str());
 }
 
 // Closes every file of the task. An output the task never wrote to is removed, so a failed task
 // leaves no empty file behind.
-void TFFmpeg::CloseFiles()
+void Transcoder::CloseFiles()
 {
     EndTranscoding();
-    for (TOutputEntry& entry : outputEntries_)
+    for (OutputEntry& entry : outputEntries_)
         avcodec_free_context(&entry.Encoder);
     outputEntries_.clear();
-    for (TOutputFile& output : outputs_) {
+    for (OutputContainer& output : outputs_) {
         const bool wroteFile = output.Context->pb != nullptr;
         const int closed = wroteFile ? CloseOutputFile(&output.Context->pb) : 0;
         if (closed < 0 && closeFailure_.empty())
@@ -67,19 +67,19 @@ void TFFmpeg::CloseFiles()
     }
     outputs_.clear();
     outputNames_.clear();
-    for (TInputEntry& entry : inputEntries_)
+    for (InputEntry& entry : inputEntries_)
         avcodec_free_context(&entry.Decoder);
     inputEntries_.clear();
-    for (TInputFile& input : inputs_)
+    for (InputContainer& input : inputs_)
         CloseInputFile(&input.Context);
     inputs_.clear();
     expectedDuration_ = -1;
-    totals_ = TTranscodeTotals{};
+    totals_ = TranscodeTotals{};
     stopRequested_ = false;
     av_frame_free(&decoded_);
 }
 
-void TFFmpeg::CloseAllChecked()
+void Transcoder::CloseAllChecked()
 {
     CloseFiles();
     if (!closeFailure_.empty())
@@ -87,7 +87,7 @@ void TFFmpeg::CloseAllChecked()
 }
 
 // The lists and buffers a closed engine still holds for its next conversion.
-void TFFmpeg::ReleaseBuffers()
+void Transcoder::ReleaseBuffers()
 {
     ReleaseAll(outputEntries_);
     ReleaseAll(outputs_);
@@ -99,10 +99,10 @@ void TFFmpeg::ReleaseBuffers()
 }
 
 // Codecs, paths, filters and logs of a conversion; the files stay open.
-void TFFmpeg::EndTranscoding()
+void Transcoder::EndTranscoding()
 {
     std::lock_guard<std::recursive_mutex> lock(CodecLock());
-    for (TOutputEntry& entry : outputEntries_) {
+    for (OutputEntry& entry : outputEntries_) {
         entry.Audio.reset();
         entry.Video.reset();
         entry.FilterGraph.reset();
@@ -118,7 +118,7 @@ void TFFmpeg::EndTranscoding()
             avcodec_free_context(&entry.Encoder);
         }
     }
-    for (TInputEntry& entry : inputEntries_)
+    for (InputEntry& entry : inputEntries_)
         avcodec_free_context(&entry.Decoder);
     preparation_.reset();
     statsFile_.reset();

@@ -1,4 +1,4 @@
-// `TFFmpeg`: the engine of one task with its transcoding side: opening inputs and outputs, creating
+// `Transcoder`: the engine of one task with its transcoding side: opening inputs and outputs, creating
 // output streams, and the conversion itself (setup, packet loop, end).
 #pragma once
 
@@ -32,7 +32,7 @@ struct AVSubtitle;
 namespace varno {
 
 // One progress report: the figures and the line the report prints.
-struct TProgressReport
+struct ProgressReport
 {
     int FileIndex = -1; // -1 on the last report
     int FrameNumber = 0;
@@ -46,7 +46,7 @@ struct TProgressReport
     std::string Line;
 };
 
-struct TInputFile
+struct InputContainer
 {
     AVFormatContext* Context = nullptr;
     std::int64_t TsOffset = 0;
@@ -55,7 +55,7 @@ struct TInputFile
     bool NoPacketNow = false;
 };
 
-struct TInputEntry
+struct InputEntry
 {
     int FileIndex = 0;
     int StreamIndex = 0;
@@ -72,7 +72,7 @@ struct TInputEntry
     bool MultipleFramesWarned = false;
 };
 
-struct TOutputEntry
+struct OutputEntry
 {
     int FileIndex = 0;
     int Index = 0;
@@ -86,15 +86,15 @@ struct TOutputEntry
     int CropTop = 0, CropBottom = 0, CropLeft = 0, CropRight = 0;
     std::vector<AVBSFContext*> Filters;
     std::vector<std::string> FilterNames;
-    std::unique_ptr<TAudioPath> Audio;
-    std::unique_ptr<TVideoPath> Video;
-    std::unique_ptr<TVideoFilterGraph> FilterGraph; // with a filter chain: what the encoder gets
+    std::unique_ptr<AudioPath> Audio;
+    std::unique_ptr<VideoPath> Video;
+    std::unique_ptr<VideoFilterGraph> FilterGraph; // with a filter chain: what the encoder gets
     std::FILE* PassLog = nullptr;
     int FramesWritten = 0;    // packets written (the video path counts its own pictures)
     std::int64_t LastDts = 0; // µs, end of the last packet written: the stream's output time
 };
 
-struct TOutputFile
+struct OutputContainer
 {
     AVFormatContext* Context = nullptr;
     std::string FileName;
@@ -102,11 +102,11 @@ struct TOutputFile
     bool Joined = false;
 };
 
-class TFFmpeg : public TCustomFFmpeg
+class Transcoder : public TranscoderBase
 {
 public:
-    TFFmpeg();
-    ~TFFmpeg() override;
+    Transcoder();
+    ~Transcoder() override;
 
     bool OpenInput(const std::string& fileName) override;
     int OpenOutput(const std::string& fileName, bool join) override;
@@ -115,7 +115,7 @@ public:
     void NewSubtitleStream(int outputIndex) override;
     int InputFileCount() const override { return static_cast<int>(inputs_.size()); }
     int OutputFileCount() const override { return static_cast<int>(outputs_.size()); }
-    std::vector<TRational> InputVideoFrameRates() const override;
+    std::vector<Rational> InputVideoFrameRates() const override;
 
     // Runs the conversion: setup, the packet loop, flushing and trailers. True when it ran to its end,
     // false when a stop request ended it early. Throws FFmpegException; files stay open for CloseFiles.
@@ -129,13 +129,13 @@ public:
     const std::vector<std::string>& OutputFileNames() const { return outputNames_; }
 
     // Receives every report; without it the report lines are logged.
-    std::function<void(const TProgressReport&)> onProgress;
+    std::function<void(const ProgressReport&)> onProgress;
     std::int64_t ProgressInterval = 500000; // µs
     // Preview and hook requests that forbid copying video (set by the component).
     bool PreviewRequested = false;
     bool CustomHookRequested = false;
     // The per-frame hook, on the conversion's thread, for every decoded picture while it is set.
-    TCustomHookHandler onCustomHook;
+    CustomHookHandler onCustomHook;
     // Each picture handed to a video encoder, for the preview, on the conversion's thread.
     std::function<void(const AVFrame& picture)> onPreviewPicture;
     // Called between packets: a paused conversion waits here (no event is raised while it waits).
@@ -167,12 +167,12 @@ protected:
 private:
     // Stream creation (at output creation and for "newvideo" and friends).
     // A stream with its encoder found by `codecName` (or, with `guessEncoder`, the container's usual one).
-    TOutputEntry& NewStream(int outputIndex, int mediaType, const std::optional<std::string>& codecName,
+    OutputEntry& NewStream(int outputIndex, int mediaType, const std::optional<std::string>& codecName,
                             bool copy, bool guessEncoder);
     // Conversion phases.
     void Setup();
-    void PrepareCopy(TOutputEntry& output, TInputEntry& input);
-    void PrepareEncoding(TOutputEntry& output, TInputEntry& input);
+    void PrepareCopy(OutputEntry& output, InputEntry& input);
+    void PrepareEncoding(OutputEntry& output, InputEntry& input);
     void OpenEncoders();
     void OpenDecoders();
     void DumpMapping();
@@ -180,37 +180,37 @@ private:
     void RunLoop();
     void RequireSomethingConverted() const;
     int ChooseInputFile(bool& tryAgain);
-    bool ProcessPacket(TInputEntry& input, AVPacket* packet);
-    void CopyPacket(TOutputEntry& output, TInputEntry& input, const AVPacket& packet);
-    void DecodeAndDeliver(TInputEntry& input, AVPacket* packet, bool& failed);
-    void DeliverFrame(TInputEntry& input, AVFrame& frame);
-    void DeliverPicture(TOutputEntry& output, const TInputEntry& input, const AVFrame& picture,
+    bool ProcessPacket(InputEntry& input, AVPacket* packet);
+    void CopyPacket(OutputEntry& output, InputEntry& input, const AVPacket& packet);
+    void DecodeAndDeliver(InputEntry& input, AVPacket* packet, bool& failed);
+    void DeliverFrame(InputEntry& input, AVFrame& frame);
+    void DeliverPicture(OutputEntry& output, const InputEntry& input, const AVFrame& picture,
                         float quality);
-    void EncodeFiltered(TOutputEntry& output, const TInputEntry& input, float quality);
-    void ConfigureFilters(TOutputEntry& output, const TInputEntry& input);
+    void EncodeFiltered(OutputEntry& output, const InputEntry& input, float quality);
+    void ConfigureFilters(OutputEntry& output, const InputEntry& input);
     // The scaler flags in force: bicubic unless the generic "sws_flags" option says otherwise.
     int ScalerFlags() const;
-    void FlushEncoders(const TInputEntry& input);
+    void FlushEncoders(const InputEntry& input);
     // The output file stores a fixed share of samples with each picture (DV), so its sound has to run
     // without gaps from the first picture to the last.
     bool SoundWithEveryPicture(int fileIndex) const;
     // The end of the pictures written to the output file, in seconds; 0 without pictures.
     double PicturesEnd(int fileIndex) const;
-    void WriteFrame(TOutputEntry& output, AVPacket& packet);
+    void WriteFrame(OutputEntry& output, AVPacket& packet);
     // Writes every output's trailer and flushes it; throws for the first output that failed.
     void WriteTrailers();
-    void WriteSubtitle(TOutputEntry& output, AVSubtitle& subtitle);
+    void WriteSubtitle(OutputEntry& output, AVSubtitle& subtitle);
     void Report(bool last, int fileIndex);
     void EndTranscoding();
-    void LogText(TLogLevel level, const std::string& text);
+    void LogText(LogLevel level, const std::string& text);
 
-    std::vector<TInputFile> inputs_;
-    std::vector<TInputEntry> inputEntries_;
-    std::vector<TOutputFile> outputs_;
-    std::vector<TOutputEntry> outputEntries_;
+    std::vector<InputContainer> inputs_;
+    std::vector<InputEntry> inputEntries_;
+    std::vector<OutputContainer> outputs_;
+    std::vector<OutputEntry> outputEntries_;
     std::vector<std::string> outputNames_;
     std::int64_t expectedDuration_ = -1;
-    TTranscodeTotals totals_;
+    TranscodeTotals totals_;
     std::atomic<bool> stopRequested_{false};
     std::int64_t timerStart_ = 0;
     std::int64_t lastReport_ = 0;
@@ -218,10 +218,10 @@ private:
     std::int64_t pictureTime_ = 0;
     int decodedPictures_ = 0;
     AVFrame* decoded_ = nullptr;
-    std::unique_ptr<TPicturePreparation> preparation_;
+    std::unique_ptr<PicturePreparation> preparation_;
     FramePtr filtered_;
-    std::unique_ptr<TVideoStatsFile> statsFile_;
-    TQpHistogram qpHistogram_{}; // the task's own, so tasks running side by side keep theirs apart
+    std::unique_ptr<VideoStatsFile> statsFile_;
+    QuantiserHistogram qpHistogram_{}; // the task's own, so tasks running side by side keep theirs apart
     std::vector<std::uint8_t> subtitleBuffer_;
     std::string closeFailure_; // the first output that could not be closed cleanly, with its reason
 };

@@ -17,14 +17,14 @@ extern "C" {
 namespace varno {
 
 namespace {
-void DoNothing(TCustomFFmpeg& engine, const std::string& name, const std::string&)
+void DoNothing(TranscoderBase& engine, const std::string& name, const std::string&)
 {
     engine.Log(llInfo, "Do nothing: option - %s", name.c_str());
 }
 
-void ForcedFormat(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+void ForcedFormat(TranscoderBase& engine, const std::string&, const std::string& value)
 {
-    TEngineSettings& settings = engine.Settings();
+    EngineSettings& settings = engine.Settings();
     if (value == "pgmyuv") {
         settings.ImageSequenceCompat = true;
         settings.ForcedFormat = "image2";
@@ -34,12 +34,12 @@ void ForcedFormat(TCustomFFmpeg& engine, const std::string&, const std::string& 
     settings.ForcedFormat = value;
 }
 
-void StreamMap(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+void MapStream(TranscoderBase& engine, const std::string&, const std::string& value)
 {
-    TEngineSettings& settings = engine.Settings();
+    EngineSettings& settings = engine.Settings();
     if (static_cast<int>(settings.StreamMaps.size()) >= kMaxStreamMaps)
         throw FFmpegException(FormatText("Too many stream maps (at most %d)", kMaxStreamMaps));
-    TStreamMap map;
+    StreamMap map;
     std::size_t position = 0;
     map.FileIndex = static_cast<int>(ReadCNumber(value, position));
     map.StreamIndex = static_cast<int>(ReadCNumber(value, position));
@@ -53,19 +53,19 @@ void StreamMap(TCustomFFmpeg& engine, const std::string&, const std::string& val
     settings.StreamMaps.push_back(map);
 }
 
-void MetaDataMap(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+void MetaDataMap(TranscoderBase& engine, const std::string&, const std::string& value)
 {
-    TEngineSettings& settings = engine.Settings();
+    EngineSettings& settings = engine.Settings();
     if (static_cast<int>(settings.MetaDataMaps.size()) >= kMaxMetaDataMaps)
         throw FFmpegException(FormatText("Too many metadata maps (at most %d)", kMaxMetaDataMaps));
-    TMetaDataMap map;
+    MetadataMap map;
     std::size_t position = 0;
     map.OutputFile = static_cast<int>(ReadCNumber(value, position));
     map.InputFile = static_cast<int>(ReadCNumber(value, position));
     settings.MetaDataMaps.push_back(map);
 }
 
-void TimestampScale(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+void TimestampScale(TranscoderBase& engine, const std::string&, const std::string& value)
 {
     std::size_t position = 0;
     const long stream = ReadCNumber(value, position);
@@ -76,7 +76,7 @@ void TimestampScale(TCustomFFmpeg& engine, const std::string&, const std::string
         std::strtod(value.c_str() + std::min(position, value.size()), nullptr);
 }
 
-void Metadata(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+void Metadata(TranscoderBase& engine, const std::string&, const std::string& value)
 {
     const std::size_t equals = value.find('=');
     if (equals == std::string::npos)
@@ -84,7 +84,7 @@ void Metadata(TCustomFFmpeg& engine, const std::string&, const std::string& valu
     engine.Settings().Metadata.emplace_back(value.substr(0, equals), value.substr(equals + 1));
 }
 
-void Target(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+void Target(TranscoderBase& engine, const std::string&, const std::string& value)
 {
     std::string type = Trim(value);
     std::string norm = "auto";
@@ -99,7 +99,7 @@ void Target(TCustomFFmpeg& engine, const std::string&, const std::string& value)
     engine.SetTarget(type, norm, "ntsc");
 }
 
-void StreamId(TCustomFFmpeg& engine, const std::string& name, const std::string& value)
+void StreamId(TranscoderBase& engine, const std::string& name, const std::string& value)
 {
     const std::size_t colon = value.find(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == value.size()) {
@@ -113,21 +113,21 @@ void StreamId(TCustomFFmpeg& engine, const std::string& name, const std::string&
     engine.Settings().StreamIdMap[static_cast<std::size_t>(index)] = IntArgument(value.substr(colon + 1));
 }
 
-void BitstreamFilter(TCustomFFmpeg& engine, const std::string& name, const std::string& value)
+void BitstreamFilter(TranscoderBase& engine, const std::string& name, const std::string& value)
 {
     if (!value.empty() && value.front() == '=')
         return;
     const std::string filter = value.substr(0, value.find('='));
     if (!av_bsf_get_by_name(filter.c_str()))
         throw FFmpegException("Unknown bitstream filter " + Trim(value));
-    const TMediaKind kind = name[0] == 'v' ? mkVideo : name[0] == 'a' ? mkAudio : mkSubtitle;
+    const MediaKind kind = name[0] == 'v' ? mkVideo : name[0] == 'a' ? mkAudio : mkSubtitle;
     engine.Settings().BitstreamFilters[kind].push_back(filter);
 }
 
 template <class Setting>
-OptionHandler SetDuration(Setting TEngineSettings::*field)
+OptionHandler SetDuration(Setting EngineSettings::*field)
 {
-    return [field](TCustomFFmpeg& engine, const std::string& name, const std::string& value) {
+    return [field](TranscoderBase& engine, const std::string& name, const std::string& value) {
         engine.Settings().*field = DurationArgument(name, value);
     };
 }
@@ -138,65 +138,65 @@ void AddGeneralOptions(OptionTable& table)
     for (const char* name :
          {"L", "h", "version", "formats", "codecs", "bsfs", "protocols", "filters", "i", "y", "benchmark"})
         table[name] = DoNothing;
-    table["timelimit"] = [](TCustomFFmpeg& engine, const std::string&, const std::string&) {
+    table["timelimit"] = [](TranscoderBase& engine, const std::string&, const std::string&) {
         engine.Log(llWarning, "Warning: -timelimit not implemented on Windows");
     };
-    table["threads"] = [](TCustomFFmpeg&, const std::string& name, const std::string&) {
+    table["threads"] = [](TranscoderBase&, const std::string& name, const std::string&) {
         throw FFmpegException("TODO: option - " + name);
     };
-    table["loglevel"] = [](TCustomFFmpeg&, const std::string&, const std::string& value) {
+    table["loglevel"] = [](TranscoderBase&, const std::string&, const std::string& value) {
         LoggerInstance().SetLogLevelByName(value);
     };
-    table["v"] = SetField(&TEngineSettings::Verbose, IntArgument);
+    table["v"] = SetField(&EngineSettings::Verbose, IntArgument);
     table["f"] = ForcedFormat;
-    table["map"] = StreamMap;
+    table["map"] = MapStream;
     table["map_meta_data"] = MetaDataMap;
-    table["t"] = SetDuration(&TEngineSettings::RecordingTime);
-    table["fs"] = SetField(&TEngineSettings::LimitFileSize, Int64Argument);
-    table["ss"] = SetDuration(&TEngineSettings::StartTime);
-    table["itsoffset"] = SetDuration(&TEngineSettings::InputTsOffset);
+    table["t"] = SetDuration(&EngineSettings::RecordingTime);
+    table["fs"] = SetField(&EngineSettings::LimitFileSize, Int64Argument);
+    table["ss"] = SetDuration(&EngineSettings::StartTime);
+    table["itsoffset"] = SetDuration(&EngineSettings::InputTsOffset);
     table["itsscale"] = TimestampScale;
-    table["timestamp"] = [](TCustomFFmpeg& engine, const std::string& name, const std::string& value) {
+    table["timestamp"] = [](TranscoderBase& engine, const std::string& name, const std::string& value) {
         engine.Settings().RecordingTimestamp =
             std::llround(static_cast<double>(DateArgument(name, value)) / 1000000.0);
     };
     table["metadata"] = Metadata;
-    table["dframes"] = [](TCustomFFmpeg& engine, const std::string&, const std::string& value) {
+    table["dframes"] = [](TranscoderBase& engine, const std::string&, const std::string& value) {
         engine.Settings().MaxFrames[mkData] = IntArgument(value);
     };
-    table["dump"] = SetField(&TEngineSettings::DoPktDump, BoolArgument);
-    table["hex"] = SetField(&TEngineSettings::DoHexDump, BoolArgument);
-    table["re"] = SetField(&TEngineSettings::RateEmu, BoolArgument);
-    table["loop_input"] = SetField(&TEngineSettings::LoopInput, BoolArgument);
-    table["loop_output"] = SetField(&TEngineSettings::LoopOutput, IntArgument);
+    table["dump"] = SetField(&EngineSettings::DoPktDump, BoolArgument);
+    table["hex"] = SetField(&EngineSettings::DoHexDump, BoolArgument);
+    table["re"] = SetField(&EngineSettings::RateEmu, BoolArgument);
+    table["loop_input"] = SetField(&EngineSettings::LoopInput, BoolArgument);
+    table["loop_output"] = SetField(&EngineSettings::LoopOutput, IntArgument);
     table["target"] = Target;
-    table["vsync"] = SetField(&TEngineSettings::VideoSyncMethod, IntArgument);
-    table["async"] = SetField(&TEngineSettings::AudioSyncMethod, IntArgument);
-    table["adrift_threshold"] = SetField(&TEngineSettings::AudioDriftThreshold, FloatArgument);
-    table["vglobal"] = SetField(&TEngineSettings::VideoGlobalHeader, IntArgument);
-    table["copyts"] = [](TCustomFFmpeg& engine, const std::string&, const std::string&) {
+    table["vsync"] = SetField(&EngineSettings::VideoSyncMethod, IntArgument);
+    table["async"] = SetField(&EngineSettings::AudioSyncMethod, IntArgument);
+    table["adrift_threshold"] = SetField(&EngineSettings::AudioDriftThreshold, FloatArgument);
+    table["vglobal"] = SetField(&EngineSettings::VideoGlobalHeader, IntArgument);
+    table["copyts"] = [](TranscoderBase& engine, const std::string&, const std::string&) {
         engine.Settings().CopyTs = true;
     };
-    table["shortest"] = SetField(&TEngineSettings::Shortest, BoolArgument);
-    table["dts_delta_threshold"] = SetField(&TEngineSettings::DtsDeltaThreshold, FloatArgument);
-    table["programid"] = SetField(&TEngineSettings::ProgramID, IntArgument);
-    table["xerror"] = [](TCustomFFmpeg& engine, const std::string&, const std::string&) {
+    table["shortest"] = SetField(&EngineSettings::Shortest, BoolArgument);
+    table["dts_delta_threshold"] = SetField(&EngineSettings::DtsDeltaThreshold, FloatArgument);
+    table["programid"] = SetField(&EngineSettings::ProgramID, IntArgument);
+    table["xerror"] = [](TranscoderBase& engine, const std::string&, const std::string&) {
         engine.Settings().ExitOnError = true;
     };
-    table["copyinkf"] = SetField(&TEngineSettings::CopyInitialNonKeyframes, IntArgument);
-    table["isync"] = SetField(&TEngineSettings::InputSync, BoolArgument);
-    table["muxdelay"] = SetField(&TEngineSettings::MuxMaxDelay, FloatArgument);
-    table["muxpreload"] = SetField(&TEngineSettings::MuxPreload, FloatArgument);
+    table["copyinkf"] = SetField(&EngineSettings::CopyInitialNonKeyframes, IntArgument);
+    table["isync"] = SetField(&EngineSettings::InputSync, BoolArgument);
+    table["muxdelay"] = SetField(&EngineSettings::MuxMaxDelay, FloatArgument);
+    table["muxpreload"] = SetField(&EngineSettings::MuxPreload, FloatArgument);
     table["streamid"] = StreamId;
     for (const char* name : {"vbsf", "absf", "sbsf"})
         table[name] = BitstreamFilter;
     for (const char* name : {"apre", "vpre", "spre", "fpre"}) {
-        table[name] = [](TCustomFFmpeg& engine, const std::string& kind, const std::string& value) {
+        table[name] = [](TranscoderBase& engine, const std::string& kind, const std::string& value) {
             engine.LoadPreset(kind, value);
         };
     }
     for (const char* name : {"padtop", "padbottom", "padleft", "padright", "padcolor"}) {
-        table[name] = [](TCustomFFmpeg&, const std::string&, const std::string&) {
+        table[name] = [](TranscoderBase&, const std::string&, const std::string&) {
             throw FFmpegException("Please use vfilters=pad");
         };
     }

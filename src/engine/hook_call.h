@@ -11,7 +11,7 @@ namespace varno {
 // One call of the per-frame hook: the picture as a 24-bit bitmap, its time and the decoded-frame
 // counter. The handler holds the bitmap's canvas lock while it draws (the engine does not take it). The
 // handler clears Update to leave the picture as it was, and sets StopHook to be called no more for this task.
-struct TEngineHookCall
+struct EngineHookCall
 {
     Bitmap* Picture = nullptr;
     std::int64_t PTS = 0; // µs
@@ -20,6 +20,6 @@ struct TEngineHookCall
     bool StopHook = false;
 };
 
-using TCustomHookHandler = std::function<void(TEngineHookCall& call)>;
+using CustomHookHandler = std::function<void(EngineHookCall& call)>;
 
 } // namespace varno

@@ -13,7 +13,7 @@
 namespace varno {
 
 namespace {
-const std::optional<std::string>& CodecNameFor(const TEngineSettings& settings, const std::string& kind)
+const std::optional<std::string>& CodecNameFor(const EngineSettings& settings, const std::string& kind)
 {
     if (kind == "vpre" && settings.VideoCodecName)
         return settings.VideoCodecName;
@@ -38,14 +38,14 @@ std::optional<std::string> ReadPresetFile(const std::string& path)
 }
 } // namespace
 
-void TCustomFFmpeg::LoadPreset(const std::string& kind, const std::string& value)
+void TranscoderBase::LoadPreset(const std::string& kind, const std::string& value)
 {
     if (value.empty())
         return;
     std::string presetName = value;
     std::optional<std::string> text;
     if (kind != "fpre") {
-        const TOptionsPreset* preset = FindBuiltinPreset(value);
+        const OptionsPreset* preset = FindBuiltinPreset(value);
         const std::optional<std::string>& codec = CodecNameFor(Settings(), kind);
         if (!preset && codec) {
             presetName = *codec + "-" + value;

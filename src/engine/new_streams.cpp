@@ -17,7 +17,7 @@ extern "C" {
 namespace varno {
 
 namespace {
-int Strictness(const TOptionDefaults& store, AVMediaType type)
+int Strictness(const OptionDefaults& store, AVMediaType type)
 {
     const AVCodecContext* defaults = store.CodecOptions[type];
     return defaults ? defaults->strict_std_compliance : 0;
@@ -65,7 +65,7 @@ void ApplyRateOverrides(AVCodecContext& encoder, const std::string& text)
     encoder.rc_override_count = static_cast<int>(overrides.size());
 }
 
-std::uint16_t* CopyMatrix(const TQuantMatrix& matrix)
+std::uint16_t* CopyMatrix(const QuantMatrix& matrix)
 {
     auto* copy = static_cast<std::uint16_t*>(av_malloc(sizeof(std::uint16_t) * 64));
     if (copy)
@@ -140,10 +140,10 @@ void ChooseSampleFormat(AVCodecContext& encoder, const AVCodec& codec)
 }
 } // namespace
 
-TOutputEntry& TFFmpeg::NewStream(int outputIndex, int mediaType, const std::optional<std::string>& codecName,
+OutputEntry& Transcoder::NewStream(int outputIndex, int mediaType, const std::optional<std::string>& codecName,
                                  bool copy, bool guessEncoder)
 {
-    TEngineSettings& settings = Settings();
+    EngineSettings& settings = Settings();
     const auto type = static_cast<AVMediaType>(mediaType);
     const CodecLookup lookup =
         codecName ? FindCodecByName(*codecName, type, true, Strictness(OptionStore(), type)) : CodecLookup{};
@@ -159,11 +159,11 @@ TOutputEntry& TFFmpeg::NewStream(int outputIndex, int mediaType, const std::opti
     stream->id = settings.StreamIdMap[static_cast<std::size_t>(streamCount)];
     stream->codecpar->codec_type = static_cast<AVMediaType>(mediaType);
 
-    TOutputEntry entry;
+    OutputEntry entry;
     entry.FileIndex = outputIndex;
     entry.Index = streamCount;
     entry.Stream = stream;
-    const TMediaKind kind = mediaType == AVMEDIA_TYPE_VIDEO   ? mkVideo
+    const MediaKind kind = mediaType == AVMEDIA_TYPE_VIDEO   ? mkVideo
                             : mediaType == AVMEDIA_TYPE_AUDIO ? mkAudio
                                                               : mkSubtitle;
     entry.FilterNames = std::move(settings.BitstreamFilters[kind]);
@@ -173,7 +173,7 @@ TOutputEntry& TFFmpeg::NewStream(int outputIndex, int mediaType, const std::opti
         static_cast<int>(outputEntries_.size()) - 1);
 
     // Without a name the container's usual encoder for the media type is taken.
-    TOutputEntry& created = outputEntries_.back();
+    OutputEntry& created = outputEntries_.back();
     const AVCodec* codec = lookup.Codec;
     if (!copy && !codec && guessEncoder)
         codec = avcodec_find_encoder(av_guess_codec(context->oformat, nullptr, context->url, nullptr, type));
@@ -186,12 +186,12 @@ TOutputEntry& TFFmpeg::NewStream(int outputIndex, int mediaType, const std::opti
     return created;
 }
 
-void TFFmpeg::NewVideoStream(int outputIndex)
+void Transcoder::NewVideoStream(int outputIndex)
 {
-    TEngineSettings& settings = Settings();
+    EngineSettings& settings = Settings();
     const AVFormatContext* context = outputs_.at(static_cast<std::size_t>(outputIndex)).Context;
     const bool copy = settings.VideoStreamCopy;
-    TOutputEntry& entry = NewStream(outputIndex, AVMEDIA_TYPE_VIDEO, settings.VideoCodecName, copy, true);
+    OutputEntry& entry = NewStream(outputIndex, AVMEDIA_TYPE_VIDEO, settings.VideoCodecName, copy, true);
     const AVCodec* codec = entry.Codec;
     AVCodecContext& encoder = *entry.Encoder;
     encoder.codec_tag = settings.VideoCodecTag;
@@ -265,12 +265,12 @@ void TFFmpeg::NewVideoStream(int outputIndex)
     settings.FramePixFmt = -1;
 }
 
-void TFFmpeg::NewAudioStream(int outputIndex)
+void Transcoder::NewAudioStream(int outputIndex)
 {
-    TEngineSettings& settings = Settings();
+    EngineSettings& settings = Settings();
     const AVFormatContext* context = outputs_.at(static_cast<std::size_t>(outputIndex)).Context;
     const bool copy = settings.AudioStreamCopy;
-    TOutputEntry& entry = NewStream(outputIndex, AVMEDIA_TYPE_AUDIO, settings.AudioCodecName, copy, true);
+    OutputEntry& entry = NewStream(outputIndex, AVMEDIA_TYPE_AUDIO, settings.AudioCodecName, copy, true);
     const AVCodec* codec = entry.Codec;
     AVCodecContext& encoder = *entry.Encoder;
     if (context->oformat->flags & AVFMT_GLOBALHEADER)
@@ -327,11 +327,11 @@ void TFFmpeg::NewAudioStream(int outputIndex)
     settings.AudioStreamCopy = false;
 }
 
-void TFFmpeg::NewSubtitleStream(int outputIndex)
+void Transcoder::NewSubtitleStream(int outputIndex)
 {
-    TEngineSettings& settings = Settings();
+    EngineSettings& settings = Settings();
     // A subtitle stream has no usual encoder: without a name its codec stays unset.
-    TOutputEntry& entry = NewStream(outputIndex, AVMEDIA_TYPE_SUBTITLE, settings.SubtitleCodecName,
+    OutputEntry& entry = NewStream(outputIndex, AVMEDIA_TYPE_SUBTITLE, settings.SubtitleCodecName,
                                     settings.SubtitleStreamCopy, false);
     if (!entry.Copy) {
         ApplyOptions(OptionStore(), entry.Encoder, OptionStore().CodecOptions[AVMEDIA_TYPE_SUBTITLE],

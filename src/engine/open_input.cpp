@@ -20,21 +20,21 @@ namespace varno {
 
 namespace {
 // Each pending decoder name is used by one open attempt only.
-void ForgetCodecNames(TEngineSettings& settings)
+void ForgetCodecNames(EngineSettings& settings)
 {
     settings.VideoCodecName.reset();
     settings.AudioCodecName.reset();
     settings.SubtitleCodecName.reset();
 }
 
-int Strictness(const TOptionDefaults& store, AVMediaType type)
+int Strictness(const OptionDefaults& store, AVMediaType type)
 {
     const AVCodecContext* defaults = store.CodecOptions[type];
     return defaults ? defaults->strict_std_compliance : 0;
 }
 
 // The parameters a raw input cannot find in the file itself.
-AVDictionary* FormatParameters(const TEngineSettings& settings)
+AVDictionary* FormatParameters(const EngineSettings& settings)
 {
     AVDictionary* parameters = nullptr;
     if (settings.AudioSampleRate > 0)
@@ -58,7 +58,7 @@ AVDictionary* FormatParameters(const TEngineSettings& settings)
 }
 
 // Frame size, aspect ratio, pixel format and rate of a video stream become the current settings.
-void TakeVideoParameters(TEngineSettings& settings, const AVStream& stream)
+void TakeVideoParameters(EngineSettings& settings, const AVStream& stream)
 {
     const AVCodecParameters& parameters = *stream.codecpar;
     settings.FrameWidth = parameters.width;
@@ -77,9 +77,9 @@ void TakeVideoParameters(TEngineSettings& settings, const AVStream& stream)
 }
 } // namespace
 
-bool TFFmpeg::OpenInput(const std::string& fileName)
+bool Transcoder::OpenInput(const std::string& fileName)
 {
-    TEngineSettings& settings = Settings();
+    EngineSettings& settings = Settings();
     if (static_cast<int>(inputs_.size()) >= kMaxFiles) {
         SetLastErrorText(FormatText("max input files %d reached", kMaxFiles));
         ForgetCodecNames(settings);
@@ -187,13 +187,13 @@ bool TFFmpeg::OpenInput(const std::string& fileName)
     }
     settings.StartTime = 0;
 
-    TInputFile input;
+    InputContainer input;
     input.Context = context;
     input.FirstEntry = static_cast<int>(inputEntries_.size());
-    std::vector<TInputEntry> entries;
+    std::vector<InputEntry> entries;
     for (unsigned index = 0; index < context->nb_streams; ++index) {
         AVStream* stream = context->streams[index];
-        TInputEntry entry;
+        InputEntry entry;
         entry.FileIndex = static_cast<int>(inputs_.size());
         entry.StreamIndex = static_cast<int>(index);
         entry.Stream = stream;
@@ -246,10 +246,10 @@ bool TFFmpeg::OpenInput(const std::string& fileName)
     return true;
 }
 
-std::vector<TRational> TFFmpeg::InputVideoFrameRates() const
+std::vector<Rational> Transcoder::InputVideoFrameRates() const
 {
-    std::vector<TRational> rates;
-    for (const TInputEntry& entry : inputEntries_) {
+    std::vector<Rational> rates;
+    for (const InputEntry& entry : inputEntries_) {
         if (entry.Stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
             rates.push_back({entry.Stream->r_frame_rate.num, entry.Stream->r_frame_rate.den});
     }

@@ -18,7 +18,7 @@ namespace varno {
 
 namespace {
 // Whether any stream of the inputs (only the first one when joining) has `type`.
-bool InputsHave(const std::vector<TInputFile>& inputs, AVMediaType type, bool join)
+bool InputsHave(const std::vector<InputContainer>& inputs, AVMediaType type, bool join)
 {
     for (std::size_t file = 0; file < inputs.size() && (!join || file == 0); ++file) {
         const AVFormatContext* context = inputs[file].Context;
@@ -31,10 +31,10 @@ bool InputsHave(const std::vector<TInputFile>& inputs, AVMediaType type, bool jo
 }
 } // namespace
 
-int TFFmpeg::OpenOutput(const std::string& fileName, bool join)
+int Transcoder::OpenOutput(const std::string& fileName, bool join)
 {
-    TEngineSettings& settings = Settings();
-    for (const TOutputFile& earlier : outputs_) {
+    EngineSettings& settings = Settings();
+    for (const OutputContainer& earlier : outputs_) {
         if (earlier.Joined) {
             SetLastErrorText("Cannot join more than one output file.");
             return -1;
@@ -74,7 +74,7 @@ int TFFmpeg::OpenOutput(const std::string& fileName, bool join)
 
     // The output joins the list now so that stream creation finds it; every failure below takes it out.
     const int outputIndex = static_cast<int>(outputs_.size());
-    TOutputFile output;
+    OutputContainer output;
     output.Context = context;
     output.FileName = fileName;
     output.Joined = join;
@@ -105,11 +105,11 @@ int TFFmpeg::OpenOutput(const std::string& fileName, bool join)
     }
     useAudio = useAudio && !settings.AudioDisable;
     useVideo = useVideo && !settings.VideoDisable;
-    const std::pair<bool, std::pair<void (TFFmpeg::*)(int), const char*>> creations[] = {
-        {useVideo, {&TFFmpeg::NewVideoStream, "new_video_stream fail: %s"}},
-        {useAudio, {&TFFmpeg::NewAudioStream, "new_audio_stream fail: %s"}},
+    const std::pair<bool, std::pair<void (Transcoder::*)(int), const char*>> creations[] = {
+        {useVideo, {&Transcoder::NewVideoStream, "new_video_stream fail: %s"}},
+        {useAudio, {&Transcoder::NewAudioStream, "new_audio_stream fail: %s"}},
         {useSubtitle && !settings.SubtitleDisable,
-         {&TFFmpeg::NewSubtitleStream, "new_subtitle_stream fail: %s"}},
+         {&Transcoder::NewSubtitleStream, "new_subtitle_stream fail: %s"}},
     };
     for (const auto& [wanted, creation] : creations) {
         if (!wanted)

@@ -33,7 +33,7 @@ double LocalDaysNow()
     return kUnixEpochDays + (seconds + offset * 60.0) / kSecondsPerDay;
 }
 
-std::vector<std::pair<std::string, std::string>> StreamInfoMetadata(const TStreamInfo& info)
+std::vector<std::pair<std::string, std::string>> StreamInfoMetadata(const StreamTags& info)
 {
     std::vector<std::pair<std::string, std::string>> pairs;
     if (info.Year > 0)

@@ -11,7 +11,7 @@ namespace varno {
 // The libraries' no-timestamp value: an unset time.
 inline constexpr std::int64_t kNoTimestamp = INT64_MIN;
 
-struct TStreamInfo
+struct StreamTags
 {
     double Timestamp = -1.0; // days since 1899-12-30, local time; 0 = now, < 0 = none
     int Year = -1;
@@ -24,7 +24,7 @@ struct TStreamInfo
     std::string Genre;
 };
 
-struct TInputOptions
+struct InputOptions
 {
     std::string FileName;
     std::string FileFormat;
@@ -33,7 +33,7 @@ struct TInputOptions
     std::string ExtOptions;
 };
 
-struct TOutputOptions
+struct OutputOptions
 {
     std::string FileName;
     std::string FileFormat;
@@ -80,7 +80,7 @@ struct TOutputOptions
     bool CopyTimestamps = false;
     std::int64_t StartTime = kNoTimestamp;
     std::int64_t RecordingTime = kNoTimestamp;
-    TStreamInfo StreamInfo;
+    StreamTags StreamInfo;
     int Target = 0;            // 1 "vcd", 2 "svcd", 3 "dvd"
     int TVStandard = 0;        // 0 "auto", 1 "pal", 2 "ntsc"
     int DefaultTVStandard = 1; // 1 "pal", other "ntsc"
@@ -99,6 +99,6 @@ double LocalDaysNow();
 
 // The metadata pairs "year", "track", "title", "author", "copyright", "comment", "album", "genre" that
 // the record sets, in that order.
-std::vector<std::pair<std::string, std::string>> StreamInfoMetadata(const TStreamInfo& info);
+std::vector<std::pair<std::string, std::string>> StreamInfoMetadata(const StreamTags& info);
 
 } // namespace varno

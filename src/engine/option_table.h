@@ -11,7 +11,7 @@
 namespace varno {
 
 using OptionHandler =
-    std::function<void(TCustomFFmpeg& engine, const std::string& name, const std::string& value)>;
+    std::function<void(TranscoderBase& engine, const std::string& name, const std::string& value)>;
 using OptionTable = std::unordered_map<std::string, OptionHandler>;
 
 void AddGeneralOptions(OptionTable& table);
@@ -23,9 +23,9 @@ const OptionTable& Vocabulary();
 
 // A handler that stores the parsed value in one setting.
 template <class Setting, class Parse>
-OptionHandler SetField(Setting TEngineSettings::*field, Parse parse)
+OptionHandler SetField(Setting EngineSettings::*field, Parse parse)
 {
-    return [field, parse](TCustomFFmpeg& engine, const std::string&, const std::string& value) {
+    return [field, parse](TranscoderBase& engine, const std::string&, const std::string& value) {
         engine.Settings().*field = static_cast<Setting>(parse(value));
     };
 }
@@ -36,8 +36,8 @@ inline std::string TextArgument(const std::string& value)
 }
 
 // "vcodec", "acodec", "scodec": "copy" copies the stream, any other non-empty value names the codec.
-template <std::optional<std::string> TEngineSettings::*Name, bool TEngineSettings::*Copy>
-void CodecOption(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+template <std::optional<std::string> EngineSettings::*Name, bool EngineSettings::*Copy>
+void CodecOption(TranscoderBase& engine, const std::string&, const std::string& value)
 {
     if (value.empty())
         return;

@@ -18,13 +18,13 @@ int EvenShare(int band, int size, int firstSize)
 }
 } // namespace
 
-TCropBands ProportionalBands(const TCropBands& first, int firstWidth, int firstHeight, int width, int height)
+CropBands ProportionalBands(const CropBands& first, int firstWidth, int firstHeight, int width, int height)
 {
     return {EvenShare(first.Top, height, firstHeight), EvenShare(first.Bottom, height, firstHeight),
             EvenShare(first.Left, width, firstWidth), EvenShare(first.Right, width, firstWidth)};
 }
 
-bool CropView(AVFrame& view, const AVFrame& picture, const TCropBands& bands)
+bool CropView(AVFrame& view, const AVFrame& picture, const CropBands& bands)
 {
     const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture.format));
     // Bit-packed rows and hardware surfaces cannot lose their left or top band by moving a pointer.

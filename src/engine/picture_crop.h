@@ -7,7 +7,7 @@ extern "C" {
 
 namespace varno {
 
-struct TCropBands
+struct CropBands
 {
     int Top = 0;
     int Bottom = 0;
@@ -19,11 +19,11 @@ struct TCropBands
 
 // The bands of a picture of `width` x `height` that keep the proportions `first` had on a picture of
 // `firstWidth` x `firstHeight`, each rounded down to even.
-TCropBands ProportionalBands(const TCropBands& first, int firstWidth, int firstHeight, int width, int height);
+CropBands ProportionalBands(const CropBands& first, int firstWidth, int firstHeight, int width, int height);
 
 // Makes `view` (blank) a reference to `picture` without the bands. False, with `view` left blank, when
 // the bands do not fit the picture or its pixel format cannot be cropped by moving data pointers.
-bool CropView(AVFrame& view, const AVFrame& picture, const TCropBands& bands);
+bool CropView(AVFrame& view, const AVFrame& picture, const CropBands& bands);
 
 // Whether every plane starts on the alignment the libraries' vector code may assume.
 bool StartsAligned(const AVFrame& picture);

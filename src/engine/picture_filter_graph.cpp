@@ -29,40 +29,40 @@ AVFilterInOut* Label(const char* name, AVFilterContext* filter)
 
 } // namespace
 
-TPictureSource SourceOf(const AVFrame& picture, const TPictureSource& like)
+PictureSource SourceOf(const AVFrame& picture, const PictureSource& like)
 {
-    TPictureSource source = like;
+    PictureSource source = like;
     source.Width = picture.width;
     source.Height = picture.height;
     source.PixelFormat = picture.format;
     return source;
 }
 
-bool SameShape(const TPictureSource& first, const TPictureSource& second)
+bool SameShape(const PictureSource& first, const PictureSource& second)
 {
     return first.Width == second.Width && first.Height == second.Height &&
            first.PixelFormat == second.PixelFormat;
 }
 
-TPictureFilterGraph::~TPictureFilterGraph()
+PictureFilterGraph::~PictureFilterGraph()
 {
     Close();
 }
 
-void TPictureFilterGraph::Close()
+void PictureFilterGraph::Close()
 {
     avfilter_graph_free(&graph_);
     sourceFilter_ = last_ = sink_ = nullptr;
     configured_ = false;
 }
 
-int TPictureFilterGraph::Fail(int code)
+int PictureFilterGraph::Fail(int code)
 {
     Close();
     return code;
 }
 
-int TPictureFilterGraph::Open(const TPictureSource& source, int sinkPixelFormat, bool autoConvert,
+int PictureFilterGraph::Open(const PictureSource& source, int sinkPixelFormat, bool autoConvert,
                               const std::string& scalerOptions)
 {
     Close();
@@ -99,7 +99,7 @@ int TPictureFilterGraph::Open(const TPictureSource& source, int sinkPixelFormat,
     return 0;
 }
 
-int TPictureFilterGraph::Append(const char* name, const std::string& options)
+int PictureFilterGraph::Append(const char* name, const std::string& options)
 {
     if (graph_ == nullptr)
         return AVERROR(EINVAL);
@@ -114,7 +114,7 @@ int TPictureFilterGraph::Append(const char* name, const std::string& options)
     return 0;
 }
 
-int TPictureFilterGraph::Finish(const std::string& text)
+int PictureFilterGraph::Finish(const std::string& text)
 {
     if (graph_ == nullptr)
         return AVERROR(EINVAL);
@@ -138,27 +138,27 @@ int TPictureFilterGraph::Finish(const std::string& text)
     return 0;
 }
 
-int TPictureFilterGraph::Width() const
+int PictureFilterGraph::Width() const
 {
     return av_buffersink_get_w(sink_);
 }
 
-int TPictureFilterGraph::Height() const
+int PictureFilterGraph::Height() const
 {
     return av_buffersink_get_h(sink_);
 }
 
-AVRational TPictureFilterGraph::SampleAspectRatio() const
+AVRational PictureFilterGraph::SampleAspectRatio() const
 {
     return av_buffersink_get_sample_aspect_ratio(sink_);
 }
 
-AVRational TPictureFilterGraph::TimeBase() const
+AVRational PictureFilterGraph::TimeBase() const
 {
     return av_buffersink_get_time_base(sink_);
 }
 
-int TPictureFilterGraph::Push(const AVFrame* picture)
+int PictureFilterGraph::Push(const AVFrame* picture)
 {
     if (!configured_)
         return AVERROR(EINVAL);
@@ -166,7 +166,7 @@ int TPictureFilterGraph::Push(const AVFrame* picture)
                                         AV_BUFFERSRC_FLAG_KEEP_REF);
 }
 
-int TPictureFilterGraph::Pull(AVFrame& picture)
+int PictureFilterGraph::Pull(AVFrame& picture)
 {
     if (!configured_)
         return AVERROR(EINVAL);

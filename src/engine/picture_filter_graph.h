@@ -15,7 +15,7 @@ struct AVFilterGraph;
 namespace varno {
 
 // What the source is told about the pictures it will be fed.
-struct TPictureSource
+struct PictureSource
 {
     int Width = 0;
     int Height = 0;
@@ -25,23 +25,23 @@ struct TPictureSource
 };
 
 // The source of `picture`, keeping the time base and aspect of `like`.
-TPictureSource SourceOf(const AVFrame& picture, const TPictureSource& like);
-bool SameShape(const TPictureSource& first, const TPictureSource& second);
+PictureSource SourceOf(const AVFrame& picture, const PictureSource& like);
+bool SameShape(const PictureSource& first, const PictureSource& second);
 
 // Every call returning int answers 0 or the library's (negative) error code; after a failing build step
 // the graph is empty again.
-class TPictureFilterGraph
+class PictureFilterGraph
 {
 public:
-    TPictureFilterGraph() = default;
-    ~TPictureFilterGraph();
-    TPictureFilterGraph(const TPictureFilterGraph&) = delete;
-    TPictureFilterGraph& operator=(const TPictureFilterGraph&) = delete;
+    PictureFilterGraph() = default;
+    ~PictureFilterGraph();
+    PictureFilterGraph(const PictureFilterGraph&) = delete;
+    PictureFilterGraph& operator=(const PictureFilterGraph&) = delete;
 
     // Starts a new graph with its two ends. `scalerOptions`, when not empty, are the options of the
     // scalers the graph inserts by itself to convert formats; `autoConvert` false forbids such scalers,
     // so a filter that cannot take the source's format fails the build.
-    int Open(const TPictureSource& source, int sinkPixelFormat, bool autoConvert,
+    int Open(const PictureSource& source, int sinkPixelFormat, bool autoConvert,
              const std::string& scalerOptions);
     // Links the filter `name` with its option text after the last one.
     int Append(const char* name, const std::string& options);
@@ -50,7 +50,7 @@ public:
     int Finish(const std::string& text);
 
     bool IsOpen() const { return configured_; }
-    const TPictureSource& Source() const { return source_; }
+    const PictureSource& Source() const { return source_; }
     // The pictures leaving the sink (a finished graph).
     int Width() const;
     int Height() const;
@@ -72,7 +72,7 @@ private:
     AVFilterContext* sourceFilter_ = nullptr;
     AVFilterContext* last_ = nullptr;
     AVFilterContext* sink_ = nullptr;
-    TPictureSource source_;
+    PictureSource source_;
     bool configured_ = false;
 };
 

@@ -6,7 +6,7 @@
 
 namespace varno {
 
-TPicturePreparation::TPicturePreparation(bool deinterlace, TCustomHookHandler hook,
+PicturePreparation::PicturePreparation(bool deinterlace, CustomHookHandler hook,
                                          const FrameHookList& plugins, EngineLog log)
     : deinterlace_(deinterlace), hook_(std::move(hook), log), plugins_(plugins), log_(std::move(log)),
       prepared_(av_frame_alloc()), deinterlaced_(av_frame_alloc())
@@ -15,7 +15,7 @@ TPicturePreparation::TPicturePreparation(bool deinterlace, TCustomHookHandler ho
         throw std::bad_alloc();
 }
 
-const AVFrame& TPicturePreparation::Prepare(const AVFrame& decoded, std::int64_t time, int frameNumber)
+const AVFrame& PicturePreparation::Prepare(const AVFrame& decoded, std::int64_t time, int frameNumber)
 {
     if (!deinterlace_ && !hook_.On() && plugins_.empty())
         return decoded;
@@ -26,7 +26,7 @@ const AVFrame& TPicturePreparation::Prepare(const AVFrame& decoded, std::int64_t
     return *prepared_;
 }
 
-bool TPicturePreparation::Fill(const AVFrame& decoded)
+bool PicturePreparation::Fill(const AVFrame& decoded)
 {
     if (deinterlace_) {
         if (deinterlacer_.Deinterlace(decoded, *deinterlaced_)) {
@@ -48,7 +48,7 @@ bool TPicturePreparation::Fill(const AVFrame& decoded)
 
 // The buffer is reused while it has the picture's shape and nobody else holds it; an encoder that keeps
 // pictures back for reordering still holds the last one.
-bool TPicturePreparation::CopyToBuffer(const AVFrame& decoded)
+bool PicturePreparation::CopyToBuffer(const AVFrame& decoded)
 {
     AVFrame& buffer = *prepared_;
     const bool reusable = buffer.buf[0] != nullptr && buffer.width == decoded.width &&
@@ -65,7 +65,7 @@ bool TPicturePreparation::CopyToBuffer(const AVFrame& decoded)
     return av_frame_copy(&buffer, &decoded) >= 0 && av_frame_copy_props(&buffer, &decoded) >= 0;
 }
 
-void TPicturePreparation::RunPlugins(AVFrame& picture, std::int64_t time) const
+void PicturePreparation::RunPlugins(AVFrame& picture, std::int64_t time) const
 {
     if (plugins_.empty())
         return;

@@ -13,11 +13,11 @@
 
 namespace varno {
 
-class TPicturePreparation
+class PicturePreparation
 {
 public:
     // `plugins` stay owned by the caller and must outlive this object.
-    TPicturePreparation(bool deinterlace, TCustomHookHandler hook, const FrameHookList& plugins,
+    PicturePreparation(bool deinterlace, CustomHookHandler hook, const FrameHookList& plugins,
                         EngineLog log);
 
     // The picture to go on with: `decoded` itself when nothing is to be done, else the prepared copy,
@@ -31,10 +31,10 @@ private:
     void RunPlugins(AVFrame& picture, std::int64_t time) const;
 
     bool deinterlace_;
-    TCustomHook hook_;
+    CustomHookRunner hook_;
     const FrameHookList& plugins_;
     EngineLog log_;
-    TDeinterlacer deinterlacer_;
+    Deinterlacer deinterlacer_;
     FramePtr prepared_;
     FramePtr deinterlaced_;
 };

@@ -10,14 +10,14 @@
 
 namespace varno {
 
-class TPreviewWindow
+class PreviewWindow
 {
 public:
-    virtual ~TPreviewWindow() = default;
+    virtual ~PreviewWindow() = default;
     // Shows the picture with its time as the caption; false once the user has closed the window.
     virtual bool ShowFrame(const Bitmap& picture, int frameNumber, std::int64_t pts) = 0;
 };
 
-using PreviewWindowFactory = std::function<std::unique_ptr<TPreviewWindow>()>;
+using PreviewWindowFactory = std::function<std::unique_ptr<PreviewWindow>()>;
 
 } // namespace varno

@@ -25,7 +25,7 @@ std::int64_t PictureDuration(const AVStream& stream, int repeatPicture)
 }
 } // namespace
 
-bool TFFmpeg::ProcessPacket(TInputEntry& input, AVPacket* packet)
+bool Transcoder::ProcessPacket(InputEntry& input, AVPacket* packet)
 {
     if (input.NextPts == AV_NOPTS_VALUE)
         input.NextPts = input.Pts;
@@ -49,7 +49,7 @@ bool TFFmpeg::ProcessPacket(TInputEntry& input, AVPacket* packet)
     if (packet) {
         const std::int64_t startTime = Settings().StartTime;
         if (startTime == 0 || input.Pts >= startTime) {
-            for (TOutputEntry& output : outputEntries_) {
+            for (OutputEntry& output : outputEntries_) {
                 if (output.Copy && &inputEntries_[static_cast<std::size_t>(output.Source)] == &input)
                     CopyPacket(output, input, *packet);
             }
@@ -60,9 +60,9 @@ bool TFFmpeg::ProcessPacket(TInputEntry& input, AVPacket* packet)
     return !failed;
 }
 
-void TFFmpeg::DecodeAndDeliver(TInputEntry& input, AVPacket* packet, bool& failed)
+void Transcoder::DecodeAndDeliver(InputEntry& input, AVPacket* packet, bool& failed)
 {
-    const TEngineSettings& settings = Settings();
+    const EngineSettings& settings = Settings();
     if (!decoded_)
         decoded_ = av_frame_alloc();
     if (!decoded_)
@@ -77,7 +77,7 @@ void TFFmpeg::DecodeAndDeliver(TInputEntry& input, AVPacket* packet, bool& faile
             } else if (got) {
                 try {
                     if (settings.StartTime == 0 || input.Pts >= settings.StartTime) {
-                        for (TOutputEntry& output : outputEntries_) {
+                        for (OutputEntry& output : outputEntries_) {
                             if (output.EncodingNeeded &&
                                 &inputEntries_[static_cast<std::size_t>(output.Source)] == &input)
                                 WriteSubtitle(output, subtitle);
@@ -127,9 +127,9 @@ void TFFmpeg::DecodeAndDeliver(TInputEntry& input, AVPacket* packet, bool& faile
     }
 }
 
-void TFFmpeg::DeliverFrame(TInputEntry& input, AVFrame& frame)
+void Transcoder::DeliverFrame(InputEntry& input, AVFrame& frame)
 {
-    const TEngineSettings& settings = Settings();
+    const EngineSettings& settings = Settings();
     const int type = input.Stream->codecpar->codec_type;
     if (type == AVMEDIA_TYPE_VIDEO) {
         pictureTime_ = input.Pts;
@@ -148,7 +148,7 @@ void TFFmpeg::DeliverFrame(TInputEntry& input, AVFrame& frame)
     if (settings.StartTime != 0 && input.Pts < settings.StartTime)
         return;
     const double syncTime = static_cast<double>(input.Pts - settings.StartTime) / AV_TIME_BASE;
-    for (TOutputEntry& output : outputEntries_) {
+    for (OutputEntry& output : outputEntries_) {
         if (!output.EncodingNeeded || &inputEntries_[static_cast<std::size_t>(output.Source)] != &input)
             continue;
         if (output.Audio)
@@ -158,9 +158,9 @@ void TFFmpeg::DeliverFrame(TInputEntry& input, AVFrame& frame)
     }
 }
 
-void TFFmpeg::FlushEncoders(const TInputEntry& input)
+void Transcoder::FlushEncoders(const InputEntry& input)
 {
-    for (TOutputEntry& output : outputEntries_) {
+    for (OutputEntry& output : outputEntries_) {
         if (!output.EncodingNeeded || &inputEntries_[static_cast<std::size_t>(output.Source)] != &input)
             continue;
         if (output.Audio) {
@@ -173,7 +173,7 @@ void TFFmpeg::FlushEncoders(const TInputEntry& input)
                 EncodeFiltered(output, input, 0);
             }
             // The last picture lasts until the source's pictures end, within the recording time.
-            const TEngineSettings& settings = Settings();
+            const EngineSettings& settings = Settings();
             if (input.NextPts != AV_NOPTS_VALUE) {
                 std::int64_t end = input.NextPts;
                 if (settings.RecordingTime != INT64_MAX)
@@ -186,7 +186,7 @@ void TFFmpeg::FlushEncoders(const TInputEntry& input)
     }
 }
 
-void TFFmpeg::CopyPacket(TOutputEntry& output, TInputEntry& input, const AVPacket& packet)
+void Transcoder::CopyPacket(OutputEntry& output, InputEntry& input, const AVPacket& packet)
 {
     if (!(output.FramesWritten > 0 || (packet.flags & AV_PKT_FLAG_KEY) || Settings().CopyInitialNonKeyframes))
         return;

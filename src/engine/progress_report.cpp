@@ -15,9 +15,9 @@ extern "C" {
 
 namespace varno {
 
-void TFFmpeg::Report(bool last, int fileIndex)
+void Transcoder::Report(bool last, int fileIndex)
 {
-    const TEngineSettings& settings = Settings();
+    const EngineSettings& settings = Settings();
     std::int64_t size = 0;
     if (!outputs_.empty() && outputs_.front().Context->pb) {
         AVIOContext* io = outputs_.front().Context->pb;
@@ -25,7 +25,7 @@ void TFFmpeg::Report(bool last, int fileIndex)
         if (size <= 0)
             size = avio_tell(io);
     }
-    TProgressReport report;
+    ProgressReport report;
     report.FileIndex = fileIndex;
     report.Last = last;
     report.Size = size;
@@ -34,7 +34,7 @@ void TFFmpeg::Report(bool last, int fileIndex)
     std::string line;
     bool firstVideo = true;
     double time = 1e10;
-    for (const TOutputEntry& output : outputEntries_) {
+    for (const OutputEntry& output : outputEntries_) {
         const double outputTime = static_cast<double>(output.LastDts) / AV_TIME_BASE;
         if (outputTime > 0 && outputTime < time)
             time = outputTime;

@@ -11,7 +11,7 @@ extern "C" {
 
 namespace varno {
 
-void TPlaneErrors::Add(const TCodedPicture& coded, const std::array<double, 3>& samples)
+void PlaneErrors::Add(const CodedPictureInfo& coded, const std::array<double, 3>& samples)
 {
     for (std::size_t plane = 0; plane < Error.size(); ++plane) {
         Error[plane] += static_cast<double>(coded.Errors[plane]);
@@ -35,7 +35,7 @@ double Psnr(double error, double samples)
     return -10.0 * std::log10(error / (samples * 255.0 * 255.0));
 }
 
-std::string PsnrText(const TPlaneErrors& errors)
+std::string PsnrText(const PlaneErrors& errors)
 {
     static const char kPlaneNames[] = {'Y', 'U', 'V'};
     std::string text = "PSNR=";

@@ -9,13 +9,13 @@
 
 namespace varno {
 
-struct TPlaneErrors
+struct PlaneErrors
 {
     std::array<double, 3> Error{};   // sums of squared differences of Y, U and V
     std::array<double, 3> Samples{}; // the samples they were measured over
 
     // Adds a coded picture whose planes hold `samples`.
-    void Add(const TCodedPicture& coded, const std::array<double, 3>& samples);
+    void Add(const CodedPictureInfo& coded, const std::array<double, 3>& samples);
 };
 
 // The samples of the Y, U and V planes of a picture of that size and pixel format.
@@ -25,6 +25,6 @@ std::array<double, 3> PlaneSamples(int width, int height, int pixelFormat);
 double Psnr(double error, double samples);
 
 // "PSNR=" and "%c:%2.2f " for Y, U and V, then "*:%2.2f " over all three.
-std::string PsnrText(const TPlaneErrors& errors);
+std::string PsnrText(const PlaneErrors& errors);
 
 } // namespace varno

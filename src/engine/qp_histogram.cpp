@@ -6,7 +6,7 @@
 
 namespace varno {
 
-std::string CountQuantiser(TQpHistogram& histogram, float quality)
+std::string CountQuantiser(QuantiserHistogram& histogram, float quality)
 {
     const long quantiser = std::lrint(quality);
     if (quantiser >= 0 && quantiser < static_cast<long>(histogram.size()))

@@ -6,11 +6,11 @@
 
 namespace varno {
 
-using TQpHistogram = std::array<int, 52>;
+using QuantiserHistogram = std::array<int, 52>;
 
 // Counts `quality` (the report's, in quantiser units) rounded to a whole quantiser (outside 0..51 it is
 // not counted) and returns one hexadecimal digit "%X" of log2(count + 1), rounded, for each quantiser 0
 // to 31.
-std::string CountQuantiser(TQpHistogram& histogram, float quality);
+std::string CountQuantiser(QuantiserHistogram& histogram, float quality);
 
 } // namespace varno

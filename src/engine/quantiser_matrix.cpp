@@ -7,7 +7,7 @@
 
 namespace varno {
 
-void ParseQuantMatrix(const std::string& value, TQuantMatrix& matrix)
+void ParseQuantMatrix(const std::string& value, QuantMatrix& matrix)
 {
     matrix.fill(0);
     std::size_t position = 0;

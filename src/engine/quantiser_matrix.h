@@ -9,6 +9,6 @@ namespace varno {
 
 // Fills `matrix` from `value`; fewer than 64 numbers throw "Syntax error in matrix \"<value>\" at coeff <i>"
 // with the index of the last coefficient read.
-void ParseQuantMatrix(const std::string& value, TQuantMatrix& matrix);
+void ParseQuantMatrix(const std::string& value, QuantMatrix& matrix);
 
 } // namespace varno

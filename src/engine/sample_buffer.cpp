@@ -11,13 +11,13 @@ extern "C" {
 
 namespace varno {
 
-TSampleBuffer::~TSampleBuffer()
+SampleBuffer::~SampleBuffer()
 {
     if (!planes_.empty())
         av_freep(&planes_[0]);
 }
 
-bool TSampleBuffer::Reserve(AVSampleFormat format, int channels, std::int64_t samples)
+bool SampleBuffer::Reserve(AVSampleFormat format, int channels, std::int64_t samples)
 {
     if (format == format_ && channels == channels_ && samples <= capacity_)
         return false;

@@ -11,13 +11,13 @@ extern "C" {
 
 namespace varno {
 
-class TSampleBuffer
+class SampleBuffer
 {
 public:
-    TSampleBuffer() = default;
-    ~TSampleBuffer();
-    TSampleBuffer(const TSampleBuffer&) = delete;
-    TSampleBuffer& operator=(const TSampleBuffer&) = delete;
+    SampleBuffer() = default;
+    ~SampleBuffer();
+    SampleBuffer(const SampleBuffer&) = delete;
+    SampleBuffer& operator=(const SampleBuffer&) = delete;
 
     // Makes room for `samples` samples of `channels` channels in `format`. True when new memory was
     // taken (the old contents are gone). Throws FFmpegException "Buffer sizes too large in do_audio_out"

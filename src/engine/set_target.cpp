@@ -110,7 +110,7 @@ const char* NormRate(Norm norm)
 }
 } // namespace
 
-void TCustomFFmpeg::SetTarget(const std::string& type, const std::string& normText,
+void TranscoderBase::SetTarget(const std::string& type, const std::string& normText,
                               const std::string& defaultNorm)
 {
     Norm norm = Norm::Pal;
@@ -121,11 +121,11 @@ void TCustomFFmpeg::SetTarget(const std::string& type, const std::string& normTe
     } else if (normText == "film") {
         norm = Norm::Film;
     } else {
-        const TRational rate = Settings().FrameRate;
+        const Rational rate = Settings().FrameRate;
         if (rate.Den == 0)
             throw FFmpegException("frame_rate is invalid.");
         std::optional<Norm> detected = NormOfRate(std::llround(rate.Num * 1000.0 / rate.Den));
-        for (const TRational& stream : InputVideoFrameRates()) {
+        for (const Rational& stream : InputVideoFrameRates()) {
             if (detected)
                 break;
             if (stream.Den != 0)

@@ -18,7 +18,7 @@ bool IsOneOf(const std::string& name, std::initializer_list<const char*> names)
 class StreamOptionList
 {
 public:
-    StreamOptionList(const TOutputOptions& output)
+    StreamOptionList(const OutputOptions& output)
     {
         defaults_ = {{"acodec", output.AudioCodec},    {"vcodec", output.VideoCodec},
                      {"scodec", output.SubtitleCodec}, {"apre", output.AudioPreset},
@@ -56,13 +56,13 @@ private:
     std::vector<OptionLine> pending_;
 };
 
-void ApplyIfSet(TCustomFFmpeg& engine, const std::string& name, const std::string& value)
+void ApplyIfSet(TranscoderBase& engine, const std::string& name, const std::string& value)
 {
     if (!value.empty())
         engine.ApplyOption(name, value);
 }
 
-void SetGenericIfPositive(TCustomFFmpeg& engine, const char* name, long long value)
+void SetGenericIfPositive(TranscoderBase& engine, const char* name, long long value)
 {
     if (value > 0)
         SetDefaultOption(engine.OptionStore(), name, std::to_string(value));
@@ -73,7 +73,7 @@ const char* TargetNorm(int standard)
     return standard == 1 ? "pal" : standard == 2 ? "ntsc" : "auto";
 }
 
-void ApplyStreamInfo(TCustomFFmpeg& engine, const TStreamInfo& info)
+void ApplyStreamInfo(TranscoderBase& engine, const StreamTags& info)
 {
     if (info.Timestamp >= 0) {
         const double days = info.Timestamp == 0 ? LocalDaysNow() : info.Timestamp;
@@ -86,9 +86,9 @@ void ApplyStreamInfo(TCustomFFmpeg& engine, const TStreamInfo& info)
 }
 
 // The record's fields in table order; codecs, presets, frame size and filters are applied as defaults.
-void ApplyOutputFields(TCustomFFmpeg& engine, const TOutputOptions& output)
+void ApplyOutputFields(TranscoderBase& engine, const OutputOptions& output)
 {
-    TEngineSettings& settings = engine.Settings();
+    EngineSettings& settings = engine.Settings();
     ApplyIfSet(engine, "f", output.FileFormat);
     SetGenericIfPositive(engine, "packetsize", output.PacketSize);
     SetGenericIfPositive(engine, "muxrate", output.MuxRate);
@@ -145,7 +145,7 @@ void ApplyOutputFields(TCustomFFmpeg& engine, const TOutputOptions& output)
 
 // Extra streams asked for by "newaudio", "newvideo" and "newsubtitle" lines, each with its own codec,
 // preset, size and filters.
-void AddExtraStreams(TCustomFFmpeg& engine, const TOutputOptions& output, StreamOptionList& options)
+void AddExtraStreams(TranscoderBase& engine, const OutputOptions& output, StreamOptionList& options)
 {
     static const std::map<std::string, std::vector<std::string>> kStreamOptions = {
         {"newaudio", {"acodec", "apre"}},
@@ -163,7 +163,7 @@ void AddExtraStreams(TCustomFFmpeg& engine, const TOutputOptions& output, Stream
 }
 } // namespace
 
-void ApplyOptionText(TCustomFFmpeg& engine, const std::string& text, bool forInput)
+void ApplyOptionText(TranscoderBase& engine, const std::string& text, bool forInput)
 {
     for (const OptionLine& line : ParseOptionText(text)) {
         if (IsOneOf(line.Name,
@@ -175,7 +175,7 @@ void ApplyOptionText(TCustomFFmpeg& engine, const std::string& text, bool forInp
     }
 }
 
-bool SetUpTaskInput(TCustomFFmpeg& engine, TInputOptions& input, const std::string& fileName,
+bool SetUpTaskInput(TranscoderBase& engine, InputOptions& input, const std::string& fileName,
                     std::string& error)
 {
     try {
@@ -200,7 +200,7 @@ bool SetUpTaskInput(TCustomFFmpeg& engine, TInputOptions& input, const std::stri
     }
 }
 
-bool SetUpTaskOutput(TCustomFFmpeg& engine, TOutputOptions& output, const std::string& fileName,
+bool SetUpTaskOutput(TranscoderBase& engine, OutputOptions& output, const std::string& fileName,
                      std::string& error)
 {
     try {
@@ -222,14 +222,14 @@ bool SetUpTaskOutput(TCustomFFmpeg& engine, TOutputOptions& output, const std::s
         ApplyIfSet(engine, "vfilters", options.Default("vf"));
         if (engine.OpenOutput(output.FileName, output.Join) < 0) {
             error = engine.LastErrorText();
-            output = TOutputOptions{};
+            output = OutputOptions{};
             return false;
         }
         AddExtraStreams(engine, output, options);
         return true;
     } catch (const std::exception& failure) {
         error = failure.what();
-        output = TOutputOptions{};
+        output = OutputOptions{};
         return false;
     }
 }

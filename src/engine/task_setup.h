@@ -12,15 +12,15 @@ namespace varno {
 // Applies each line of `text`. Stream options handled per output ("newvideo", "newaudio",
 // "newsubtitle", "apre", "vpre", "spre", "vfilters", "vf") are skipped; codecs and the frame size only
 // apply to an input.
-void ApplyOptionText(TCustomFFmpeg& engine, const std::string& text, bool forInput);
+void ApplyOptionText(TranscoderBase& engine, const std::string& text, bool forInput);
 
 // Resets the engine, applies the input record and opens the input. False with the message in `error`.
-bool SetUpTaskInput(TCustomFFmpeg& engine, TInputOptions& input, const std::string& fileName,
+bool SetUpTaskInput(TranscoderBase& engine, InputOptions& input, const std::string& fileName,
                     std::string& error);
 
 // Applies one output record and opens the output; on failure the record returns to its initial
 // values and `error` holds the message.
-bool SetUpTaskOutput(TCustomFFmpeg& engine, TOutputOptions& output, const std::string& fileName,
+bool SetUpTaskOutput(TranscoderBase& engine, OutputOptions& output, const std::string& fileName,
                      std::string& error);
 
 } // namespace varno

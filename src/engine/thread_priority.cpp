@@ -8,7 +8,7 @@
 
 namespace varno {
 
-void ApplyThreadPriority(TThreadPriority priority)
+void ApplyThreadPriority(WorkerPriority priority)
 {
     const auto thread = static_cast<id_t>(syscall(SYS_gettid));
     switch (priority) {

@@ -6,6 +6,6 @@
 namespace varno {
 
 // Idle runs only when nothing else wants the processor; lower and lowest are gentler niceness steps.
-void ApplyThreadPriority(TThreadPriority priority);
+void ApplyThreadPriority(WorkerPriority priority);
 
 } // namespace varno

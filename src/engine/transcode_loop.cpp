@@ -42,29 +42,29 @@ void DropImpossibleDts(AVPacket& packet, AVRational timeBase, float thresholdSec
 }
 } // namespace
 
-bool TFFmpeg::Transcode()
+bool Transcoder::Transcode()
 {
     try {
         Setup();
-        const TEngineSettings& settings = Settings();
-        statsFile_.reset(settings.VStatsFileName ? new TVideoStatsFile(*settings.VStatsFileName) : nullptr);
-        preparation_ = std::make_unique<TPicturePreparation>(
+        const EngineSettings& settings = Settings();
+        statsFile_.reset(settings.VStatsFileName ? new VideoStatsFile(*settings.VStatsFileName) : nullptr);
+        preparation_ = std::make_unique<PicturePreparation>(
             settings.DoDeinterlace, onCustomHook, FrameHooks(),
-            [this](TLogLevel level, const std::string& text) { LogText(level, text); });
+            [this](LogLevel level, const std::string& text) { LogText(level, text); });
         qpHistogram_ = {};
         for (std::size_t index = 0; index < outputEntries_.size(); ++index) {
-            TOutputEntry& output = outputEntries_[index];
+            OutputEntry& output = outputEntries_[index];
             if (!output.EncodingNeeded)
                 continue;
-            const TInputEntry& input = inputEntries_[static_cast<std::size_t>(output.Source)];
-            const EngineLog log = [this](TLogLevel level, const std::string& text) {
+            const InputEntry& input = inputEntries_[static_cast<std::size_t>(output.Source)];
+            const EngineLog log = [this](LogLevel level, const std::string& text) {
                 LogText(level, text);
             };
             const PacketWriter write = [this, index](AVPacket& packet) {
                 WriteFrame(outputEntries_[index], packet);
             };
             if (output.Encoder->codec_type == AVMEDIA_TYPE_AUDIO) {
-                TAudioPathSettings audio;
+                AudioPathSettings audio;
                 // Sound that starts late or has gaps is filled with silence where the format needs it.
                 audio.SyncMethod = settings.AudioSyncMethod == 0 && SoundWithEveryPicture(output.FileIndex)
                                        ? 1
@@ -73,10 +73,10 @@ bool TFFmpeg::Transcode()
                 audio.ExitOnError = settings.ExitOnError;
                 audio.Verbose = settings.Verbose;
                 output.Audio =
-                    std::make_unique<TAudioPath>(output.Encoder, output.Stream, audio, log, write, totals_);
+                    std::make_unique<AudioPath>(output.Encoder, output.Stream, audio, log, write, totals_);
             } else if (output.Encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
                 const AVFormatContext* context = outputs_[static_cast<std::size_t>(output.FileIndex)].Context;
-                TVideoPathSettings video;
+                VideoPathSettings video;
                 video.SyncMethod = settings.VideoSyncMethod;
                 video.FormatAllowsVariableRate = context->oformat->flags & AVFMT_VARIABLE_FPS;
                 video.MaxFrames = settings.MaxFrames[mkVideo];
@@ -103,7 +103,7 @@ bool TFFmpeg::Transcode()
                     video.CropTop = video.CropBottom = video.CropLeft = video.CropRight = 0;
                     video.PictureAspectOverrides = true;
                 }
-                output.Video = std::make_unique<TVideoPath>(
+                output.Video = std::make_unique<VideoPath>(
                     output.Encoder, output.Stream, fitted ? output.Encoder->width : source.width,
                     fitted ? output.Encoder->height : source.height,
                     fitted ? output.Encoder->pix_fmt : source.format, video, log, write, totals_);
@@ -123,9 +123,9 @@ bool TFFmpeg::Transcode()
 
 // An input that ended before any of its streams gave a packet to write (a file cut right after its
 // header, or damaged beyond decoding) fails its task instead of leaving a file with nothing in it.
-void TFFmpeg::RequireSomethingConverted() const
+void Transcoder::RequireSomethingConverted() const
 {
-    for (const TOutputEntry& output : outputEntries_) {
+    for (const OutputEntry& output : outputEntries_) {
         if (output.FramesWritten > 0)
             return;
     }
@@ -134,15 +134,15 @@ void TFFmpeg::RequireSomethingConverted() const
                                           AVERROR_INVALIDDATA));
 }
 
-int TFFmpeg::ChooseInputFile(bool& tryAgain)
+int Transcoder::ChooseInputFile(bool& tryAgain)
 {
-    const TEngineSettings& settings = Settings();
+    const EngineSettings& settings = Settings();
     tryAgain = false;
     int chosen = -1;
     double smallest = 1e300;
-    for (const TOutputEntry& output : outputEntries_) {
-        const TInputEntry& source = inputEntries_[static_cast<std::size_t>(output.Source)];
-        const TInputFile& file = inputs_[static_cast<std::size_t>(source.FileIndex)];
+    for (const OutputEntry& output : outputEntries_) {
+        const InputEntry& source = inputEntries_[static_cast<std::size_t>(output.Source)];
+        const InputContainer& file = inputs_[static_cast<std::size_t>(source.FileIndex)];
         if (source.PastRecordingTime)
             continue;
         if (file.NoPacketNow) {
@@ -150,7 +150,7 @@ int TFFmpeg::ChooseInputFile(bool& tryAgain)
             continue;
         }
         const int type = output.Stream->codecpar->codec_type;
-        const TMediaKind kind = type == AVMEDIA_TYPE_VIDEO   ? mkVideo
+        const MediaKind kind = type == AVMEDIA_TYPE_VIDEO   ? mkVideo
                                 : type == AVMEDIA_TYPE_AUDIO ? mkAudio
                                                              : mkSubtitle;
         const int written = output.Video ? output.Video->FramesWritten() : output.FramesWritten;
@@ -169,9 +169,9 @@ int TFFmpeg::ChooseInputFile(bool& tryAgain)
     return chosen;
 }
 
-void TFFmpeg::RunLoop()
+void Transcoder::RunLoop()
 {
-    const TEngineSettings& settings = Settings();
+    const EngineSettings& settings = Settings();
     PacketGuard guard;
     AVPacket* packet = guard.packet;
     tryAgainCount_ = 0;
@@ -185,7 +185,7 @@ void TFFmpeg::RunLoop()
         const int fileIndex = ChooseInputFile(tryAgain);
         if (fileIndex < 0) {
             if (tryAgainCount_ > 0 || tryAgain) {
-                for (TInputFile& input : inputs_)
+                for (InputContainer& input : inputs_)
                     input.NoPacketNow = false;
                 tryAgainCount_ = 0;
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -197,7 +197,7 @@ void TFFmpeg::RunLoop()
             avio_tell(outputs_.front().Context->pb) > settings.LimitFileSize)
             break;
 
-        TInputFile& file = inputs_[static_cast<std::size_t>(fileIndex)];
+        InputContainer& file = inputs_[static_cast<std::size_t>(fileIndex)];
         const int read = av_read_frame(file.Context, packet);
         if (read == AVERROR(EAGAIN)) {
             file.NoPacketNow = true;
@@ -210,7 +210,7 @@ void TFFmpeg::RunLoop()
                 break;
             continue;
         }
-        for (TInputFile& input : inputs_)
+        for (InputContainer& input : inputs_)
             input.NoPacketNow = false;
         tryAgainCount_ = 0;
 
@@ -223,7 +223,7 @@ void TFFmpeg::RunLoop()
             av_packet_unref(packet);
             continue;
         }
-        TInputEntry& entry = inputEntries_[static_cast<std::size_t>(file.FirstEntry + packet->stream_index)];
+        InputEntry& entry = inputEntries_[static_cast<std::size_t>(file.FirstEntry + packet->stream_index)];
         if (entry.Discard) {
             av_packet_unref(packet);
             continue;
@@ -297,7 +297,7 @@ void TFFmpeg::RunLoop()
     // several threads still holds pictures of packets before the limit, and those belong to the output.
     // The pictures go first, so the sound knows where they end.
     for (const bool pictures : {true, false}) {
-        for (TInputEntry& entry : inputEntries_) {
+        for (InputEntry& entry : inputEntries_) {
             if (entry.DecodingNeeded &&
                 (entry.Stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) == pictures)
                 ProcessPacket(entry, nullptr);
@@ -307,15 +307,15 @@ void TFFmpeg::RunLoop()
     Report(true, -1);
 }
 
-bool TFFmpeg::SoundWithEveryPicture(int fileIndex) const
+bool Transcoder::SoundWithEveryPicture(int fileIndex) const
 {
     return std::strcmp(outputs_[static_cast<std::size_t>(fileIndex)].Context->oformat->name, "dv") == 0;
 }
 
-double TFFmpeg::PicturesEnd(int fileIndex) const
+double Transcoder::PicturesEnd(int fileIndex) const
 {
     double end = 0;
-    for (const TOutputEntry& output : outputEntries_) {
+    for (const OutputEntry& output : outputEntries_) {
         if (output.FileIndex == fileIndex && output.Video)
             end = std::max(end, output.Video->EndTime());
     }

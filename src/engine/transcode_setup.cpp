@@ -21,7 +21,7 @@ extern "C" {
 namespace varno {
 
 namespace {
-int MediaType(const TOutputEntry& output)
+int MediaType(const OutputEntry& output)
 {
     return output.Encoder ? output.Encoder->codec_type : output.Stream->codecpar->codec_type;
 }
@@ -35,10 +35,10 @@ std::int64_t AnalysedFrames(const AVStream& stream)
 }
 } // namespace
 
-void TFFmpeg::Setup()
+void Transcoder::Setup()
 {
-    const TEngineSettings& settings = Settings();
-    for (TInputEntry& entry : inputEntries_) {
+    const EngineSettings& settings = Settings();
+    for (InputEntry& entry : inputEntries_) {
         entry.Discard = true;
         entry.DecodingNeeded = false;
         entry.AtStart = true;
@@ -47,7 +47,7 @@ void TFFmpeg::Setup()
         if (settings.RateEmu)
             entry.WallStart = av_gettime_relative();
     }
-    for (TInputFile& input : inputs_) {
+    for (InputContainer& input : inputs_) {
         input.EndOfInput = false;
         input.NoPacketNow = false;
     }
@@ -64,7 +64,7 @@ void TFFmpeg::Setup()
     if (!maps.empty()) {
         if (maps.size() != outputEntries_.size())
             throw FFmpegException("Number of stream maps must match number of output streams");
-        for (const TStreamMap& map : maps) {
+        for (const StreamMap& map : maps) {
             auto exists = [&](int file, int stream) {
                 return file >= 0 && file < InputFileCount() && stream >= 0 &&
                        stream < static_cast<int>(inputs_[static_cast<std::size_t>(file)].Context->nb_streams);
@@ -80,10 +80,10 @@ void TFFmpeg::Setup()
     }
 
     for (std::size_t index = 0; index < outputEntries_.size(); ++index) {
-        TOutputEntry& output = outputEntries_[index];
+        OutputEntry& output = outputEntries_[index];
         const int type = MediaType(output);
         if (!maps.empty()) {
-            const TStreamMap& map = maps[index];
+            const StreamMap& map = maps[index];
             output.Source = inputs_[static_cast<std::size_t>(map.FileIndex)].FirstEntry + map.StreamIndex;
             output.Sync =
                 inputs_[static_cast<std::size_t>(map.SyncFileIndex)].FirstEntry + map.SyncStreamIndex;
@@ -100,7 +100,7 @@ void TFFmpeg::Setup()
         } else {
             int best = -1;
             for (std::size_t candidate = 0; candidate < inputEntries_.size(); ++candidate) {
-                const TInputEntry& entry = inputEntries_[candidate];
+                const InputEntry& entry = inputEntries_[candidate];
                 if (!entry.Discard || entry.Stream->discard == AVDISCARD_ALL ||
                     entry.Stream->codecpar->codec_type != type)
                     continue;
@@ -110,7 +110,7 @@ void TFFmpeg::Setup()
             }
             if (best < 0) {
                 for (std::size_t candidate = 0; candidate < inputEntries_.size(); ++candidate) {
-                    const TInputEntry& entry = inputEntries_[candidate];
+                    const InputEntry& entry = inputEntries_[candidate];
                     if (entry.Stream->discard != AVDISCARD_ALL && entry.Stream->codecpar->codec_type == type)
                         best = static_cast<int>(candidate);
                 }
@@ -128,8 +128,8 @@ void TFFmpeg::Setup()
         inputEntries_[static_cast<std::size_t>(output.Source)].Discard = false;
     }
 
-    for (TOutputEntry& output : outputEntries_) {
-        TInputEntry& input = inputEntries_[static_cast<std::size_t>(output.Source)];
+    for (OutputEntry& output : outputEntries_) {
+        InputEntry& input = inputEntries_[static_cast<std::size_t>(output.Source)];
         av_dict_copy(&output.Stream->metadata, input.Stream->metadata, AV_DICT_DONT_OVERWRITE);
         output.Stream->disposition = input.Stream->disposition;
         if (output.Copy)
@@ -141,7 +141,7 @@ void TFFmpeg::Setup()
     OpenDecoders();
     OpenEncoders();
 
-    for (TInputEntry& entry : inputEntries_) {
+    for (InputEntry& entry : inputEntries_) {
         entry.Pts = 0;
         if (entry.Decoder && entry.Stream->avg_frame_rate.num) {
             entry.Pts =
@@ -151,7 +151,7 @@ void TFFmpeg::Setup()
         entry.AtStart = true;
     }
 
-    for (const TMetaDataMap& map : settings.MetaDataMaps) {
+    for (const MetadataMap& map : settings.MetaDataMaps) {
         if (map.OutputFile < 0 || map.OutputFile >= OutputFileCount()) {
             DumpMapping();
             const std::string text = FormatText("Invalid output file index %d map_meta_data(%d,%d)",
@@ -175,8 +175,8 @@ void TFFmpeg::Setup()
     const std::int64_t windowStart = settings.StartTime;
     const std::int64_t windowEnd =
         settings.RecordingTime == INT64_MAX ? INT64_MAX : settings.StartTime + settings.RecordingTime;
-    for (const TInputFile& input : inputs_) {
-        for (TOutputFile& output : outputs_) {
+    for (const InputContainer& input : inputs_) {
+        for (OutputContainer& output : outputs_) {
             for (unsigned index = 0; index < input.Context->nb_chapters; ++index) {
                 const AVChapter* chapter = input.Context->chapters[index];
                 const std::int64_t offset = av_rescale_q(input.TsOffset, AV_TIME_BASE_Q, chapter->time_base);
@@ -212,7 +212,7 @@ void TFFmpeg::Setup()
     lastReport_ = timerStart_;
 }
 
-void TFFmpeg::PrepareCopy(TOutputEntry& output, TInputEntry& input)
+void Transcoder::PrepareCopy(OutputEntry& output, InputEntry& input)
 {
     const AVCodecParameters& source = *input.Stream->codecpar;
     if (source.extradata_size > INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE)
@@ -255,11 +255,11 @@ void TFFmpeg::PrepareCopy(TOutputEntry& output, TInputEntry& input)
     output.EncodingNeeded = false;
 }
 
-void TFFmpeg::PrepareEncoding(TOutputEntry& output, TInputEntry& input)
+void Transcoder::PrepareEncoding(OutputEntry& output, InputEntry& input)
 {
     AVCodecContext& encoder = *output.Encoder;
     const AVCodecParameters& source = *input.Stream->codecpar;
-    const TEngineSettings& settings = Settings();
+    const EngineSettings& settings = Settings();
     if (encoder.codec_type == AVMEDIA_TYPE_VIDEO) {
         if (encoder.pix_fmt == AV_PIX_FMT_NONE)
             throw FFmpegException("Video pixel format is unknown, stream cannot be encoded");
@@ -308,9 +308,9 @@ void TFFmpeg::PrepareEncoding(TOutputEntry& output, TInputEntry& input)
     }
 }
 
-void TFFmpeg::OpenEncoders()
+void Transcoder::OpenEncoders()
 {
-    for (TOutputEntry& output : outputEntries_) {
+    for (OutputEntry& output : outputEntries_) {
         if (!output.EncodingNeeded)
             continue;
         AVCodecContext*& encoder = output.Encoder;
@@ -361,7 +361,7 @@ void TFFmpeg::OpenEncoders()
         output.Stream->time_base = encoder->time_base;
         totals_.GlobalHeaderBytes += encoder->extradata_size;
     }
-    for (TOutputEntry& output : outputEntries_) {
+    for (OutputEntry& output : outputEntries_) {
         for (const std::string& name : output.FilterNames) {
             const AVBitStreamFilter* filter = av_bsf_get_by_name(name.c_str());
             AVBSFContext* context = nullptr;
@@ -382,9 +382,9 @@ void TFFmpeg::OpenEncoders()
     }
 }
 
-void TFFmpeg::OpenDecoders()
+void Transcoder::OpenDecoders()
 {
-    for (TInputEntry& input : inputEntries_) {
+    for (InputEntry& input : inputEntries_) {
         if (!input.DecodingNeeded)
             continue;
         const AVCodecParameters& parameters = *input.Stream->codecpar;
@@ -424,9 +424,9 @@ void TFFmpeg::OpenDecoders()
     }
 }
 
-void TFFmpeg::WriteHeaders()
+void Transcoder::WriteHeaders()
 {
-    const TEngineSettings& settings = Settings();
+    const EngineSettings& settings = Settings();
     for (std::size_t file = 0; file < outputs_.size(); ++file) {
         AVFormatContext* context = outputs_[file].Context;
         AVDictionary* options = nullptr;
@@ -456,21 +456,21 @@ void TFFmpeg::WriteHeaders()
     }
 }
 
-void TFFmpeg::DumpMapping()
+void Transcoder::DumpMapping()
 {
     for (std::size_t file = 0; file < outputs_.size(); ++file)
         av_dump_format(outputs_[file].Context, static_cast<int>(file), outputs_[file].FileName.c_str(), 1);
     if (Settings().Verbose < 0)
         return;
     Log(llVerbose, "Stream mapping:");
-    for (const TOutputEntry& output : outputEntries_) {
+    for (const OutputEntry& output : outputEntries_) {
         if (output.Source < 0)
             continue;
-        const TInputEntry& source = inputEntries_[static_cast<std::size_t>(output.Source)];
+        const InputEntry& source = inputEntries_[static_cast<std::size_t>(output.Source)];
         Log(llVerbose, "  Stream #%d.%d -> #%d.%d (%s)", source.FileIndex, source.StreamIndex,
             output.FileIndex, output.Index, MediaTypeName(MediaType(output)).c_str());
         if (output.Sync >= 0 && output.Sync != output.Source) {
-            const TInputEntry& sync = inputEntries_[static_cast<std::size_t>(output.Sync)];
+            const InputEntry& sync = inputEntries_[static_cast<std::size_t>(output.Sync)];
             Log(llVerbose, " [sync #%d.%d (%s)]", sync.FileIndex, sync.StreamIndex,
                 MediaTypeName(sync.Stream->codecpar->codec_type).c_str());
         }

@@ -12,7 +12,7 @@ struct AVPacket;
 
 namespace varno {
 
-struct TTranscodeTotals
+struct TranscodeTotals
 {
     std::int64_t VideoBytes = 0;
     std::int64_t AudioBytes = 0;
@@ -28,6 +28,6 @@ struct TTranscodeTotals
 using PacketWriter = std::function<void(AVPacket& packet)>;
 
 // A program message of the engine.
-using EngineLog = std::function<void(TLogLevel level, const std::string& message)>;
+using EngineLog = std::function<void(LogLevel level, const std::string& message)>;
 
 } // namespace varno

@@ -25,7 +25,7 @@ void Check(int result)
 
 } // namespace
 
-TVideoFilterGraph::TVideoFilterGraph(const TPictureSource& source, const TVideoChain& chain)
+VideoFilterGraph::VideoFilterGraph(const PictureSource& source, const VideoChain& chain)
     : chain_(chain), first_(source), timed_(av_frame_alloc())
 {
     if (!timed_)
@@ -33,11 +33,11 @@ TVideoFilterGraph::TVideoFilterGraph(const TPictureSource& source, const TVideoC
     Build(source);
 }
 
-void TVideoFilterGraph::Build(const TPictureSource& source)
+void VideoFilterGraph::Build(const PictureSource& source)
 {
-    const TCropBands bands =
+    const CropBands bands =
         ProportionalBands(chain_.Bands, first_.Width, first_.Height, source.Width, source.Height);
-    const TCropBands& used = SameShape(source, first_) ? chain_.Bands : bands;
+    const CropBands& used = SameShape(source, first_) ? chain_.Bands : bands;
     Check(graph_.Open(source, chain_.PixelFormat, true, FormatText("flags=0x%X", chain_.ScalerFlags)));
     const int croppedWidth = source.Width - used.Left - used.Right;
     const int croppedHeight = source.Height - used.Top - used.Bottom;
@@ -56,7 +56,7 @@ void TVideoFilterGraph::Build(const TPictureSource& source)
     }
 }
 
-void TVideoFilterGraph::Push(const AVFrame* picture, std::int64_t time)
+void VideoFilterGraph::Push(const AVFrame* picture, std::int64_t time)
 {
     if (picture == nullptr) {
         if (!ended_)
@@ -64,7 +64,7 @@ void TVideoFilterGraph::Push(const AVFrame* picture, std::int64_t time)
         ended_ = true;
         return;
     }
-    const TPictureSource source = SourceOf(*picture, first_);
+    const PictureSource source = SourceOf(*picture, first_);
     if (!SameShape(source, graph_.Source()))
         Build(source);
     if (av_frame_ref(timed_.get(), picture) < 0)
@@ -77,7 +77,7 @@ void TVideoFilterGraph::Push(const AVFrame* picture, std::int64_t time)
         throw FFmpegException(FormatErrorText("Error while filtering", result));
 }
 
-bool TVideoFilterGraph::Pull(AVFrame& picture, std::int64_t fallbackTime, std::int64_t& time)
+bool VideoFilterGraph::Pull(AVFrame& picture, std::int64_t fallbackTime, std::int64_t& time)
 {
     const int result = graph_.Pull(picture);
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)

@@ -12,9 +12,9 @@
 
 namespace varno {
 
-struct TVideoChain
+struct VideoChain
 {
-    TCropBands Bands;
+    CropBands Bands;
     int Width = 0; // the encoder's size before the chain, which the built-in scale aims at
     int Height = 0;
     int PixelFormat = -1; // the encoder's
@@ -22,12 +22,12 @@ struct TVideoChain
     std::string Text;
 };
 
-class TVideoFilterGraph
+class VideoFilterGraph
 {
 public:
     // Builds the chain for pictures of `source`. Throws FFmpegException "Error opening filters: "
     // followed by the library's reason, or "Error opening filters!" when there is none.
-    TVideoFilterGraph(const TPictureSource& source, const TVideoChain& chain);
+    VideoFilterGraph(const PictureSource& source, const VideoChain& chain);
 
     // The size and aspect of the pictures the chain hands out.
     int Width() const { return graph_.Width(); }
@@ -43,11 +43,11 @@ public:
     bool Pull(AVFrame& picture, std::int64_t fallbackTime, std::int64_t& time);
 
 private:
-    void Build(const TPictureSource& source);
+    void Build(const PictureSource& source);
 
-    TVideoChain chain_;
-    TPictureSource first_;
-    TPictureFilterGraph graph_;
+    VideoChain chain_;
+    PictureSource first_;
+    PictureFilterGraph graph_;
     FramePtr timed_; // the picture being pushed, with its time in the source's time base
     bool ended_ = false;
 };

@@ -10,7 +10,7 @@ extern "C" {
 
 namespace varno {
 
-int TFFmpeg::ScalerFlags() const
+int Transcoder::ScalerFlags() const
 {
     std::int64_t flags = Settings().ScalerFlags;
     if (OptionStore().ScalerOptions != nullptr)
@@ -18,11 +18,11 @@ int TFFmpeg::ScalerFlags() const
     return static_cast<int>(flags);
 }
 
-void TFFmpeg::ConfigureFilters(TOutputEntry& output, const TInputEntry& input)
+void Transcoder::ConfigureFilters(OutputEntry& output, const InputEntry& input)
 {
     AVCodecContext& encoder = *output.Encoder;
     const AVCodecParameters& parameters = *input.Stream->codecpar;
-    TPictureSource source;
+    PictureSource source;
     source.Width = parameters.width;
     source.Height = parameters.height;
     source.PixelFormat = parameters.format;
@@ -37,14 +37,14 @@ void TFFmpeg::ConfigureFilters(TOutputEntry& output, const TInputEntry& input)
     source.TimeBase = input.Stream->time_base;
     source.SampleAspect = input.Stream->sample_aspect_ratio.num > 0 ? input.Stream->sample_aspect_ratio
                                                                     : parameters.sample_aspect_ratio;
-    TVideoChain chain;
+    VideoChain chain;
     chain.Bands = {output.CropTop, output.CropBottom, output.CropLeft, output.CropRight};
     chain.Width = encoder.width;
     chain.Height = encoder.height;
     chain.PixelFormat = encoder.pix_fmt;
     chain.ScalerFlags = ScalerFlags();
     chain.Text = Settings().VideoFilters;
-    output.FilterGraph = std::make_unique<TVideoFilterGraph>(source, chain);
+    output.FilterGraph = std::make_unique<VideoFilterGraph>(source, chain);
     encoder.width = output.FilterGraph->Width();
     encoder.height = output.FilterGraph->Height();
     // An unknown aspect leaves the one the options asked for.
@@ -55,7 +55,7 @@ void TFFmpeg::ConfigureFilters(TOutputEntry& output, const TInputEntry& input)
     }
 }
 
-void TFFmpeg::DeliverPicture(TOutputEntry& output, const TInputEntry& input, const AVFrame& picture,
+void Transcoder::DeliverPicture(OutputEntry& output, const InputEntry& input, const AVFrame& picture,
                              float quality)
 {
     if (!output.FilterGraph) {
@@ -69,7 +69,7 @@ void TFFmpeg::DeliverPicture(TOutputEntry& output, const TInputEntry& input, con
 
 // Pictures keep the time the chain gives them, so a chain that holds pictures back or makes more of
 // them still has each synchronised at its own time.
-void TFFmpeg::EncodeFiltered(TOutputEntry& output, const TInputEntry& input, float quality)
+void Transcoder::EncodeFiltered(OutputEntry& output, const InputEntry& input, float quality)
 {
     if (!filtered_)
         filtered_.reset(av_frame_alloc());

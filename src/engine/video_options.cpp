@@ -22,7 +22,7 @@ namespace {
 constexpr int kLowBitRate = 1000;
 
 // "b", "vb" and "ab": the bit rate goes to the codec defaults; a value that looks like kbit/s is warned of.
-void BitRate(TCustomFFmpeg& engine, const std::string& name, const std::string& value)
+void BitRate(TranscoderBase& engine, const std::string& name, const std::string& value)
 {
     if (name.empty() || value.empty() || !SetDefaultOption(engine.OptionStore(), name, value))
         return;
@@ -34,7 +34,7 @@ void BitRate(TCustomFFmpeg& engine, const std::string& name, const std::string& 
     }
 }
 
-void FrameRate(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+void FrameRate(TranscoderBase& engine, const std::string&, const std::string& value)
 {
     AVRational rate{0, 0};
     if (av_parse_video_rate(&rate, value.c_str()) < 0)
@@ -42,7 +42,7 @@ void FrameRate(TCustomFFmpeg& engine, const std::string&, const std::string& val
     engine.Settings().FrameRate = {rate.num, rate.den};
 }
 
-void FrameSize(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+void FrameSize(TranscoderBase& engine, const std::string&, const std::string& value)
 {
     int width = 0;
     int height = 0;
@@ -52,7 +52,7 @@ void FrameSize(TCustomFFmpeg& engine, const std::string&, const std::string& val
     engine.Settings().FrameHeight = height;
 }
 
-void AspectRatio(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+void AspectRatio(TranscoderBase& engine, const std::string&, const std::string& value)
 {
     double ratio = 0;
     const std::size_t colon = value.find(':');
@@ -68,7 +68,7 @@ void AspectRatio(TCustomFFmpeg& engine, const std::string&, const std::string& v
     engine.Settings().FrameAspectRatio = ratio;
 }
 
-void PixelFormat(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+void PixelFormat(TranscoderBase& engine, const std::string&, const std::string& value)
 {
     if (value == "list") {
         char line[128];
@@ -87,12 +87,12 @@ void PixelFormat(TCustomFFmpeg& engine, const std::string&, const std::string& v
 }
 
 // Crop bands are cut from the frame size known so far (the input's, or one set by "s").
-void Crop(TCustomFFmpeg& engine, const std::string& name, const std::string& value)
+void Crop(TranscoderBase& engine, const std::string& name, const std::string& value)
 {
     const int band = IntArgument(value);
     if (band <= 0)
         return;
-    TEngineSettings& settings = engine.Settings();
+    EngineSettings& settings = engine.Settings();
     const bool vertical = name == "croptop" || name == "cropbottom";
     int& size = vertical ? settings.FrameHeight : settings.FrameWidth;
     if (band >= size) {
@@ -113,7 +113,7 @@ void Crop(TCustomFFmpeg& engine, const std::string& name, const std::string& val
     size -= band;
 }
 
-void QScale(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+void QScale(TranscoderBase& engine, const std::string&, const std::string& value)
 {
     const double scale = FloatArgument(value);
     if (scale <= 0 || scale > 255)
@@ -121,7 +121,7 @@ void QScale(TCustomFFmpeg& engine, const std::string&, const std::string& value)
     engine.Settings().VideoQScale = static_cast<float>(scale);
 }
 
-void Pass(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+void Pass(TranscoderBase& engine, const std::string&, const std::string& value)
 {
     const int pass = IntArgument(value);
     if (pass != 1 && pass != 2)
@@ -129,7 +129,7 @@ void Pass(TCustomFFmpeg& engine, const std::string&, const std::string& value)
     engine.Settings().DoPass = pass;
 }
 
-void StatisticsFile(TCustomFFmpeg& engine, const std::string&, const std::string&)
+void StatisticsFile(TranscoderBase& engine, const std::string&, const std::string&)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -140,7 +140,7 @@ void StatisticsFile(TCustomFFmpeg& engine, const std::string&, const std::string
 }
 
 // The module file and its arguments, split at "|" when there is one, otherwise at blanks.
-void FrameHookModule(TCustomFFmpeg& engine, const std::string&, const std::string& value)
+void FrameHookModule(TranscoderBase& engine, const std::string&, const std::string& value)
 {
     constexpr std::size_t kMaxWords = 254;
     const char separator = value.find('|') != std::string::npos ? '|' : ' ';
@@ -158,16 +158,16 @@ void FrameHookModule(TCustomFFmpeg& engine, const std::string&, const std::strin
         throw FFmpegException("Failed to add video hook function: " + value);
 }
 
-void Matrix(TCustomFFmpeg& engine, const std::string& name, const std::string& value)
+void Matrix(TranscoderBase& engine, const std::string& name, const std::string& value)
 {
-    std::optional<TQuantMatrix>& matrix =
+    std::optional<QuantMatrix>& matrix =
         name == "intra_matrix" ? engine.Settings().IntraMatrix : engine.Settings().InterMatrix;
     if (!matrix)
         matrix.emplace();
     ParseQuantMatrix(value, *matrix);
 }
 
-void NewStream(TCustomFFmpeg& engine, const std::string& name, const std::string&)
+void NewStream(TranscoderBase& engine, const std::string& name, const std::string&)
 {
     if (engine.OutputFileCount() <= 0)
         throw FFmpegException("At least one output file must be specified");
@@ -186,7 +186,7 @@ void AddVideoOptions(OptionTable& table)
 {
     table["b"] = BitRate;
     table["vb"] = BitRate;
-    table["vframes"] = [](TCustomFFmpeg& engine, const std::string&, const std::string& value) {
+    table["vframes"] = [](TranscoderBase& engine, const std::string&, const std::string& value) {
         engine.Settings().MaxFrames[mkVideo] = IntArgument(value);
     };
     table["r"] = FrameRate;
@@ -195,42 +195,42 @@ void AddVideoOptions(OptionTable& table)
     table["pix_fmt"] = PixelFormat;
     for (const char* name : {"croptop", "cropbottom", "cropleft", "cropright"})
         table[name] = Crop;
-    table["intra"] = SetField(&TEngineSettings::IntraOnly, BoolArgument);
-    table["vn"] = SetField(&TEngineSettings::VideoDisable, BoolArgument);
-    table["vdt"] = SetField(&TEngineSettings::VideoDiscard, IntArgument);
+    table["intra"] = SetField(&EngineSettings::IntraOnly, BoolArgument);
+    table["vn"] = SetField(&EngineSettings::VideoDisable, BoolArgument);
+    table["vdt"] = SetField(&EngineSettings::VideoDiscard, IntArgument);
     table["qscale"] = QScale;
-    table["rc_override"] = [](TCustomFFmpeg& engine, const std::string&, const std::string& value) {
+    table["rc_override"] = [](TranscoderBase& engine, const std::string&, const std::string& value) {
         engine.Settings().RcOverride = value;
     };
-    table["vcodec"] = CodecOption<&TEngineSettings::VideoCodecName, &TEngineSettings::VideoStreamCopy>;
-    table["me_threshold"] = SetField(&TEngineSettings::MeThreshold, IntArgument);
-    table["sameq"] = SetField(&TEngineSettings::SameQuality, BoolArgument);
+    table["vcodec"] = CodecOption<&EngineSettings::VideoCodecName, &EngineSettings::VideoStreamCopy>;
+    table["me_threshold"] = SetField(&EngineSettings::MeThreshold, IntArgument);
+    table["sameq"] = SetField(&EngineSettings::SameQuality, BoolArgument);
     table["pass"] = Pass;
-    table["passlogfile"] = SetField(&TEngineSettings::PassLogFileName, TextArgument);
-    table["deinterlace"] = SetField(&TEngineSettings::DoDeinterlace, BoolArgument);
-    table["psnr"] = SetField(&TEngineSettings::DoPsnr, BoolArgument);
+    table["passlogfile"] = SetField(&EngineSettings::PassLogFileName, TextArgument);
+    table["deinterlace"] = SetField(&EngineSettings::DoDeinterlace, BoolArgument);
+    table["psnr"] = SetField(&EngineSettings::DoPsnr, BoolArgument);
     table["vstats"] = StatisticsFile;
-    table["vstats_file"] = [](TCustomFFmpeg& engine, const std::string&, const std::string& value) {
+    table["vstats_file"] = [](TranscoderBase& engine, const std::string&, const std::string& value) {
         engine.Settings().VStatsFileName = value;
     };
     table["vhook"] = FrameHookModule;
-    table["vfilters"] = SetField(&TEngineSettings::VideoFilters, TextArgument);
-    table["vf"] = SetField(&TEngineSettings::VideoFilters, TextArgument);
+    table["vfilters"] = SetField(&EngineSettings::VideoFilters, TextArgument);
+    table["vf"] = SetField(&EngineSettings::VideoFilters, TextArgument);
     table["intra_matrix"] = Matrix;
     table["inter_matrix"] = Matrix;
-    table["top"] = SetField(&TEngineSettings::TopFieldFirst, IntArgument);
-    table["dc"] = SetField(&TEngineSettings::IntraDcPrecision, IntArgument);
-    table["vtag"] = [](TCustomFFmpeg& engine, const std::string&, const std::string& value) {
+    table["top"] = SetField(&EngineSettings::TopFieldFirst, IntArgument);
+    table["dc"] = SetField(&EngineSettings::IntraDcPrecision, IntArgument);
+    table["vtag"] = [](TranscoderBase& engine, const std::string&, const std::string& value) {
         engine.Settings().VideoCodecTag = TagArgument(value, "video");
     };
     table["newvideo"] = NewStream;
     table["newaudio"] = NewStream;
     table["newsubtitle"] = NewStream;
-    table["vlang"] = SetField(&TEngineSettings::VideoLanguage, TextArgument);
-    table["qphist"] = SetField(&TEngineSettings::QpHistogram, BoolArgument);
-    table["force_fps"] = SetField(&TEngineSettings::ForceFps, BoolArgument);
-    table["vc"] = SetField(&TEngineSettings::VideoChannel, IntArgument);
-    table["tvstd"] = [](TCustomFFmpeg& engine, const std::string&, const std::string& value) {
+    table["vlang"] = SetField(&EngineSettings::VideoLanguage, TextArgument);
+    table["qphist"] = SetField(&EngineSettings::QpHistogram, BoolArgument);
+    table["force_fps"] = SetField(&EngineSettings::ForceFps, BoolArgument);
+    table["vc"] = SetField(&EngineSettings::VideoChannel, IntArgument);
+    table["tvstd"] = [](TranscoderBase& engine, const std::string&, const std::string& value) {
         engine.Settings().VideoStandard = value;
     };
     table["ab"] = BitRate;

@@ -26,16 +26,16 @@ namespace {
 const char* const kEncodingFailed = "Video encoding failed";
 
 // Size and pixel format of the pictures arriving after cropping.
-struct TPictureShape
+struct PictureShape
 {
     int Width = 0;
     int Height = 0;
     int Format = AV_PIX_FMT_NONE;
 
-    bool operator==(const TPictureShape&) const = default;
+    bool operator==(const PictureShape&) const = default;
 };
 
-TPictureShape CroppedShape(int width, int height, int format, const TCropBands& bands)
+PictureShape CroppedShape(int width, int height, int format, const CropBands& bands)
 {
     return {width - bands.Left - bands.Right, height - bands.Top - bands.Bottom, format};
 }
@@ -59,18 +59,18 @@ void Reference(AVFrame& destination, const AVFrame& source)
 }
 
 // Drops the picture's reference when the scope ends, however it ends.
-struct TReleaseOnExit
+struct ReleaseOnExit
 {
     AVFrame* Frame;
-    ~TReleaseOnExit() { av_frame_unref(Frame); }
+    ~ReleaseOnExit() { av_frame_unref(Frame); }
 };
 
 } // namespace
 
-struct TVideoPath::State
+struct VideoPath::State
 {
     State(AVCodecContext* encoder_, AVStream* stream_, int inputWidth, int inputHeight, int inputPixelFormat,
-          const TVideoPathSettings& settings_, EngineLog log_, PacketWriter write_, TTranscodeTotals& totals_)
+          const VideoPathSettings& settings_, EngineLog log_, PacketWriter write_, TranscodeTotals& totals_)
         : encoder(encoder_), stream(stream_), settings(settings_), log(std::move(log_)),
           write(std::move(write_)), totals(totals_), firstBands{settings_.CropTop, settings_.CropBottom,
                                                                 settings_.CropLeft, settings_.CropRight},
@@ -89,7 +89,7 @@ struct TVideoPath::State
 
     void FitToEncoder()
     {
-        if (expected != TPictureShape{encoder->width, encoder->height, encoder->pix_fmt}) {
+        if (expected != PictureShape{encoder->width, encoder->height, encoder->pix_fmt}) {
             WritableTemp();
             NewScaler();
         }
@@ -105,7 +105,7 @@ struct TVideoPath::State
         FitToEncoder();
     }
 
-    void Log(TLogLevel level, const std::string& message) const
+    void Log(LogLevel level, const std::string& message) const
     {
         if (log)
             log(level, message);
@@ -267,7 +267,7 @@ struct TVideoPath::State
                 return;
             if (result < 0)
                 throw FFmpegException(kEncodingFailed);
-            const TCodedPicture coded = CodedPicture(*packet);
+            const CodedPictureInfo coded = CodedPicture(*packet);
             lastQuality = coded.Known ? coded.Quality : sentQuality;
             const int bytes = packet->size;
             const bool keyFrame = (packet->flags & AV_PKT_FLAG_KEY) != 0;
@@ -292,16 +292,16 @@ struct TVideoPath::State
 
     AVCodecContext* encoder;
     AVStream* stream;
-    TVideoPathSettings settings;
+    VideoPathSettings settings;
     EngineLog log;
     PacketWriter write;
-    TTranscodeTotals& totals;
+    TranscodeTotals& totals;
 
-    const TCropBands firstBands;
-    TCropBands bands;
+    const CropBands firstBands;
+    CropBands bands;
     int firstWidth;
     int firstHeight;
-    TPictureShape expected;
+    PictureShape expected;
     bool shapeKnown = true;
     ScalerPtr scaler;
 
@@ -310,27 +310,27 @@ struct TVideoPath::State
     FramePtr last; // the latest source picture
     float lastInputQuality = 0;
     PacketPtr packet;
-    TCodedPictureFigures figures;
+    CodedPictureFigures figures;
     std::int64_t counter = 0; // encoder ticks
     int framesWritten = 0;
     float lastQuality = 0;
     bool flushed = false;
 };
 
-TVideoPath::TVideoPath(AVCodecContext* encoder, AVStream* stream, int inputWidth, int inputHeight,
-                       int inputPixelFormat, const TVideoPathSettings& settings, EngineLog log,
-                       PacketWriter write, TTranscodeTotals& totals)
+VideoPath::VideoPath(AVCodecContext* encoder, AVStream* stream, int inputWidth, int inputHeight,
+                       int inputPixelFormat, const VideoPathSettings& settings, EngineLog log,
+                       PacketWriter write, TranscodeTotals& totals)
     : state_(new State(encoder, stream, inputWidth, inputHeight, inputPixelFormat, settings, std::move(log),
                        std::move(write), totals))
 {
 }
 
-TVideoPath::~TVideoPath()
+VideoPath::~VideoPath()
 {
     delete state_;
 }
 
-void TVideoPath::EncodePicture(const AVFrame& picture, double syncTime, float inputQuality,
+void VideoPath::EncodePicture(const AVFrame& picture, double syncTime, float inputQuality,
                                const std::atomic<bool>& stop)
 {
     State& state = *state_;
@@ -343,7 +343,7 @@ void TVideoPath::EncodePicture(const AVFrame& picture, double syncTime, float in
     EncodeCopies(picture, copies, inputQuality, stop);
 }
 
-void TVideoPath::EndPictures(double endTime, const std::atomic<bool>& stop)
+void VideoPath::EndPictures(double endTime, const std::atomic<bool>& stop)
 {
     State& state = *state_;
     if (stop || state.framesWritten == 0 || state.last->buf[0] == nullptr)
@@ -355,11 +355,11 @@ void TVideoPath::EndPictures(double endTime, const std::atomic<bool>& stop)
     if (copies <= 0)
         return;
     state.Tell(copies + 1);
-    const TReleaseOnExit release{state.last.get()};
+    const ReleaseOnExit release{state.last.get()};
     EncodeCopies(*state.last, copies, state.lastInputQuality, stop);
 }
 
-void TVideoPath::EncodeCopies(const AVFrame& picture, int copies, float inputQuality,
+void VideoPath::EncodeCopies(const AVFrame& picture, int copies, float inputQuality,
                               const std::atomic<bool>& stop)
 {
     State& state = *state_;
@@ -367,7 +367,7 @@ void TVideoPath::EncodeCopies(const AVFrame& picture, int copies, float inputQua
         state.TakeFirstShape(picture);
     // The crop bands follow a size change, so it is handled before cropping.
     state.FollowSizeChange(picture);
-    const TReleaseOnExit release{state.view.get()};
+    const ReleaseOnExit release{state.view.get()};
     if (!state.Format(picture))
         return;
     for (int copy = 0; copy < copies && (copy == 0 || !stop); ++copy) {
@@ -378,7 +378,7 @@ void TVideoPath::EncodeCopies(const AVFrame& picture, int copies, float inputQua
     }
 }
 
-void TVideoPath::Flush()
+void VideoPath::Flush()
 {
     State& state = *state_;
     if (state.flushed || state.settings.RawPictureFormat)
@@ -387,27 +387,27 @@ void TVideoPath::Flush()
     state.Send(nullptr);
 }
 
-int TVideoPath::FramesWritten() const
+int VideoPath::FramesWritten() const
 {
     return state_->framesWritten;
 }
 
-double TVideoPath::EndTime() const
+double VideoPath::EndTime() const
 {
     return static_cast<double>(state_->counter) * av_q2d(state_->encoder->time_base);
 }
 
-float TVideoPath::LastQuality() const
+float VideoPath::LastQuality() const
 {
     return state_->lastQuality;
 }
 
-const TPlaneErrors& TVideoPath::LastPictureErrors() const
+const PlaneErrors& VideoPath::LastPictureErrors() const
 {
     return state_->figures.LastPicture();
 }
 
-const TPlaneErrors& TVideoPath::AllPictureErrors() const
+const PlaneErrors& VideoPath::AllPictureErrors() const
 {
     return state_->figures.AllPictures();
 }

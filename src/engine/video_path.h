@@ -18,7 +18,7 @@ struct AVStream;
 
 namespace varno {
 
-struct TVideoPathSettings
+struct VideoPathSettings
 {
     int SyncMethod = -1;                   // "vsync": -1 automatic, 0 pass-through, 1 constant, 2 variable
     bool FormatAllowsVariableRate = false; // the output format's variable-frame-rate flag
@@ -34,24 +34,24 @@ struct TVideoPathSettings
     int InputFileIndex = 0; // for the frame-size-change message
     int InputStreamIndex = 0;
     std::FILE* PassOneLog = nullptr;      // the encoder's statistics are appended here in pass 1
-    TVideoStatsFile* StatsFile = nullptr; // gets a line for every coded picture
+    VideoStatsFile* StatsFile = nullptr; // gets a line for every coded picture
     // The pictures come out of a filter chain, whose sample aspect ratio the encoder takes over.
     bool PictureAspectOverrides = false;
 };
 
-class TVideoPath
+class VideoPath
 {
 public:
     // `encoder` is opened with its size and pixel format; the source pictures arrive with
     // `inputWidth` x `inputHeight` in `inputPixelFormat` (before cropping). Pictures that arrive at the
     // encoder's size and format, without bands, pass unscaled; a later change of their size is refused.
     // A shape the source did not tell (size 0, no pixel format) is taken from the first picture.
-    TVideoPath(AVCodecContext* encoder, AVStream* stream, int inputWidth, int inputHeight,
-               int inputPixelFormat, const TVideoPathSettings& settings, EngineLog log, PacketWriter write,
-               TTranscodeTotals& totals);
-    ~TVideoPath();
-    TVideoPath(const TVideoPath&) = delete;
-    TVideoPath& operator=(const TVideoPath&) = delete;
+    VideoPath(AVCodecContext* encoder, AVStream* stream, int inputWidth, int inputHeight,
+               int inputPixelFormat, const VideoPathSettings& settings, EngineLog log, PacketWriter write,
+               TranscodeTotals& totals);
+    ~VideoPath();
+    VideoPath(const VideoPath&) = delete;
+    VideoPath& operator=(const VideoPath&) = delete;
 
     // One decoded picture. `syncTime` is the source entry's current time minus the start time, in
     // seconds; `inputQuality` the decoder's picture quality. Duplicates stop early once `stop` is set.
@@ -73,8 +73,8 @@ public:
     // The quality of the last encoded picture (lambda units; the report divides by 118).
     float LastQuality() const;
     // The squared errors the encoder measured (with its PSNR flag) on the last coded picture and on all.
-    const TPlaneErrors& LastPictureErrors() const;
-    const TPlaneErrors& AllPictureErrors() const;
+    const PlaneErrors& LastPictureErrors() const;
+    const PlaneErrors& AllPictureErrors() const;
 
     // Called with each picture after it went to the encoder, for the preview (set by the component).
     std::function<void(const AVFrame& picture)> onPreview;

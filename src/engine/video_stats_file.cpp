@@ -11,7 +11,7 @@ extern "C" {
 
 namespace varno {
 
-std::string VideoStatsText(const TVideoStatsLine& line)
+std::string VideoStatsText(const VideoStatsLine& line)
 {
     std::string text = FormatText("frame= %5d q= %2.1f ", line.Frame, line.Quality / FF_QP2LAMBDA);
     if (line.WithPsnr)
@@ -25,13 +25,13 @@ std::string VideoStatsText(const TVideoStatsLine& line)
     return text + FormatText("type= %c\n", line.PictureType);
 }
 
-TVideoStatsFile::~TVideoStatsFile()
+VideoStatsFile::~VideoStatsFile()
 {
     if (file_ != nullptr)
         std::fclose(file_);
 }
 
-void TVideoStatsFile::Write(const TVideoStatsLine& line)
+void VideoStatsFile::Write(const VideoStatsLine& line)
 {
     if (file_ == nullptr) {
         file_ = std::fopen(fileName_.c_str(), "w");

@@ -13,7 +13,7 @@ extern "C" {
 
 namespace varno {
 
-struct TVideoStatsLine
+struct VideoStatsLine
 {
     int Frame = 0;     // coded pictures so far, this one included
     float Quality = 0; // lambda units
@@ -27,18 +27,18 @@ struct TVideoStatsLine
 
 // "frame= %5d q= %2.1f " ["PSNR= %6.2f "] "f_size= %6d s_size= %8.0fkB time= %0.3f br= %7.1fkbits/s
 // avg_br= %7.1fkbits/s type= %c\n".
-std::string VideoStatsText(const TVideoStatsLine& line);
+std::string VideoStatsText(const VideoStatsLine& line);
 
-class TVideoStatsFile
+class VideoStatsFile
 {
 public:
-    explicit TVideoStatsFile(std::string fileName) : fileName_(std::move(fileName)) {}
-    ~TVideoStatsFile();
-    TVideoStatsFile(const TVideoStatsFile&) = delete;
-    TVideoStatsFile& operator=(const TVideoStatsFile&) = delete;
+    explicit VideoStatsFile(std::string fileName) : fileName_(std::move(fileName)) {}
+    ~VideoStatsFile();
+    VideoStatsFile(const VideoStatsFile&) = delete;
+    VideoStatsFile& operator=(const VideoStatsFile&) = delete;
 
     // Throws FFmpegException "fopen fail: " + the name when the file cannot be opened.
-    void Write(const TVideoStatsLine& line);
+    void Write(const VideoStatsLine& line);
 
 private:
     std::string fileName_;

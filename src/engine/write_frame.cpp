@@ -13,7 +13,7 @@ extern "C" {
 
 namespace varno {
 
-void TFFmpeg::WriteFrame(TOutputEntry& output, AVPacket& packet)
+void Transcoder::WriteFrame(OutputEntry& output, AVPacket& packet)
 {
     for (std::size_t index = 0; index < output.Filters.size(); ++index) {
         AVBSFContext* filter = output.Filters[index];
@@ -55,10 +55,10 @@ void TFFmpeg::WriteFrame(TOutputEntry& output, AVPacket& packet)
         throw FFmpegException(FormatErrorText("av_interleaved_write_frame()", written));
 }
 
-void TFFmpeg::WriteTrailers()
+void Transcoder::WriteTrailers()
 {
     std::string failure;
-    for (TOutputFile& output : outputs_) {
+    for (OutputContainer& output : outputs_) {
         int result = av_write_trailer(output.Context);
         if (AVIOContext* file = output.Context->pb) {
             avio_flush(file);

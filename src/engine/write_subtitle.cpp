@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kSubtitleBufferSize = 1024 * 1024;
 } // namespace
 
-void TFFmpeg::WriteSubtitle(TOutputEntry& output, AVSubtitle& subtitle)
+void Transcoder::WriteSubtitle(OutputEntry& output, AVSubtitle& subtitle)
 {
     if (subtitle.pts == AV_NOPTS_VALUE) {
         if (Settings().ExitOnError)

@@ -5,7 +5,7 @@
 
 namespace varno {
 
-void ApplyAudioChoices(const StoredChoices& choices, TOutputOptions& output)
+void ApplyAudioChoices(const StoredChoices& choices, OutputOptions& output)
 {
     if (auto channels = PositiveInteger(choices.Channel.value_or("2")))
         output.AudioChannels = *channels;

@@ -21,7 +21,7 @@ constexpr DiscTarget kDiscTargets[] = {
     {"pal-vcd", 1, 1},  {"ntsc-svcd", 2, 2}, {"pal-svcd", 2, 1},
 };
 
-void ApplyDiscTarget(const std::string& format, TOutputOptions& output)
+void ApplyDiscTarget(const std::string& format, OutputOptions& output)
 {
     for (const DiscTarget& disc : kDiscTargets) {
         if (format == disc.Format) {
@@ -33,8 +33,8 @@ void ApplyDiscTarget(const std::string& format, TOutputOptions& output)
 
 } // namespace
 
-void BuildJobOptions(const TlvFilesRecord& record, const JobProfile& profile, const SourceVideo& source,
-                     Prompter& prompter, TOutputOptions& output, TInputOptions& input)
+void BuildJobOptions(const JobRecord& record, const JobProfile& profile, const SourceVideo& source,
+                     Prompter& prompter, OutputOptions& output, InputOptions& input)
 {
     const std::string format = LowerCase(profile.Format);
     ApplyDiscTarget(format, output);

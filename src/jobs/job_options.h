@@ -13,7 +13,7 @@ namespace varno {
 // Fills `output` and `input` (both holding their defaults and file names) for converting a source
 // described by `source` with `profile`. The record gives the zoom mode and the crop margins. A stored
 // frame size that names no size asks `prompter` whether 320x240 should be used.
-void BuildJobOptions(const TlvFilesRecord& record, const JobProfile& profile, const SourceVideo& source,
-                     Prompter& prompter, TOutputOptions& output, TInputOptions& input);
+void BuildJobOptions(const JobRecord& record, const JobProfile& profile, const SourceVideo& source,
+                     Prompter& prompter, OutputOptions& output, InputOptions& input);
 
 } // namespace varno

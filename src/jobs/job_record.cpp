@@ -2,13 +2,13 @@
 
 namespace varno {
 
-bool HasPictureEffects(const TlvFilesRecord& record)
+bool HasPictureEffects(const JobRecord& record)
 {
     return record.Brightness != kNeutralBrightness || record.Contrast != kNeutralContrast ||
            record.Saturation != kNeutralSaturation || record.Exposure != kNeutralExposure;
 }
 
-bool HasFrameEdits(const TlvFilesRecord& record)
+bool HasFrameEdits(const JobRecord& record)
 {
     return HasPictureEffects(record) || !record.WatermarkText.empty() || !record.WatermarkImage.empty();
 }

@@ -10,7 +10,7 @@
 namespace varno {
 
 // Style bits of a watermark font; combine with |.
-enum TFontStyle : unsigned
+enum FontStyle : unsigned
 {
     fsBold = 1u << 0,
     fsItalic = 1u << 1,
@@ -20,14 +20,14 @@ enum TFontStyle : unsigned
 
 // The font of the text watermark. The name is kept as the user chose it; drawing matches it to an
 // installed font.
-struct TWatermarkFont
+struct WatermarkFont
 {
     std::string Name = "MS Sans Serif";
     int Size = 8;            // typographic points of the display (96 pixels per inch)
     std::uint32_t Color = 0; // 0xRRGGBB
-    unsigned Style = 0;      // TFontStyle bits
+    unsigned Style = 0;      // FontStyle bits
 
-    bool operator==(const TWatermarkFont&) const = default;
+    bool operator==(const WatermarkFont&) const = default;
 };
 
 // The values at which a picture effect leaves the frame as it is.
@@ -36,7 +36,7 @@ inline constexpr int kNeutralContrast = 0;
 inline constexpr int kNeutralSaturation = 255;
 inline constexpr int kNeutralExposure = 0;
 
-struct TlvFilesRecord
+struct JobRecord
 {
     int BatchIndex = 0;          // position among the files chosen together in one open dialog
     std::string SourceFile;      // full path
@@ -58,7 +58,7 @@ struct TlvFilesRecord
     int CropRightView = 0;
 
     std::string WatermarkText;
-    TWatermarkFont WatermarkFont;
+    WatermarkFont TextFont;
     int TextX = 0; // top-left corner of the text, frame pixels
     int TextY = 0;
     int TextHorzPos = 0; // the effect dialog's slider positions for the text
@@ -81,10 +81,10 @@ struct TlvFilesRecord
 };
 
 // Whether the picture effects of `record` would change a frame.
-bool HasPictureEffects(const TlvFilesRecord& record);
+bool HasPictureEffects(const JobRecord& record);
 
 // Whether the frame renderer would change a frame of this job at all: effects, text or image. A job
 // without any keeps its pictures as decoded and needs no per-frame hook.
-bool HasFrameEdits(const TlvFilesRecord& record);
+bool HasFrameEdits(const JobRecord& record);
 
 } // namespace varno

@@ -4,7 +4,7 @@
 
 namespace varno {
 
-JobTaskOptions MakeJobTaskOptions(const TlvFilesRecord& record, const JobProfile& profile,
+JobTaskOptions MakeJobTaskOptions(const JobRecord& record, const JobProfile& profile,
                                   const SourceVideo& source, Prompter& prompter)
 {
     JobTaskOptions options;

@@ -12,14 +12,14 @@ namespace varno {
 
 struct JobTaskOptions
 {
-    TInputOptions Input;
-    TOutputOptions Output;
+    InputOptions Input;
+    OutputOptions Output;
 };
 
 // The options for converting `record.SourceFile` into `record.DestFile` with `profile`. The trim start
 // is where reading begins and the trim length, when set, bounds the output. Only a job with effects, text
 // or an image gets the per-frame hook: the others keep their pictures as decoded.
-JobTaskOptions MakeJobTaskOptions(const TlvFilesRecord& record, const JobProfile& profile,
+JobTaskOptions MakeJobTaskOptions(const JobRecord& record, const JobProfile& profile,
                                   const SourceVideo& source, Prompter& prompter);
 
 } // namespace varno

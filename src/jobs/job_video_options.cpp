@@ -50,7 +50,7 @@ int VideoBitrate(const std::string& stored, const SourceVideo& source)
     return kilobits * 1000;
 }
 
-void AppendFilters(TOutputOptions& output, const std::string& chain)
+void AppendFilters(OutputOptions& output, const std::string& chain)
 {
     if (chain.empty())
         return;
@@ -59,7 +59,7 @@ void AppendFilters(TOutputOptions& output, const std::string& chain)
 
 } // namespace
 
-void ApplyVideoEncoder(const std::string& encoder, const std::string& format, TOutputOptions& output)
+void ApplyVideoEncoder(const std::string& encoder, const std::string& format, OutputOptions& output)
 {
     if (IsOneOf(encoder, kPlainEncoders)) {
         output.VideoCodec = encoder;
@@ -74,8 +74,8 @@ void ApplyVideoEncoder(const std::string& encoder, const std::string& format, TO
     }
 }
 
-void ApplyVideoChoices(const TlvFilesRecord& record, const JobProfile& profile, const SourceVideo& source,
-                       Prompter& prompter, TOutputOptions& output)
+void ApplyVideoChoices(const JobRecord& record, const JobProfile& profile, const SourceVideo& source,
+                       Prompter& prompter, OutputOptions& output)
 {
     const StoredChoices& choices = profile.Choices;
     output.VideoBitrate = VideoBitrate(choices.VideoBitRate.value_or("512"), source);
@@ -93,7 +93,7 @@ void ApplyVideoChoices(const TlvFilesRecord& record, const JobProfile& profile, 
     const FrameSize target = TargetFrameSize(choices.VideoSize.value_or("null"), source,
                                              SameText(output.VideoCodec, "h263"), prompter);
     output.CropTop = output.CropBottom = output.CropLeft = output.CropRight = 0;
-    const TCropBands margins{record.CropTop, record.CropBottom, record.CropLeft, record.CropRight};
+    const CropBands margins{record.CropTop, record.CropBottom, record.CropLeft, record.CropRight};
     AppendFilters(output, ApplyZoom(record.Zoom, margins, source.Width, source.Height, target, output));
 }
 

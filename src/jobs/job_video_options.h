@@ -16,10 +16,10 @@ namespace varno {
 // values set none, so the engine takes the container's usual encoder. MPEG-2 is a DVD target unless a
 // disc target is already set. `format` is the profile's "Format"
 // in lower case; it picks the H.264 preset.
-void ApplyVideoEncoder(const std::string& encoder, const std::string& format, TOutputOptions& output);
+void ApplyVideoEncoder(const std::string& encoder, const std::string& format, OutputOptions& output);
 
 // Bit rate, frame rate, container, frame size, crop values, zoom and its filters for a source with video.
-void ApplyVideoChoices(const TlvFilesRecord& record, const JobProfile& profile, const SourceVideo& source,
-                       Prompter& prompter, TOutputOptions& output);
+void ApplyVideoChoices(const JobRecord& record, const JobProfile& profile, const SourceVideo& source,
+                       Prompter& prompter, OutputOptions& output);
 
 } // namespace varno

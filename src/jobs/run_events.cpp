@@ -5,13 +5,13 @@
 
 namespace varno {
 
-std::int64_t ConvertedMicroseconds(const TProgressInfo& info)
+std::int64_t ConvertedMicroseconds(const ProgressInfo& info)
 {
     constexpr std::int64_t kNoOutputTimeYet = 10'000'000'000'000'000;
     return info.CurrentDuration >= kNoOutputTimeYet ? 0 : std::max<std::int64_t>(0, info.CurrentDuration);
 }
 
-std::optional<int> ProgressPercent(const TProgressInfo& info)
+std::optional<int> ProgressPercent(const ProgressInfo& info)
 {
     if (info.TotalDuration <= 0)
         return std::nullopt;
@@ -20,7 +20,7 @@ std::optional<int> ProgressPercent(const TProgressInfo& info)
     return static_cast<int>(current * 100 / info.TotalDuration);
 }
 
-std::optional<std::int64_t> RemainingMicroseconds(std::int64_t elapsedMicroseconds, const TProgressInfo& info)
+std::optional<std::int64_t> RemainingMicroseconds(std::int64_t elapsedMicroseconds, const ProgressInfo& info)
 {
     const std::int64_t converted = ConvertedMicroseconds(info);
     if (info.TotalDuration <= 0 || converted <= 0)
@@ -33,7 +33,7 @@ std::optional<std::int64_t> RemainingMicroseconds(std::int64_t elapsedMicrosecon
     return static_cast<std::int64_t>(remaining);
 }
 
-std::optional<std::int64_t> RemainingAtPace(const TProgressInfo& since, const TProgressInfo& info,
+std::optional<std::int64_t> RemainingAtPace(const ProgressInfo& since, const ProgressInfo& info,
                                             std::int64_t elapsedMicroseconds)
 {
     const std::int64_t converted = ConvertedMicroseconds(info);
@@ -47,7 +47,7 @@ std::optional<std::int64_t> RemainingAtPace(const TProgressInfo& since, const TP
     return static_cast<std::int64_t>(remaining);
 }
 
-int FramesPerSecond(const TProgressInfo& info, std::int64_t elapsedMicroseconds)
+int FramesPerSecond(const ProgressInfo& info, std::int64_t elapsedMicroseconds)
 {
     if (info.FPS > 0 || elapsedMicroseconds <= 0)
         return info.FPS;
@@ -68,7 +68,7 @@ std::string FailureText(const std::string& source, const std::string& message)
     return message.rfind(source, 0) == 0 ? message : source + ": " + message;
 }
 
-TaskEnd ClassifyTaskEnd(const TTerminateInfo& info, std::size_t taskCount)
+TaskEnd ClassifyTaskEnd(const TerminateInfo& info, std::size_t taskCount)
 {
     if (info.TaskIndex < 0)
         return TaskEnd::RunOver;

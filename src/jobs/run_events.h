@@ -12,16 +12,16 @@ namespace varno {
 
 // The output time converted so far: 0 while the report still carries the engine's "no output time
 // yet" value (1e10 s), which is no progress at all rather than a finished job.
-std::int64_t ConvertedMicroseconds(const TProgressInfo& info);
+std::int64_t ConvertedMicroseconds(const ProgressInfo& info);
 
 // The percentage of the task's expected duration converted so far, at most 100; nothing while the
 // expected duration is unknown.
-std::optional<int> ProgressPercent(const TProgressInfo& info);
+std::optional<int> ProgressPercent(const ProgressInfo& info);
 
 // The time still needed, estimated from the time the task has run and the share converted so far;
 // nothing while that share is unknown or zero.
 std::optional<std::int64_t> RemainingMicroseconds(std::int64_t elapsedMicroseconds,
-                                                  const TProgressInfo& info);
+                                                  const ProgressInfo& info);
 
 // How long a job must have been watched before its pace tells the time it still needs: the first
 // moments (opening, the encoders' start-up) say little about the rest.
@@ -30,12 +30,12 @@ inline constexpr std::int64_t kPaceSpanMicroseconds = 2'000'000;
 // The time still needed at the pace between an earlier report `since` of the same task and `info`,
 // `elapsedMicroseconds` apart (paused time left out); nothing while the expected duration is unknown,
 // the span is shorter than kPaceSpanMicroseconds or nothing was converted in it.
-std::optional<std::int64_t> RemainingAtPace(const TProgressInfo& since, const TProgressInfo& info,
+std::optional<std::int64_t> RemainingAtPace(const ProgressInfo& since, const ProgressInfo& info,
                                             std::int64_t elapsedMicroseconds);
 
 // Frames per second; the engine counts its rate only after a whole second, before that the task's
 // own clock gives it.
-int FramesPerSecond(const TProgressInfo& info, std::int64_t elapsedMicroseconds);
+int FramesPerSecond(const ProgressInfo& info, std::int64_t elapsedMicroseconds);
 
 // "H:MM:SS" of a duration in microseconds.
 std::string ClockText(std::int64_t microseconds);
@@ -53,6 +53,6 @@ enum class TaskEnd
 };
 
 // The meaning of a terminate event in a run of `taskCount` tasks.
-TaskEnd ClassifyTaskEnd(const TTerminateInfo& info, std::size_t taskCount);
+TaskEnd ClassifyTaskEnd(const TerminateInfo& info, std::size_t taskCount);
 
 } // namespace varno

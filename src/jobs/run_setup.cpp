@@ -14,15 +14,15 @@ namespace {
 class RunBuilder
 {
 public:
-    RunBuilder(TConvertComponent& component, const RunOptions& options, const IniFile& settings,
+    RunBuilder(ConvertComponent& component, const RunOptions& options, const IniFile& settings,
                Prompter& prompter)
         : component_(component), options_(options), settings_(settings), prompter_(prompter)
     {
     }
 
-    void AddJob(int row, TlvFilesRecord& record)
+    void AddJob(int row, JobRecord& record)
     {
-        TAVProbe& probe = component_.Probe();
+        MediaProbe& probe = component_.Probe();
         if (!probe.LoadFile(record.SourceFile)) {
             plan_.Failures.push_back({row, probe.LastErrMsg()});
             return;
@@ -58,7 +58,7 @@ private:
         return OutputFileName(settings_, prompter_, source, extension, takenNames_);
     }
 
-    TConvertComponent& component_;
+    ConvertComponent& component_;
     const RunOptions& options_;
     const IniFile& settings_;
     Prompter& prompter_;
@@ -68,7 +68,7 @@ private:
 
 } // namespace
 
-JobTaskOptions JobOptionsForRun(TlvFilesRecord& record, const JobProfile& profile, TAVProbe& probe,
+JobTaskOptions JobOptionsForRun(JobRecord& record, const JobProfile& profile, MediaProbe& probe,
                                 Prompter& prompter)
 {
     record.Zoom = profile.Zoom();
@@ -77,15 +77,15 @@ JobTaskOptions JobOptionsForRun(TlvFilesRecord& record, const JobProfile& profil
     return job;
 }
 
-void ApplyStoredPriority(TCustomConvertComponent& component, const IniFile& settings)
+void ApplyStoredPriority(ConvertComponent& component, const IniFile& settings)
 {
     const int priority =
         settings.ReadInteger(settings::kSection, settings::kPriority, settings::kPriorityDefault);
     if (priority >= tpIdle && priority <= tpLowest)
-        component.ThreadPriority = static_cast<TThreadPriority>(priority);
+        component.ThreadPriority = static_cast<WorkerPriority>(priority);
 }
 
-RunPlan AddRunTasks(TConvertComponent& component, std::vector<JobRow>& rows, const RunOptions& options,
+RunPlan AddRunTasks(ConvertComponent& component, std::vector<JobRow>& rows, const RunOptions& options,
                     const IniFile& settings, Prompter& prompter)
 {
     component.ClearTasks();

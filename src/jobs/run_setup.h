@@ -20,7 +20,7 @@ namespace varno {
 struct JobRow
 {
     bool Checked = false;
-    TlvFilesRecord* Record = nullptr;
+    JobRecord* Record = nullptr;
 };
 
 struct JobFailure
@@ -34,7 +34,7 @@ struct RunPlan
 {
     std::vector<int> TaskRows;                      // the job-list row of each task
     std::vector<std::string> OutputFiles;           // the output path of each task
-    std::vector<const TlvFilesRecord*> TaskRecords; // the record of each task, read by its per-frame hook
+    std::vector<const JobRecord*> TaskRecords; // the record of each task, read by its per-frame hook
     std::vector<JobFailure> Failures; // checked jobs that could not become a task, in list order
     bool NothingChecked = false;
 };
@@ -50,18 +50,18 @@ inline constexpr const char* kNothingCheckedMessage = "Please select a file by c
 
 // Sets the worker thread priority stored as "priority": 0 idle, 1 normal, 2 lower, 3 lowest (absent: 1);
 // another value leaves it as it is.
-void ApplyStoredPriority(TCustomConvertComponent& component, const IniFile& settings);
+void ApplyStoredPriority(ConvertComponent& component, const IniFile& settings);
 
 // The task options of one job of a run whose source `probe` has loaded and whose record already holds its
 // output path; the record takes the run's zoom mode.
-JobTaskOptions JobOptionsForRun(TlvFilesRecord& record, const JobProfile& profile, TAVProbe& probe,
+JobTaskOptions JobOptionsForRun(JobRecord& record, const JobProfile& profile, MediaProbe& probe,
                                 Prompter& prompter);
 
 // Clears the component's tasks and adds one per checked row, writing each record's zoom mode and output
 // path. Output names are unique within the run. A job whose source no longer opens, or whose output
 // cannot be set up, is left out with its reason and the next job follows. With no checked row, says so
 // and adds nothing.
-RunPlan AddRunTasks(TConvertComponent& component, std::vector<JobRow>& rows, const RunOptions& options,
+RunPlan AddRunTasks(ConvertComponent& component, std::vector<JobRow>& rows, const RunOptions& options,
                     const IniFile& settings, Prompter& prompter);
 
 } // namespace varno

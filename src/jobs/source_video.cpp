@@ -2,13 +2,13 @@
 
 namespace varno {
 
-SourceVideo ReadSourceVideo(TCustomAVProbe& probe)
+SourceVideo ReadSourceVideo(ContainerProbe& probe)
 {
     SourceVideo source;
     source.HasAudio = probe.AudioStreamCount() > 0;
     if (probe.VideoStreamCount() <= 0)
         return source;
-    const TVideoStreamInfo info = probe.GetVideoStreamInfo(-1);
+    const VideoStreamInfo info = probe.GetVideoStreamInfo(-1);
     source.HasVideo = true;
     source.Width = info.Width;
     source.Height = info.Height;

@@ -16,6 +16,6 @@ struct SourceVideo
 
 // The first video stream of the file `probe` has loaded; no video when there is none. Also whether the
 // file has sound.
-SourceVideo ReadSourceVideo(TCustomAVProbe& probe);
+SourceVideo ReadSourceVideo(ContainerProbe& probe);
 
 } // namespace varno

@@ -18,7 +18,7 @@ int EvenDown(int value)
     return value - value % 2;
 }
 
-void SetCrops(TOutputOptions& output, const TCropBands& margins)
+void SetCrops(OutputOptions& output, const CropBands& margins)
 {
     output.CropTop = margins.Top;
     output.CropBottom = margins.Bottom;
@@ -26,14 +26,14 @@ void SetCrops(TOutputOptions& output, const TCropBands& margins)
     output.CropRight = margins.Right;
 }
 
-void Stretch(FrameSize target, TOutputOptions& output)
+void Stretch(FrameSize target, OutputOptions& output)
 {
     output.FrameSize = Size(target.Width, target.Height, 'x');
     output.AspectRatio = Size(target.Width, target.Height, ':');
 }
 
 // "full": the whole kept picture stretched to the target.
-std::string Full(const TCropBands& margins, FrameSize target, TOutputOptions& output)
+std::string Full(const CropBands& margins, FrameSize target, OutputOptions& output)
 {
     if (margins.Any())
         SetCrops(output, margins);
@@ -43,8 +43,8 @@ std::string Full(const TCropBands& margins, FrameSize target, TOutputOptions& ou
 
 // "lbox": the kept picture scaled to fit inside the target and padded with black bars to its size. The
 // bars are worked out from the kept picture, so a cropped picture keeps its proportions too.
-std::string Letterbox(const TCropBands& margins, int keptWidth, int keptHeight, FrameSize target,
-                      TOutputOptions& output)
+std::string Letterbox(const CropBands& margins, int keptWidth, int keptHeight, FrameSize target,
+                      OutputOptions& output)
 {
     // The source is wider than the target when keptWidth / target.Width exceeds keptHeight / target.Height;
     // worked out in integers so that sizes of the same shape compare equal.
@@ -77,12 +77,12 @@ std::string Letterbox(const TCropBands& margins, int keptWidth, int keptHeight, 
 // "pan": an even band cut from both sides of the longer dimension of the kept picture, so what remains is
 // as close to 4:3 as even numbers allow, then stretched to the target. (Cutting (SW/SH - 4/3) x SW, half a
 // side, over-cuts: a 1920x1080 picture would lose 426 a side and keep one narrower than it is tall.)
-std::string PanAndScan(const TCropBands& margins, int keptWidth, int keptHeight, FrameSize target,
-                       TOutputOptions& output)
+std::string PanAndScan(const CropBands& margins, int keptWidth, int keptHeight, FrameSize target,
+                       OutputOptions& output)
 {
     const std::int64_t wide = std::int64_t{keptWidth} * 3;
     const std::int64_t high = std::int64_t{keptHeight} * 4;
-    TCropBands crops = margins;
+    CropBands crops = margins;
     if (wide > high) {
         const int band = EvenDown(static_cast<int>((wide - high) / 3 / 2));
         crops.Left += band;
@@ -108,12 +108,12 @@ std::string_view ZoomModeOf(std::string_view value)
     return "lbox";
 }
 
-std::string ApplyZoom(std::string_view mode, const TCropBands& margins, int sourceWidth, int sourceHeight,
-                      FrameSize target, TOutputOptions& output)
+std::string ApplyZoom(std::string_view mode, const CropBands& margins, int sourceWidth, int sourceHeight,
+                      FrameSize target, OutputOptions& output)
 {
     if (target.Width <= 0 || target.Height <= 0)
         return {};
-    TCropBands bands = margins;
+    CropBands bands = margins;
     int keptWidth = sourceWidth - bands.Left - bands.Right;
     int keptHeight = sourceHeight - bands.Top - bands.Bottom;
     if (bands.Top < 0 || bands.Bottom < 0 || bands.Left < 0 || bands.Right < 0 || keptWidth <= 0 ||

@@ -19,7 +19,7 @@ std::string_view ZoomModeOf(std::string_view value);
 // cut from the source (source pixels). Margins that are negative or leave nothing of the picture are ignored.
 // A target without a positive size sets nothing, so the source's size is kept; a source of unknown size is
 // stretched.
-std::string ApplyZoom(std::string_view mode, const TCropBands& margins, int sourceWidth, int sourceHeight,
-                      FrameSize target, TOutputOptions& output);
+std::string ApplyZoom(std::string_view mode, const CropBands& margins, int sourceWidth, int sourceHeight,
+                      FrameSize target, OutputOptions& output);
 
 } // namespace varno

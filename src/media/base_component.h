@@ -6,13 +6,13 @@
 
 namespace varno {
 
-class TFFBaseComponent
+class MediaComponent
 {
 public:
-    TFFBaseComponent() = default;
-    virtual ~TFFBaseComponent() = default;
-    TFFBaseComponent(const TFFBaseComponent&) = delete;
-    TFFBaseComponent& operator=(const TFFBaseComponent&) = delete;
+    MediaComponent() = default;
+    virtual ~MediaComponent() = default;
+    MediaComponent(const MediaComponent&) = delete;
+    MediaComponent& operator=(const MediaComponent&) = delete;
 };
 
 // A broken precondition of the runtime (a hook installed before its library, an empty library set).

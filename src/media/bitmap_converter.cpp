@@ -18,14 +18,14 @@ constexpr int kPictureAlign = 32;
 // The scaler's vector code may store a few bytes past the last row of a small picture.
 constexpr int kScalerSlack = 64;
 
-bool NeedsConversion(const TBitmapConverter& converter, const int linesize[4], AVPixelFormat sourceFormat,
+bool NeedsConversion(const BitmapConverter& converter, const int linesize[4], AVPixelFormat sourceFormat,
                      int height, int width)
 {
     return sourceFormat != converter.DstPixelFormat || width % 2 != 0 || height % 2 != 0 ||
            BitmapStride(width) != linesize[0];
 }
 
-bool ConvertPicture(TBitmapConverter& converter, const std::uint8_t* const data[4], const int linesize[4],
+bool ConvertPicture(BitmapConverter& converter, const std::uint8_t* const data[4], const int linesize[4],
                     AVPixelFormat sourceFormat, int height, int width)
 {
     const int pictureSize = av_image_get_buffer_size(converter.DstPixelFormat, width, height, kPictureAlign);
@@ -54,12 +54,12 @@ bool ConvertPicture(TBitmapConverter& converter, const std::uint8_t* const data[
 
 } // namespace
 
-TBitmapConverter::~TBitmapConverter()
+BitmapConverter::~BitmapConverter()
 {
     ResetConverter(*this);
 }
 
-bool ConvertToBitmap(TBitmapConverter& converter, const std::uint8_t* const data[4], const int linesize[4],
+bool ConvertToBitmap(BitmapConverter& converter, const std::uint8_t* const data[4], const int linesize[4],
                      AVPixelFormat sourceFormat, int height, int width)
 {
     if (width <= 0 || height <= 0 || data == nullptr || data[0] == nullptr)
@@ -90,7 +90,7 @@ bool ConvertToBitmap(TBitmapConverter& converter, const std::uint8_t* const data
     return true;
 }
 
-void ResetConverter(TBitmapConverter& converter)
+void ResetConverter(BitmapConverter& converter)
 {
     converter.Bitmap.reset();
     av_freep(&converter.Buffer);

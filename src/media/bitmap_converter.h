@@ -15,12 +15,12 @@ struct SwsContext;
 
 namespace varno {
 
-struct TBitmapConverter
+struct BitmapConverter
 {
-    TBitmapConverter() = default;
-    ~TBitmapConverter();
-    TBitmapConverter(const TBitmapConverter&) = delete;
-    TBitmapConverter& operator=(const TBitmapConverter&) = delete;
+    BitmapConverter() = default;
+    ~BitmapConverter();
+    BitmapConverter(const BitmapConverter&) = delete;
+    BitmapConverter& operator=(const BitmapConverter&) = delete;
 
     AVPixelFormat DstPixelFormat = AV_PIX_FMT_BGR24;
     std::unique_ptr<varno::Bitmap> Bitmap; // created on first use
@@ -39,10 +39,10 @@ struct TBitmapConverter
 // Puts the picture (planes `data` with `linesize`) of `sourceFormat` into converter.Bitmap, sized
 // width x height. The picture is converted unless it already has the bitmap's format, even sides and
 // the bitmap's row size. False when the size is not positive or no scaler can be made for the format.
-bool ConvertToBitmap(TBitmapConverter& converter, const std::uint8_t* const data[4], const int linesize[4],
+bool ConvertToBitmap(BitmapConverter& converter, const std::uint8_t* const data[4], const int linesize[4],
                      AVPixelFormat sourceFormat, int height, int width);
 
 // Frees the bitmap, the buffer and both scalers.
-void ResetConverter(TBitmapConverter& converter);
+void ResetConverter(BitmapConverter& converter);
 
 } // namespace varno

@@ -10,7 +10,7 @@ namespace varno {
 
 namespace {
 
-bool InSet(TLibrarySet set, int index)
+bool InSet(LibrarySet set, int index)
 {
     return (set >> index & 1u) != 0;
 }
@@ -22,24 +22,24 @@ std::string VersionText(unsigned version)
     return FormatText("%u.%u.%u", version >> 16, version >> 8 & 0xffu, version & 0xffu);
 }
 
-TFFmpegLoader::TFFmpegLoader(std::vector<TLibraryItem> table) : table_(std::move(table))
+LibraryLoader::LibraryLoader(std::vector<LibraryItem> table) : table_(std::move(table))
 {
-    for (const TLibraryItem& item : table_)
+    for (const LibraryItem& item : table_)
         status_.push_back({item.LibType, {}, false, false});
 }
 
-std::string TFFmpegLoader::LastError() const
+std::string LibraryLoader::LastError() const
 {
     std::lock_guard guard(lock_);
     return lastError_;
 }
 
-std::string TFFmpegLoader::LibraryFileName(int index) const
+std::string LibraryLoader::LibraryFileName(int index) const
 {
     std::lock_guard guard(lock_);
     if (!status_.at(index).FileName.empty())
         return status_[index].FileName;
-    const TLibraryItem& item = table_.at(index);
+    const LibraryItem& item = table_.at(index);
     std::string name = "lib";
     name.append(item.Name).append(".so");
     if (item.Version >= 0)
@@ -47,18 +47,18 @@ std::string TFFmpegLoader::LibraryFileName(int index) const
     return name;
 }
 
-void TFFmpegLoader::SetLibraryFileName(int index, const std::string& fileName)
+void LibraryLoader::SetLibraryFileName(int index, const std::string& fileName)
 {
     std::lock_guard guard(lock_);
     status_.at(index).FileName = fileName;
 }
 
-bool TFFmpegLoader::LoadLibrary(int index)
+bool LibraryLoader::LoadLibrary(int index)
 {
-    const TLibraryItem& item = table_.at(index);
+    const LibraryItem& item = table_.at(index);
     const std::string fileName = LibraryFileName(index);
     std::unique_lock guard(lock_);
-    TLibraryStatus& status = status_[index];
+    LibraryStatus& status = status_[index];
 
     if (!status.Handle) {
         std::string problem;
@@ -101,7 +101,7 @@ bool TFFmpegLoader::LoadLibrary(int index)
     return true;
 }
 
-bool TFFmpegLoader::LoadLibrarySet(TLibrarySet set)
+bool LibraryLoader::LoadLibrarySet(LibrarySet set)
 {
     if (set == 0)
         throw AssertionFailure();
@@ -114,14 +114,14 @@ bool TFFmpegLoader::LoadLibrarySet(TLibrarySet set)
     return true;
 }
 
-bool TFFmpegLoader::IsLibraryLoaded(int index) const
+bool LibraryLoader::IsLibraryLoaded(int index) const
 {
     std::lock_guard guard(lock_);
-    const TLibraryStatus& status = status_.at(index);
+    const LibraryStatus& status = status_.at(index);
     return status.Handle && status.Bound;
 }
 
-bool TFFmpegLoader::AllLoaded(TLibrarySet set) const
+bool LibraryLoader::AllLoaded(LibrarySet set) const
 {
     if (set == 0)
         throw AssertionFailure();
@@ -132,15 +132,15 @@ bool TFFmpegLoader::AllLoaded(TLibrarySet set) const
     return true;
 }
 
-void TFFmpegLoader::UnloadLibrary(int index)
+void LibraryLoader::UnloadLibrary(int index)
 {
     std::lock_guard guard(lock_);
-    TLibraryStatus& status = status_.at(index);
+    LibraryStatus& status = status_.at(index);
     status.Bound = false;
     status.Handle = false;
 }
 
-void TFFmpegLoader::UnloadLibrarySet(TLibrarySet set)
+void LibraryLoader::UnloadLibrarySet(LibrarySet set)
 {
     for (int index = 0; index < static_cast<int>(table_.size()); ++index) {
         if (InSet(set, index))
@@ -148,9 +148,9 @@ void TFFmpegLoader::UnloadLibrarySet(TLibrarySet set)
     }
 }
 
-TFFmpegLoader& LoaderInstance()
+LibraryLoader& LoaderInstance()
 {
-    static TFFmpegLoader loader;
+    static LibraryLoader loader;
     return loader;
 }
 

@@ -13,7 +13,7 @@
 namespace varno {
 
 // Library indexes; a library set has bit i for library i.
-enum TLibraryType
+enum LibraryType
 {
     ltAVCodec = 0,
     ltAVDevice = 1, // never loaded: the program does not use devices
@@ -26,15 +26,15 @@ enum TLibraryType
 };
 inline constexpr int kLibraryCount = 8;
 
-using TLibrarySet = std::uint32_t;
+using LibrarySet = std::uint32_t;
 // avcodec, avfilter, avformat, avutil, swscale, swresample.
-inline constexpr TLibrarySet kEngineLibraries = 125;
+inline constexpr LibrarySet kEngineLibraries = 125;
 // The engine's libraries and SDL.
-inline constexpr TLibrarySet kPlayerLibraries = 253;
+inline constexpr LibrarySet kPlayerLibraries = 253;
 
-struct TLibraryItem
+struct LibraryItem
 {
-    TLibraryType LibType;
+    LibraryType LibType;
     std::string Name;   // base name: "avcodec", "SDL2-2.0"
     int Version = -1;   // file-name suffix ("libavcodec.so.59"); -1: none
     int BuildMajor = 0; // the major version the program was built against
@@ -44,21 +44,21 @@ struct TLibraryItem
     std::function<void()> AfterLoading;
 };
 
-struct TLibraryStatus
+struct LibraryStatus
 {
-    TLibraryType LibType;
+    LibraryType LibType;
     std::string FileName; // a name to use instead of the default; empty: the default
     bool Handle = false;  // the library is present in the process
     bool Bound = false;   // its version matched and its after-loading action ran
 };
 
 // The libraries of this build, in index order.
-std::vector<TLibraryItem> DefaultLibraryTable();
+std::vector<LibraryItem> DefaultLibraryTable();
 
-class TFFmpegLoader
+class LibraryLoader
 {
 public:
-    explicit TFFmpegLoader(std::vector<TLibraryItem> table = DefaultLibraryTable());
+    explicit LibraryLoader(std::vector<LibraryItem> table = DefaultLibraryTable());
 
     // The text of the last failure: "Load library %s error: %s".
     std::string LastError() const;
@@ -69,24 +69,24 @@ public:
 
     bool LoadLibrary(int index);
     // An empty set throws AssertionFailure. A failure unloads the whole set.
-    bool LoadLibrarySet(TLibrarySet set);
+    bool LoadLibrarySet(LibrarySet set);
     bool IsLibraryLoaded(int index) const;
-    bool AllLoaded(TLibrarySet set) const;
+    bool AllLoaded(LibrarySet set) const;
     void UnloadLibrary(int index);
-    void UnloadLibrarySet(TLibrarySet set);
+    void UnloadLibrarySet(LibrarySet set);
 
     // Loading the utility library routes the libraries' log output to the logger. True by default.
     bool AutoHookLogger = true;
 
 private:
-    std::vector<TLibraryItem> table_;
-    std::vector<TLibraryStatus> status_;
+    std::vector<LibraryItem> table_;
+    std::vector<LibraryStatus> status_;
     std::string lastError_;
     mutable std::mutex lock_;
 };
 
 // The program's loader.
-TFFmpegLoader& LoaderInstance();
+LibraryLoader& LoaderInstance();
 
 // "major.minor.micro" of a version number as RuntimeVersion gives it.
 std::string VersionText(unsigned version);

@@ -28,7 +28,7 @@ unsigned SdlVersion()
 
 } // namespace
 
-std::vector<TLibraryItem> DefaultLibraryTable()
+std::vector<LibraryItem> DefaultLibraryTable()
 {
     // The current libraries register their codecs, formats and filters themselves; only the container
     // library has an action: it makes "unicode:utf8:" names openable.

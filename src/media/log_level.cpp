@@ -23,21 +23,21 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b)
 
 } // namespace
 
-int LibraryLevelOf(TLogLevel level)
+int LibraryLevelOf(LogLevel level)
 {
     return (static_cast<int>(level) - 1) * 8;
 }
 
-TLogLevel LogLevelOfLibraryLevel(int libraryLevel)
+LogLevel LogLevelOfLibraryLevel(int libraryLevel)
 {
-    return static_cast<TLogLevel>(std::clamp(libraryLevel / 8 + 1, 0, 7));
+    return static_cast<LogLevel>(std::clamp(libraryLevel / 8 + 1, 0, 7));
 }
 
 int ParseLibraryLevel(std::string_view text)
 {
     for (std::size_t i = 0; i < kLevelWords.size(); ++i) {
         if (EqualIgnoringCase(text, kLevelWords[i]))
-            return LibraryLevelOf(static_cast<TLogLevel>(i));
+            return LibraryLevelOf(static_cast<LogLevel>(i));
     }
     std::string_view digits = text;
     if (digits.size() > 1 && digits.front() == '+' && std::isdigit(static_cast<unsigned char>(digits[1])))

@@ -5,7 +5,7 @@
 
 namespace varno {
 
-enum TLogLevel
+enum LogLevel
 {
     llQuiet,
     llPanic,
@@ -18,10 +18,10 @@ enum TLogLevel
 };
 
 // (ordinal - 1) x 8: llQuiet -8, llError 16, llDebug 48.
-int LibraryLevelOf(TLogLevel level);
+int LibraryLevelOf(LogLevel level);
 
 // The library level divided by 8 (toward zero) plus 1, clamped to llQuiet..llDebug.
-TLogLevel LogLevelOfLibraryLevel(int libraryLevel);
+LogLevel LogLevelOfLibraryLevel(int libraryLevel);
 
 // "quiet" ... "debug" in any letter case give their library level; any other text must be a decimal
 // integer library level, else std::invalid_argument with "'<text>' is not a valid integer value".

@@ -15,7 +15,7 @@ namespace varno {
 
 namespace {
 
-std::atomic<TFFLogger*> theLogger{nullptr};
+std::atomic<Logger*> theLogger{nullptr};
 std::atomic<int> libraryLevel{AV_LOG_INFO};
 thread_local int silenceDepth = 0;
 
@@ -33,25 +33,25 @@ std::string ContextHeader(void* context)
 
 } // namespace
 
-TFFLogger::TFFLogger() : logLevel_(LogLevelOfLibraryLevel(libraryLevel))
+Logger::Logger() : logLevel_(LogLevelOfLibraryLevel(libraryLevel))
 {
-    TFFLogger* expected = nullptr;
+    Logger* expected = nullptr;
     if (!theLogger.compare_exchange_strong(expected, this))
         throw std::logic_error("Allow creating only one instance of TFFLogger.");
 }
 
-TFFLogger::~TFFLogger()
+Logger::~Logger()
 {
-    TFFLogger* self = this;
+    Logger* self = this;
     theLogger.compare_exchange_strong(self, nullptr);
 }
 
-TFFLogger& LoggerInstance()
+Logger& LoggerInstance()
 {
-    if (TFFLogger* logger = theLogger.load())
+    if (Logger* logger = theLogger.load())
         return *logger;
     // Kept for the life of the process: library threads may log until the very end.
-    static TFFLogger* created = new TFFLogger();
+    static Logger* created = new Logger();
     return *created;
 }
 
@@ -70,24 +70,24 @@ int CurrentLibraryLevel()
     return libraryLevel;
 }
 
-void TFFLogger::SetLogLevel(TLogLevel level)
+void Logger::SetLogLevel(LogLevel level)
 {
     if (logLevel_.exchange(level) != level)
         ApplyLibraryLogLevel();
 }
 
-void TFFLogger::SetOnLog(TLogEvent handler)
+void Logger::SetOnLog(LogHandler handler)
 {
     std::lock_guard guard(handlerLock_);
     onLog_ = std::move(handler);
 }
 
-void TFFLogger::SetLogLevelByName(const std::string& text)
+void Logger::SetLogLevelByName(const std::string& text)
 {
     SetLogLevel(LogLevelOfLibraryLevel(ParseLibraryLevel(text)));
 }
 
-void TFFLogger::ApplyLibraryLogLevel()
+void Logger::ApplyLibraryLogLevel()
 {
     if (!LoaderInstance().IsLibraryLoaded(ltAVUtil))
         return;
@@ -95,31 +95,31 @@ void TFFLogger::ApplyLibraryLogLevel()
     av_log_set_level(libraryLevel);
 }
 
-void TFFLogger::HookLibraryLog()
+void Logger::HookLibraryLog()
 {
     if (!LoaderInstance().IsLibraryLoaded(ltAVUtil))
         throw AssertionFailure();
-    av_log_set_callback(&TFFLogger::LibraryLogCallback);
+    av_log_set_callback(&Logger::LibraryLogCallback);
     ApplyLibraryLogLevel();
 }
 
-bool TFFLogger::HasHandler()
+bool Logger::HasHandler()
 {
     std::lock_guard guard(handlerLock_);
     return static_cast<bool>(onLog_);
 }
 
-void TFFLogger::LogMessage(const void* sender, TLogLevel level, const std::string& message)
+void Logger::LogMessage(const void* sender, LogLevel level, const std::string& message)
 {
     if (!HasHandler())
         return;
-    TLogLevel threshold = logLevel_;
+    LogLevel threshold = logLevel_;
     bool verbosePasses = level == llVerbose && threshold != llQuiet;
     if (level <= threshold || verbosePasses)
         Deliver({sender, CurrentThreadId(), level, message});
 }
 
-void TFFLogger::LogFormatted(const void* sender, TLogLevel level, const char* format, ...)
+void Logger::LogFormatted(const void* sender, LogLevel level, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -128,9 +128,9 @@ void TFFLogger::LogFormatted(const void* sender, TLogLevel level, const char* fo
     LogMessage(sender, level, message);
 }
 
-void TFFLogger::Deliver(const TLogInfo& info)
+void Logger::Deliver(const LogEntry& info)
 {
-    TLogEvent handler;
+    LogHandler handler;
     {
         std::lock_guard guard(handlerLock_);
         handler = onLog_;
@@ -138,7 +138,7 @@ void TFFLogger::Deliver(const TLogInfo& info)
     if (!handler)
         return;
     auto raise = [&] {
-        handler(info.Sender, info.ThreadID, info.LogLevel, info.LogMsg);
+        handler(info.Sender, info.ThreadID, info.Level, info.LogMsg);
     };
     if (triggerInMainThread_)
         CallInMainThread(raise);
@@ -146,14 +146,14 @@ void TFFLogger::Deliver(const TLogInfo& info)
         raise();
 }
 
-void TFFLogger::DeliverLibraryText(void* context, int level, const std::string& text)
+void Logger::DeliverLibraryText(void* context, int level, const std::string& text)
 {
     std::uint32_t threadId = CurrentThreadId();
     for (std::string& line : pendingLines_.Append(threadId, ContextHeader(context), text))
         Deliver({this, threadId, LogLevelOfLibraryLevel(level), std::move(line)});
 }
 
-void TFFLogger::LibraryLogCallback(void* context, int level, const char* format, va_list args)
+void Logger::LibraryLogCallback(void* context, int level, const char* format, va_list args)
 {
     // The libraries may put colour hints above the level's low byte.
     if (level >= 0)

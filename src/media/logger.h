@@ -16,44 +16,44 @@
 namespace varno {
 
 // Sender, the logging thread's id, the message's level, the message (without a line end).
-using TLogEvent = std::function<void(const void* sender, std::uint32_t threadId, TLogLevel level,
+using LogHandler = std::function<void(const void* sender, std::uint32_t threadId, LogLevel level,
                                      const std::string& message)>;
 
-struct TLogInfo
+struct LogEntry
 {
     const void* Sender = nullptr;
     std::uint32_t ThreadID = 0;
-    TLogLevel LogLevel = llInfo;
+    LogLevel Level = llInfo;
     std::string LogMsg;
 };
 
-class TFFLogger : public TFFBaseComponent
+class Logger : public MediaComponent
 {
 public:
     // The first logger of the process becomes the one LoggerInstance() returns; constructing another
     // throws std::logic_error("Allow creating only one instance of TFFLogger.").
-    TFFLogger();
-    ~TFFLogger() override;
+    Logger();
+    ~Logger() override;
 
     // Threshold for program messages; a change is pushed to the libraries as their log level.
-    TLogLevel LogLevel() const { return logLevel_; }
-    void SetLogLevel(TLogLevel level);
+    LogLevel Level() const { return logLevel_; }
+    void SetLogLevel(LogLevel level);
 
     // Deliver OnLog on the main thread (the logging thread waits for the handler), else on the logging
     // thread itself. True by default.
     bool TriggerEventInMainThread() const { return triggerInMainThread_; }
     void SetTriggerEventInMainThread(bool value) { triggerInMainThread_ = value; }
 
-    void SetOnLog(TLogEvent handler);
+    void SetOnLog(LogHandler handler);
 
-    // A program message: delivered when `level` <= LogLevel(), and llVerbose also at every level above
+    // A program message: delivered when `level` <= Level(), and llVerbose also at every level above
     // llQuiet. Nothing happens without an OnLog handler.
-    void LogMessage(const void* sender, TLogLevel level, const std::string& message);
-    void LogFormatted(const void* sender, TLogLevel level, const char* format, ...)
+    void LogMessage(const void* sender, LogLevel level, const std::string& message);
+    void LogFormatted(const void* sender, LogLevel level, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
 
     // A level word ("warning", any case) or a decimal library level; throws std::invalid_argument for
-    // other text and leaves LogLevel() unchanged.
+    // other text and leaves Level() unchanged.
     void SetLogLevelByName(const std::string& text);
 
     // Routes the libraries' log output through LibraryLogCallback. Requires the utility library to be
@@ -67,14 +67,14 @@ public:
 
 private:
     bool HasHandler();
-    void Deliver(const TLogInfo& info);
+    void Deliver(const LogEntry& info);
     void DeliverLibraryText(void* context, int level, const std::string& text);
 
-    std::atomic<TLogLevel> logLevel_;
+    std::atomic<LogLevel> logLevel_;
     std::atomic<bool> triggerInMainThread_{true};
     std::mutex handlerLock_;
-    TLogEvent onLog_;
-    TLogList pendingLines_;
+    LogHandler onLog_;
+    PendingLines pendingLines_;
 };
 
 // While one lives, the libraries' messages from the calling thread are dropped; for trying values out
@@ -89,7 +89,7 @@ public:
 };
 
 // The logger, created on first use and kept until the process ends.
-TFFLogger& LoggerInstance();
+Logger& LoggerInstance();
 
 // The library level last pushed to the libraries (32 at start); the library callback's threshold.
 int CurrentLibraryLevel();

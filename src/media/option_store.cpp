@@ -41,7 +41,7 @@ struct SetResult
     bool failed = false;
 };
 
-SetResult SetGenericOption(TOptionDefaults& store, const std::string& name, const std::string& value)
+SetResult SetGenericOption(OptionDefaults& store, const std::string& name, const std::string& value)
 {
     SetResult result;
     const AVOption* codecOption = FindOption(store.CodecOptions[0], name);
@@ -74,7 +74,7 @@ SetResult SetGenericOption(TOptionDefaults& store, const std::string& name, cons
     return result;
 }
 
-void KeepPrivateOption(TOptionDefaults& store, const std::string& name, const std::string& value)
+void KeepPrivateOption(OptionDefaults& store, const std::string& name, const std::string& value)
 {
     auto same = std::find_if(store.PrivateOptions.begin(), store.PrivateOptions.end(),
                              [&](const auto& setting) { return setting.first == name; });
@@ -84,7 +84,7 @@ void KeepPrivateOption(TOptionDefaults& store, const std::string& name, const st
         store.PrivateOptions.emplace_back(name, value);
 }
 
-bool SetOneOption(TOptionDefaults& store, const std::string& name, const std::string& value)
+bool SetOneOption(OptionDefaults& store, const std::string& name, const std::string& value)
 {
     SetResult generic = SetGenericOption(store, name, value);
     std::string setName = generic.option != nullptr ? generic.option->name : name;
@@ -106,7 +106,7 @@ bool SetOneOption(TOptionDefaults& store, const std::string& name, const std::st
     return true;
 }
 
-bool DebugRequested(const TOptionDefaults& store)
+bool DebugRequested(const OptionDefaults& store)
 {
     std::int64_t codecDebug = 0, formatDebug = 0;
     av_opt_get_int(store.CodecOptions[0], "debug", 0, &codecDebug);
@@ -116,12 +116,12 @@ bool DebugRequested(const TOptionDefaults& store)
 
 } // namespace
 
-TOptionDefaults::~TOptionDefaults()
+OptionDefaults::~OptionDefaults()
 {
     FreeOptionDefaults(*this);
 }
 
-bool AllocOptionDefaults(TOptionDefaults& store, int scalerFlags)
+bool AllocOptionDefaults(OptionDefaults& store, int scalerFlags)
 {
     FreeOptionDefaults(store);
     for (int type = 0; type < kOptionMediaTypes; ++type) {
@@ -145,7 +145,7 @@ bool AllocOptionDefaults(TOptionDefaults& store, int scalerFlags)
     return complete;
 }
 
-void FreeOptionDefaults(TOptionDefaults& store)
+void FreeOptionDefaults(OptionDefaults& store)
 {
     for (AVCodecContext*& context : store.CodecOptions)
         avcodec_free_context(&context);
@@ -157,7 +157,7 @@ void FreeOptionDefaults(TOptionDefaults& store)
     store.PrivateOptions.clear();
 }
 
-bool SetDefaultOption(TOptionDefaults& store, const std::string& name, const std::string& value)
+bool SetDefaultOption(OptionDefaults& store, const std::string& name, const std::string& value)
 {
     if (IsBlank(name) || IsBlank(value) || store.CodecOptions[0] == nullptr)
         return false;
@@ -169,7 +169,7 @@ bool SetDefaultOption(TOptionDefaults& store, const std::string& name, const std
     return allSet;
 }
 
-void ApplyOptions(const TOptionDefaults& store, void* target, void* source, int flags)
+void ApplyOptions(const OptionDefaults& store, void* target, void* source, int flags)
 {
     for (const std::string& name : store.Names) {
         const AVOption* option = FindOption(source, name);
@@ -182,7 +182,7 @@ void ApplyOptions(const TOptionDefaults& store, void* target, void* source, int 
     }
 }
 
-void ApplyPrivateOptions(const TOptionDefaults& store, const AVClass* privateClass, AVDictionary** dictionary)
+void ApplyPrivateOptions(const OptionDefaults& store, const AVClass* privateClass, AVDictionary** dictionary)
 {
     if (privateClass == nullptr)
         return;

@@ -20,12 +20,12 @@ namespace varno {
 // Media types 0 video, 1 audio, 2 data, 3 subtitle, 4 attachment.
 inline constexpr int kOptionMediaTypes = 5;
 
-struct TOptionDefaults
+struct OptionDefaults
 {
-    TOptionDefaults() = default;
-    ~TOptionDefaults();
-    TOptionDefaults(const TOptionDefaults&) = delete;
-    TOptionDefaults& operator=(const TOptionDefaults&) = delete;
+    OptionDefaults() = default;
+    ~OptionDefaults();
+    OptionDefaults(const OptionDefaults&) = delete;
+    OptionDefaults& operator=(const OptionDefaults&) = delete;
 
     int NameCount() const { return static_cast<int>(Names.size()); }
 
@@ -40,20 +40,20 @@ struct TOptionDefaults
 };
 
 // Creates the default contexts; false when the memory cannot be had (the store is then freed).
-bool AllocOptionDefaults(TOptionDefaults& store, int scalerFlags);
-void FreeOptionDefaults(TOptionDefaults& store);
+bool AllocOptionDefaults(OptionDefaults& store, int scalerFlags);
+void FreeOptionDefaults(OptionDefaults& store);
 
 // Sets option `name` (old spellings translated) to `value`. False for a blank name or value, an unknown
 // option (no message), or a value the option refuses: then "Invalid value \"<value>\" for option
 // \"<name>\"" is logged through the libraries' log at the error level.
-bool SetDefaultOption(TOptionDefaults& store, const std::string& name, const std::string& value);
+bool SetDefaultOption(OptionDefaults& store, const std::string& name, const std::string& value);
 
 // Copies every stored option that `source` knows with all of `flags` (AV_OPT_FLAG_...) onto `target`.
-void ApplyOptions(const TOptionDefaults& store, void* target, void* source, int flags);
+void ApplyOptions(const OptionDefaults& store, void* target, void* source, int flags);
 
 // Adds the stored private options that `privateClass` (a codec's or muxer's) knows to *dictionary, for
 // opening that codec or writing that muxer's header.
-void ApplyPrivateOptions(const TOptionDefaults& store, const AVClass* privateClass,
+void ApplyPrivateOptions(const OptionDefaults& store, const AVClass* privateClass,
                          AVDictionary** dictionary);
 
 } // namespace varno

@@ -2,7 +2,7 @@
 
 namespace varno {
 
-std::vector<std::string> TLogList::Append(std::uint32_t threadId, const std::string& header,
+std::vector<std::string> PendingLines::Append(std::uint32_t threadId, const std::string& header,
                                           const std::string& text)
 {
     std::lock_guard guard(lock_);
@@ -22,7 +22,7 @@ std::vector<std::string> TLogList::Append(std::uint32_t threadId, const std::str
     return lines;
 }
 
-bool TLogList::HasPending(std::uint32_t threadId)
+bool PendingLines::HasPending(std::uint32_t threadId)
 {
     std::lock_guard guard(lock_);
     return pending_.contains(threadId);

@@ -10,7 +10,7 @@
 
 namespace varno {
 
-class TLogList
+class PendingLines
 {
 public:
     // Adds one piece logged by `threadId` and returns the lines it completes, without their "\n". A piece

@@ -38,10 +38,10 @@ OwnIoContexts& OwnIo()
 }
 
 std::mutex failureLock;
-std::optional<TOutputWriteFailure> writeFailure;
+std::optional<OutputWriteFailure> writeFailure;
 
 // The failure point set for the file `name` (as the libraries get it), if any.
-std::optional<TOutputWriteFailure> WriteFailureFor(const std::string& name)
+std::optional<OutputWriteFailure> WriteFailureFor(const std::string& name)
 {
     std::lock_guard guard(failureLock);
     if (writeFailure && writeFailure->FileName == DisplayFileName(name))
@@ -53,7 +53,7 @@ std::optional<TOutputWriteFailure> WriteFailureFor(const std::string& name)
 struct OwnFile
 {
     int Handle = -1;
-    std::optional<TOutputWriteFailure> Failure;
+    std::optional<OutputWriteFailure> Failure;
     std::int64_t Written = 0;
 };
 
@@ -83,7 +83,7 @@ std::int64_t Seek(void* opaque, std::int64_t position, int whence)
     return ProtocolSeek(FileOf(opaque).Handle, position, whence);
 }
 
-AVIOContext* MakeIoContext(int handle, bool write, std::optional<TOutputWriteFailure> failure = std::nullopt)
+AVIOContext* MakeIoContext(int handle, bool write, std::optional<OutputWriteFailure> failure = std::nullopt)
 {
     auto* file = new OwnFile{handle, std::move(failure), 0};
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
@@ -242,7 +242,7 @@ void CloseInputFile(AVFormatContext** context)
 int OpenOutputFile(AVIOContext** io, const std::string& fileName, int flags, AVDictionary** options)
 {
     std::string name = LibraryFileName(fileName);
-    std::optional<TOutputWriteFailure> failure = WriteFailureFor(name);
+    std::optional<OutputWriteFailure> failure = WriteFailureFor(name);
     if (!failure && !UsesOwnIo(name))
         return avio_open2(io, name.c_str(), flags, nullptr, options);
     if (!IsUnicodeUrl(name))
@@ -272,7 +272,7 @@ int CloseOutputFile(AVIOContext** io)
     return written < 0 ? written : closed;
 }
 
-void SetOutputWriteFailure(std::optional<TOutputWriteFailure> failure)
+void SetOutputWriteFailure(std::optional<OutputWriteFailure> failure)
 {
     std::lock_guard guard(failureLock);
     writeFailure = failure;

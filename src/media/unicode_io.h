@@ -43,12 +43,12 @@ int CloseOutputFile(AVIOContext** io);
 // A failure point for tests, standing in for a disk that fills up: while set, the output file named
 // `FileName` is opened through the program's own I/O, and each of its writes fails with `Code` once it
 // would take the file past `Bytes` bytes.
-struct TOutputWriteFailure
+struct OutputWriteFailure
 {
     std::string FileName;
     int Code = 0;
     std::int64_t Bytes = 0;
 };
-void SetOutputWriteFailure(std::optional<TOutputWriteFailure> failure);
+void SetOutputWriteFailure(std::optional<OutputWriteFailure> failure);
 
 } // namespace varno

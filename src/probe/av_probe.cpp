@@ -9,19 +9,19 @@ extern "C" {
 
 namespace varno {
 
-TAVProbe::TAVProbe()
+MediaProbe::MediaProbe()
 {
-    TAVProbe::RefreshInfo();
+    MediaProbe::RefreshInfo();
 }
 
-TAVProbe::~TAVProbe()
+MediaProbe::~MediaProbe()
 {
-    TAVProbe::CloseFile();
+    MediaProbe::CloseFile();
 }
 
-void TAVProbe::RefreshInfo()
+void MediaProbe::RefreshInfo()
 {
-    TCustomAVProbe::RefreshInfo();
+    ContainerProbe::RefreshInfo();
     defaultStreamIndex_ = VideoStreamIndex() >= 0 ? VideoStreamIndex() : AudioStreamIndex();
     std::int64_t start = AV_NOPTS_VALUE;
     if (const AVFormatContext* context = FormatContext()) {
@@ -31,14 +31,14 @@ void TAVProbe::RefreshInfo()
     defaultStartTime_ = start == AV_NOPTS_VALUE ? 0 : start;
 }
 
-void TAVProbe::CloseFile()
+void MediaProbe::CloseFile()
 {
     if (decoder_ != nullptr) {
         std::lock_guard lock(CodecLock());
         avcodec_free_context(&decoder_);
     }
     ResetConverter(converter_);
-    TCustomAVProbe::CloseFile();
+    ContainerProbe::CloseFile();
 }
 
 } // namespace varno

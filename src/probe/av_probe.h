@@ -9,11 +9,11 @@ struct AVCodecContext;
 
 namespace varno {
 
-class TAVProbe : public TCustomAVProbe
+class MediaProbe : public ContainerProbe
 {
 public:
-    TAVProbe();
-    ~TAVProbe() override;
+    MediaProbe();
+    ~MediaProbe() override;
 
     void RefreshInfo() override;
     void CloseFile() override;
@@ -25,7 +25,7 @@ public:
 
 private:
     AVCodecContext* decoder_ = nullptr;
-    TBitmapConverter converter_;
+    BitmapConverter converter_;
     int defaultStreamIndex_ = -1;
     std::int64_t defaultStartTime_ = 0;
 };

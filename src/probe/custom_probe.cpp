@@ -80,19 +80,19 @@ float DisplayAspectRatio(const AVCodecParameters* parameters)
 
 } // namespace
 
-TCustomAVProbe::TCustomAVProbe()
+ContainerProbe::ContainerProbe()
 {
-    TCustomAVProbe::RefreshInfo();
+    ContainerProbe::RefreshInfo();
 }
 
-TCustomAVProbe::~TCustomAVProbe()
+ContainerProbe::~ContainerProbe()
 {
-    TCustomAVProbe::CloseFile();
+    ContainerProbe::CloseFile();
 }
 
-void TCustomAVProbe::CheckLibraries() const
+void ContainerProbe::CheckLibraries() const
 {
-    static const std::pair<TLibraryType, const char*> kNeeded[] = {
+    static const std::pair<LibraryType, const char*> kNeeded[] = {
         {ltAVCodec, "LibAVCodec not loaded."},
         {ltAVFormat, "LibAVFormat not loaded."},
         {ltAVUtil, "LibAVUtil not loaded."},
@@ -104,13 +104,13 @@ void TCustomAVProbe::CheckLibraries() const
     }
 }
 
-void TCustomAVProbe::LogError(int libraryLevel, const std::string& text)
+void ContainerProbe::LogError(int libraryLevel, const std::string& text)
 {
     lastErrMsg_ = text;
     LoggerInstance().LogMessage(this, LogLevelOfLibraryLevel(libraryLevel), text);
 }
 
-bool TCustomAVProbe::HasFile()
+bool ContainerProbe::HasFile()
 {
     if (formatContext_ != nullptr)
         return true;
@@ -118,7 +118,7 @@ bool TCustomAVProbe::HasFile()
     return false;
 }
 
-void TCustomAVProbe::RefreshInfo()
+void ContainerProbe::RefreshInfo()
 {
     fileSize_ = -1;
     streamCount_ = programCount_ = -1;
@@ -154,7 +154,7 @@ void TCustomAVProbe::RefreshInfo()
     }
 }
 
-void TCustomAVProbe::AttachContext(AVFormatContext* context)
+void ContainerProbe::AttachContext(AVFormatContext* context)
 {
     CheckLibraries();
     if (context != formatContext_) {
@@ -165,7 +165,7 @@ void TCustomAVProbe::AttachContext(AVFormatContext* context)
     RefreshInfo();
 }
 
-void TCustomAVProbe::CloseFile()
+void ContainerProbe::CloseFile()
 {
     forcedFormat_.clear();
     if (ownsContext_)
@@ -175,7 +175,7 @@ void TCustomAVProbe::CloseFile()
     RefreshInfo();
 }
 
-bool TCustomAVProbe::LoadFile(const std::string& fileName, const std::string& formatName)
+bool ContainerProbe::LoadFile(const std::string& fileName, const std::string& formatName)
 {
     CheckLibraries();
     CloseFile();
@@ -217,9 +217,9 @@ bool TCustomAVProbe::LoadFile(const std::string& fileName, const std::string& fo
     return true;
 }
 
-TFileStreamInfo TCustomAVProbe::GetFileStreamInfo()
+FileStreamInfo ContainerProbe::GetFileStreamInfo()
 {
-    TFileStreamInfo info;
+    FileStreamInfo info;
     if (!HasFile())
         return info;
     const AVDictionary* metadata = formatContext_->metadata;
@@ -238,7 +238,7 @@ TFileStreamInfo TCustomAVProbe::GetFileStreamInfo()
     return info;
 }
 
-const AVStream* TCustomAVProbe::SelectStream(int index, int mediaType)
+const AVStream* ContainerProbe::SelectStream(int index, int mediaType)
 {
     if (!HasFile())
         return nullptr;
@@ -262,9 +262,9 @@ const AVStream* TCustomAVProbe::SelectStream(int index, int mediaType)
     return stream;
 }
 
-TAudioStreamInfo TCustomAVProbe::GetAudioStreamInfo(int index)
+AudioStreamInfo ContainerProbe::GetAudioStreamInfo(int index)
 {
-    TAudioStreamInfo info;
+    AudioStreamInfo info;
     const AVStream* stream = SelectStream(index, AVMEDIA_TYPE_AUDIO);
     if (stream == nullptr)
         return info;
@@ -276,9 +276,9 @@ TAudioStreamInfo TCustomAVProbe::GetAudioStreamInfo(int index)
     return info;
 }
 
-TVideoStreamInfo TCustomAVProbe::GetVideoStreamInfo(int index)
+VideoStreamInfo ContainerProbe::GetVideoStreamInfo(int index)
 {
-    TVideoStreamInfo info;
+    VideoStreamInfo info;
     const AVStream* stream = SelectStream(index, AVMEDIA_TYPE_VIDEO);
     if (stream == nullptr)
         return info;
@@ -292,7 +292,7 @@ TVideoStreamInfo TCustomAVProbe::GetVideoStreamInfo(int index)
     return info;
 }
 
-int TCustomAVProbe::StreamTypeAt(int index)
+int ContainerProbe::StreamTypeAt(int index)
 {
     if (!HasFile())
         return AVMEDIA_TYPE_UNKNOWN;
@@ -303,31 +303,31 @@ int TCustomAVProbe::StreamTypeAt(int index)
     return formatContext_->streams[index]->codecpar->codec_type;
 }
 
-bool TCustomAVProbe::IsAudioStream(int index)
+bool ContainerProbe::IsAudioStream(int index)
 {
     return StreamTypeAt(index) == AVMEDIA_TYPE_AUDIO;
 }
 
-bool TCustomAVProbe::IsVideoStream(int index)
+bool ContainerProbe::IsVideoStream(int index)
 {
     return StreamTypeAt(index) == AVMEDIA_TYPE_VIDEO;
 }
 
-std::string TCustomAVProbe::GetFileName()
+std::string ContainerProbe::GetFileName()
 {
     if (!HasFile())
         return {};
     return DisplayFileName(formatContext_->url != nullptr ? formatContext_->url : "");
 }
 
-std::string TCustomAVProbe::GetFormatName()
+std::string ContainerProbe::GetFormatName()
 {
     if (!HasFile())
         return {};
     return formatContext_->iformat != nullptr ? formatContext_->iformat->name : "";
 }
 
-std::string TCustomAVProbe::GetInfoText()
+std::string ContainerProbe::GetInfoText()
 {
     if (!HasFile())
         return {};

@@ -14,11 +14,11 @@ struct AVStream;
 
 namespace varno {
 
-class TCustomAVProbe : public TFFBaseComponent
+class ContainerProbe : public MediaComponent
 {
 public:
-    TCustomAVProbe();
-    ~TCustomAVProbe() override;
+    ContainerProbe();
+    ~ContainerProbe() override;
 
     // Recomputes sizes, counts and first stream indexes from the container.
     virtual void RefreshInfo();
@@ -32,10 +32,10 @@ public:
     // parameters cannot be found.
     bool LoadFile(const std::string& fileName, const std::string& formatName = {});
 
-    TFileStreamInfo GetFileStreamInfo();
+    FileStreamInfo GetFileStreamInfo();
     // A negative index means the first audio (video) stream.
-    TAudioStreamInfo GetAudioStreamInfo(int index);
-    TVideoStreamInfo GetVideoStreamInfo(int index);
+    AudioStreamInfo GetAudioStreamInfo(int index);
+    VideoStreamInfo GetVideoStreamInfo(int index);
     bool IsAudioStream(int index);
     bool IsVideoStream(int index);
     std::string GetFileName();

@@ -51,7 +51,7 @@ std::string LocalDateTimeText(std::int64_t secondsSince1970)
 }
 
 std::string InfoText(const AVFormatContext* context, const std::string& fileName, std::int64_t fileSize,
-                     const TFileStreamInfo& fileInfo)
+                     const FileStreamInfo& fileInfo)
 {
     std::string text;
     AddLine(text, "File Name: " + fileName);

@@ -10,7 +10,7 @@ extern "C" {
 
 namespace varno {
 
-struct TFileStreamInfo
+struct FileStreamInfo
 {
     std::int64_t StartTime = -1; // microseconds
     std::int64_t Duration = -1;  // microseconds
@@ -26,7 +26,7 @@ struct TFileStreamInfo
     std::string Genre;
 };
 
-struct TAudioStreamInfo
+struct AudioStreamInfo
 {
     std::string Language;
     std::string Codec;
@@ -40,7 +40,7 @@ struct TAudioStreamInfo
     int SampleFormat = -1; // the libraries' sample format number
 };
 
-struct TVideoStreamInfo
+struct VideoStreamInfo
 {
     std::string Language;
     std::string Codec;

@@ -35,7 +35,7 @@ std::vector<CatalogRow> CatalogList::ProfileRows(int categoryIndex, int position
     for (int position = 0; position < positions && position < static_cast<int>(names.size()); ++position) {
         const std::string& name = names[static_cast<std::size_t>(position)];
         if (!name.empty())
-            profiles.push_back({name, TItemInfo{true, false, false, FormatCode(categoryIndex, position)}});
+            profiles.push_back({name, CatalogItem{true, false, false, FormatCode(categoryIndex, position)}});
     }
     return profiles;
 }
@@ -54,7 +54,7 @@ std::string CatalogList::BuildCatalog(const IniFile& settings)
         std::optional<std::string> value = stored.Value(settings::kCatalogSection, std::to_string(index));
         std::optional<int> number = value ? ParseInteger(*value) : std::nullopt;
         bool collapsed = number ? *number != 0 : settings::kCategoryCollapsedDefault;
-        rows_.push_back({categories[index].Name, TItemInfo{false, true, collapsed, categoryIndex}});
+        rows_.push_back({categories[index].Name, CatalogItem{false, true, collapsed, categoryIndex}});
 
         const std::vector<std::string>& profiles = categories[index].Profiles;
         for (std::size_t position = 0; position < profiles.size() && position < profileNames_[index].size();
@@ -116,7 +116,7 @@ bool CatalogList::ToggleCategory(int row)
 {
     if (!ValidRow(row) || !rows_[static_cast<std::size_t>(row)].Info.IsCategory)
         return false;
-    TItemInfo& category = rows_[static_cast<std::size_t>(row)].Info;
+    CatalogItem& category = rows_[static_cast<std::size_t>(row)].Info;
     auto first = rows_.begin() + row + 1;
     if (category.Collapsed) {
         std::vector<CatalogRow> profiles = ProfileRows(category.Code, kExpandPositions);

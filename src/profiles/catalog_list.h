@@ -15,7 +15,7 @@
 namespace varno {
 
 // The object attached to each row.
-struct TItemInfo
+struct CatalogItem
 {
     bool IsProfile = false;
     bool IsCategory = false;
@@ -26,11 +26,11 @@ struct TItemInfo
 struct CatalogRow
 {
     std::string Text;
-    TItemInfo Info;
+    CatalogItem Info;
 };
 
 // Display names by category index and position; empty where there is no profile.
-using TProfileNames = std::array<std::array<std::string, 51>, 51>;
+using ProfileNameTable = std::array<std::array<std::string, 51>, 51>;
 
 // The profile the user works with: set from the settings at first show and on every selection.
 struct CurrentProfile
@@ -56,7 +56,7 @@ public:
 
     Edition CatalogEdition() const { return edition_; }
     const std::vector<CatalogRow>& Rows() const { return rows_; }
-    const TProfileNames& ProfileNames() const { return profileNames_; }
+    const ProfileNameTable& ProfileNames() const { return profileNames_; }
     int ItemIndex() const { return itemIndex_; }
     void SetItemIndex(int row);
 
@@ -98,7 +98,7 @@ private:
 
     Edition edition_;
     std::vector<CatalogRow> rows_;
-    TProfileNames profileNames_{};
+    ProfileNameTable profileNames_{};
     int itemIndex_ = -1;
 };
 

@@ -21,9 +21,9 @@ void SetPathUnlessShort(std::string& field, std::string_view value)
 
 } // namespace
 
-TGlobalObject TGlobalObject::ForEdition(Edition edition, const std::string& executableFolder)
+ProductInfo ProductInfo::ForEdition(Edition edition, const std::string& executableFolder)
 {
-    TGlobalObject global;
+    ProductInfo global;
     auto apply = [&](const EditionConstants& constants) {
         global.ApplyConstants(constants, SettingsFolder(executableFolder),
                               FormatFolder(executableFolder, constants.FormatFileName));
@@ -34,7 +34,7 @@ TGlobalObject TGlobalObject::ForEdition(Edition edition, const std::string& exec
     return global;
 }
 
-void TGlobalObject::ApplyConstants(const EditionConstants& constants, const std::string& settingsFolder,
+void ProductInfo::ApplyConstants(const EditionConstants& constants, const std::string& settingsFolder,
                                    const std::string& formatFolder)
 {
     SetSettingsFile(settingsFolder + constants.SettingsFileName);
@@ -46,31 +46,31 @@ void TGlobalObject::ApplyConstants(const EditionConstants& constants, const std:
     SetDownloadUrl(constants.DownloadUrl);
 }
 
-void TGlobalObject::SetHelpUrl(std::string_view value)
+void ProductInfo::SetHelpUrl(std::string_view value)
 {
     SetUnlessEmpty(helpUrl_, value);
 }
-void TGlobalObject::SetSettingsFile(std::string_view value)
+void ProductInfo::SetSettingsFile(std::string_view value)
 {
     SetPathUnlessShort(settingsFile_, value);
 }
-void TGlobalObject::SetFormatFile(std::string_view value)
+void ProductInfo::SetFormatFile(std::string_view value)
 {
     SetPathUnlessShort(formatFile_, value);
 }
-void TGlobalObject::SetProductTitle(std::string_view value)
+void ProductInfo::SetProductTitle(std::string_view value)
 {
     SetUnlessEmpty(productTitle_, value);
 }
-void TGlobalObject::SetVersionText(std::string_view value)
+void ProductInfo::SetVersionText(std::string_view value)
 {
     SetUnlessEmpty(versionText_, value);
 }
-void TGlobalObject::SetDownloadUrl(std::string_view value)
+void ProductInfo::SetDownloadUrl(std::string_view value)
 {
     SetUnlessEmpty(downloadUrl_, value);
 }
-void TGlobalObject::SetWebSiteUrl(std::string_view value)
+void ProductInfo::SetWebSiteUrl(std::string_view value)
 {
     SetUnlessEmpty(webSiteUrl_, value);
 }

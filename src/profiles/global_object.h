@@ -9,14 +9,14 @@
 
 namespace varno {
 
-class TGlobalObject
+class ProductInfo
 {
 public:
-    TGlobalObject() = default;
+    ProductInfo() = default;
 
     // Applies the general constants, then (for the Zune edition) the Zune constants over them. File
     // names are placed by the location rule of `SettingsFolder` and `FormatFolder` for `executableFolder`.
-    static TGlobalObject ForEdition(Edition edition, const std::string& executableFolder);
+    static ProductInfo ForEdition(Edition edition, const std::string& executableFolder);
 
     // Assigns one edition's constants through the setters; `settingsFolder` and `formatFolder` end in "/".
     void ApplyConstants(const EditionConstants& constants, const std::string& settingsFolder,

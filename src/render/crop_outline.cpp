@@ -32,7 +32,7 @@ void FillClipped(Bitmap& frame, Span columns, Span rows)
 
 } // namespace
 
-void DrawCropOutline(Bitmap& frame, const TlvFilesRecord& job, TCropOutlineVariant variant)
+void DrawCropOutline(Bitmap& frame, const JobRecord& job, CropOutlineVariant variant)
 {
     const std::int64_t inset = variant == ovEffectPreview ? 1 : 0;
     const std::int64_t farInset = variant == ovEffectPreview ? 2 : 0;

@@ -7,7 +7,7 @@
 
 namespace varno {
 
-enum TCropOutlineVariant
+enum CropOutlineVariant
 {
     // Trim and crop previews: the rectangle (Left, Top) to (W - Right, H - Bottom).
     ovTrimAndCrop,
@@ -18,6 +18,6 @@ enum TCropOutlineVariant
 // A solid outline in RGB(0, 128, 0), 2 pixels wide and centred on the rectangle's edges: the edge at
 // column c covers columns c - 1 and c (rows likewise). The inside is not filled; what falls outside the
 // frame is cut. The margins are the job's CropTop, CropLeft, CropBottom and CropRight.
-void DrawCropOutline(Bitmap& frame, const TlvFilesRecord& job, TCropOutlineVariant variant);
+void DrawCropOutline(Bitmap& frame, const JobRecord& job, CropOutlineVariant variant);
 
 } // namespace varno

@@ -54,7 +54,7 @@ void ExposureCurve(Bitmap& frame, int exposure)
     }
 }
 
-void ApplyPictureEffects(Bitmap& frame, const TlvFilesRecord& job)
+void ApplyPictureEffects(Bitmap& frame, const JobRecord& job)
 {
     if (job.Brightness != kNeutralBrightness || job.Contrast != kNeutralContrast ||
         job.Saturation != kNeutralSaturation)

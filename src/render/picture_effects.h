@@ -16,6 +16,6 @@ void ExposureCurve(Bitmap& frame, int exposure);
 
 // The effects layer of a job: the colour adjustment when brightness, contrast or saturation is not
 // neutral, then the exposure when it is not neutral. With neutral values the frame is not touched.
-void ApplyPictureEffects(Bitmap& frame, const TlvFilesRecord& job);
+void ApplyPictureEffects(Bitmap& frame, const JobRecord& job);
 
 } // namespace varno

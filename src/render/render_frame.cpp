@@ -6,7 +6,7 @@
 
 namespace varno {
 
-std::array<TRenderLayer, 3> LayerOrder(bool processText, bool processImage)
+std::array<RenderLayer, 3> LayerOrder(bool processText, bool processImage)
 {
     if (processText && processImage)
         return {rlText, rlImage, rlEffects};
@@ -17,12 +17,12 @@ std::array<TRenderLayer, 3> LayerOrder(bool processText, bool processImage)
     return {rlEffects, rlText, rlImage};
 }
 
-void RenderFrame(Bitmap& frame, const TlvFilesRecord& job)
+void RenderFrame(Bitmap& frame, const JobRecord& job)
 {
-    for (const TRenderLayer layer : LayerOrder(job.ProcessText, job.ProcessImage)) {
+    for (const RenderLayer layer : LayerOrder(job.ProcessText, job.ProcessImage)) {
         switch (layer) {
         case rlText:
-            DrawWatermarkText(frame, job.WatermarkText, job.WatermarkFont, job.TextX, job.TextY);
+            DrawWatermarkText(frame, job.WatermarkText, job.TextFont, job.TextX, job.TextY);
             break;
         case rlImage:
             DrawWatermarkImage(frame, job);

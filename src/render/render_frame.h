@@ -9,7 +9,7 @@
 
 namespace varno {
 
-enum TRenderLayer
+enum RenderLayer
 {
     rlText,
     rlImage,
@@ -23,10 +23,10 @@ enum TRenderLayer
 //   false        true          image, effects, text
 //   true         true          text, image, effects
 //   false        false         effects, text, image
-std::array<TRenderLayer, 3> LayerOrder(bool processText, bool processImage);
+std::array<RenderLayer, 3> LayerOrder(bool processText, bool processImage);
 
 // Draws the layers of `job` on `frame` in their order. A job with neutral effects and no text or image
 // leaves the frame untouched.
-void RenderFrame(Bitmap& frame, const TlvFilesRecord& job);
+void RenderFrame(Bitmap& frame, const JobRecord& job);
 
 } // namespace varno

@@ -7,7 +7,7 @@
 
 namespace varno {
 
-void DrawWatermarkImage(Bitmap& frame, const TlvFilesRecord& job)
+void DrawWatermarkImage(Bitmap& frame, const JobRecord& job)
 {
     if (job.WatermarkImage.empty())
         return;

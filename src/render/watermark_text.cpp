@@ -24,7 +24,7 @@ bool FontsAvailable()
 
 } // namespace
 
-QFont WatermarkQFont(const TWatermarkFont& font)
+QFont WatermarkQFont(const WatermarkFont& font)
 {
     QFont qtFont(QString::fromStdString(font.Name));
     qtFont.setStyleHint(QFont::SansSerif);
@@ -36,7 +36,7 @@ QFont WatermarkQFont(const TWatermarkFont& font)
     return qtFont;
 }
 
-void DrawWatermarkText(Bitmap& frame, const std::string& text, const TWatermarkFont& font, int x, int y)
+void DrawWatermarkText(Bitmap& frame, const std::string& text, const WatermarkFont& font, int x, int y)
 {
     // A cell starting past the right or bottom edge shows nothing.
     if (text.empty() || x >= frame.Width() || y >= frame.Height() || !FontsAvailable())

@@ -12,11 +12,11 @@ namespace varno {
 // The Qt font for a watermark font: its name matched to an installed font (a sans font when there is
 // no such font), its size in points of a 96-dpi display as a pixel size (12 points = 16 pixels), and
 // its style bits.
-QFont WatermarkQFont(const TWatermarkFont& font);
+QFont WatermarkQFont(const WatermarkFont& font);
 
 // Draws `text` (UTF-8) once with its cell's top-left corner at frame pixel (x, y), in the font's
 // colour; what falls outside the frame is cut. Fonts need a running Qt GUI application: without one
 // (a program with no windows) nothing is drawn.
-void DrawWatermarkText(Bitmap& frame, const std::string& text, const TWatermarkFont& font, int x, int y);
+void DrawWatermarkText(Bitmap& frame, const std::string& text, const WatermarkFont& font, int x, int y);
 
 } // namespace varno

@@ -8,7 +8,7 @@
 
 namespace varno::ui {
 
-TfrmAbout::TfrmAbout(const TGlobalObject& global, DesktopLauncher& desktop, QWidget* parent) : QDialog(parent)
+AboutWindow::AboutWindow(const ProductInfo& global, DesktopLauncher& desktop, QWidget* parent) : QDialog(parent)
 {
     setObjectName("frmAbout");
     setWindowTitle("About");
@@ -49,14 +49,14 @@ TfrmAbout::TfrmAbout(const TGlobalObject& global, DesktopLauncher& desktop, QWid
     layout->addWidget(ok, 2, 0, 1, 2, Qt::AlignRight);
 }
 
-void TfrmAbout::PrepareShow()
+void AboutWindow::PrepareShow()
 {
     setFixedSize(360, 190);
     if (parentWidget())
         move(parentWidget()->geometry().center() - rect().center());
 }
 
-void TfrmAbout::ShowModal()
+void AboutWindow::ShowModal()
 {
     PrepareShow();
     exec();

@@ -1,4 +1,4 @@
-// `TfrmAbout`: the product name with its version and the web site link.
+// `AboutWindow`: the product name with its version and the web site link.
 #pragma once
 
 #include "profiles/global_object.h"
@@ -8,10 +8,10 @@
 
 namespace varno::ui {
 
-class TfrmAbout : public QDialog
+class AboutWindow : public QDialog
 {
 public:
-    TfrmAbout(const TGlobalObject& global, DesktopLauncher& desktop, QWidget* parent);
+    AboutWindow(const ProductInfo& global, DesktopLauncher& desktop, QWidget* parent);
 
     // Shows the window modally, 360 x 190, centred on its parent.
     void ShowModal();

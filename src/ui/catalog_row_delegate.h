@@ -7,7 +7,7 @@
 
 namespace varno::ui {
 
-// Item data roles carrying a row's `TItemInfo`.
+// Item data roles carrying a row's `CatalogItem`.
 enum CatalogRole
 {
     kIsCategoryRole = Qt::UserRole,

@@ -19,7 +19,7 @@ constexpr int kWidth = 322;
 constexpr int kHeight = 351;
 } // namespace
 
-TfmDirectory::TfmDirectory(Prompter& prompter, DiscCheck isOnDisc, QWidget* parent)
+FolderPicker::FolderPicker(Prompter& prompter, DiscCheck isOnDisc, QWidget* parent)
     : QDialog(parent), prompter_(prompter), isOnDisc_(std::move(isOnDisc)),
       model_(new QFileSystemModel(this)), tree_(new QTreeView(this)), okButton_(new QPushButton("Ok", this)),
       cancelButton_(new QPushButton("Cancel", this))
@@ -61,26 +61,26 @@ TfmDirectory::TfmDirectory(Prompter& prompter, DiscCheck isOnDisc, QWidget* pare
     connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelClicked(); });
 }
 
-QString TfmDirectory::StartFolder()
+QString FolderPicker::StartFolder()
 {
     return QString::fromStdString(HomeFolder());
 }
 
-void TfmDirectory::PrepareShow()
+void FolderPicker::PrepareShow()
 {
     setFixedSize(kWidth, kHeight);
     SelectFolder(StartFolder());
     ApplySelectionRule();
 }
 
-std::string TfmDirectory::ChooseFolder()
+std::string FolderPicker::ChooseFolder()
 {
     PrepareShow();
     exec();
     return chosenFolder_;
 }
 
-void TfmDirectory::SelectFolder(const QString& path)
+void FolderPicker::SelectFolder(const QString& path)
 {
     const QModelIndex index = model_->index(path);
     if (!index.isValid())
@@ -91,19 +91,19 @@ void TfmDirectory::SelectFolder(const QString& path)
     tree_->scrollTo(index);
 }
 
-std::string TfmDirectory::SelectedPath() const
+std::string FolderPicker::SelectedPath() const
 {
     const QModelIndex index = tree_->currentIndex();
     return index.isValid() ? model_->filePath(index).toStdString() : std::string();
 }
 
 // Every node of this tree is a folder with a path; only an empty selection cannot be taken.
-void TfmDirectory::ApplySelectionRule()
+void FolderPicker::ApplySelectionRule()
 {
     okButton_->setEnabled(tree_->currentIndex().isValid());
 }
 
-void TfmDirectory::OkClicked()
+void FolderPicker::OkClicked()
 {
     chosenFolder_ = SelectedPath();
     if (!chosenFolder_.empty() && isOnDisc_ && isOnDisc_(chosenFolder_)) {
@@ -115,7 +115,7 @@ void TfmDirectory::OkClicked()
     accept();
 }
 
-void TfmDirectory::CancelClicked()
+void FolderPicker::CancelClicked()
 {
     chosenFolder_.clear();
     reject();

@@ -1,4 +1,4 @@
-// `TfmDirectory` ("Brows"): the modal folder tree in which the user picks an output folder.
+// `FolderPicker` ("Brows"): the modal folder tree in which the user picks an output folder.
 #pragma once
 
 #include "profiles/prompter.h"
@@ -13,13 +13,13 @@ class QTreeView;
 
 namespace varno::ui {
 
-class TfmDirectory : public QDialog
+class FolderPicker : public QDialog
 {
 public:
     using DiscCheck = std::function<bool(const std::string& folder)>;
 
     // `isOnDisc` tells folders that cannot take output (optical discs) from the others.
-    TfmDirectory(Prompter& prompter, DiscCheck isOnDisc, QWidget* parent);
+    FolderPicker(Prompter& prompter, DiscCheck isOnDisc, QWidget* parent);
 
     // Shows the window modally, starting at the user's home folder; returns the chosen folder, or an
     // empty text when the user cancelled.

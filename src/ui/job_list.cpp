@@ -85,7 +85,7 @@ QString JobFileFilter()
 }
 
 int AddJobFiles(QTreeWidget& list, const QStringList& paths, const IniFile& settings,
-                const IniFile& formatFile, Prompter& prompter, TCustomConvertComponent& component)
+                const IniFile& formatFile, Prompter& prompter, ConvertComponent& component)
 {
     component.ClearTasks();
     // The same profile reading as a run's, so a job shows the zoom mode and output name it will get.
@@ -102,11 +102,11 @@ int AddJobFiles(QTreeWidget& list, const QStringList& paths, const IniFile& sett
         const int task = component.AddTask(source);
         if (task < 0)
             continue;
-        TAVProbe* probe = component.InputProbe(task, 0);
+        MediaProbe* probe = component.InputProbe(task, 0);
         const std::int64_t duration = probe ? probe->GetFileStreamInfo().Duration : 0;
         const int seconds = duration > 0 ? static_cast<int>(duration / 1000000) : 0;
 
-        auto record = std::make_unique<TlvFilesRecord>();
+        auto record = std::make_unique<JobRecord>();
         record->BatchIndex = position;
         record->SourceFile = source;
         record->DestFile = destination;
@@ -140,7 +140,7 @@ void ShowDestinations(QTreeWidget& list, const IniFile& settings, const IniFile&
             auto* row = dynamic_cast<JobRow*>(list.topLevelItem(position));
             if (!row || (row->checkState(0) == Qt::Checked) != checked)
                 continue;
-            TlvFilesRecord& record = row->Record();
+            JobRecord& record = row->Record();
             record.DestFile = OutputFileNameIn(folder, record.SourceFile, extension, taken);
             taken.insert(record.DestFile);
             row->setText(3, QFileInfo(QString::fromStdString(record.DestFile)).fileName());
@@ -163,7 +163,7 @@ void RemoveSelectedJob(QTreeWidget& list)
     list.viewport()->update();
 }
 
-void ClearJobs(QTreeWidget& list, TCustomConvertComponent& component)
+void ClearJobs(QTreeWidget& list, ConvertComponent& component)
 {
     if (list.topLevelItemCount() == 0)
         return;
@@ -171,7 +171,7 @@ void ClearJobs(QTreeWidget& list, TCustomConvertComponent& component)
     list.clear();
 }
 
-TlvFilesRecord* SelectedJob(QTreeWidget& list)
+JobRecord* SelectedJob(QTreeWidget& list)
 {
     auto* row = dynamic_cast<JobRow*>(list.currentItem());
     return row && row->isSelected() ? &row->Record() : nullptr;

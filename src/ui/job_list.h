@@ -19,11 +19,11 @@ namespace varno::ui {
 class JobRow : public QTreeWidgetItem
 {
 public:
-    explicit JobRow(std::unique_ptr<TlvFilesRecord> record) : record_(std::move(record)) {}
-    TlvFilesRecord& Record() { return *record_; }
+    explicit JobRow(std::unique_ptr<JobRecord> record) : record_(std::move(record)) {}
+    JobRecord& Record() { return *record_; }
 
 private:
-    std::unique_ptr<TlvFilesRecord> record_;
+    std::unique_ptr<JobRecord> record_;
 };
 
 // The filter of the file-open dialog, entries separated by ";;".
@@ -32,7 +32,7 @@ QString JobFileFilter();
 // Adds `paths` in their order as checked rows: folders, paths already listed and files the component
 // cannot open are skipped silently. Returns the number of rows added; the first row is selected.
 int AddJobFiles(QTreeWidget& list, const QStringList& paths, const IniFile& settings,
-                const IniFile& formatFile, Prompter& prompter, TCustomConvertComponent& component);
+                const IniFile& formatFile, Prompter& prompter, ConvertComponent& component);
 
 // Names every row's output as a run started now would write it, into the record and the "Destination
 // File" column: the stored output folder, the stored profile's extension, and names unique in the list.
@@ -43,9 +43,9 @@ void ShowDestinations(QTreeWidget& list, const IniFile& settings, const IniFile&
 // Removes the selected row and selects the row now at its place (or the new last one).
 void RemoveSelectedJob(QTreeWidget& list);
 // Removes every row.
-void ClearJobs(QTreeWidget& list, TCustomConvertComponent& component);
+void ClearJobs(QTreeWidget& list, ConvertComponent& component);
 
 // The job of the selected row, or nullptr.
-TlvFilesRecord* SelectedJob(QTreeWidget& list);
+JobRecord* SelectedJob(QTreeWidget& list);
 
 } // namespace varno::ui

@@ -37,9 +37,9 @@ constexpr int kVolumeMaximum = 128;
 constexpr int kVolumeOutOfRange = 64;
 } // namespace
 
-TfrmMain::TfrmMain(MainWindowServices services)
+MainWindow::MainWindow(MainWindowServices services)
     : services_(std::move(services)),
-      global_(TGlobalObject::ForEdition(BuiltEdition(), services_.ExecutableFolder)),
+      global_(ProductInfo::ForEdition(BuiltEdition(), services_.ExecutableFolder)),
       settings_(global_.SettingsFile()), formatFile_(global_.FormatFile(), false), catalog_(BuiltEdition()),
       editor_(settings_, formatFile_, services_.MessageBoxes)
 {
@@ -70,14 +70,14 @@ TfrmMain::TfrmMain(MainWindowServices services)
     setFixedSize(kWidth, kHeight);
 }
 
-TfrmMain::~TfrmMain()
+MainWindow::~MainWindow()
 {
     component_.Stop(true);
     run_.reset();
     InstallExceptionHandler(nullptr);
 }
 
-void TfrmMain::ApplyStoredSkin()
+void MainWindow::ApplyStoredSkin()
 {
     const int stored =
         settings_.ReadInteger(settings::kSection, settings::kSkinIndex, settings::kSkinIndexDefault);
@@ -89,9 +89,9 @@ void TfrmMain::ApplyStoredSkin()
 
 // The preview player's libraries are bound at build time; the player reports a mismatch when it opens
 // its first file, into `mmoLog`.
-void TfrmMain::LoadPreviewLibraries() {}
+void MainWindow::LoadPreviewLibraries() {}
 
-void TfrmMain::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!firstShown_) {
@@ -100,7 +100,7 @@ void TfrmMain::showEvent(QShowEvent* event)
     }
 }
 
-void TfrmMain::FirstShow()
+void MainWindow::FirstShow()
 {
     setFixedSize(kWidth, kHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -132,7 +132,7 @@ void TfrmMain::FirstShow()
     RunUpdateCheck();
 }
 
-void TfrmMain::RestoreVolumeAndMute()
+void MainWindow::RestoreVolumeAndMute()
 {
     trcVolume_->setRange(0, kVolumeMaximum);
     const int volume = settings_.ReadInteger(settings::kSection, settings::kVolume, settings::kVolumeDefault);
@@ -143,7 +143,7 @@ void TfrmMain::RestoreVolumeAndMute()
 }
 
 // The preview starts stopped: only play is available.
-void TfrmMain::SetUpPreview()
+void MainWindow::SetUpPreview()
 {
     imgbtnPlay_->setEnabled(true);
     for (QToolButton* button : {imgbtnPause_, imgbtnStop_, imgbtnSnap_})
@@ -153,20 +153,20 @@ void TfrmMain::SetUpPreview()
 
 // Stopping the preview at Start and playing a job on a double click belong to the preview player;
 // until it plays files there is nothing to stop and nothing to play.
-void TfrmMain::StopPreview() {}
+void MainWindow::StopPreview() {}
 
-void TfrmMain::PlaySelectedJob() {}
+void MainWindow::PlaySelectedJob() {}
 
 // The notice check fetches its file in the background and reports only what it finds.
-void TfrmMain::RunUpdateCheck() {}
+void MainWindow::RunUpdateCheck() {}
 
 // Conversion work (and, with it, every event handler) stops before the window goes.
-void TfrmMain::ShutDownWork()
+void MainWindow::ShutDownWork()
 {
     component_.Stop(true);
 }
 
-void TfrmMain::ShowProfileName(const std::string& name)
+void MainWindow::ShowProfileName(const std::string& name)
 {
     const QString text = QString::fromStdString(name);
     if (edt1_->text() == text) {
@@ -177,27 +177,27 @@ void TfrmMain::ShowProfileName(const std::string& name)
     edt1_->setText(text);
 }
 
-void TfrmMain::LoadProfile()
+void MainWindow::LoadProfile()
 {
     editor_.SetFormatCode(profile_.CurrentFormatCode);
     parameters_->Load();
     RefreshDestinations();
 }
 
-void TfrmMain::RefreshDestinations()
+void MainWindow::RefreshDestinations()
 {
     // A run reads the records it was started with.
     if (run_ && !run_->Running())
         ShowDestinations(*lvFiles_, settings_, formatFile_);
 }
 
-void TfrmMain::ChooseProfile(const CurrentProfile& profile)
+void MainWindow::ChooseProfile(const CurrentProfile& profile)
 {
     profile_ = profile;
     ShowProfileName(profile.CurrentFormatName);
 }
 
-void TfrmMain::ChooseSkin(int index)
+void MainWindow::ChooseSkin(int index)
 {
     if (!IsSkinIndex(index))
         return;
@@ -214,30 +214,30 @@ void TfrmMain::ChooseSkin(int index)
     settings_.WriteInteger(settings::kSection, settings::kSkinIndex, index);
 }
 
-TfmDirectory& TfrmMain::FolderPicker()
+FolderPicker& MainWindow::Folders()
 {
     if (!folderPicker_)
-        folderPicker_ = std::make_unique<TfmDirectory>(services_.MessageBoxes, services_.IsOnDisc, this);
+        folderPicker_ = std::make_unique<FolderPicker>(services_.MessageBoxes, services_.IsOnDisc, this);
     return *folderPicker_;
 }
 
-TfrmAbout& TfrmMain::AboutWindow()
+AboutWindow& MainWindow::About()
 {
     if (!about_)
-        about_ = std::make_unique<TfrmAbout>(global_, services_.Desktop, this);
+        about_ = std::make_unique<AboutWindow>(global_, services_.Desktop, this);
     return *about_;
 }
 
-void TfrmMain::BrowseOutputFolder()
+void MainWindow::BrowseOutputFolder()
 {
-    const std::string folder = FolderPicker().ChooseFolder();
+    const std::string folder = Folders().ChooseFolder();
     if (folder.empty() || QString::fromStdString(folder) == edDirectory_->text())
         return;
     settings_.WriteString(settings::kSection, settings::kOutputDir, folder);
     edDirectory_->setText(QString::fromStdString(folder));
 }
 
-void TfrmMain::OpenOutputFolder()
+void MainWindow::OpenOutputFolder()
 {
     const std::string folder =
         settings_.ReadString(settings::kSection, settings::kOutputDir, settings::DefaultOutputFolder());
@@ -246,12 +246,12 @@ void TfrmMain::OpenOutputFolder()
 }
 
 // The output settings dialog shows the catalog as the list left it.
-void TfrmMain::ShowSettingsDialog()
+void MainWindow::ShowSettingsDialog()
 {
     catalog_.SaveCatalogState(settings_);
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!closingForUpgrade_) {
         const PromptAnswer answer = services_.MessageBoxes.Ask(
@@ -268,7 +268,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TfrmMain::StartRun()
+void MainWindow::StartRun()
 {
     parameters_->CommitFrameSize();
     if (run_->Running() || !LoadConversionLibraries())
@@ -277,7 +277,7 @@ void TfrmMain::StartRun()
     run_->Start();
 }
 
-bool TfrmMain::LoadConversionLibraries()
+bool MainWindow::LoadConversionLibraries()
 {
     if (component_.LoadLibraries(services_.ExecutableFolder + "LibAV"))
         return true;
@@ -285,7 +285,7 @@ bool TfrmMain::LoadConversionLibraries()
     return false;
 }
 
-void TfrmMain::ChooseFilesToAdd()
+void MainWindow::ChooseFilesToAdd()
 {
     if (!LoadConversionLibraries())
         return;
@@ -294,7 +294,7 @@ void TfrmMain::ChooseFilesToAdd()
         AddFiles(paths);
 }
 
-int TfrmMain::AddFiles(const QStringList& paths)
+int MainWindow::AddFiles(const QStringList& paths)
 {
     if (!LoadConversionLibraries())
         return 0;
@@ -305,7 +305,7 @@ int TfrmMain::AddFiles(const QStringList& paths)
 }
 
 // Files dropped from the file manager join the list like files chosen with "Add".
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // While a run reads the jobs, nothing joins the list.
     if (lvFiles_ && watched == lvFiles_->viewport() && !run_->Running()) {
@@ -330,7 +330,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool TfrmMain::HasSelectedJob() const
+bool MainWindow::HasSelectedJob() const
 {
     // The commands on the selected job change its record, which a run is reading.
     return !run_->Running() && lvFiles_->topLevelItemCount() > 0 && lvFiles_->currentItem() &&
@@ -338,7 +338,7 @@ bool TfrmMain::HasSelectedJob() const
 }
 
 // 0 uncheck, 1 check, 2 reverse every row.
-void TfrmMain::SetAllChecks(int mode)
+void MainWindow::SetAllChecks(int mode)
 {
     {
         // The output names are worked out once for the whole change.
@@ -352,7 +352,7 @@ void TfrmMain::SetAllChecks(int mode)
     RefreshDestinations();
 }
 
-void TfrmMain::SetSelectedCheck(bool checked)
+void MainWindow::SetSelectedCheck(bool checked)
 {
     if (HasSelectedJob())
         lvFiles_->currentItem()->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);

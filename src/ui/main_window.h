@@ -1,4 +1,4 @@
-// `TfrmMain`: the main window. It owns the product information, the catalog and the parameter
+// `MainWindow`: the main window. It owns the product information, the catalog and the parameter
 // editor, lays out the job list, the preview area, the parameter groups and the output controls, and
 // runs the start-up, skin and close rules.
 #pragma once
@@ -38,28 +38,28 @@ namespace varno::ui {
 class OutputFormatBox;
 class RunControl;
 class ParameterPanel;
-class TfrmAbout;
+class AboutWindow;
 
 struct MainWindowServices
 {
     std::string ExecutableFolder; // ends in "/"
     Prompter& MessageBoxes;
     DesktopLauncher& Desktop;
-    TfmDirectory::DiscCheck IsOnDisc;
+    FolderPicker::DiscCheck IsOnDisc;
     // Powers the machine off after a run when asked; none: the system's own.
     ShutdownAction* Shutdown = nullptr;
 };
 
-class TfrmMain : public QMainWindow
+class MainWindow : public QMainWindow
 {
 public:
     static constexpr int kWidth = 786;
     static constexpr int kHeight = 522;
 
-    explicit TfrmMain(MainWindowServices services);
-    ~TfrmMain() override;
+    explicit MainWindow(MainWindowServices services);
+    ~MainWindow() override;
 
-    const TGlobalObject& Global() const { return global_; }
+    const ProductInfo& Global() const { return global_; }
     const IniFile& Settings() const { return settings_; }
     const CurrentProfile& Profile() const { return profile_; }
     ParameterPanel* Parameters() const { return parameters_; }
@@ -70,12 +70,12 @@ public:
     // Tools > Skin: applies skin `index` unless its item is already checked.
     void ChooseSkin(int index);
     // The folder picker, created on first use and kept.
-    TfmDirectory& FolderPicker();
-    TfrmAbout& AboutWindow();
+    FolderPicker& Folders();
+    AboutWindow& About();
     // Set when the window closes to install a newer version: no question is asked.
     void SetClosingForUpgrade(bool closing) { closingForUpgrade_ = closing; }
 
-    TConvertComponent& Component() { return component_; }
+    ConvertComponent& Component() { return component_; }
     RunControl& Run() { return *run_; }
     // "Start": the frame size is committed, then the checked jobs run.
     void StartRun();
@@ -130,16 +130,16 @@ private:
     void SetSelectedCheck(bool checked);
 
     MainWindowServices services_;
-    TGlobalObject global_;
+    ProductInfo global_;
     IniFile settings_;
     IniFile formatFile_;
     CatalogList catalog_;
     CurrentProfile profile_;
     ParameterEditor editor_;
-    TConvertComponent component_;
+    ConvertComponent component_;
     SystemShutdown systemShutdown_;
     // Filled by the update check: the notices of the progress window and the newest version known.
-    std::vector<TAdInfo> notices_;
+    std::vector<Notice> notices_;
     std::string latestVersion_;
     std::unique_ptr<RunControl> run_;
 
@@ -181,8 +181,8 @@ private:
     int appliedSkin_ = 0;
     bool firstShown_ = false;
     bool closingForUpgrade_ = false;
-    std::unique_ptr<TfmDirectory> folderPicker_;
-    std::unique_ptr<TfrmAbout> about_;
+    std::unique_ptr<FolderPicker> folderPicker_;
+    std::unique_ptr<AboutWindow> about_;
 };
 
 } // namespace varno::ui

@@ -66,7 +66,7 @@ void PaintCatalogBackground(QWidget* widget)
 }
 } // namespace
 
-void TfrmMain::BuildLayout()
+void MainWindow::BuildLayout()
 {
     auto* client = new QWidget(this);
     client->setObjectName("client");
@@ -134,7 +134,7 @@ void TfrmMain::BuildLayout()
     mmoLog_->hide();
 }
 
-QWidget* TfrmMain::BuildPreviewArea(QWidget* parent)
+QWidget* MainWindow::BuildPreviewArea(QWidget* parent)
 {
     auto* area = new QWidget(parent);
     area->setObjectName("previewArea");
@@ -194,7 +194,7 @@ QWidget* TfrmMain::BuildPreviewArea(QWidget* parent)
     return area;
 }
 
-QWidget* TfrmMain::BuildOutputGroup(QWidget* parent)
+QWidget* MainWindow::BuildOutputGroup(QWidget* parent)
 {
     auto* group = new QGroupBox(parent);
     group->setObjectName("grpOutput");

@@ -37,14 +37,14 @@ enum CheckMode
 };
 } // namespace
 
-QAction* TfrmMain::NewAction(const char* caption, const char* name)
+QAction* MainWindow::NewAction(const char* caption, const char* name)
 {
     auto* action = new QAction(QString::fromLatin1(caption), this);
     action->setObjectName(QString::fromLatin1(name));
     return action;
 }
 
-void TfrmMain::BuildMenus()
+void MainWindow::BuildMenus()
 {
     addAction_ = NewAction("&Add", "mnuAdd");
     removeAction_ = NewAction("&Remove", "mnuRemove");
@@ -106,7 +106,7 @@ void TfrmMain::BuildMenus()
     helpMenu->addSeparator();
     QAction* about = helpMenu->addAction("&About");
     about->setObjectName("mnuAbout");
-    connect(about, &QAction::triggered, this, [this] { AboutWindow().ShowModal(); });
+    connect(about, &QAction::triggered, this, [this] { About().ShowModal(); });
 
     QMenu* related = menuBar()->addMenu("Related Software");
     for (const RelatedProduct& product : kRelatedProducts) {
@@ -164,7 +164,7 @@ void TfrmMain::BuildMenus()
     connect(uncheck, &QAction::triggered, this, [this] { SetSelectedCheck(false); });
 }
 
-void TfrmMain::BuildToolBar()
+void MainWindow::BuildToolBar()
 {
     QToolBar* bar = addToolBar("Commands");
     bar->setObjectName("toolBar");
@@ -193,7 +193,7 @@ void TfrmMain::BuildToolBar()
     });
 }
 
-void TfrmMain::UpdateEditCommands()
+void MainWindow::UpdateEditCommands()
 {
     effectAction_->setVisible(true);
     const bool enabled = HasSelectedJob();
@@ -201,7 +201,7 @@ void TfrmMain::UpdateEditCommands()
         item->setEnabled(enabled);
 }
 
-void TfrmMain::UpdateListPopup()
+void MainWindow::UpdateListPopup()
 {
     const bool enabled = HasSelectedJob();
     for (QAction* item : listPopup_->actions()) {
@@ -210,7 +210,7 @@ void TfrmMain::UpdateListPopup()
     }
 }
 
-void TfrmMain::UpdateSkinMenu()
+void MainWindow::UpdateSkinMenu()
 {
     const int stored =
         settings_.ReadInteger(settings::kSection, settings::kSkinIndex, settings::kSkinIndexDefault);
@@ -218,7 +218,7 @@ void TfrmMain::UpdateSkinMenu()
     SyncSkinChecks();
 }
 
-void TfrmMain::SyncSkinChecks()
+void MainWindow::SyncSkinChecks()
 {
     for (int index = 0; index < kSkinCount; ++index)
         skinActions_[static_cast<std::size_t>(index)]->setChecked(index == checkedSkin_);

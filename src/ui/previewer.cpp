@@ -66,7 +66,7 @@ void PreviewerWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-TPreviewer::~TPreviewer()
+Previewer::~Previewer()
 {
     PreviewerWindow* window = window_;
     window_ = nullptr;
@@ -74,7 +74,7 @@ TPreviewer::~TPreviewer()
         CallInMainThread([window] { delete window; });
 }
 
-bool TPreviewer::ShowFrame(const Bitmap& picture, int, std::int64_t pts)
+bool Previewer::ShowFrame(const Bitmap& picture, int, std::int64_t pts)
 {
     if (closed_)
         return false;

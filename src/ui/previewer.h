@@ -1,4 +1,4 @@
-// `TPreviewer`: the floating window that shows the pictures a task encodes, with their time as the
+// `Previewer`: the floating window that shows the pictures a task encodes, with their time as the
 // caption. Pictures arrive on the conversion's thread; the window lives on the main thread.
 #pragma once
 
@@ -31,13 +31,13 @@ private:
     std::atomic<bool> closed_{false};
 };
 
-class TPreviewer : public TPreviewWindow
+class Previewer : public PreviewWindow
 {
 public:
-    TPreviewer() = default;
-    ~TPreviewer() override;
-    TPreviewer(const TPreviewer&) = delete;
-    TPreviewer& operator=(const TPreviewer&) = delete;
+    Previewer() = default;
+    ~Previewer() override;
+    Previewer(const Previewer&) = delete;
+    Previewer& operator=(const Previewer&) = delete;
 
     bool ShowFrame(const Bitmap& picture, int frameNumber, std::int64_t pts) override;
     PreviewerWindow* Window() const { return window_; }

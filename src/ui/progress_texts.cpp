@@ -19,7 +19,7 @@ std::string ShortenForLabel(const std::string& caption)
     return (text.left(44) + ".." + (hasExtension ? text.mid(dot) : QString())).toStdString();
 }
 
-ProgressTexts TextsOfProgress(const TProgressInfo& info, int taskCount, const WatchedPace& pace)
+ProgressTexts TextsOfProgress(const ProgressInfo& info, int taskCount, const WatchedPace& pace)
 {
     ProgressTexts texts;
     // The total is unknown for some inputs; the bar then stays at 0 rather than dividing by it.

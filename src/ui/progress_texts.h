@@ -27,10 +27,10 @@ struct ProgressTexts
 // The job's pace as the window watched it: its first report and the converting time since.
 struct WatchedPace
 {
-    TProgressInfo First;
+    ProgressInfo First;
     std::int64_t ElapsedMicroseconds = 0;
 };
 
-ProgressTexts TextsOfProgress(const TProgressInfo& info, int taskCount, const WatchedPace& pace);
+ProgressTexts TextsOfProgress(const ProgressInfo& info, int taskCount, const WatchedPace& pace);
 
 } // namespace varno::ui

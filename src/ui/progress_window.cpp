@@ -63,7 +63,7 @@ std::string SnapshotFolder(const IniFile& settings, Prompter& prompter)
 }
 } // namespace
 
-TfrmProgress::TfrmProgress(ProgressWindowServices services, QWidget* parent)
+ProgressWindow::ProgressWindow(ProgressWindowServices services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), services_(std::move(services)),
       notice_(new QPlainTextEdit(this)), previewLabel_(new QLabel(this)),
       preview_(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32), time_(Value("lblTime", this)),
@@ -150,7 +150,7 @@ TfrmProgress::TfrmProgress(ProgressWindowServices services, QWidget* parent)
     noticeTimer_.start();
 }
 
-void TfrmProgress::ShowForRun()
+void ProgressWindow::ShowForRun()
 {
     setFixedSize(kWidth, kHeight);
     for (ElidedLabel* label : {time_, size_, length_, counter_, output_, speed_})
@@ -166,7 +166,7 @@ void TfrmProgress::ShowForRun()
     show();
 }
 
-void TfrmProgress::ShowProgress(const TProgressInfo& info, const std::string& caption)
+void ProgressWindow::ShowProgress(const ProgressInfo& info, const std::string& caption)
 {
     if (info.TaskIndex != jobIndex_) {
         jobIndex_ = info.TaskIndex;
@@ -188,22 +188,22 @@ void TfrmProgress::ShowProgress(const TProgressInfo& info, const std::string& ca
     speed_->SetFullText(QString::fromStdString(texts.Speed + (both ? ", " : "") + texts.Remaining));
 }
 
-void TfrmProgress::JobEnded()
+void ProgressWindow::JobEnded()
 {
     bar_->setValue(100);
 }
 
-bool TfrmProgress::OpenFolderAfterRun() const
+bool ProgressWindow::OpenFolderAfterRun() const
 {
     return open_->isChecked();
 }
 
-bool TfrmProgress::ShutDownAfterRun() const
+bool ProgressWindow::ShutDownAfterRun() const
 {
     return shutDown_->isChecked();
 }
 
-std::int64_t TfrmProgress::JobMicroseconds() const
+std::int64_t ProgressWindow::JobMicroseconds() const
 {
     if (!jobClock_.isValid())
         return 0;
@@ -212,7 +212,7 @@ std::int64_t TfrmProgress::JobMicroseconds() const
     return (jobClock_.nsecsElapsed() - paused) / 1000;
 }
 
-void TfrmProgress::ShowPaused(bool paused)
+void ProgressWindow::ShowPaused(bool paused)
 {
     if (paused && !pauseClock_.isValid()) {
         pauseClock_.start();
@@ -226,7 +226,7 @@ void TfrmProgress::ShowPaused(bool paused)
         onPauseChanged(paused);
 }
 
-void TfrmProgress::RefreshPreview()
+void ProgressWindow::RefreshPreview()
 {
     const Bitmap* frame = services_.LatestFrame ? services_.LatestFrame() : nullptr;
     if (!frame || frame->Width() <= 0 || frame->Height() <= 0)
@@ -238,7 +238,7 @@ void TfrmProgress::RefreshPreview()
     previewLabel_->setPixmap(QPixmap::fromImage(preview_));
 }
 
-void TfrmProgress::SaveSnapshot()
+void ProgressWindow::SaveSnapshot()
 {
     const Bitmap* frame = services_.LatestFrame ? services_.LatestFrame() : nullptr;
     if (!frame)
@@ -267,18 +267,18 @@ void TfrmProgress::SaveSnapshot()
         small.save(base + "Snapshot_small.jpg", "JPG", quality);
 }
 
-void TfrmProgress::PickNotice()
+void ProgressWindow::PickNotice()
 {
-    const std::vector<TAdInfo>* notices = services_.Notices ? &services_.Notices() : nullptr;
+    const std::vector<Notice>* notices = services_.Notices ? &services_.Notices() : nullptr;
     if (!notices || notices->empty())
         return;
     QRandomGenerator random(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
-    const TAdInfo& notice = (*notices)[random.bounded(static_cast<quint32>(notices->size()))];
+    const Notice& notice = (*notices)[random.bounded(static_cast<quint32>(notices->size()))];
     noticeAddress_ = notice.Address;
     notice_->setPlainText(QString::fromStdString(notice.Text));
 }
 
-void TfrmProgress::NoticeClicked()
+void ProgressWindow::NoticeClicked()
 {
     if (noticeAddress_.find("http") == std::string::npos)
         return;
@@ -286,20 +286,20 @@ void TfrmProgress::NoticeClicked()
     services_.Desktop.OpenUrl(noticeAddress_ + "?" + services_.ProductTitle + " " + version);
 }
 
-bool TfrmProgress::eventFilter(QObject* watched, QEvent* event)
+bool ProgressWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == notice_->viewport() && event->type() == QEvent::MouseButtonRelease)
         NoticeClicked();
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmProgress::reject()
+void ProgressWindow::reject()
 {
     close();
 }
 
 // Every close, by Cancel, Escape, the title bar or the end of the run, stops what still runs.
-void TfrmProgress::closeEvent(QCloseEvent* event)
+void ProgressWindow::closeEvent(QCloseEvent* event)
 {
     services_.Component.Stop(true);
     previewTimer_.stop();

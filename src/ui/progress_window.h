@@ -1,4 +1,4 @@
-// `TfrmProgress`: the window that stays open while a run converts the checked jobs: job counter, times,
+// `ProgressWindow`: the window that stays open while a run converts the checked jobs: job counter, times,
 // size, bar, live picture, pause/resume/cancel, snapshot, the two after-run choices and a notice line.
 #pragma once
 
@@ -26,7 +26,7 @@ namespace varno::ui {
 class ElidedLabel;
 
 // One notice of the update notice file: a line of text and the address it leads to.
-struct TAdInfo
+struct Notice
 {
     std::string Text;
     std::string Address;
@@ -34,30 +34,30 @@ struct TAdInfo
 
 struct ProgressWindowServices
 {
-    TCustomConvertComponent& Component;
+    ConvertComponent& Component;
     const IniFile& Settings;
     Prompter& MessageBoxes;
     DesktopLauncher& Desktop;
     // The latest preview picture of the run (may be empty), the notice list, the product title and
     // the latest version text.
     std::function<const Bitmap*()> LatestFrame;
-    std::function<const std::vector<TAdInfo>&()> Notices;
+    std::function<const std::vector<Notice>&()> Notices;
     std::string ProductTitle;
     std::function<std::string()> LatestVersion;
 };
 
-class TfrmProgress : public QDialog
+class ProgressWindow : public QDialog
 {
 public:
     static constexpr int kWidth = 450;
     static constexpr int kHeight = 490;
 
-    TfrmProgress(ProgressWindowServices services, QWidget* parent);
+    ProgressWindow(ProgressWindowServices services, QWidget* parent);
 
     // Resets the window for a new run and shows it (modal to its parent, without blocking).
     void ShowForRun();
     // The figures of one progress report of job `caption`.
-    void ShowProgress(const TProgressInfo& info, const std::string& caption);
+    void ShowProgress(const ProgressInfo& info, const std::string& caption);
     // A job has ended.
     void JobEnded();
 
@@ -102,7 +102,7 @@ private:
     // The job's converting time: paused spans do not count towards its speed.
     std::int64_t JobMicroseconds() const;
     QElapsedTimer jobClock_;
-    TProgressInfo firstReport_; // the job's first report, where the window's clock starts
+    ProgressInfo firstReport_; // the job's first report, where the window's clock starts
     QElapsedTimer pauseClock_;
     std::int64_t pausedNanoseconds_ = 0;
     int jobIndex_ = -1;

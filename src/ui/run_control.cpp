@@ -35,13 +35,13 @@ RunControl::~RunControl()
     services_.Component.OnCustomHook = nullptr;
 }
 
-TfrmProgress& RunControl::ProgressWindow()
+ProgressWindow& RunControl::Window()
 {
     if (!progress_) {
-        progress_ = std::make_unique<TfrmProgress>(
+        progress_ = std::make_unique<ProgressWindow>(
             ProgressWindowServices{services_.Component, services_.Settings, services_.MessageBoxes,
                                    services_.Desktop, [this] { return &latestFrame_; },
-                                   [this]() -> const std::vector<TAdInfo>& { return services_.Notices; },
+                                   [this]() -> const std::vector<Notice>& { return services_.Notices; },
                                    services_.ProductTitle, services_.LatestVersion},
             window_);
         progress_->onPauseChanged = [this](bool paused) {
@@ -56,7 +56,7 @@ TfrmProgress& RunControl::ProgressWindow()
 
 bool RunControl::Start()
 {
-    TConvertComponent& component = services_.Component;
+    ConvertComponent& component = services_.Component;
     ApplyStoredPriority(component, services_.Settings);
     std::vector<varno::JobRow> rows;
     for (int row = 0; row < services_.Jobs.topLevelItemCount(); ++row) {
@@ -75,7 +75,7 @@ bool RunControl::Start()
     }
     failures_.clear();
     for (const JobFailure& failure : plan_.Failures) {
-        if (const TlvFilesRecord* record = RecordOfRow(failure.Row))
+        if (const JobRecord* record = RecordOfRow(failure.Row))
             failures_.push_back(FailureText(record->SourceFile, failure.Message));
     }
     if (plan_.TaskRows.empty()) {
@@ -84,16 +84,16 @@ bool RunControl::Start()
     }
 
     latestFrame_.SetSize(0, 0);
-    component.OnProgress = [this](TCustomConvertComponent&, PProgressInfo info) {
+    component.OnProgress = [this](ConvertComponent&, ProgressInfo* info) {
         Progress(*info);
     };
-    component.OnTerminate = [this](TCustomConvertComponent&, const TTerminateInfo& info) {
+    component.OnTerminate = [this](ConvertComponent&, const TerminateInfo& info) {
         // The end of a task arrives on a thread of the component's own; the windows change on theirs.
         QMetaObject::invokeMethod(
             this, [this, info] { TaskEnded(info); }, Qt::QueuedConnection);
     };
     component.SetPreviewBitmap(true);
-    component.OnPreviewBitmap = [this](TCustomConvertComponent&, const TPreviewInfo& info) {
+    component.OnPreviewBitmap = [this](ConvertComponent&, const PreviewInfo& info) {
         const Bitmap& picture = *info.Bitmap;
         if (latestFrame_.Width() != picture.Width() || latestFrame_.Height() != picture.Height())
             latestFrame_.SetSize(picture.Width(), picture.Height());
@@ -101,7 +101,7 @@ bool RunControl::Start()
                     static_cast<std::size_t>(picture.Stride()) * picture.Height());
     };
     // On the worker thread: it reads only the run's records, never the list's widgets.
-    component.OnCustomHook = [this](TCustomConvertComponent&, PHookInfo info) {
+    component.OnCustomHook = [this](ConvertComponent&, HookInfo* info) {
         const auto task = static_cast<std::size_t>(info->TaskIndex);
         if (task < plan_.TaskRecords.size())
             RenderFrame(*info->Bitmap, *plan_.TaskRecords[task]);
@@ -111,7 +111,7 @@ bool RunControl::Start()
     if (commands_.Stop)
         commands_.Stop->setEnabled(true);
     component.StartTask(1);
-    ProgressWindow().ShowForRun();
+    Window().ShowForRun();
     return true;
 }
 
@@ -123,7 +123,7 @@ int RunControl::RowOfTask(int task) const
     return plan_.TaskRows[static_cast<std::size_t>(task)];
 }
 
-const TlvFilesRecord* RunControl::RecordOfRow(int row) const
+const JobRecord* RunControl::RecordOfRow(int row) const
 {
     auto* jobRow = dynamic_cast<ui::JobRow*>(services_.Jobs.topLevelItem(row));
     return jobRow ? &jobRow->Record() : nullptr;
@@ -176,19 +176,19 @@ void RunControl::Resume()
 // The progress window mirrors the state back onto the main window's buttons.
 void RunControl::ShowPaused(bool paused)
 {
-    ProgressWindow().ShowPaused(paused);
+    Window().ShowPaused(paused);
 }
 
-void RunControl::Progress(const TProgressInfo& info)
+void RunControl::Progress(const ProgressInfo& info)
 {
     QTreeWidgetItem* row = services_.Jobs.topLevelItem(RowOfTask(info.TaskIndex));
     if (const std::optional<int> percent = ProgressPercent(info); percent && row)
         row->setText(4, QString::number(*percent) + "%");
     if (row)
-        ProgressWindow().ShowProgress(info, row->text(0).toStdString());
+        Window().ShowProgress(info, row->text(0).toStdString());
 }
 
-void RunControl::TaskEnded(const TTerminateInfo& info)
+void RunControl::TaskEnded(const TerminateInfo& info)
 {
     const TaskEnd end = ClassifyTaskEnd(info, plan_.TaskRows.size());
     if (end == TaskEnd::RunOver) {
@@ -198,23 +198,23 @@ void RunControl::TaskEnded(const TTerminateInfo& info)
             if (button)
                 button->setEnabled(false);
         }
-        ProgressWindow().close();
+        Window().close();
         services_.Component.ClearTasks();
         ReportFailures();
         return;
     }
     if (end == TaskEnd::JobNotFinished && info.Exception) {
-        if (const TlvFilesRecord* record = RecordOfRow(RowOfTask(info.TaskIndex)))
+        if (const JobRecord* record = RecordOfRow(RowOfTask(info.TaskIndex)))
             failures_.push_back(FailureText(record->SourceFile, info.ExceptionMsg));
     }
     if (end == TaskEnd::JobFinished || end == TaskEnd::LastJobFinished) {
         if (QTreeWidgetItem* row = services_.Jobs.topLevelItem(RowOfTask(info.TaskIndex)))
             row->setText(4, "100%");
-        ProgressWindow().JobEnded();
+        Window().JobEnded();
     }
     if (end == TaskEnd::LastJobFinished) {
-        const AfterRunChoices choices{ProgressWindow().OpenFolderAfterRun(),
-                                      ProgressWindow().ShutDownAfterRun()};
+        const AfterRunChoices choices{Window().OpenFolderAfterRun(),
+                                      Window().ShutDownAfterRun()};
         const std::string folder =
             plan_.OutputFiles.empty()
                 ? std::string()

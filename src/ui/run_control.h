@@ -25,7 +25,7 @@ namespace varno::ui {
 
 struct RunControlServices
 {
-    TConvertComponent& Component;
+    ConvertComponent& Component;
     QTreeWidget& Jobs;
     const IniFile& Settings;
     const IniFile& FormatFile;
@@ -35,7 +35,7 @@ struct RunControlServices
     std::string ProductTitle;
     // The notices the progress window rotates through and the latest version the update check found;
     // both kept by the main window.
-    const std::vector<TAdInfo>& Notices;
+    const std::vector<Notice>& Notices;
     std::function<std::string()> LatestVersion;
 };
 
@@ -69,23 +69,23 @@ public:
     void Stop();
     void Pause();
     void Resume();
-    TfrmProgress& ProgressWindow();
+    ProgressWindow& Window();
     // The picture the progress window shows: the latest the component delivered.
     const Bitmap& LatestFrame() const { return latestFrame_; }
 
 private:
-    void Progress(const TProgressInfo& info);
-    void TaskEnded(const TTerminateInfo& info);
+    void Progress(const ProgressInfo& info);
+    void TaskEnded(const TerminateInfo& info);
     void ShowPaused(bool paused);
     int RowOfTask(int task) const;
-    const TlvFilesRecord* RecordOfRow(int row) const;
+    const JobRecord* RecordOfRow(int row) const;
     void ReportFailures();
     void EnableListCommands(bool enabled);
 
     RunControlServices services_;
     RunCommands commands_;
     QWidget* window_;
-    std::unique_ptr<TfrmProgress> progress_;
+    std::unique_ptr<ProgressWindow> progress_;
     RunPlan plan_;
     Bitmap latestFrame_;
     // Jobs of this run that could not start or failed, as the user reads them.

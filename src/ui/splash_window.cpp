@@ -10,7 +10,7 @@
 
 namespace varno::ui {
 
-TfrmCover::TfrmCover(const QString& executableFolder, const QString& productTitle)
+CoverWindow::CoverWindow(const QString& executableFolder, const QString& productTitle)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint),
       picture_(BuiltInSplashPicture(productTitle))
 {
@@ -26,7 +26,7 @@ TfrmCover::TfrmCover(const QString& executableFolder, const QString& productTitl
     connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
 }
 
-void TfrmCover::ShowNow()
+void CoverWindow::ShowNow()
 {
     setFixedSize(picture_.size());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -36,13 +36,13 @@ void TfrmCover::ShowNow()
     QApplication::processEvents();
 }
 
-void TfrmCover::CloseWhenShowing(QWidget* mainWindow)
+void CoverWindow::CloseWhenShowing(QWidget* mainWindow)
 {
     mainWindow_ = mainWindow;
     timer_.start();
 }
 
-void TfrmCover::Tick()
+void CoverWindow::Tick()
 {
     if (mainWindow_ && mainWindow_->isVisible()) {
         timer_.stop();
@@ -50,7 +50,7 @@ void TfrmCover::Tick()
     }
 }
 
-void TfrmCover::paintEvent(QPaintEvent*)
+void CoverWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, picture_);

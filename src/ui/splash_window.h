@@ -1,4 +1,4 @@
-// `TfrmCover`: the splash window shown while the program starts.
+// `CoverWindow`: the splash window shown while the program starts.
 #pragma once
 
 #include <QPixmap>
@@ -8,12 +8,12 @@
 
 namespace varno::ui {
 
-class TfrmCover : public QWidget
+class CoverWindow : public QWidget
 {
 public:
     // Takes the picture files of both editions beside the executable when they exist, the later one
     // replacing the earlier; otherwise keeps the built-in picture.
-    TfrmCover(const QString& executableFolder, const QString& productTitle);
+    CoverWindow(const QString& executableFolder, const QString& productTitle);
 
     const QPixmap& Picture() const { return picture_; }
 

@@ -6,9 +6,9 @@
 namespace varno {
 namespace {
 
-TProgressInfo Report(int frame, int fps, std::int64_t current, std::int64_t total)
+ProgressInfo Report(int frame, int fps, std::int64_t current, std::int64_t total)
 {
-    TProgressInfo info;
+    ProgressInfo info;
     info.Frame = frame;
     info.FPS = fps;
     info.CurrentDuration = current;

@@ -10,7 +10,7 @@ namespace varno::test {
 namespace {
 
 // Feeds `seconds` of a 1 kHz sine in blocks of `blockSize`, each at the time its first sample has.
-void FeedSine(TAudioPath& path, AVSampleFormat format, int rate, int channels, double seconds,
+void FeedSine(AudioPath& path, AVSampleFormat format, int rate, int channels, double seconds,
               int blockSize = 1024)
 {
     const auto total = static_cast<std::int64_t>(seconds * rate);

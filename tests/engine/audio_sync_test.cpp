@@ -9,9 +9,9 @@ namespace varno::test {
 namespace {
 
 // The sync settings under test, with the messages of verbosity 3.
-TAudioPathSettings SyncSettings(int method, double driftThreshold = 0.1)
+AudioPathSettings SyncSettings(int method, double driftThreshold = 0.1)
 {
-    TAudioPathSettings settings;
+    AudioPathSettings settings;
     settings.SyncMethod = method;
     settings.DriftThreshold = driftThreshold;
     settings.Verbose = 3;
@@ -100,7 +100,7 @@ TEST(AudioSync, SilenceAndDiscardsCountAtTheInputsOwnRate)
 
 // Blocks of 1024 samples for `seconds`; from the second block on the timestamps claim `drift` samples
 // more than the samples so far.
-std::size_t FeedDrifting(TAudioPath& path, int drift, double seconds)
+std::size_t FeedDrifting(AudioPath& path, int drift, double seconds)
 {
     const int total = static_cast<int>(seconds * 48000);
     bool atStart = true;

@@ -127,20 +127,20 @@ AudioOutput::~AudioOutput()
     avformat_free_context(container_);
 }
 
-std::unique_ptr<TAudioPath> AudioOutput::Path(const TAudioPathSettings& settings)
+std::unique_ptr<AudioPath> AudioOutput::Path(const AudioPathSettings& settings)
 {
     auto write = [this](AVPacket& packet) {
         PacketPtr kept(av_packet_alloc());
         av_packet_move_ref(kept.get(), &packet);
         packets_.push_back(std::move(kept));
     };
-    auto log = [this](TLogLevel level, const std::string& line) {
+    auto log = [this](LogLevel level, const std::string& line) {
         log_.emplace_back(level, line);
     };
-    return std::make_unique<TAudioPath>(encoder_.get(), stream_, settings, log, write, totals_);
+    return std::make_unique<AudioPath>(encoder_.get(), stream_, settings, log, write, totals_);
 }
 
-bool AudioOutput::Logged(TLogLevel level, const std::string& line) const
+bool AudioOutput::Logged(LogLevel level, const std::string& line) const
 {
     for (const auto& entry : log_) {
         if (entry.first == level && entry.second == line)

@@ -47,14 +47,14 @@ public:
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    std::unique_ptr<TAudioPath> Path(const TAudioPathSettings& settings = {});
+    std::unique_ptr<AudioPath> Path(const AudioPathSettings& settings = {});
 
     AVCodecContext* Encoder() const { return encoder_.get(); }
     AVStream* Stream() const { return stream_; }
     const std::vector<PacketPtr>& Packets() const { return packets_; }
-    const TTranscodeTotals& Totals() const { return totals_; }
-    const std::vector<std::pair<TLogLevel, std::string>>& Log() const { return log_; }
-    bool Logged(TLogLevel level, const std::string& line) const;
+    const TranscodeTotals& Totals() const { return totals_; }
+    const std::vector<std::pair<LogLevel, std::string>>& Log() const { return log_; }
+    bool Logged(LogLevel level, const std::string& line) const;
 
     // Every channel's samples, decoded and scaled to full scale 1.
     std::vector<std::vector<double>> Decoded() const;
@@ -64,8 +64,8 @@ private:
     AVFormatContext* container_ = nullptr;
     AVStream* stream_ = nullptr;
     std::vector<PacketPtr> packets_;
-    TTranscodeTotals totals_;
-    std::vector<std::pair<TLogLevel, std::string>> log_;
+    TranscodeTotals totals_;
+    std::vector<std::pair<LogLevel, std::string>> log_;
 };
 
 // Cycles per second of a wave, from its rising edges (waves of amplitude above 0.05).

@@ -20,13 +20,13 @@ protected:
     {
         LoadMediaLibraries();
         component.TriggerEventInMainThread = false;
-        component.OnTerminate = [this](TCustomConvertComponent&, const TTerminateInfo& info) {
+        component.OnTerminate = [this](ConvertComponent&, const TerminateInfo& info) {
             std::lock_guard<std::mutex> lock(eventsLock);
             terminations.push_back(info);
         };
     }
 
-    std::vector<TTerminateInfo> Terminations()
+    std::vector<TerminateInfo> Terminations()
     {
         std::lock_guard<std::mutex> lock(eventsLock);
         return terminations;
@@ -43,9 +43,9 @@ protected:
 
     TempFolder folder;
     MediaFixtures fixtures{folder};
-    TConvertComponent component;
+    ConvertComponent component;
     std::mutex eventsLock;
-    std::vector<TTerminateInfo> terminations;
+    std::vector<TerminateInfo> terminations;
 };
 
 } // namespace varno::test

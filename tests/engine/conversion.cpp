@@ -25,18 +25,18 @@ Conversion Convert(const ConversionRequest& request)
     Conversion result;
     std::mutex logLock;
     LoggerInstance().SetTriggerEventInMainThread(false);
-    LoggerInstance().SetOnLog([&](const void*, std::uint32_t, TLogLevel level, const std::string& text) {
+    LoggerInstance().SetOnLog([&](const void*, std::uint32_t, LogLevel level, const std::string& text) {
         std::lock_guard<std::mutex> lock(logLock);
         result.Log.emplace_back(level, text);
     });
     {
-        TFFmpeg engine;
-        TInputOptions input = request.InputOptions;
-        TOutputOptions output = request.OutputOptions;
+        Transcoder engine;
+        InputOptions input = request.InputRecord;
+        OutputOptions output = request.OutputRecord;
         result.Opened = SetUpTaskInput(engine, input, request.Input, result.Error) &&
                         SetUpTaskOutput(engine, output, request.Output, result.Error);
         if (result.Opened) {
-            engine.onProgress = [&](const TProgressReport& report) {
+            engine.onProgress = [&](const ProgressReport& report) {
                 result.Reports.push_back(report);
                 if (request.OnReport)
                     request.OnReport(engine, report);

@@ -16,8 +16,8 @@ struct Conversion
     bool Opened = false;   // input and output were set up
     bool Finished = false; // the conversion ran to its end
     std::string Error;
-    std::vector<TProgressReport> Reports;
-    std::vector<std::pair<TLogLevel, std::string>> Log;
+    std::vector<ProgressReport> Reports;
+    std::vector<std::pair<LogLevel, std::string>> Log;
 
     bool Logged(const std::string& text) const;
 };
@@ -26,12 +26,12 @@ struct ConversionRequest
 {
     std::string Input;
     std::string Output;
-    TInputOptions InputOptions;
-    TOutputOptions OutputOptions;
+    InputOptions InputRecord;
+    OutputOptions OutputRecord;
     // Runs on the engine before the conversion starts (after the outputs are set up).
-    std::function<void(TFFmpeg&)> Prepare;
+    std::function<void(Transcoder&)> Prepare;
     // Runs for each progress report.
-    std::function<void(TFFmpeg&, const TProgressReport&)> OnReport;
+    std::function<void(Transcoder&, const ProgressReport&)> OnReport;
 };
 
 Conversion Convert(const ConversionRequest& request);

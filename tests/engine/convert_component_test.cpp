@@ -21,7 +21,7 @@ protected:
     {
         const int index = component.AddTask(fixtures.VideoWithAudio());
         EXPECT_GE(index, 0) << component.LastError();
-        TOutputOptions output;
+        OutputOptions output;
         output.VideoCodec = "mpeg4";
         EXPECT_TRUE(component.SetOutputFile(index, folder.File(name), &output)) << component.LastError();
         return index;
@@ -30,7 +30,7 @@ protected:
     std::vector<int> TerminatedIndexes()
     {
         std::vector<int> indexes;
-        for (const TTerminateInfo& info : Terminations())
+        for (const TerminateInfo& info : Terminations())
             indexes.push_back(info.TaskIndex);
         return indexes;
     }
@@ -57,7 +57,7 @@ TEST_F(ConvertComponentTest, ThreeTasksOneAtATimeEndInOrderAndRefuseChangesUntil
     }
     WaitForAllDone();
     EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, 2, -1}));
-    for (const TTerminateInfo& info : Terminations()) {
+    for (const TerminateInfo& info : Terminations()) {
         EXPECT_TRUE(info.Finished) << info.TaskIndex;
         EXPECT_FALSE(info.Exception) << info.ExceptionMsg;
     }
@@ -86,7 +86,7 @@ TEST_F(ConvertComponentTest, StopDuringTheSecondTaskEndsItAndReportsTheThirdAsNo
     std::atomic<bool> stopping{false};
     component.SetProgressInterval(100);
     // The second task holds still in its first report until the stop is under way.
-    component.OnProgress = [&](TCustomConvertComponent&, PProgressInfo info) {
+    component.OnProgress = [&](ConvertComponent&, ProgressInfo* info) {
         if (info->TaskIndex != 1 || info->Frame == 0 || secondRunning)
             return;
         secondRunning = true;
@@ -128,7 +128,7 @@ TEST_F(ConvertComponentTest, AHandlerThatThrowsFailsOnlyItsTaskAndTheNextStarts)
 {
     AddClipTask("throws.avi");
     AddClipTask("after.avi");
-    component.OnProgress = [](TCustomConvertComponent&, PProgressInfo info) {
+    component.OnProgress = [](ConvertComponent&, ProgressInfo* info) {
         if (info->TaskIndex == 0)
             throw std::runtime_error("handler broke");
     };
@@ -147,7 +147,7 @@ TEST_F(ConvertComponentTest, PauseAndResumeGiveTheSameOutputAsAnUninterruptedRun
 {
     AddClipTask("paused.avi");
     std::atomic<bool> progressed{false};
-    component.OnProgress = [&](TCustomConvertComponent&, PProgressInfo info) {
+    component.OnProgress = [&](ConvertComponent&, ProgressInfo* info) {
         if (info->Frame > 5)
             progressed = true;
     };
@@ -160,10 +160,10 @@ TEST_F(ConvertComponentTest, PauseAndResumeGiveTheSameOutputAsAnUninterruptedRun
     WaitForAllDone();
     ASSERT_TRUE(Terminations().front().Finished);
 
-    TConvertComponent plain;
+    ConvertComponent plain;
     plain.TriggerEventInMainThread = false;
     const int index = plain.AddTask(fixtures.VideoWithAudio());
-    TOutputOptions output;
+    OutputOptions output;
     output.VideoCodec = "mpeg4";
     ASSERT_TRUE(plain.SetOutputFile(index, folder.File("plain.avi"), &output));
     plain.StartTask(0);
@@ -180,11 +180,11 @@ TEST_F(ConvertComponentTest, AnAllDoneHandlerMayClearTheTasksWhileAStopWaits)
         AddClipTask(name);
     std::atomic<bool> converting{false};
     component.SetProgressInterval(100);
-    component.OnProgress = [&](TCustomConvertComponent&, PProgressInfo) {
+    component.OnProgress = [&](ConvertComponent&, ProgressInfo*) {
         converting = true;
     };
     int countSeenByHandler = -1;
-    component.OnTerminate = [&](TCustomConvertComponent& self, const TTerminateInfo& info) {
+    component.OnTerminate = [&](ConvertComponent& self, const TerminateInfo& info) {
         {
             std::lock_guard<std::mutex> lock(eventsLock);
             terminations.push_back(info);
@@ -214,8 +214,8 @@ TEST_F(ConvertComponentTest, ProgressReachesTheMainThreadThroughTheHandOff)
     AddClipTask("handed.avi");
     std::atomic<int> onMainThread{0};
     std::atomic<int> elsewhere{0};
-    TProgressInfo last;
-    component.OnProgress = [&](TCustomConvertComponent&, PProgressInfo info) {
+    ProgressInfo last;
+    component.OnProgress = [&](ConvertComponent&, ProgressInfo* info) {
         (IsMainThread() ? onMainThread : elsewhere)++;
         last = *info;
     };
@@ -232,14 +232,14 @@ TEST_F(ConvertComponentTest, PreviewPicturesArriveAtMostEveryHundredMilliseconds
 {
     // Read at the pictures' own pace, the two seconds take two seconds.
     const int index = component.AddTask(fixtures.VideoWithAudio());
-    TOutputOptions output;
+    OutputOptions output;
     output.VideoCodec = "mpeg4";
     output.ExtOptions = "re";
     ASSERT_TRUE(component.SetOutputFile(index, folder.File("previewed.avi"), &output));
     std::vector<std::int64_t> times;
     std::vector<std::pair<int, int>> sizes;
     component.SetPreviewBitmap(true);
-    component.OnPreviewBitmap = [&](TCustomConvertComponent&, const TPreviewInfo& info) {
+    component.OnPreviewBitmap = [&](ConvertComponent&, const PreviewInfo& info) {
         times.push_back(std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count());
@@ -259,7 +259,7 @@ TEST_F(ConvertComponentTest, AnInputRemovedBeforeTheStartStillEndsWithAnEvent)
     std::filesystem::copy_file(fixtures.VideoWithAudio(), source);
     const int index = component.AddTask(source);
     ASSERT_GE(index, 0);
-    TOutputOptions output;
+    OutputOptions output;
     output.VideoCodec = "mpeg4";
     ASSERT_TRUE(component.SetOutputFile(index, folder.File("from_vanished.avi"), &output));
     AddClipTask("next.avi");
@@ -279,17 +279,17 @@ TEST_F(ConvertComponentTest, TasksSetUpInAnyOrderDescribeTheirInputAndConvert)
     const int tone = component.AddTask(fixtures.AudioOnly());
     ASSERT_GE(clip, 0);
     ASSERT_GE(tone, 0);
-    TAVProbe* probe = component.InputProbe(clip, 0);
+    MediaProbe* probe = component.InputProbe(clip, 0);
     ASSERT_NE(probe, nullptr);
     EXPECT_NEAR(probe->GetFileStreamInfo().Duration / 1e6, 2.0, 0.1);
-    TOutputOptions output;
+    OutputOptions output;
     output.VideoCodec = "mpeg4";
     ASSERT_TRUE(component.SetOutputFile(clip, folder.File("clip_out.avi"), &output)) << component.LastError();
     ASSERT_TRUE(component.SetOutputFile(tone, folder.File("tone_out.wav"))) << component.LastError();
     component.StartTask(1);
     WaitForAllDone();
     EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1}));
-    for (const TTerminateInfo& info : Terminations())
+    for (const TerminateInfo& info : Terminations())
         EXPECT_TRUE(info.Finished) << info.TaskIndex << ": " << info.ExceptionMsg;
     EXPECT_GT(std::filesystem::file_size(folder.File("clip_out.avi")), 10000u);
     EXPECT_GT(std::filesystem::file_size(folder.File("tone_out.wav")), 10000u);
@@ -298,13 +298,13 @@ TEST_F(ConvertComponentTest, TasksSetUpInAnyOrderDescribeTheirInputAndConvert)
 TEST_F(ConvertComponentTest, TheHookRunsOnTheWorkerUntilItAsksToStop)
 {
     const int index = component.AddTask(fixtures.VideoWithAudio());
-    TOutputOptions output;
+    OutputOptions output;
     output.VideoCodec = "mpeg4";
     output.CustomHook = true;
     ASSERT_TRUE(component.SetOutputFile(index, folder.File("hooked.avi"), &output));
     int calls = 0;
     bool onWorker = true;
-    component.OnCustomHook = [&](TCustomConvertComponent&, PHookInfo info) {
+    component.OnCustomHook = [&](ConvertComponent&, HookInfo* info) {
         ++calls;
         onWorker = onWorker && !IsMainThread();
         EXPECT_EQ(info->FrameNumber, calls);

@@ -35,24 +35,24 @@ FramePtr Picture(int width, int height, AVPixelFormat format, int align = 4)
 class CustomHookTest : public ::testing::Test
 {
 protected:
-    TCustomHook Hook(TCustomHookHandler handler)
+    CustomHookRunner Hook(CustomHookHandler handler)
     {
-        return TCustomHook(std::move(handler), [this](TLogLevel level, const std::string& text) {
+        return CustomHookRunner(std::move(handler), [this](LogLevel level, const std::string& text) {
             log.emplace_back(level, text);
         });
     }
 
     // Paints pixel (1, 1) of the bitmap white and counts the calls.
-    TCustomHookHandler Painter()
+    CustomHookHandler Painter()
     {
-        return [this](TEngineHookCall& call) {
+        return [this](EngineHookCall& call) {
             ++calls;
             std::fill_n(call.Picture->Row(1) + 3, 3, std::uint8_t{255});
         };
     }
 
     int calls = 0;
-    std::vector<std::pair<TLogLevel, std::string>> log;
+    std::vector<std::pair<LogLevel, std::string>> log;
 };
 
 TEST_F(CustomHookTest, TheBitmapGoesBackIntoPicturesOfEveryLayout)
@@ -70,7 +70,7 @@ TEST_F(CustomHookTest, TheBitmapGoesBackIntoPicturesOfEveryLayout)
     for (const Case& test : cases) {
         SCOPED_TRACE(std::to_string(test.Width) + "x" + std::to_string(test.Height));
         FramePtr picture = Picture(test.Width, test.Height, test.Format, test.Align);
-        TCustomHook hook = Hook(Painter());
+        CustomHookRunner hook = Hook(Painter());
         hook.Run(*picture, 0, 1);
         const int bytesPerPixel = test.Format == AV_PIX_FMT_BGR24 ? 3 : 1;
         const std::uint8_t* painted = picture->data[0] + picture->linesize[0] + bytesPerPixel;
@@ -89,7 +89,7 @@ TEST_F(CustomHookTest, APictureThatCannotComeBackSwitchesTheHookOff)
 {
     // The scaler reads paletted pictures but cannot write them.
     FramePtr picture = Picture(8, 6, AV_PIX_FMT_PAL8);
-    TCustomHook hook = Hook(Painter());
+    CustomHookRunner hook = Hook(Painter());
     hook.Run(*picture, 0, 1);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(hook.On());
@@ -109,7 +109,7 @@ TEST_F(CustomHookTest, APictureThatCannotBecomeABitmapSwitchesTheHookOffUncalled
     picture->height = 4;
     picture->data[0] = surface.data();
     picture->linesize[0] = 16;
-    TCustomHook hook = Hook(Painter());
+    CustomHookRunner hook = Hook(Painter());
     hook.Run(*picture, 0, 1);
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(hook.On());
@@ -120,7 +120,7 @@ TEST_F(CustomHookTest, APictureThatCannotBecomeABitmapSwitchesTheHookOffUncalled
 TEST_F(CustomHookTest, AHandlerThatThrowsSomethingElseIsLoggedToo)
 {
     FramePtr picture = Picture(8, 6, AV_PIX_FMT_YUV420P);
-    TCustomHook hook = Hook([](TEngineHookCall&) { throw 42; });
+    CustomHookRunner hook = Hook([](EngineHookCall&) { throw 42; });
     hook.Run(*picture, 0, 1);
     EXPECT_TRUE(hook.On());
     ASSERT_EQ(log.size(), 1u);

@@ -167,7 +167,7 @@ protected:
     // Converts `input` into `output` (MPEG-4 and MP2 in AVI, at a size of its own, so every picture is
     // scaled; with `filtered` through a filter chain), in this thread. The job's end, or nothing when
     // the input was refused.
-    std::optional<TTerminateInfo> Convert(const std::string& input, const std::string& output, bool filtered)
+    std::optional<TerminateInfo> Convert(const std::string& input, const std::string& output, bool filtered)
     {
         component.ClearTasks();
         terminations.clear();
@@ -176,7 +176,7 @@ protected:
             EXPECT_FALSE(component.LastError().empty());
             return std::nullopt;
         }
-        TOutputOptions options;
+        OutputOptions options;
         options.VideoCodec = "mpeg4";
         options.AudioCodec = "mp2";
         options.FrameSize = "96x64";
@@ -203,7 +203,7 @@ TEST_F(DamagedInputTest, EveryContainerCutOrFlippedConvertsWhatItCanOrFailsClean
             const std::string output = folder.File("out.avi");
             WriteTextFile(input, damage.Bytes);
             const auto started = std::chrono::steady_clock::now();
-            const std::optional<TTerminateInfo> end = Convert(input, output, ++turn % 2 == 0);
+            const std::optional<TerminateInfo> end = Convert(input, output, ++turn % 2 == 0);
             EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
             if (!end || end->Exception) {
                 ++failed;
@@ -242,14 +242,14 @@ TEST_F(DamagedInputTest, ADamagedFileBetweenTwoGoodOnesFailsAloneWithoutAFile)
         const int index = component.AddTask(input);
         ASSERT_GE(index, 0) << component.LastError();
         outputs.push_back(folder.File("out" + std::to_string(index) + ".avi"));
-        TOutputOptions options;
+        OutputOptions options;
         options.VideoCodec = "mpeg4";
         ASSERT_TRUE(component.SetOutputFile(index, outputs.back(), &options)) << component.LastError();
     }
     component.StartTask(1);
     WaitForAllDone();
 
-    const std::vector<TTerminateInfo> events = Terminations();
+    const std::vector<TerminateInfo> events = Terminations();
     ASSERT_EQ(events.size(), 4u);
     for (int good : {0, 2}) {
         EXPECT_TRUE(events[good].Finished) << events[good].ExceptionMsg;

@@ -63,8 +63,8 @@ TEST_F(FilterChainTest, TheChainDecidesTheEncodedSizeAndWhereTheBlackBarsAre)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Chain);
         ConversionRequest request = Request("chain.avi");
-        request.OutputOptions.VideoFilters = test.Chain;
-        request.OutputOptions.FrameSize = test.FrameSize;
+        request.OutputRecord.VideoFilters = test.Chain;
+        request.OutputRecord.FrameSize = test.FrameSize;
         const auto pictures = ConvertedPictures(request);
         ASSERT_EQ(pictures.size(), static_cast<std::size_t>(kPictures));
         EXPECT_EQ(pictures.front()->width, test.Width);
@@ -78,16 +78,16 @@ TEST_F(FilterChainTest, CropBandsWithTheSourceSizeStillScaleWithAndWithoutAChain
 {
     // A source with a dark band of 8 rows at its top.
     ConversionRequest banded = Request("banded.avi");
-    banded.OutputOptions.VideoCodec = "ffvhuff";
-    banded.OutputOptions.VideoFilters = "pad=176:152:0:8:black";
+    banded.OutputRecord.VideoCodec = "ffvhuff";
+    banded.OutputRecord.VideoFilters = "pad=176:152:0:8:black";
     ASSERT_TRUE(Convert(banded).Finished);
 
     for (const char* chain : {"", "null"}) {
         SCOPED_TRACE(chain);
         ConversionRequest request = Request(banded.Output, "cropped.avi");
-        request.OutputOptions.CropTop = 8;
-        request.OutputOptions.FrameSize = "176x152";
-        request.OutputOptions.VideoFilters = chain;
+        request.OutputRecord.CropTop = 8;
+        request.OutputRecord.FrameSize = "176x152";
+        request.OutputRecord.VideoFilters = chain;
         const auto pictures = ConvertedPictures(request);
         ASSERT_EQ(pictures.size(), static_cast<std::size_t>(kPictures));
         EXPECT_EQ(pictures.front()->width, 176);
@@ -122,9 +122,9 @@ TEST_F(FilterChainTest, TheChainsAspectOrElseTheAskedOneReachesTheEncoder)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Aspect);
         ConversionRequest request = Request(test.Input, "aspect.avi");
-        request.OutputOptions.VideoFilters = "pad=208:160:16:8:black";
-        request.OutputOptions.FrameSize = "176x144";
-        request.OutputOptions.AspectRatio = test.Aspect;
+        request.OutputRecord.VideoFilters = "pad=208:160:16:8:black";
+        request.OutputRecord.FrameSize = "176x144";
+        request.OutputRecord.AspectRatio = test.Aspect;
         const auto pictures = ConvertedPictures(request);
         ASSERT_FALSE(pictures.empty());
         EXPECT_EQ(av_cmp_q(pictures.front()->sample_aspect_ratio, test.Expected), 0)
@@ -149,7 +149,7 @@ TEST_F(FilterChainTest, AChainThatCannotBeBuiltEndsTheTaskWithTheReason)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Chain);
         ConversionRequest request = Request("refused.avi");
-        request.OutputOptions.VideoFilters = test.Chain;
+        request.OutputRecord.VideoFilters = test.Chain;
         const Conversion result = Convert(request);
         EXPECT_TRUE(result.Opened);
         EXPECT_FALSE(result.Finished);

@@ -48,15 +48,15 @@ void OpenEncoder(TestEngine& engine, const char* codecName, OpenedEncoder& opene
     ASSERT_NE(codec, nullptr) << codecName;
     opened.context = avcodec_alloc_context3(codec);
     AVCodecContext* context = opened.context;
-    const TOptionDefaults& store = engine.OptionStore();
-    const TEngineSettings& settings = engine.Settings();
+    const OptionDefaults& store = engine.OptionStore();
+    const EngineSettings& settings = engine.Settings();
     const bool video = codec->type == AVMEDIA_TYPE_VIDEO;
     ApplyOptions(store, context, store.CodecOptions[codec->type],
                  AV_OPT_FLAG_ENCODING_PARAM | (video ? AV_OPT_FLAG_VIDEO_PARAM : AV_OPT_FLAG_AUDIO_PARAM));
     if (video) {
         context->width = settings.FrameWidth > 0 ? settings.FrameWidth : 320;
         context->height = settings.FrameHeight > 0 ? settings.FrameHeight : 240;
-        const TRational rate = settings.FrameRate.Den > 0 ? settings.FrameRate : TRational{25, 1};
+        const Rational rate = settings.FrameRate.Den > 0 ? settings.FrameRate : Rational{25, 1};
         context->time_base = {rate.Den, rate.Num};
         context->framerate = {rate.Num, rate.Den};
         context->pix_fmt =
@@ -86,7 +86,7 @@ TEST(LibraryAcceptance, EveryBuiltinPresetConfiguresTheH264Encoder)
     const AVCodec* x264 = avcodec_find_encoder_by_name("libx264");
     ASSERT_NE(x264, nullptr);
     ASSERT_EQ(BuiltinPresets().size(), 40u);
-    for (const TOptionsPreset& preset : BuiltinPresets()) {
+    for (const OptionsPreset& preset : BuiltinPresets()) {
         SCOPED_TRACE(preset.Name);
         for (const OptionLine& line : ParseOptionText(preset.Text)) {
             for (const auto& [name, value] : TranslateOldOption(line.Name, line.Value)) {
@@ -123,7 +123,7 @@ TEST(LibraryAcceptance, EveryTargetOpensItsEncodersAndWritesItsContainer)
         SCOPED_TRACE(target.Target);
         TestEngine engine;
         engine.ApplyOption("target", target.Target);
-        const TEngineSettings& settings = engine.Settings();
+        const EngineSettings& settings = engine.Settings();
         EXPECT_EQ(settings.ForcedFormat, target.Muxer);
 
         const char* videoEncoder = settings.VideoCodecName ? settings.VideoCodecName->c_str() : "dvvideo";
@@ -140,7 +140,7 @@ TEST(LibraryAcceptance, EveryTargetOpensItsEncodersAndWritesItsContainer)
         AVFormatContext* output = nullptr;
         const std::string path = folder.File(std::string(target.Target) + ".mpg");
         ASSERT_GE(avformat_alloc_output_context2(&output, nullptr, target.Muxer, path.c_str()), 0);
-        const TOptionDefaults& store = engine.OptionStore();
+        const OptionDefaults& store = engine.OptionStore();
         ApplyOptions(store, output, store.FormatOptions, AV_OPT_FLAG_ENCODING_PARAM);
         for (AVCodecContext* encoder : {video.context, audio.context}) {
             if (!encoder)

@@ -31,7 +31,7 @@ protected:
         for (const std::string& output : outputs) {
             const int index = component.AddTask(fixtures.VideoWithAudio());
             ASSERT_GE(index, 0) << component.LastError();
-            TOutputOptions options;
+            OutputOptions options;
             options.VideoCodec = "mpeg4";
             ASSERT_TRUE(component.SetOutputFile(index, output, &options)) << component.LastError();
         }
@@ -99,7 +99,7 @@ TEST_F(OutputFailureTest, AWriteRefusedAnywhereInTheFileFailsTheJobAndTheNextCon
         SCOPED_TRACE(room);
         const std::string refused = folder.File("refused.avi");
         const std::string after = folder.File("after.avi");
-        SetOutputWriteFailure(TOutputWriteFailure{refused, AVERROR(ENOSPC), room});
+        SetOutputWriteFailure(OutputWriteFailure{refused, AVERROR(ENOSPC), room});
         ConvertClipTo({refused, after});
 
         ASSERT_EQ(terminations.size(), 3u);

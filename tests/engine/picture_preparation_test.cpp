@@ -46,10 +46,10 @@ protected:
         return ConvertedPictures(Request("plain.avi"), format);
     }
 
-    ConversionRequest Hooked(const std::string& name, TCustomHookHandler hook)
+    ConversionRequest Hooked(const std::string& name, CustomHookHandler hook)
     {
         ConversionRequest request = Request(name);
-        request.Prepare = [hook](TFFmpeg& engine) {
+        request.Prepare = [hook](Transcoder& engine) {
             engine.onCustomHook = hook;
         };
         return request;
@@ -59,8 +59,8 @@ protected:
     std::string CombedClip()
     {
         ConversionRequest request = Request("combed.avi");
-        request.OutputOptions.VideoCodec = "ffvhuff";
-        request.OutputOptions.VideoFilters = "geq=lum='if(mod(Y,2),235,16)':cb=128:cr=128";
+        request.OutputRecord.VideoCodec = "ffvhuff";
+        request.OutputRecord.VideoFilters = "geq=lum='if(mod(Y,2),235,16)':cb=128:cr=128";
         const Conversion result = Convert(request);
         EXPECT_TRUE(result.Finished) << result.Error;
         return request.Output;
@@ -71,7 +71,7 @@ TEST_F(PicturePreparationTest, AHookThatDrawsChangesEveryEncodedPicture)
 {
     std::vector<int> frameNumbers;
     std::vector<std::int64_t> times;
-    const ConversionRequest request = Hooked("drawn.avi", [&](TEngineHookCall& call) {
+    const ConversionRequest request = Hooked("drawn.avi", [&](EngineHookCall& call) {
         frameNumbers.push_back(call.FrameNumber);
         times.push_back(call.PTS);
         ASSERT_EQ(call.Picture->Width(), kWidth);
@@ -109,16 +109,16 @@ TEST_F(PicturePreparationTest, AHookThatClearsUpdateOrThrowsLeavesThePicturesAsT
     struct Case
     {
         const char* Name;
-        TCustomHookHandler Hook;
+        CustomHookHandler Hook;
     };
     const Case cases[] = {
         {"unchanged.avi",
-         [](TEngineHookCall& call) {
+         [](EngineHookCall& call) {
              PaintBlue(*call.Picture);
              call.Update = false;
          }},
         {"throwing.avi",
-         [](TEngineHookCall& call) {
+         [](EngineHookCall& call) {
              PaintBlue(*call.Picture);
              throw std::runtime_error("no brush today");
          }},
@@ -135,7 +135,7 @@ TEST_F(PicturePreparationTest, AHookThatClearsUpdateOrThrowsLeavesThePicturesAsT
 TEST_F(PicturePreparationTest, AnExceptionIsLoggedForEveryPictureAndTheConversionGoesOn)
 {
     int calls = 0;
-    const ConversionRequest request = Hooked("throwing.avi", [&](TEngineHookCall&) {
+    const ConversionRequest request = Hooked("throwing.avi", [&](EngineHookCall&) {
         ++calls;
         throw std::runtime_error("no brush today");
     });
@@ -152,7 +152,7 @@ TEST_F(PicturePreparationTest, AnExceptionIsLoggedForEveryPictureAndTheConversio
 TEST_F(PicturePreparationTest, StopHookEndsTheCallsForTheRestOfTheTask)
 {
     int calls = 0;
-    const ConversionRequest request = Hooked("stopped.avi", [&](TEngineHookCall& call) {
+    const ConversionRequest request = Hooked("stopped.avi", [&](EngineHookCall& call) {
         PaintBlue(*call.Picture);
         call.StopHook = ++calls == 3;
     });
@@ -167,8 +167,8 @@ TEST_F(PicturePreparationTest, StopHookEndsTheCallsForTheRestOfTheTask)
 
 TEST_F(PicturePreparationTest, PluginsRunOnEveryPictureBesideTheHook)
 {
-    ConversionRequest request = Hooked("plugin.avi", [](TEngineHookCall& call) { PaintBlue(*call.Picture); });
-    request.Prepare = [hooked = request.Prepare](TFFmpeg& engine) {
+    ConversionRequest request = Hooked("plugin.avi", [](EngineHookCall& call) { PaintBlue(*call.Picture); });
+    request.Prepare = [hooked = request.Prepare](Transcoder& engine) {
         hooked(engine);
         engine.ApplyOption("vhook", std::string(PAINT_HOOK) + " 235");
     };
@@ -194,8 +194,8 @@ TEST_F(PicturePreparationTest, DeinterlacingSmoothsAlternatingLinesWithoutHoldin
 {
     const std::string combed = CombedClip();
     ConversionRequest request = Request(combed, "deinterlaced.avi");
-    request.OutputOptions.VideoCodec = "ffvhuff";
-    request.OutputOptions.ExtOptions = "deinterlace=1";
+    request.OutputRecord.VideoCodec = "ffvhuff";
+    request.OutputRecord.ExtOptions = "deinterlace=1";
     const auto deinterlaced = ConvertedPictures(request);
     const auto source = DecodeVideoFile(combed);
     ASSERT_EQ(deinterlaced.size(), source.size());
@@ -208,13 +208,13 @@ TEST_F(PicturePreparationTest, DeinterlacingSmoothsAlternatingLinesWithoutHoldin
 TEST_F(PicturePreparationTest, APictureThatCannotBeDeinterlacedIsEncodedAsDecoded)
 {
     ConversionRequest packed = Request("packed.avi");
-    packed.OutputOptions.VideoCodec = "ffvhuff";
-    packed.OutputOptions.ExtOptions = "pix_fmt=rgb24";
+    packed.OutputRecord.VideoCodec = "ffvhuff";
+    packed.OutputRecord.ExtOptions = "pix_fmt=rgb24";
     ASSERT_TRUE(Convert(packed).Finished);
 
     ConversionRequest request = Request(packed.Output, "kept.avi");
-    request.OutputOptions.VideoCodec = "ffvhuff";
-    request.OutputOptions.ExtOptions = "deinterlace=1\npix_fmt=rgb24";
+    request.OutputRecord.VideoCodec = "ffvhuff";
+    request.OutputRecord.ExtOptions = "deinterlace=1\npix_fmt=rgb24";
     const Conversion result = Convert(request);
     ASSERT_TRUE(result.Finished) << result.Error;
     EXPECT_TRUE(result.Logged("Deinterlacing failed."));

@@ -17,11 +17,11 @@ protected:
     void SetUp() override
     {
         LoadMediaLibraries();
-        TInputOptions input;
+        InputOptions input;
         ASSERT_TRUE(SetUpTaskInput(engine, input, "/media/in.avi", error)) << error;
     }
 
-    bool SetUpOutput(TOutputOptions& output)
+    bool SetUpOutput(OutputOptions& output)
     {
         return SetUpTaskOutput(engine, output, "/media/out.mp4", error);
     }
@@ -33,7 +33,7 @@ protected:
 TEST_F(TaskSetupTest, TheInputRecordIsAppliedBeforeTheInputOpens)
 {
     TestEngine fresh;
-    TInputOptions input;
+    InputOptions input;
     input.ExtOptions = "VCODEC=h264\nar=22050\nvpre=slow";
     input.FileFormat = "avi";
     input.StartTime = 2'000'000;
@@ -41,7 +41,7 @@ TEST_F(TaskSetupTest, TheInputRecordIsAppliedBeforeTheInputOpens)
     ASSERT_TRUE(SetUpTaskInput(fresh, input, "/media/clip.avi", error)) << error;
 
     EXPECT_EQ(input.FileName, "/media/clip.avi");
-    const TEngineSettings& atOpen = fresh.Call("input").Settings;
+    const EngineSettings& atOpen = fresh.Call("input").Settings;
     EXPECT_EQ(fresh.Call("input").FileName, "/media/clip.avi");
     EXPECT_EQ(atOpen.VideoCodecName, "h264");
     EXPECT_EQ(atOpen.AudioSampleRate, 22050);
@@ -53,29 +53,29 @@ TEST_F(TaskSetupTest, TheInputRecordIsAppliedBeforeTheInputOpens)
 
 TEST_F(TaskSetupTest, EachTaskStartsFromTheDefaults)
 {
-    TInputOptions first;
+    InputOptions first;
     first.ExtOptions = "ar=8000\nvn\nthreads=2";
     EXPECT_FALSE(SetUpTaskInput(engine, first, "/media/a.avi", error));
     EXPECT_EQ(error, "TODO: option - threads");
 
-    TInputOptions second;
+    InputOptions second;
     ASSERT_TRUE(SetUpTaskInput(engine, second, "/media/b.avi", error));
-    const TEngineSettings& atOpen = engine.calls.back().Settings;
+    const EngineSettings& atOpen = engine.calls.back().Settings;
     EXPECT_EQ(atOpen.AudioSampleRate, 44100);
     EXPECT_FALSE(atOpen.VideoDisable);
 }
 
 TEST_F(TaskSetupTest, TheTextFillsAnEmptyCodecAndKeepsItsOwnForTheExtraStream)
 {
-    TOutputOptions onlyText;
+    OutputOptions onlyText;
     onlyText.ExtOptions = "acodec=mp2\nnewaudio=";
     ASSERT_TRUE(SetUpOutput(onlyText)) << error;
     EXPECT_EQ(engine.Call("output").Settings.AudioCodecName, "mp2");
 
     TestEngine both;
-    TInputOptions input;
+    InputOptions input;
     ASSERT_TRUE(SetUpTaskInput(both, input, "/media/in.avi", error));
-    TOutputOptions record;
+    OutputOptions record;
     record.AudioCodec = "aac";
     record.ExtOptions = "acodec=mp2\nnewaudio=";
     ASSERT_TRUE(SetUpTaskOutput(both, record, "/media/out.mp4", error)) << error;
@@ -85,7 +85,7 @@ TEST_F(TaskSetupTest, TheTextFillsAnEmptyCodecAndKeepsItsOwnForTheExtraStream)
 
 TEST_F(TaskSetupTest, RecordFieldsWinOverTheTextAndSizeAndFiltersComeLast)
 {
-    TOutputOptions output;
+    OutputOptions output;
     output.AudioSampleRate = 48000;
     output.FrameSize = "320x240";
     output.VideoFilters = "hflip";
@@ -97,7 +97,7 @@ TEST_F(TaskSetupTest, RecordFieldsWinOverTheTextAndSizeAndFiltersComeLast)
     output.ExtOptions = "ar=22050<CRLF>s=640x480<CRLF>vf=vflip<CRLF>alang=fre<CRLF>vsync=0";
     ASSERT_TRUE(SetUpOutput(output)) << error;
 
-    const TEngineSettings& atOpen = engine.Call("output").Settings;
+    const EngineSettings& atOpen = engine.Call("output").Settings;
     EXPECT_EQ(atOpen.AudioSampleRate, 48000);
     EXPECT_EQ(atOpen.FrameWidth, 320);
     EXPECT_EQ(atOpen.VideoFilters, "hflip");
@@ -111,7 +111,7 @@ TEST_F(TaskSetupTest, RecordFieldsWinOverTheTextAndSizeAndFiltersComeLast)
 
 TEST_F(TaskSetupTest, ExtraVideoStreamsTakeTheirOwnSizeAndCodec)
 {
-    TOutputOptions output;
+    OutputOptions output;
     output.VideoCodec = "mpeg4";
     output.ExtOptions = "vcodec=mpeg4\ns=640x480\nnewvideo\nvcodec=mjpeg\ns=160x120\nnewvideo";
     ASSERT_TRUE(SetUpOutput(output)) << error;
@@ -125,12 +125,12 @@ TEST_F(TaskSetupTest, ExtraVideoStreamsTakeTheirOwnSizeAndCodec)
 
 TEST_F(TaskSetupTest, ATargetRecordSetsTheDiscSettingsBeforeTheText)
 {
-    TOutputOptions output;
+    OutputOptions output;
     output.Target = 3;
     output.TVStandard = 2;
     output.ExtOptions = "b=5000000";
     ASSERT_TRUE(SetUpOutput(output)) << error;
-    const TEngineSettings& atOpen = engine.Call("output").Settings;
+    const EngineSettings& atOpen = engine.Call("output").Settings;
     EXPECT_EQ(atOpen.ForcedFormat, "dvd");
     EXPECT_EQ(atOpen.FrameHeight, 480);
     EXPECT_EQ(engine.OptionStore().CodecOptions[AVMEDIA_TYPE_VIDEO]->bit_rate, 5000000);
@@ -138,7 +138,7 @@ TEST_F(TaskSetupTest, ATargetRecordSetsTheDiscSettingsBeforeTheText)
 
 TEST_F(TaskSetupTest, AFailedOutputReturnsItsRecordToTheInitialValues)
 {
-    TOutputOptions badOption;
+    OutputOptions badOption;
     badOption.VideoCodec = "mpeg4";
     badOption.ExtOptions = "pass=3";
     EXPECT_FALSE(SetUpOutput(badOption));
@@ -146,7 +146,7 @@ TEST_F(TaskSetupTest, AFailedOutputReturnsItsRecordToTheInitialValues)
     EXPECT_TRUE(badOption.VideoCodec.empty());
 
     engine.outputOpens = false;
-    TOutputOptions refused;
+    OutputOptions refused;
     refused.AudioBitrate = 128000;
     EXPECT_FALSE(SetUpOutput(refused));
     EXPECT_EQ(error, "/media/out.mp4: Permission denied");

@@ -15,10 +15,10 @@ struct RecordedCall
 {
     std::string What; // "input", "output", "video", "audio", "subtitle"
     std::string FileName;
-    TEngineSettings Settings;
+    EngineSettings Settings;
 };
 
-class TestEngine : public TCustomFFmpeg
+class TestEngine : public TranscoderBase
 {
 public:
     bool OpenInput(const std::string& fileName) override
@@ -45,7 +45,7 @@ public:
     void NewSubtitleStream(int) override { calls.push_back({"subtitle", {}, Settings()}); }
     int InputFileCount() const override { return inputs; }
     int OutputFileCount() const override { return outputs; }
-    std::vector<TRational> InputVideoFrameRates() const override { return inputRates; }
+    std::vector<Rational> InputVideoFrameRates() const override { return inputRates; }
 
     const RecordedCall& Call(const std::string& what, int occurrence = 0) const
     {
@@ -58,7 +58,7 @@ public:
     }
 
     std::vector<RecordedCall> calls;
-    std::vector<TRational> inputRates;
+    std::vector<Rational> inputRates;
     bool inputOpens = true;
     bool outputOpens = true;
     int inputs = 0;
@@ -71,12 +71,12 @@ class LogCapture
 public:
     LogCapture()
     {
-        LoggerInstance().SetOnLog([this](const void*, std::uint32_t, TLogLevel level,
+        LoggerInstance().SetOnLog([this](const void*, std::uint32_t, LogLevel level,
                                          const std::string& text) { lines.emplace_back(level, text); });
     }
     ~LogCapture() { LoggerInstance().SetOnLog({}); }
 
-    bool Has(TLogLevel level, const std::string& text) const
+    bool Has(LogLevel level, const std::string& text) const
     {
         for (const auto& line : lines) {
             if (line.first == level && line.second == text)
@@ -85,7 +85,7 @@ public:
         return false;
     }
 
-    std::vector<std::pair<TLogLevel, std::string>> lines;
+    std::vector<std::pair<LogLevel, std::string>> lines;
 };
 
 } // namespace varno::test

@@ -46,10 +46,10 @@ protected:
 TEST_F(TranscodeTest, VideoAndAudioBecomeAnMp4WithVideoFirst)
 {
     ConversionRequest request = Request(fixtures.VideoWithAudio(), "clip.mp4");
-    request.OutputOptions.VideoCodec = "mpeg4";
-    request.OutputOptions.AudioCodec = "aac";
-    request.OutputOptions.FrameSize = "320x240";
-    request.OutputOptions.AudioSampleRate = 48000;
+    request.OutputRecord.VideoCodec = "mpeg4";
+    request.OutputRecord.AudioCodec = "aac";
+    request.OutputRecord.FrameSize = "320x240";
+    request.OutputRecord.AudioSampleRate = 48000;
     const Conversion result = Convert(request);
     ASSERT_TRUE(result.Finished) << result.Error;
     EXPECT_TRUE(result.Logged("Stream mapping:"));
@@ -79,8 +79,8 @@ TEST_F(TranscodeTest, VideoAndAudioBecomeAnMp4WithVideoFirst)
 TEST_F(TranscodeTest, TheLongerOfTwoAudioStreamsIsTaken)
 {
     ConversionRequest request = Request(fixtures.TwoAudioStreams(), "longer.m4a");
-    request.OutputOptions.AudioCodec = "aac";
-    request.OutputOptions.DisableVideo = true;
+    request.OutputRecord.AudioCodec = "aac";
+    request.OutputRecord.DisableVideo = true;
     const Conversion result = Convert(request);
     ASSERT_TRUE(result.Finished) << result.Error;
     const TrackInfo audio = Track(request.Output, "Audio");
@@ -110,8 +110,8 @@ TEST_F(TranscodeTest, SetupFailuresStopWithTheirMessage)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);
         ConversionRequest request = Request(fixtures.VideoWithAudio(), std::string(test.Name) + ".avi");
-        request.OutputOptions.ExtOptions = test.ExtOptions;
-        request.Prepare = [&](TFFmpeg& engine) {
+        request.OutputRecord.ExtOptions = test.ExtOptions;
+        request.Prepare = [&](Transcoder& engine) {
             engine.PreviewRequested = test.Preview;
         };
         const Conversion result = Convert(request);
@@ -125,7 +125,7 @@ TEST_F(TranscodeTest, SetupFailuresStopWithTheirMessage)
 TEST_F(TranscodeTest, AnUnsupportedSampleRateTakesTheClosestOne)
 {
     ConversionRequest request = Request(fixtures.VideoWithAudio(), "rate.ac3");
-    request.OutputOptions.AudioSampleRate = 8000;
+    request.OutputRecord.AudioSampleRate = 8000;
     const Conversion result = Convert(request);
     ASSERT_TRUE(result.Finished) << result.Error;
     EXPECT_TRUE(result.Logged("Requested sampling rate unsupported using closest supported (32000)"));
@@ -135,14 +135,14 @@ TEST_F(TranscodeTest, AnUnsupportedSampleRateTakesTheClosestOne)
 TEST_F(TranscodeTest, LimitsEndTheConversionEarly)
 {
     ConversionRequest timed = Request(fixtures.VideoWithAudio(), "timed.avi");
-    timed.OutputOptions.RecordingTime = 1'000'000;
+    timed.OutputRecord.RecordingTime = 1'000'000;
     const Conversion shorter = Convert(timed);
     ASSERT_TRUE(shorter.Finished) << shorter.Error;
     EXPECT_NEAR(Number(Track(timed.Output, "Video"), "Duration"), 1.0, 0.05);
     EXPECT_NEAR(static_cast<double>(shorter.Reports.back().Time) / 1e6, 1.0, 0.1);
 
     ConversionRequest counted = Request(fixtures.VideoWithAudio(), "counted.avi");
-    counted.OutputOptions.ExtOptions = "vframes=10\nan";
+    counted.OutputRecord.ExtOptions = "vframes=10\nan";
     const Conversion tenFrames = Convert(counted);
     ASSERT_TRUE(tenFrames.Finished) << tenFrames.Error;
     EXPECT_EQ(Number(Track(counted.Output, "Video"), "FrameCount"), 10);
@@ -151,9 +151,9 @@ TEST_F(TranscodeTest, LimitsEndTheConversionEarly)
 TEST_F(TranscodeTest, AStopRequestLeavesAPlayableFile)
 {
     ConversionRequest request = Request(fixtures.VideoWithAudio(), "stopped.mp4");
-    request.OutputOptions.VideoCodec = "mpeg4";
-    request.OutputOptions.AudioCodec = "aac";
-    request.OnReport = [](TFFmpeg& engine, const TProgressReport& report) {
+    request.OutputRecord.VideoCodec = "mpeg4";
+    request.OutputRecord.AudioCodec = "aac";
+    request.OnReport = [](Transcoder& engine, const ProgressReport& report) {
         if (report.FrameNumber > 12)
             engine.RequestStop();
     };
@@ -207,7 +207,7 @@ TEST_F(TranscodeTest, ATruncatedInputConvertsWhatItHas)
 TEST_F(TranscodeTest, AnEncoderRefusingItsParametersLeavesNoEmptyFile)
 {
     ConversionRequest request = Request(fixtures.OddFrameSize(), "odd.mp4");
-    request.OutputOptions.VideoCodec = "libx264";
+    request.OutputRecord.VideoCodec = "libx264";
     const Conversion result = Convert(request);
     EXPECT_TRUE(result.Opened) << result.Error;
     EXPECT_EQ(result.Error.rfind("Error while opening encoder for output stream #0.0 (Video)", 0), 0u)
@@ -218,17 +218,17 @@ TEST_F(TranscodeTest, AnEncoderRefusingItsParametersLeavesNoEmptyFile)
 TEST_F(TranscodeTest, TooFewFramesAtTheTargetRateAreDroppedUnlessSyncIsOff)
 {
     ConversionRequest dropping = Request(fixtures.NtscRate(), "dropping.avi");
-    dropping.OutputOptions.FrameRate = "25";
-    dropping.OutputOptions.VideoCodec = "mpeg4";
+    dropping.OutputRecord.FrameRate = "25";
+    dropping.OutputRecord.VideoCodec = "mpeg4";
     const Conversion dropped = Convert(dropping);
     ASSERT_TRUE(dropped.Finished) << dropped.Error;
     EXPECT_NE(dropped.Reports.back().Line.find(" dup=0 drop="), std::string::npos)
         << dropped.Reports.back().Line;
 
     ConversionRequest passing = Request(fixtures.NtscRate(), "passing.avi");
-    passing.OutputOptions.FrameRate = "25";
-    passing.OutputOptions.VideoCodec = "mpeg4";
-    passing.OutputOptions.VideoSyncMethod = 0;
+    passing.OutputRecord.FrameRate = "25";
+    passing.OutputRecord.VideoCodec = "mpeg4";
+    passing.OutputRecord.VideoSyncMethod = 0;
     const Conversion kept = Convert(passing);
     ASSERT_TRUE(kept.Finished) << kept.Error;
     EXPECT_EQ(kept.Reports.back().Line.find("drop="), std::string::npos) << kept.Reports.back().Line;
@@ -262,8 +262,8 @@ TEST_F(TranscodeTest, TheLastPictureKeepsItsDisplayTime)
         WriteMediaFile(input, recipe);
 
         ConversionRequest request = Request(input, c.output);
-        request.OutputOptions.VideoCodec = "mpeg4";
-        request.OutputOptions.FrameRate = "29.97";
+        request.OutputRecord.VideoCodec = "mpeg4";
+        request.OutputRecord.FrameRate = "29.97";
         const Conversion result = Convert(request);
         ASSERT_TRUE(result.Finished) << result.Error;
         const double source = Number(Track(input, "Video"), "Duration");
@@ -275,8 +275,8 @@ TEST_F(TranscodeTest, TheLastPictureKeepsItsDisplayTime)
 TEST_F(TranscodeTest, FortyEightKilohertzStereoBecomesMonoAtCdRate)
 {
     ConversionRequest request = Request(fixtures.NtscRate(), "mono.mp3");
-    request.OutputOptions.AudioSampleRate = 44100;
-    request.OutputOptions.AudioChannels = 1;
+    request.OutputRecord.AudioSampleRate = 44100;
+    request.OutputRecord.AudioChannels = 1;
     const Conversion result = Convert(request);
     ASSERT_TRUE(result.Finished) << result.Error;
     const TrackInfo audio = Track(request.Output, "Audio");
@@ -299,10 +299,10 @@ TEST_F(TranscodeTest, AudioStartingLateIsPaddedWithSilenceWhenSyncIsOn)
     WriteMediaFile(input, recipe);
 
     ConversionRequest request = Request(input, "synced.mp4");
-    request.OutputOptions.VideoCodec = "mpeg4";
-    request.OutputOptions.AudioCodec = "aac";
-    request.OutputOptions.AudioSyncMethod = 1;
-    request.Prepare = [](TFFmpeg& engine) {
+    request.OutputRecord.VideoCodec = "mpeg4";
+    request.OutputRecord.AudioCodec = "aac";
+    request.OutputRecord.AudioSyncMethod = 1;
+    request.Prepare = [](Transcoder& engine) {
         engine.Settings().Verbose = 3;
     };
     const Conversion result = Convert(request);
@@ -323,8 +323,8 @@ TEST_F(TranscodeTest, AStartTimeSeeksFromTheContainersOwnStart)
     WriteMediaFile(input, recipe);
 
     ConversionRequest request = Request(input, "from_one.avi");
-    request.InputOptions.StartTime = 1'000'000;
-    request.OutputOptions.VideoCodec = "mpeg4";
+    request.InputRecord.StartTime = 1'000'000;
+    request.OutputRecord.VideoCodec = "mpeg4";
     const Conversion result = Convert(request);
     ASSERT_TRUE(result.Finished) << result.Error;
     EXPECT_NEAR(Number(Track(request.Output, "Video"), "Duration"), 2.0, 0.1);
@@ -333,8 +333,8 @@ TEST_F(TranscodeTest, AStartTimeSeeksFromTheContainersOwnStart)
 TEST_F(TranscodeTest, FromAStartTimeOnlyTheRestOfTheInputIsExpected)
 {
     ConversionRequest request = Request(fixtures.VideoWithAudio(), "from_half.avi");
-    request.InputOptions.StartTime = 500'000;
-    request.OutputOptions.VideoCodec = "mpeg4";
+    request.InputRecord.StartTime = 500'000;
+    request.OutputRecord.VideoCodec = "mpeg4";
     const Conversion result = Convert(request);
     ASSERT_TRUE(result.Finished) << result.Error;
     ASSERT_FALSE(result.Reports.empty());
@@ -345,7 +345,7 @@ TEST_F(TranscodeTest, FromAStartTimeOnlyTheRestOfTheInputIsExpected)
 TEST_F(TranscodeTest, TheSizeLimitEndsTheConversionOnceReached)
 {
     ConversionRequest request = Request(fixtures.VideoWithAudio(), "limited.avi");
-    request.OutputOptions.ExtOptions = "fs=20000";
+    request.OutputRecord.ExtOptions = "fs=20000";
     const Conversion result = Convert(request);
     ASSERT_TRUE(result.Finished) << result.Error;
     const auto size = std::filesystem::file_size(request.Output);
@@ -358,8 +358,8 @@ TEST_F(TranscodeTest, StreamCopyStartsAtAKeyFrameUnlessAskedOtherwise)
 {
     auto copiedFrames = [&](const char* name, const char* options) {
         ConversionRequest request = Request(fixtures.VideoWithAudio(), name);
-        request.OutputOptions.ExtOptions = options;
-        request.OutputOptions.StartTime = 200'000;
+        request.OutputRecord.ExtOptions = options;
+        request.OutputRecord.StartTime = 200'000;
         const Conversion result = Convert(request);
         EXPECT_TRUE(result.Finished) << result.Error;
         return VideoPackets(request.Output);
@@ -376,9 +376,9 @@ TEST_F(TranscodeTest, TwoPassesShareTheirStatistics)
     const std::string prefix = folder.File("stats");
     for (const char* pass : {"1", "2"}) {
         ConversionRequest request = Request(fixtures.VideoWithAudio(), std::string("pass") + pass + ".avi");
-        request.OutputOptions.VideoCodec = "mpeg4";
-        request.OutputOptions.VideoBitrate = 300000;
-        request.OutputOptions.ExtOptions = std::string("an\npass=") + pass + "\npasslogfile=" + prefix;
+        request.OutputRecord.VideoCodec = "mpeg4";
+        request.OutputRecord.VideoBitrate = 300000;
+        request.OutputRecord.ExtOptions = std::string("an\npass=") + pass + "\npasslogfile=" + prefix;
         const Conversion result = Convert(request);
         ASSERT_TRUE(result.Finished) << pass << ": " << result.Error;
     }
@@ -392,7 +392,7 @@ TEST_F(TranscodeTest, SubtitlesAreReencodedWithTheirTiming)
     WriteTextFile(input, "1\n00:00:00,500 --> 00:00:01,500\nFirst line\n\n2\n00:00:02,000 --> 00:00:03,250\n"
                          "Second line\n\n");
     ConversionRequest request = Request(input, "lines.ass");
-    request.OutputOptions.SubtitleCodec = "ass";
+    request.OutputRecord.SubtitleCodec = "ass";
     const Conversion result = Convert(request);
     ASSERT_TRUE(result.Finished) << result.Error;
     const std::string written = ReadTextFile(request.Output);

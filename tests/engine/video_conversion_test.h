@@ -30,9 +30,9 @@ protected:
         ConversionRequest request;
         request.Input = input;
         request.Output = folder.File(outputName);
-        request.OutputOptions.VideoCodec = "mpeg4";
-        request.OutputOptions.DisableAudio = true;
-        request.OutputOptions.ExtOptions = "qscale=2";
+        request.OutputRecord.VideoCodec = "mpeg4";
+        request.OutputRecord.DisableAudio = true;
+        request.OutputRecord.ExtOptions = "qscale=2";
         return request;
     }
 

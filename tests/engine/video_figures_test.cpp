@@ -18,7 +18,7 @@ namespace {
 
 TEST(VideoFiguresTest, TheStatisticsLineHasEveryFieldInItsPlace)
 {
-    TVideoStatsLine line;
+    VideoStatsLine line;
     line.Frame = 3;
     line.Quality = 2.5f * FF_QP2LAMBDA;
     line.FrameBytes = 1000;
@@ -41,7 +41,7 @@ TEST(VideoFiguresTest, TheStatisticsLineHasEveryFieldInItsPlace)
 
 TEST(VideoFiguresTest, TheHistogramShowsLogarithmicCountsOfTheFirst32Quantisers)
 {
-    TQpHistogram histogram{};
+    QuantiserHistogram histogram{};
     std::string text;
     for (int report = 0; report < 3; ++report)
         text = CountQuantiser(histogram, 4.4f);
@@ -59,10 +59,10 @@ TEST(VideoFiguresTest, TheHistogramShowsLogarithmicCountsOfTheFirst32Quantisers)
 
 TEST(VideoFiguresTest, PsnrComesFromTheSquaredErrorsOfEachPlaneAndOfAll)
 {
-    TCodedPicture coded;
+    CodedPictureInfo coded;
     coded.ErrorCount = 3;
     coded.Errors = {6502500, 0, 650250, 0}; // Y: a mean squared error of a hundredth of 255²
-    TPlaneErrors errors;
+    PlaneErrors errors;
     errors.Add(coded, PlaneSamples(100, 100, AV_PIX_FMT_YUV420P));
     EXPECT_DOUBLE_EQ(errors.Samples[1], 2500);
     EXPECT_NEAR(Psnr(errors.Error[0], errors.Samples[0]), 10 * std::log10(255.0 * 255.0 / 650.25), 1e-9);
@@ -80,7 +80,7 @@ TEST(VideoFiguresTest, ThePacketsQualityFiguresAreReadWithTheirErrors)
     stats[5] = 3;
     for (int plane = 0; plane < 3; ++plane)
         AV_WL64(stats + 8 + 8 * plane, 1000u * (plane + 1));
-    const TCodedPicture coded = CodedPicture(*packet);
+    const CodedPictureInfo coded = CodedPicture(*packet);
     EXPECT_TRUE(coded.Known);
     EXPECT_FLOAT_EQ(coded.Quality, 5 * FF_QP2LAMBDA);
     EXPECT_EQ(coded.Type, AV_PICTURE_TYPE_B);

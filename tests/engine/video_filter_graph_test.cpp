@@ -11,9 +11,9 @@ namespace {
 
 constexpr AVRational kTimeBase{1, 25};
 
-TPictureSource Source(int width, int height, AVPixelFormat format = AV_PIX_FMT_YUV420P)
+PictureSource Source(int width, int height, AVPixelFormat format = AV_PIX_FMT_YUV420P)
 {
-    TPictureSource source;
+    PictureSource source;
     source.Width = width;
     source.Height = height;
     source.PixelFormat = format;
@@ -22,9 +22,9 @@ TPictureSource Source(int width, int height, AVPixelFormat format = AV_PIX_FMT_Y
 }
 
 // Crop 8 rows off the top, scale to 88 x 72, pad to 100 x 80 with the picture at (6, 4).
-TVideoChain Chain()
+VideoChain Chain()
 {
-    TVideoChain chain;
+    VideoChain chain;
     chain.Bands.Top = 8;
     chain.Width = 88;
     chain.Height = 72;
@@ -34,7 +34,7 @@ TVideoChain Chain()
 }
 
 // The one picture the chain hands out for `picture`.
-FramePtr Filtered(TVideoFilterGraph& graph, const AVFrame& picture, std::int64_t time, std::int64_t& outTime)
+FramePtr Filtered(VideoFilterGraph& graph, const AVFrame& picture, std::int64_t time, std::int64_t& outTime)
 {
     graph.Push(&picture, time);
     FramePtr filtered(av_frame_alloc());
@@ -47,7 +47,7 @@ FramePtr Filtered(TVideoFilterGraph& graph, const AVFrame& picture, std::int64_t
 
 TEST(VideoFilterGraphTest, PicturesOfAnySizeOrFormatLeaveAtTheChainsSizeWithTheirTimes)
 {
-    TVideoFilterGraph graph(Source(176, 144), Chain());
+    VideoFilterGraph graph(Source(176, 144), Chain());
     EXPECT_EQ(graph.Width(), 100);
     EXPECT_EQ(graph.Height(), 80);
     struct Case
@@ -85,10 +85,10 @@ TEST(VideoFilterGraphTest, PicturesOfAnySizeOrFormatLeaveAtTheChainsSizeWithThei
 
 TEST(VideoFilterGraphTest, APictureWithoutTimeTakesTheOneItCameWith)
 {
-    TVideoChain chain = Chain();
+    VideoChain chain = Chain();
     chain.Bands = {};
     chain.Text.clear();
-    TVideoFilterGraph graph(Source(88, 72), chain);
+    VideoFilterGraph graph(Source(88, 72), chain);
     const FramePtr picture = GradientPicture(88, 72, AV_PIX_FMT_YUV420P, 0);
     graph.Push(picture.get(), AV_NOPTS_VALUE);
     FramePtr filtered(av_frame_alloc());
@@ -99,10 +99,10 @@ TEST(VideoFilterGraphTest, APictureWithoutTimeTakesTheOneItCameWith)
 
 TEST(VideoFilterGraphTest, AChainThatCannotBeBuiltNamesTheReason)
 {
-    TVideoChain chain = Chain();
+    VideoChain chain = Chain();
     chain.Text = "pad=10:10";
     try {
-        TVideoFilterGraph graph(Source(176, 144), chain);
+        VideoFilterGraph graph(Source(176, 144), chain);
         FAIL() << "built";
     } catch (const FFmpegException& error) {
         EXPECT_EQ(std::string(error.what()),

@@ -33,13 +33,13 @@ struct HandedPicture
 class PathRun
 {
 public:
-    PathRun(const EncoderRecipe& recipe, const TVideoPathSettings& settings, int inputWidth = 176,
+    PathRun(const EncoderRecipe& recipe, const VideoPathSettings& settings, int inputWidth = 176,
             int inputHeight = 144, AVPixelFormat inputFormat = AV_PIX_FMT_YUV420P)
         : encoder(OpenVideoEncoder(recipe))
     {
-        path = std::make_unique<TVideoPath>(
+        path = std::make_unique<VideoPath>(
             encoder.get(), output.Stream(), inputWidth, inputHeight, inputFormat, settings,
-            [this](TLogLevel level, const std::string& text) { messages.emplace_back(level, text); },
+            [this](LogLevel level, const std::string& text) { messages.emplace_back(level, text); },
             packets.Writer(), totals);
         path->onPreview = [this](const AVFrame& picture) {
             handed.push_back({picture.width, picture.height, picture.data[0], picture.interlaced_frame,
@@ -52,7 +52,7 @@ public:
         path->EncodePicture(picture, seconds, quality, stop);
     }
 
-    int Count(TLogLevel level, const std::string& text) const
+    int Count(LogLevel level, const std::string& text) const
     {
         return static_cast<int>(std::count(messages.begin(), messages.end(), std::make_pair(level, text)));
     }
@@ -63,11 +63,11 @@ public:
     CodecContextPtr encoder;
     OutputStream output;
     PacketLog packets;
-    TTranscodeTotals totals;
-    std::vector<std::pair<TLogLevel, std::string>> messages;
+    TranscodeTotals totals;
+    std::vector<std::pair<LogLevel, std::string>> messages;
     std::vector<HandedPicture> handed;
     std::atomic<bool> stop{false};
-    std::unique_ptr<TVideoPath> path;
+    std::unique_ptr<VideoPath> path;
 };
 
 std::vector<double> NtscTimes(int count)
@@ -97,13 +97,13 @@ void ExpectLightEdges(const AVFrame& picture)
     EXPECT_GT(ColumnLuma(picture, picture.width - 1), 70);
 }
 
-class VideoPath : public ::testing::Test
+class VideoPathTest : public ::testing::Test
 {
 protected:
     void SetUp() override { LoadMediaLibraries(); }
 };
 
-TEST_F(VideoPath, SyncDropsAndDuplicatesPicturesToKeepTheEncodersRate)
+TEST_F(VideoPathTest, SyncDropsAndDuplicatesPicturesToKeepTheEncodersRate)
 {
     struct Case
     {
@@ -133,7 +133,7 @@ TEST_F(VideoPath, SyncDropsAndDuplicatesPicturesToKeepTheEncodersRate)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TVideoPathSettings settings;
+        VideoPathSettings settings;
         settings.SyncMethod = c.method;
         settings.FormatAllowsVariableRate = c.variableRateFormat;
         settings.Verbose = c.verbose;
@@ -157,7 +157,7 @@ TEST_F(VideoPath, SyncDropsAndDuplicatesPicturesToKeepTheEncodersRate)
     }
 }
 
-TEST_F(VideoPath, TheFrameLimitAndAStopCutTheCopies)
+TEST_F(VideoPathTest, TheFrameLimitAndAStopCutTheCopies)
 {
     struct Case
     {
@@ -174,7 +174,7 @@ TEST_F(VideoPath, TheFrameLimitAndAStopCutTheCopies)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TVideoPathSettings settings;
+        VideoPathSettings settings;
         settings.SyncMethod = 1;
         settings.MaxFrames = c.maxFrames;
         PathRun run(EncoderRecipe{}, settings);
@@ -190,7 +190,7 @@ TEST_F(VideoPath, TheFrameLimitAndAStopCutTheCopies)
 }
 
 // The last picture is repeated until the pictures' end as the sync method repeats a picture before a gap.
-TEST_F(VideoPath, TheLastPictureLastsUntilThePicturesEnd)
+TEST_F(VideoPathTest, TheLastPictureLastsUntilThePicturesEnd)
 {
     struct Case
     {
@@ -221,7 +221,7 @@ TEST_F(VideoPath, TheLastPictureLastsUntilThePicturesEnd)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TVideoPathSettings settings;
+        VideoPathSettings settings;
         settings.SyncMethod = c.method;
         settings.FormatAllowsVariableRate = c.variableRateFormat;
         settings.MaxFrames = c.maxFrames;
@@ -242,12 +242,12 @@ TEST_F(VideoPath, TheLastPictureLastsUntilThePicturesEnd)
     }
 }
 
-TEST_F(VideoPath, CropAndScaleGiveTheEncoderItsOwnSizeAndFormat)
+TEST_F(VideoPathTest, CropAndScaleGiveTheEncoderItsOwnSizeAndFormat)
 {
     struct Case
     {
         const char* name;
-        TCropBands bands;
+        CropBands bands;
         int encoderWidth, encoderHeight;
         AVPixelFormat inputFormat;
         bool pictureHandedAsIs; // no scaler, no copy
@@ -261,7 +261,7 @@ TEST_F(VideoPath, CropAndScaleGiveTheEncoderItsOwnSizeAndFormat)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TVideoPathSettings settings;
+        VideoPathSettings settings;
         settings.CropTop = c.bands.Top;
         settings.CropBottom = c.bands.Bottom;
         settings.CropLeft = c.bands.Left;
@@ -295,7 +295,7 @@ TEST_F(VideoPath, CropAndScaleGiveTheEncoderItsOwnSizeAndFormat)
 
 // Whoever is handed a picture (the encoder holding it back for B-frames, the preview) may keep a
 // reference to it; the next picture must not be scaled or copied over it.
-TEST_F(VideoPath, HandedPicturesStayIntactWhileReferenced)
+TEST_F(VideoPathTest, HandedPicturesStayIntactWhileReferenced)
 {
     struct Case
     {
@@ -304,7 +304,7 @@ TEST_F(VideoPath, HandedPicturesStayIntactWhileReferenced)
     };
     for (const Case& c : {Case{"scaled", 320, 240}, Case{"crop copied to an aligned picture", 160, 112}}) {
         SCOPED_TRACE(c.name);
-        TVideoPathSettings settings;
+        VideoPathSettings settings;
         settings.CropTop = settings.CropBottom = 16;
         settings.CropLeft = settings.CropRight = 8;
         EncoderRecipe recipe;
@@ -330,13 +330,13 @@ TEST_F(VideoPath, HandedPicturesStayIntactWhileReferenced)
     }
 }
 
-TEST_F(VideoPath, ASizeChangeKeepsTheCropInProportionAndRebuildsTheScaler)
+TEST_F(VideoPathTest, ASizeChangeKeepsTheCropInProportionAndRebuildsTheScaler)
 {
     struct Case
     {
         int width, height;
         AVPixelFormat format;
-        TCropBands bands;     // where the first bands fall on the new size
+        CropBands bands;     // where the first bands fall on the new size
         const char* newShape; // as the message names it
     };
     const Case cases[] = {
@@ -350,8 +350,8 @@ TEST_F(VideoPath, ASizeChangeKeepsTheCropInProportionAndRebuildsTheScaler)
     recipe.Height = 240;
     recipe.Flags = AV_CODEC_FLAG_QSCALE;
     recipe.GlobalQuality = 2 * FF_QP2LAMBDA; // fine enough to compare pictures
-    auto settingsWith = [](const TCropBands& bands) {
-        TVideoPathSettings settings;
+    auto settingsWith = [](const CropBands& bands) {
+        VideoPathSettings settings;
         settings.CropTop = bands.Top;
         settings.CropBottom = bands.Bottom;
         settings.CropLeft = bands.Left;
@@ -395,9 +395,9 @@ TEST_F(VideoPath, ASizeChangeKeepsTheCropInProportionAndRebuildsTheScaler)
     }
 }
 
-TEST_F(VideoPath, ASizeChangeWithoutAScalerEndsTheTask)
+TEST_F(VideoPathTest, ASizeChangeWithoutAScalerEndsTheTask)
 {
-    PathRun run(EncoderRecipe{}, TVideoPathSettings{});
+    PathRun run(EncoderRecipe{}, VideoPathSettings{});
     run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, 0), 0);
     try {
         run.Encode(*GradientPicture(352, 288, AV_PIX_FMT_YUV420P, 1), 0.04);
@@ -409,11 +409,11 @@ TEST_F(VideoPath, ASizeChangeWithoutAScalerEndsTheTask)
     EXPECT_EQ(run.path->FramesWritten(), 1);
 }
 
-TEST_F(VideoPath, APictureThatCannotBeCroppedIsSkippedOrEndsTheTask)
+TEST_F(VideoPathTest, APictureThatCannotBeCroppedIsSkippedOrEndsTheTask)
 {
     for (const bool exitOnError : {false, true}) {
         SCOPED_TRACE(exitOnError ? "exit on error" : "go on");
-        TVideoPathSettings settings;
+        VideoPathSettings settings;
         settings.CropTop = settings.CropBottom = settings.CropLeft = settings.CropRight = 8;
         settings.ExitOnError = exitOnError;
         EncoderRecipe recipe;
@@ -439,7 +439,7 @@ TEST_F(VideoPath, APictureThatCannotBeCroppedIsSkippedOrEndsTheTask)
     }
 }
 
-TEST_F(VideoPath, FlushWritesThePacketsTheEncoderHeldBack)
+TEST_F(VideoPathTest, FlushWritesThePacketsTheEncoderHeldBack)
 {
     struct Case
     {
@@ -451,7 +451,7 @@ TEST_F(VideoPath, FlushWritesThePacketsTheEncoderHeldBack)
         EncoderRecipe recipe;
         recipe.Codec = c.codec;
         recipe.BFrames = c.bFrames;
-        PathRun run(recipe, TVideoPathSettings{});
+        PathRun run(recipe, VideoPathSettings{});
         constexpr int kPictures = 12;
         for (int k = 0; k < kPictures; ++k)
             run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, k), k / 25.0);
@@ -477,11 +477,11 @@ TEST_F(VideoPath, FlushWritesThePacketsTheEncoderHeldBack)
     }
 }
 
-TEST_F(VideoPath, PassOneAppendsTheEncoderStatisticsToTheLog)
+TEST_F(VideoPathTest, PassOneAppendsTheEncoderStatisticsToTheLog)
 {
     TempFolder folder;
     const std::string logName = folder.File("pass-0.log");
-    TVideoPathSettings settings;
+    VideoPathSettings settings;
     settings.PassOneLog = std::fopen(logName.c_str(), "wb");
     ASSERT_NE(settings.PassOneLog, nullptr);
     EncoderRecipe recipe;
@@ -500,7 +500,7 @@ TEST_F(VideoPath, PassOneAppendsTheEncoderStatisticsToTheLog)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 10); // one line per coded picture
 }
 
-TEST_F(VideoPath, LastQualityIsTheQualityOfTheLastCodedPicture)
+TEST_F(VideoPathTest, LastQualityIsTheQualityOfTheLastCodedPicture)
 {
     struct Case
     {
@@ -517,7 +517,7 @@ TEST_F(VideoPath, LastQualityIsTheQualityOfTheLastCodedPicture)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TVideoPathSettings settings;
+        VideoPathSettings settings;
         settings.SameQuality = c.sameQuality;
         EncoderRecipe recipe;
         recipe.Flags = AV_CODEC_FLAG_QSCALE;
@@ -530,7 +530,7 @@ TEST_F(VideoPath, LastQualityIsTheQualityOfTheLastCodedPicture)
     }
 }
 
-TEST_F(VideoPath, InterlacingAndPictureTypeReachTheEncoder)
+TEST_F(VideoPathTest, InterlacingAndPictureTypeReachTheEncoder)
 {
     struct Case
     {
@@ -550,7 +550,7 @@ TEST_F(VideoPath, InterlacingAndPictureTypeReachTheEncoder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TVideoPathSettings settings;
+        VideoPathSettings settings;
         settings.TopFieldFirst = c.topFieldFirstSetting;
         settings.MeThreshold = c.meThreshold;
         EncoderRecipe recipe;
@@ -569,9 +569,9 @@ TEST_F(VideoPath, InterlacingAndPictureTypeReachTheEncoder)
     }
 }
 
-TEST_F(VideoPath, ARawPictureFormatTakesThePictureAsItsPacket)
+TEST_F(VideoPathTest, ARawPictureFormatTakesThePictureAsItsPacket)
 {
-    TVideoPathSettings settings;
+    VideoPathSettings settings;
     settings.RawPictureFormat = true;
     settings.CropTop = settings.CropBottom = 16;
     settings.CropLeft = settings.CropRight = 8;
@@ -604,9 +604,9 @@ TEST(VideoCropBands, FollowTheFirstProportionsRoundedDownToEven)
 {
     struct Case
     {
-        TCropBands first;
+        CropBands first;
         int width, height;
-        TCropBands expected;
+        CropBands expected;
     };
     const Case cases[] = {
         {{16, 16, 8, 8}, 352, 288, {32, 32, 16, 16}},
@@ -615,7 +615,7 @@ TEST(VideoCropBands, FollowTheFirstProportionsRoundedDownToEven)
         {{0, 0, 0, 0}, 352, 288, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        const TCropBands bands = ProportionalBands(c.first, 176, 144, c.width, c.height);
+        const CropBands bands = ProportionalBands(c.first, 176, 144, c.width, c.height);
         EXPECT_EQ(bands.Top, c.expected.Top);
         EXPECT_EQ(bands.Bottom, c.expected.Bottom);
         EXPECT_EQ(bands.Left, c.expected.Left);

@@ -105,7 +105,7 @@ TEST_F(VideoStatisticsTest, TheStatisticsFileHasALinePerPictureWithItsFigures)
         SCOPED_TRACE(withPsnr ? "with PSNR" : "without PSNR");
         ConversionRequest request = Request(withPsnr ? "psnr.avi" : "plain.avi");
         const std::string statsFile = folder.File(withPsnr ? "psnr.log" : "plain.log");
-        request.OutputOptions.ExtOptions =
+        request.OutputRecord.ExtOptions =
             std::string("qscale=2\nvstats_file=") + statsFile + (withPsnr ? "\npsnr=1" : "");
         const auto encoded = ConvertedPictures(request);
         const std::vector<StoredPacket> packets = VideoPacketsOf(request.Output);
@@ -142,7 +142,7 @@ TEST_F(VideoStatisticsTest, TheStatisticsFileHasALinePerPictureWithItsFigures)
 TEST_F(VideoStatisticsTest, AStatisticsFileThatCannotBeOpenedEndsTheTask)
 {
     ConversionRequest request = Request("stats.avi");
-    request.OutputOptions.ExtOptions = "vstats_file=" + folder.File("missing/stats.log");
+    request.OutputRecord.ExtOptions = "vstats_file=" + folder.File("missing/stats.log");
     const Conversion result = Convert(request);
     EXPECT_FALSE(result.Finished);
     EXPECT_EQ(result.Error, "fopen fail: " + folder.File("missing/stats.log"));
@@ -151,11 +151,11 @@ TEST_F(VideoStatisticsTest, AStatisticsFileThatCannotBeOpenedEndsTheTask)
 TEST_F(VideoStatisticsTest, TheReportCountsTheLatestQuantiserAtEachReport)
 {
     ConversionRequest request = Request("histogram.avi");
-    request.OutputOptions.ExtOptions = "qscale=4\nqphist=1";
+    request.OutputRecord.ExtOptions = "qscale=4\nqphist=1";
     const Conversion result = Convert(request);
     ASSERT_TRUE(result.Finished) << result.Error;
     std::array<int, 52> counts{};
-    for (const TProgressReport& report : result.Reports)
+    for (const ProgressReport& report : result.Reports)
         counts[static_cast<std::size_t>(std::lrint(report.Quality))] += 1;
     std::string expected;
     for (std::size_t quantiser = 0; quantiser < 32; ++quantiser)
@@ -169,7 +169,7 @@ TEST_F(VideoStatisticsTest, TheReportShowsThePsnrOfTheLastPictureAndAtTheEndOfAl
 {
     const auto given = DecodeVideoFile(fixtures.VideoWithAudio());
     ConversionRequest request = Request("psnr.avi");
-    request.OutputOptions.ExtOptions = "qscale=4\npsnr=1";
+    request.OutputRecord.ExtOptions = "qscale=4\npsnr=1";
     const Conversion result = Convert(request);
     ASSERT_TRUE(result.Finished) << result.Error;
     const auto encoded = DecodeVideoFile(request.Output);
@@ -186,7 +186,7 @@ TEST_F(VideoStatisticsTest, TheReportShowsThePsnrOfTheLastPictureAndAtTheEndOfAl
     EXPECT_LT(all, std::max({y, u, v}) + 0.01);
 
     // A report during the conversion shows the picture written last.
-    for (const TProgressReport& report : result.Reports) {
+    for (const ProgressReport& report : result.Reports) {
         if (report.Last || report.FrameNumber == 0)
             continue;
         ASSERT_TRUE(std::regex_search(report.Line, match, piece)) << report.Line;

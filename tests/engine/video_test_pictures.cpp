@@ -16,7 +16,7 @@ void Check(int result, const std::string& step)
 }
 
 namespace {
-bool InBand(int x, int y, int width, int height, const TCropBands& bands)
+bool InBand(int x, int y, int width, int height, const CropBands& bands)
 {
     return y < bands.Top || y >= height - bands.Bottom || x < bands.Left || x >= width - bands.Right;
 }
@@ -65,7 +65,7 @@ OutputStream::~OutputStream()
     avformat_free_context(context_);
 }
 
-FramePtr GradientPicture(int width, int height, AVPixelFormat format, int index, const TCropBands& darkBands)
+FramePtr GradientPicture(int width, int height, AVPixelFormat format, int index, const CropBands& darkBands)
 {
     FramePtr picture = BlankPicture(width, height, AV_PIX_FMT_YUV420P);
     for (int y = 0; y < height; ++y) {

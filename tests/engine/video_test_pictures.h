@@ -53,7 +53,7 @@ constexpr int kLightLumaMin = 100; // the moving gradient stays between 100 and 
 
 // Picture number `index` of a moving gradient, with flat dark bands of the given widths at its edges.
 FramePtr GradientPicture(int width, int height, AVPixelFormat format, int index,
-                         const TCropBands& darkBands = {});
+                         const CropBands& darkBands = {});
 
 // Collects what a path writes, as the muxer would take it.
 class PacketLog

@@ -111,7 +111,7 @@ TEST_F(VocabularyTest, AcceptedValuesSetTheirSettings)
     EXPECT_EQ(engine.Settings().Metadata,
               (std::vector<std::pair<std::string, std::string>>{{"title", "a=b"}}));
     engine.ApplyOption("map", "0.1:0x1.010");
-    const TStreamMap map = engine.Settings().StreamMaps.at(0);
+    const StreamMap map = engine.Settings().StreamMaps.at(0);
     EXPECT_EQ(std::tie(map.FileIndex, map.StreamIndex, map.SyncFileIndex, map.SyncStreamIndex),
               std::make_tuple(0, 1, 1, 8));
     engine.ApplyOption("map", "1.0");

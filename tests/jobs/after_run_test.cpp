@@ -34,7 +34,7 @@ TEST_F(JobRunTest, TwoCheckedJobsRunTheAfterRunActionsOnceAfterTheSecond)
     RecordingShutdown shutdown(log);
     const AfterRunChoices choices{true, true};
     // As the window does it: the run's end is handled on the main thread.
-    const auto ended = [&](const TTerminateInfo& info) {
+    const auto ended = [&](const TerminateInfo& info) {
         ends.push_back(info);
         switch (ClassifyTaskEnd(info, plan.TaskRows.size())) {
         case TaskEnd::RunOver:
@@ -53,7 +53,7 @@ TEST_F(JobRunTest, TwoCheckedJobsRunTheAfterRunActionsOnceAfterTheSecond)
             break;
         }
     };
-    component.OnTerminate = [&](TCustomConvertComponent&, const TTerminateInfo& info) {
+    component.OnTerminate = [&](ConvertComponent&, const TerminateInfo& info) {
         CallInMainThread([&] { ended(info); });
     };
     RunAndWait();

@@ -20,7 +20,7 @@ struct Case
     std::string Format;
     SourceVideo Source;
     std::string Zoom;
-    TCropBands Crop;
+    CropBands Crop;
     PromptAnswer Answer;
     Pairs Want; // option fields, by name, as text
     int Questions;
@@ -60,7 +60,7 @@ std::string Text(bool value)
     return value ? "true" : "false";
 }
 
-using Field = std::function<std::string(const TOutputOptions&, const TInputOptions&)>;
+using Field = std::function<std::string(const OutputOptions&, const InputOptions&)>;
 
 const std::map<std::string, Field>& Fields()
 {
@@ -171,7 +171,7 @@ TEST_P(BuildJobOptionsCase, GivesTheEngineOptions)
     JobProfile profile;
     profile.Format = c.Format;
     profile.Choices = Choices(c.Stored);
-    TlvFilesRecord record;
+    JobRecord record;
     record.Zoom = c.Zoom;
     record.CropTop = c.Crop.Top;
     record.CropLeft = c.Crop.Left;
@@ -179,8 +179,8 @@ TEST_P(BuildJobOptionsCase, GivesTheEngineOptions)
     record.CropRight = c.Crop.Right;
     RecordingPrompter prompter;
     prompter.answers = {c.Answer};
-    TOutputOptions output;
-    TInputOptions input;
+    OutputOptions output;
+    InputOptions input;
     BuildJobOptions(record, profile, c.Source, prompter, output, input);
 
     for (const auto& [field, value] : c.Want)

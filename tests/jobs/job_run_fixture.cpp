@@ -15,11 +15,11 @@ JobRunTest::JobRunTest()
 {
     LoadMediaLibraries();
     settings.WriteString(settings::kSection, settings::kOutputDir, outputFolder);
-    component.OnTerminate = [this](TCustomConvertComponent&, const TTerminateInfo& info) {
+    component.OnTerminate = [this](ConvertComponent&, const TerminateInfo& info) {
         CallInMainThread([&] { ends.push_back(info); });
     };
     LoggerInstance().SetTriggerEventInMainThread(false);
-    LoggerInstance().SetOnLog([this](const void*, std::uint32_t, TLogLevel level, const std::string& text) {
+    LoggerInstance().SetOnLog([this](const void*, std::uint32_t, LogLevel level, const std::string& text) {
         if (level > llWarning)
             return;
         std::lock_guard<std::mutex> lock(logLock_);
@@ -59,9 +59,9 @@ std::string JobRunTest::Source(const std::string& name, double seconds, bool wit
     return path;
 }
 
-TlvFilesRecord& JobRunTest::AddJob(const std::string& source, bool checked)
+JobRecord& JobRunTest::AddJob(const std::string& source, bool checked)
 {
-    TlvFilesRecord& record = records.emplace_back();
+    JobRecord& record = records.emplace_back();
     record.SourceFile = source;
     checks.push_back(checked);
     return record;

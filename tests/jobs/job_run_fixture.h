@@ -30,7 +30,7 @@ protected:
     std::string Source(const std::string& name, double seconds = 1.0, bool withVideo = true);
 
     // A record for a job converting `source`, as adding the file makes it.
-    TlvFilesRecord& AddJob(const std::string& source, bool checked = true);
+    JobRecord& AddJob(const std::string& source, bool checked = true);
     std::vector<JobRow> Rows();
     // The run's tasks for the listed jobs with `options`, added to the component as Start adds them.
     RunPlan AddTasks(const RunOptions& options);
@@ -38,7 +38,7 @@ protected:
     // Starts the component's tasks one after another, as the main window does, and serves their events
     // on this thread until the run is over.
     void RunAndWait();
-    std::vector<TTerminateInfo> Ends() const { return ends; }
+    std::vector<TerminateInfo> Ends() const { return ends; }
 
     // Stores the default positions of profile `code` of `formatFile` as the user's choices ("Default").
     void StoreDefaultChoices(int code, const std::string& formatFile = "varnozuneformat.ini");
@@ -49,10 +49,10 @@ protected:
     IniFile settings{folder.File("settings.ini")};
     std::string outputFolder = folder.File("out");
     RecordingPrompter prompter;
-    TConvertComponent component;
-    std::deque<TlvFilesRecord> records; // stable addresses for the rows
+    ConvertComponent component;
+    std::deque<JobRecord> records; // stable addresses for the rows
     std::vector<bool> checks;
-    std::vector<TTerminateInfo> ends;
+    std::vector<TerminateInfo> ends;
 
 private:
     mutable std::mutex logLock_;

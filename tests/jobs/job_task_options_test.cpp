@@ -7,7 +7,7 @@
 namespace varno {
 namespace {
 
-JobTaskOptions Options(const TlvFilesRecord& record)
+JobTaskOptions Options(const JobRecord& record)
 {
     JobProfile profile;
     profile.Choices.VideoEncoder = "mpeg4";
@@ -18,7 +18,7 @@ JobTaskOptions Options(const TlvFilesRecord& record)
 
 TEST(JobTaskOptions, FileNamesAndTheTrimmedPart)
 {
-    TlvFilesRecord record;
+    JobRecord record;
     record.SourceFile = "/v/clip.avi";
     record.DestFile = "/out/clip_(new).mp4";
     JobTaskOptions plain = Options(record);
@@ -42,20 +42,20 @@ TEST(JobTaskOptions, OnlyJobsThatChangeTheirPicturesGetTheHook)
     const struct
     {
         const char* edit;
-        void (*apply)(TlvFilesRecord&);
+        void (*apply)(JobRecord&);
         bool hook;
     } cases[] = {
-        {"none", [](TlvFilesRecord&) {}, false},
-        {"text", [](TlvFilesRecord& r) { r.WatermarkText = "Varno"; }, true},
-        {"image", [](TlvFilesRecord& r) { r.WatermarkImage = "/v/logo.png"; }, true},
-        {"brightness", [](TlvFilesRecord& r) { r.Brightness = 300; }, true},
-        {"contrast", [](TlvFilesRecord& r) { r.Contrast = -50; }, true},
-        {"saturation", [](TlvFilesRecord& r) { r.Saturation = 0; }, true},
-        {"exposure", [](TlvFilesRecord& r) { r.Exposure = 100; }, true},
-        {"crop only", [](TlvFilesRecord& r) { r.CropTop = 8; }, false},
+        {"none", [](JobRecord&) {}, false},
+        {"text", [](JobRecord& r) { r.WatermarkText = "Varno"; }, true},
+        {"image", [](JobRecord& r) { r.WatermarkImage = "/v/logo.png"; }, true},
+        {"brightness", [](JobRecord& r) { r.Brightness = 300; }, true},
+        {"contrast", [](JobRecord& r) { r.Contrast = -50; }, true},
+        {"saturation", [](JobRecord& r) { r.Saturation = 0; }, true},
+        {"exposure", [](JobRecord& r) { r.Exposure = 100; }, true},
+        {"crop only", [](JobRecord& r) { r.CropTop = 8; }, false},
     };
     for (const auto& c : cases) {
-        TlvFilesRecord record;
+        JobRecord record;
         c.apply(record);
         EXPECT_EQ(Options(record).Output.CustomHook, c.hook) << c.edit;
     }

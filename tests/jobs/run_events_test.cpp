@@ -6,9 +6,9 @@
 namespace varno {
 namespace {
 
-TProgressInfo Progress(std::int64_t current, std::int64_t total)
+ProgressInfo Progress(std::int64_t current, std::int64_t total)
 {
-    TProgressInfo info;
+    ProgressInfo info;
     info.CurrentDuration = current;
     info.TotalDuration = total;
     return info;
@@ -58,7 +58,7 @@ TEST(RunEvents, TerminateEventsOfARunOfTwoTasks)
         {-1, true, TaskEnd::RunOver},
     };
     for (const auto& c : cases) {
-        TTerminateInfo info;
+        TerminateInfo info;
         info.TaskIndex = c.taskIndex;
         info.Finished = c.finished;
         EXPECT_EQ(ClassifyTaskEnd(info, 2), c.end) << c.taskIndex << " " << c.finished;

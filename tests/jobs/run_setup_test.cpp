@@ -101,7 +101,7 @@ TEST_F(JobRunTest, AnOutputFolderThatCannotBeCreatedFallsBackToTheDefaultFolderO
 TEST_F(JobRunTest, TheTrimmedPartIsConverted)
 {
     StoreDefaultChoices(kZuneMpeg4);
-    TlvFilesRecord& record = AddJob(Source("long.avi", 3.0));
+    JobRecord& record = AddJob(Source("long.avi", 3.0));
     record.TrimStart = 1'000'000;
     record.TrimLength = 1'000'000;
     RunPlan plan = AddTasks(Options(kZuneMpeg4));
@@ -117,7 +117,7 @@ TEST_F(JobRunTest, OnlyJobsThatChangeTheirPicturesPassThroughTheHook)
     AddJob(Source("plain.avi"));
     AddJob(Source("marked.avi")).WatermarkText = "Varno";
     std::vector<int> hookedTasks;
-    component.OnCustomHook = [&](TCustomConvertComponent&, PHookInfo info) {
+    component.OnCustomHook = [&](ConvertComponent&, HookInfo* info) {
         if (hookedTasks.empty() || hookedTasks.back() != info->TaskIndex)
             hookedTasks.push_back(info->TaskIndex);
     };
@@ -148,7 +148,7 @@ TEST_F(JobRunTest, AProfileWithoutASectionConvertsWithTheBuildersDefaults)
 
 TEST_F(JobRunTest, StoredPrioritySetsTheWorkerThreadPriority)
 {
-    const std::pair<const char*, TThreadPriority> cases[] = {
+    const std::pair<const char*, WorkerPriority> cases[] = {
         {"0", tpIdle}, {"1", tpNormal}, {"2", tpLower}, {"3", tpLowest}, {"7", tpLowest}, {"abc", tpNormal},
     };
     component.ThreadPriority = tpLower;

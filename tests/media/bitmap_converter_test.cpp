@@ -25,7 +25,7 @@ struct Frame
     AVFrame* frame;
 };
 
-bool Convert(TBitmapConverter& converter, const Frame& picture)
+bool Convert(BitmapConverter& converter, const Frame& picture)
 {
     return ConvertToBitmap(converter, picture.frame->data, picture.frame->linesize,
                            static_cast<AVPixelFormat>(picture.frame->format), picture.frame->height,
@@ -63,7 +63,7 @@ TEST(BitmapConverter, APictureInTheBitmapsOwnLayoutIsCopiedAsItIs)
     Frame picture(AV_PIX_FMT_BGR24, 320, 240, 4);
     ASSERT_EQ(picture.frame->linesize[0], 960);
     FillBgr(picture);
-    TBitmapConverter converter;
+    BitmapConverter converter;
     ASSERT_TRUE(Convert(converter, picture));
     EXPECT_EQ(converter.CurrentData, picture.frame->data);
     EXPECT_EQ(converter.Buffer, nullptr);
@@ -89,7 +89,7 @@ TEST(BitmapConverter, OddSidesAndOtherRowSizesAreConvertedEvenInTheSameFormat)
         picture.frame->data[0] = pixels.data();
         picture.frame->linesize[0] = c.linesize;
         FillBgr(picture);
-        TBitmapConverter converter;
+        BitmapConverter converter;
         ASSERT_TRUE(Convert(converter, picture)) << c.width << "x" << c.height;
         EXPECT_EQ(converter.CurrentData, converter.PictureData);
         EXPECT_NE(converter.ToRGB, nullptr);
@@ -107,7 +107,7 @@ TEST(BitmapConverter, YuvPicturesBecomeBgrAndTheBufferNeverShrinks)
             std::fill_n(large.frame->data[plane] + y * large.frame->linesize[plane],
                         large.frame->linesize[plane], plane == 0 ? 235 : 128);
     }
-    TBitmapConverter converter;
+    BitmapConverter converter;
     ASSERT_TRUE(Convert(converter, large));
     const std::uint8_t* pixel = converter.Bitmap->Row(100) + 50 * 3;
     for (int channel = 0; channel < 3; ++channel)
@@ -126,7 +126,7 @@ TEST(BitmapConverter, YuvPicturesBecomeBgrAndTheBufferNeverShrinks)
 TEST(BitmapConverter, RefusesWhatCannotBeConverted)
 {
     Frame picture(AV_PIX_FMT_YUV420P, 64, 48);
-    TBitmapConverter converter;
+    BitmapConverter converter;
     EXPECT_FALSE(
         ConvertToBitmap(converter, picture.frame->data, picture.frame->linesize, AV_PIX_FMT_NONE, 48, 64));
     EXPECT_FALSE(
@@ -138,7 +138,7 @@ TEST(BitmapConverter, RefusesWhatCannotBeConverted)
 TEST(BitmapConverter, ResetFreesEverything)
 {
     Frame picture(AV_PIX_FMT_YUV420P, 64, 48);
-    TBitmapConverter converter;
+    BitmapConverter converter;
     ASSERT_TRUE(Convert(converter, picture));
     ResetConverter(converter);
     EXPECT_FALSE(converter.Bitmap);

@@ -17,7 +17,7 @@ protected:
     {
         test::LoadMediaLibraries();
         LoggerInstance().SetOnLog(
-            [this](const void*, std::uint32_t, TLogLevel level, const std::string& text) {
+            [this](const void*, std::uint32_t, LogLevel level, const std::string& text) {
                 logged.push_back({level, text});
             });
     }
@@ -33,7 +33,7 @@ protected:
     }
 
     FrameHookList list;
-    std::vector<std::pair<TLogLevel, std::string>> logged;
+    std::vector<std::pair<LogLevel, std::string>> logged;
 };
 
 TEST_F(FrameHookTest, HooksRunInOrderFromOneLoadedModuleAndAreReleasedOnce)

@@ -15,9 +15,9 @@ namespace varno {
 namespace {
 
 // A loader of its own, which leaves the program's logger alone.
-struct TestLoader : TFFmpegLoader
+struct TestLoader : LibraryLoader
 {
-    explicit TestLoader(std::vector<TLibraryItem> table) : TFFmpegLoader(std::move(table))
+    explicit TestLoader(std::vector<LibraryItem> table) : LibraryLoader(std::move(table))
     {
         AutoHookLogger = false;
     }
@@ -25,7 +25,7 @@ struct TestLoader : TFFmpegLoader
 
 TEST(LibraryLoader, FileNamesCarryTheVersionSuffix)
 {
-    TFFmpegLoader loader;
+    LibraryLoader loader;
     EXPECT_EQ(loader.LibraryFileName(ltAVUtil), "libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR));
     EXPECT_EQ(loader.LibraryFileName(ltSDL), "libSDL2-2.0.so.0");
     loader.SetLibraryFileName(ltAVCodec, "/opt/media/libavcodec-custom.so");
@@ -49,7 +49,7 @@ TEST(LibraryLoader, TheLinkedLibrariesLoadAsSets)
 
 TEST(LibraryLoader, AnotherMajorVersionFailsTheWholeSet)
 {
-    std::vector<TLibraryItem> table = DefaultLibraryTable();
+    std::vector<LibraryItem> table = DefaultLibraryTable();
     table[ltAVUtil].RuntimeVersion = [] {
         return (LIBAVUTIL_VERSION_MAJOR + 1u) << 16 | 2u << 8 | 100u;
     };
@@ -65,7 +65,7 @@ TEST(LibraryLoader, AnotherMajorVersionFailsTheWholeSet)
 
 TEST(LibraryLoader, ThePlayerSetNeedsSdlBesideTheEngineSet)
 {
-    std::vector<TLibraryItem> table = DefaultLibraryTable();
+    std::vector<LibraryItem> table = DefaultLibraryTable();
     table[ltSDL].RuntimeVersion = nullptr;
     TestLoader loader(table);
     ASSERT_TRUE(loader.LoadLibrarySet(kEngineLibraries));
@@ -78,7 +78,7 @@ TEST(LibraryLoader, ThePlayerSetNeedsSdlBesideTheEngineSet)
 
 TEST(LibraryLoader, TheAfterLoadingActionRunsOnceAndCanFailTheLoad)
 {
-    std::vector<TLibraryItem> table = DefaultLibraryTable();
+    std::vector<LibraryItem> table = DefaultLibraryTable();
     int runs = 0;
     table[ltAVFilter].AfterLoading = [&runs] {
         ++runs;
@@ -98,7 +98,7 @@ TEST(LibraryLoader, TheAfterLoadingActionRunsOnceAndCanFailTheLoad)
 
 TEST(LibraryLoader, AnEmptySetIsAProgrammingError)
 {
-    TFFmpegLoader loader;
+    LibraryLoader loader;
     EXPECT_THROW(loader.LoadLibrarySet(0), AssertionFailure);
     EXPECT_THROW(loader.AllLoaded(0), AssertionFailure);
 }
@@ -109,7 +109,7 @@ TEST(LibraryLoader, TheProgramsLoaderHooksTheLoggerAndMakesUnicodeNamesOpenable)
     EXPECT_TRUE(UnicodeProtocolRegistered());
     std::vector<std::string> messages;
     LoggerInstance().SetOnLog(
-        [&](const void*, std::uint32_t, TLogLevel, const std::string& text) { messages.push_back(text); });
+        [&](const void*, std::uint32_t, LogLevel, const std::string& text) { messages.push_back(text); });
     av_log(nullptr, AV_LOG_ERROR, "through the logger\n");
     LoggerInstance().SetOnLog({});
     EXPECT_EQ(messages, std::vector<std::string>{"through the logger"});

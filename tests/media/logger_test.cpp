@@ -21,7 +21,7 @@ struct LogEvent
 {
     const void* sender;
     std::uint32_t threadId;
-    TLogLevel level;
+    LogLevel level;
     std::string message;
 };
 
@@ -54,7 +54,7 @@ protected:
         logger.SetLogLevel(llInfo);
         logger.SetTriggerEventInMainThread(true);
         logger.SetOnLog(
-            [this](const void* sender, std::uint32_t threadId, TLogLevel level, const std::string& text) {
+            [this](const void* sender, std::uint32_t threadId, LogLevel level, const std::string& text) {
                 std::lock_guard guard(lock);
                 events.push_back({sender, threadId, level, text});
             });
@@ -81,7 +81,7 @@ protected:
         return messages;
     }
 
-    TFFLogger& logger = LoggerInstance();
+    Logger& logger = LoggerInstance();
     std::mutex lock;
     std::vector<LogEvent> events;
 };
@@ -146,7 +146,7 @@ TEST_F(LoggerTest, LibraryMessagesAboveTheLevelAreDropped)
 TEST_F(LoggerTest, InterleavedThreadsEachGetTheirOwnLinesOnTheMainThread)
 {
     std::vector<std::uint32_t> handlerThreads;
-    logger.SetOnLog([&](const void*, std::uint32_t threadId, TLogLevel, const std::string& text) {
+    logger.SetOnLog([&](const void*, std::uint32_t threadId, LogLevel, const std::string& text) {
         handlerThreads.push_back(CurrentThreadId());
         std::lock_guard guard(lock);
         events.push_back({nullptr, threadId, llInfo, text});
@@ -202,8 +202,8 @@ TEST_F(LoggerTest, ProgramMessagesPassByLevelAndVerboseAlmostAlways)
 {
     struct Case
     {
-        TLogLevel threshold;
-        TLogLevel level;
+        LogLevel threshold;
+        LogLevel level;
         bool delivered;
     };
     const Case cases[] = {
@@ -240,7 +240,7 @@ TEST_F(LoggerTest, WithoutHandlerNothingIsDelivered)
 
 TEST_F(LoggerTest, HandlerExceptionsReachTheLoggingCode)
 {
-    logger.SetOnLog([](const void*, std::uint32_t, TLogLevel, const std::string&) {
+    logger.SetOnLog([](const void*, std::uint32_t, LogLevel, const std::string&) {
         throw std::runtime_error("handler failed");
     });
     EXPECT_THROW(logger.LogMessage(this, llError, "x"), std::runtime_error);
@@ -248,13 +248,13 @@ TEST_F(LoggerTest, HandlerExceptionsReachTheLoggingCode)
 
 TEST_F(LoggerTest, LevelByNameTakesWordsInAnyCaseAndNumbers)
 {
-    const std::pair<const char*, TLogLevel> cases[] = {
+    const std::pair<const char*, LogLevel> cases[] = {
         {"WARNING", llWarning}, {"debug", llDebug}, {"Quiet", llQuiet}, {"-8", llQuiet},    {"40", llVerbose},
         {"17", llError},        {"100", llDebug},   {"-16", llQuiet},   {"+24", llWarning}, {"0", llPanic},
     };
     for (const auto& [text, level] : cases) {
         logger.SetLogLevelByName(text);
-        EXPECT_EQ(logger.LogLevel(), level) << text;
+        EXPECT_EQ(logger.Level(), level) << text;
     }
 }
 
@@ -268,20 +268,20 @@ TEST_F(LoggerTest, LevelByNameRefusesOtherTextAndKeepsTheLevel)
         } catch (const std::invalid_argument& error) {
             EXPECT_EQ(error.what(), "'" + std::string(text) + "' is not a valid integer value");
         }
-        EXPECT_EQ(logger.LogLevel(), llWarning);
+        EXPECT_EQ(logger.Level(), llWarning);
     }
 }
 
 TEST(LogLevels, MapBothWays)
 {
-    const std::pair<TLogLevel, int> levels[] = {{llQuiet, -8},   {llPanic, 0},    {llFatal, 8},
+    const std::pair<LogLevel, int> levels[] = {{llQuiet, -8},   {llPanic, 0},    {llFatal, 8},
                                                 {llError, 16},   {llWarning, 24}, {llInfo, 32},
                                                 {llVerbose, 40}, {llDebug, 48}};
     for (const auto& [level, libraryLevel] : levels) {
         EXPECT_EQ(LibraryLevelOf(level), libraryLevel);
         EXPECT_EQ(LogLevelOfLibraryLevel(libraryLevel), level);
     }
-    const std::pair<int, TLogLevel> between[] = {{-1, llPanic},    {-15, llQuiet}, {-16, llQuiet},
+    const std::pair<int, LogLevel> between[] = {{-1, llPanic},    {-15, llQuiet}, {-16, llQuiet},
                                                  {-1000, llQuiet}, {7, llPanic},   {31, llWarning},
                                                  {100, llDebug}};
     for (const auto& [libraryLevel, level] : between)
@@ -290,9 +290,9 @@ TEST(LogLevels, MapBothWays)
 
 TEST(LoggerInstance, IsTheOnlyOne)
 {
-    TFFLogger& first = LoggerInstance();
+    Logger& first = LoggerInstance();
     try {
-        TFFLogger second;
+        Logger second;
         ADD_FAILURE() << "a second logger was made";
     } catch (const std::logic_error& error) {
         EXPECT_STREQ(error.what(), "Allow creating only one instance of TFFLogger.");
@@ -302,7 +302,7 @@ TEST(LoggerInstance, IsTheOnlyOne)
 
 TEST(PendingLogLines, KeepEachThreadApartAndForgetFinishedOnes)
 {
-    TLogList list;
+    PendingLines list;
     EXPECT_TRUE(list.Append(1, "[h1]", "a").empty());
     EXPECT_TRUE(list.Append(2, "[h2]", "b").empty());
     EXPECT_TRUE(list.HasPending(1));

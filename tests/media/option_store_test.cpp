@@ -23,7 +23,7 @@ protected:
         test::LoadMediaLibraries();
         ASSERT_TRUE(AllocOptionDefaults(store, SWS_BICUBIC));
         LoggerInstance().SetOnLog(
-            [this](const void*, std::uint32_t, TLogLevel level, const std::string& text) {
+            [this](const void*, std::uint32_t, LogLevel level, const std::string& text) {
                 logged.push_back({level, text});
             });
     }
@@ -41,8 +41,8 @@ protected:
         return value;
     }
 
-    TOptionDefaults store;
-    std::vector<std::pair<TLogLevel, std::string>> logged;
+    OptionDefaults store;
+    std::vector<std::pair<LogLevel, std::string>> logged;
 };
 
 TEST_F(OptionStoreTest, BlankOrUnknownOptionsAreRefusedSilently)
@@ -112,7 +112,7 @@ TEST_F(OptionStoreTest, ALeadingLetterNamesTheMediaType)
 TEST_F(OptionStoreTest, TheDebugOptionRaisesTheLogLevel)
 {
     ASSERT_TRUE(SetDefaultOption(store, "debug", "pict"));
-    EXPECT_EQ(LoggerInstance().LogLevel(), llDebug);
+    EXPECT_EQ(LoggerInstance().Level(), llDebug);
 }
 
 TEST_F(OptionStoreTest, ApplyCopiesStoredOptionsWithAllFlags)
@@ -148,7 +148,7 @@ TEST_F(OptionStoreTest, FreeingEmptiesTheStoreAndAFreedStoreRefusesOptions)
 
 // Opens `codecName` for a small picture with the store's private options for it; the dictionary must come
 // back empty, so the encoder took every option it was given.
-void ExpectEncoderTakesPrivateOptions(const TOptionDefaults& store, const char* codecName,
+void ExpectEncoderTakesPrivateOptions(const OptionDefaults& store, const char* codecName,
                                       const std::vector<std::pair<std::string, std::string>>& expected)
 {
     const AVCodec* codec = avcodec_find_encoder_by_name(codecName);

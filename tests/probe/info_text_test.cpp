@@ -91,7 +91,7 @@ TEST(ReportPieces, MetadataBlocksShowDisplayKeysAndLeaveLanguageOut)
 
 TEST_F(ProbeTest, ReportOfAFileWithVideoAndAudio)
 {
-    TAVProbe probe;
+    MediaProbe probe;
     const std::string path = fixtures.VideoWithAudio();
     ASSERT_TRUE(probe.LoadFile(path));
     const std::vector<std::string> lines = ReportLines(probe.GetInfoText());
@@ -119,7 +119,7 @@ TEST_F(ProbeTest, ReportOfAFileWithVideoAndAudio)
 
 TEST_F(ProbeTest, ReportOfATransportStreamWithAProgram)
 {
-    TAVProbe probe;
+    MediaProbe probe;
     ASSERT_TRUE(probe.LoadFile(fixtures.NtscRate()));
     const std::string report = probe.GetInfoText();
     const std::vector<std::string> lines = ReportLines(report);
@@ -145,7 +145,7 @@ TEST_F(ProbeTest, ReportOfATransportStreamWithAProgram)
 
 TEST_F(ProbeTest, ReportOfAFileOfUnknownDuration)
 {
-    TAVProbe probe;
+    MediaProbe probe;
     ASSERT_TRUE(probe.LoadFile(fixtures.StreamOnly())); // detected as a piped picture sequence
     EXPECT_EQ(probe.GetFileStreamInfo().Duration, -1);
     const std::vector<std::string> lines = ReportLines(probe.GetInfoText());
@@ -163,7 +163,7 @@ TEST_F(ProbeTest, ReportOfATaggedFileShowsItsTimeStampInLocalTime)
     const std::string saved = savedZone != nullptr ? savedZone : "";
     ::setenv("TZ", "UTC", 1);
     ::tzset();
-    TAVProbe probe;
+    MediaProbe probe;
     ASSERT_TRUE(probe.LoadFile(fixtures.Tagged()));
     const std::string report = probe.GetInfoText();
     ::setenv("TZ", "Europe/Berlin", 1); // summer time there: two hours ahead

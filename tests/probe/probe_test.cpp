@@ -25,7 +25,7 @@ std::int64_t SizeOnDisk(const std::string& path)
 
 TEST_F(ProbeTest, AFileWithVideoAndAudio)
 {
-    TAVProbe probe;
+    MediaProbe probe;
     const std::string path = fixtures.VideoWithAudio();
     ASSERT_TRUE(probe.LoadFile(path)) << probe.LastErrMsg();
     EXPECT_TRUE(probe.OwnsContext());
@@ -47,7 +47,7 @@ TEST_F(ProbeTest, AFileWithVideoAndAudio)
     EXPECT_TRUE(probe.IsAudioStream(1));
 
     const test::VideoTrack made = *test::MediaFixtures::VideoWithAudioRecipe().Video;
-    const TVideoStreamInfo video = probe.GetVideoStreamInfo(-1);
+    const VideoStreamInfo video = probe.GetVideoStreamInfo(-1);
     EXPECT_EQ(video.Width, made.Width);
     EXPECT_EQ(video.Height, made.Height);
     EXPECT_EQ(video.FrameRate.num, 25);
@@ -61,7 +61,7 @@ TEST_F(ProbeTest, AFileWithVideoAndAudio)
     EXPECT_TRUE(video.Language.empty());
 
     const test::AudioTrack sound = test::MediaFixtures::VideoWithAudioRecipe().Audio[0];
-    const TAudioStreamInfo audio = probe.GetAudioStreamInfo(-1);
+    const AudioStreamInfo audio = probe.GetAudioStreamInfo(-1);
     EXPECT_EQ(audio.SampleRate, sound.SampleRate);
     EXPECT_EQ(audio.Channels, sound.Channels);
     EXPECT_EQ(audio.BitRate, sound.BitRate);
@@ -69,7 +69,7 @@ TEST_F(ProbeTest, AFileWithVideoAndAudio)
     EXPECT_GE(audio.SampleFormat, 0);
     EXPECT_NEAR(audio.DurationUS, 2000000, 30000);
 
-    const TFileStreamInfo file = probe.GetFileStreamInfo();
+    const FileStreamInfo file = probe.GetFileStreamInfo();
     EXPECT_EQ(file.StartTime, 0);
     EXPECT_NEAR(file.Duration, 2000000, 30000);
     EXPECT_GT(file.BitRate, 0);
@@ -81,13 +81,13 @@ TEST_F(ProbeTest, AFileWithVideoAndAudio)
 
 TEST_F(ProbeTest, AnAudioOnlyFileHasNoVideoRecord)
 {
-    TAVProbe probe;
+    MediaProbe probe;
     ASSERT_TRUE(probe.LoadFile(fixtures.AudioOnly()));
     EXPECT_EQ(probe.VideoStreamIndex(), -1);
     EXPECT_EQ(probe.VideoStreamCount(), 0);
     EXPECT_EQ(probe.DefaultStreamIndex(), 0);
 
-    const TVideoStreamInfo video = probe.GetVideoStreamInfo(-1);
+    const VideoStreamInfo video = probe.GetVideoStreamInfo(-1);
     EXPECT_EQ(video.Width, -1);
     EXPECT_EQ(video.Height, -1);
     EXPECT_EQ(video.DisplayAspectRatio, -1.0f);
@@ -98,7 +98,7 @@ TEST_F(ProbeTest, AnAudioOnlyFileHasNoVideoRecord)
     EXPECT_EQ(FromProbe(&probe)[0].level, llError);
     EXPECT_EQ(probe.LastErrMsg(), "no video stream.");
 
-    const TAudioStreamInfo audio = probe.GetAudioStreamInfo(-1);
+    const AudioStreamInfo audio = probe.GetAudioStreamInfo(-1);
     EXPECT_EQ(audio.SampleRate, 22050);
     EXPECT_EQ(audio.Channels, 1);
     EXPECT_EQ(audio.DurationUS, 1500000);
@@ -107,7 +107,7 @@ TEST_F(ProbeTest, AnAudioOnlyFileHasNoVideoRecord)
 
 TEST_F(ProbeTest, WrongStreamIndexesAreLoggedAndGiveDefaults)
 {
-    TAVProbe probe;
+    MediaProbe probe;
     ASSERT_TRUE(probe.LoadFile(fixtures.VideoWithAudio()));
     struct Case
     {
@@ -134,7 +134,7 @@ TEST_F(ProbeTest, WrongStreamIndexesAreLoggedAndGiveDefaults)
 
 TEST_F(ProbeTest, WithoutAFileEveryGetterGivesDefaultsAndSaysSo)
 {
-    TAVProbe probe;
+    MediaProbe probe;
     EXPECT_EQ(probe.FileSize(), -1);
     EXPECT_EQ(probe.StreamCount(), -1);
     EXPECT_EQ(probe.AudioStreamIndex(), -1);
@@ -160,12 +160,12 @@ TEST_F(ProbeTest, WithoutAFileEveryGetterGivesDefaultsAndSaysSo)
 
 TEST_F(ProbeTest, TwoAudioStreamsOfDifferentLengths)
 {
-    TAVProbe probe;
+    MediaProbe probe;
     ASSERT_TRUE(probe.LoadFile(fixtures.TwoAudioStreams()));
     EXPECT_EQ(probe.AudioStreamCount(), 2);
     EXPECT_EQ(probe.AudioStreamIndex(), 1);
-    const TAudioStreamInfo first = probe.GetAudioStreamInfo(1);
-    const TAudioStreamInfo second = probe.GetAudioStreamInfo(2);
+    const AudioStreamInfo first = probe.GetAudioStreamInfo(1);
+    const AudioStreamInfo second = probe.GetAudioStreamInfo(2);
     EXPECT_EQ(first.Language, "eng");
     EXPECT_EQ(second.Language, "ger");
     EXPECT_NEAR(first.DurationUS, 1000000, 30000);
@@ -174,9 +174,9 @@ TEST_F(ProbeTest, TwoAudioStreamsOfDifferentLengths)
 
 TEST_F(ProbeTest, TagsOfTheContainerAndItsStreams)
 {
-    TAVProbe probe;
+    MediaProbe probe;
     ASSERT_TRUE(probe.LoadFile(fixtures.Tagged()));
-    const TFileStreamInfo file = probe.GetFileStreamInfo();
+    const FileStreamInfo file = probe.GetFileStreamInfo();
     EXPECT_EQ(file.Title, "Varno Fixture");
     EXPECT_EQ(file.Comment, "generated");
     EXPECT_EQ(file.Author, "") << "the file has an artist, not an author";
@@ -189,7 +189,7 @@ TEST_F(ProbeTest, TagsOfTheContainerAndItsStreams)
 
 TEST_F(ProbeTest, AStreamOnlyContainerGetsItsSizeFromTheDisk)
 {
-    TAVProbe probe;
+    MediaProbe probe;
     const std::string path = fixtures.StreamOnly();
     ASSERT_TRUE(probe.LoadFile(path, "image2")) << probe.LastErrMsg();
     EXPECT_EQ(probe.FormatContext()->pb, nullptr)
@@ -203,7 +203,7 @@ TEST_F(ProbeTest, AStreamOnlyContainerGetsItsSizeFromTheDisk)
 
 TEST_F(ProbeTest, AnUnknownFormatNameIsRefusedWithoutAMessage)
 {
-    TAVProbe probe;
+    MediaProbe probe;
     EXPECT_FALSE(probe.LoadFile(fixtures.VideoWithAudio(), "nosuchformat"));
     EXPECT_EQ(probe.LastErrMsg(), "Unknown input format: nosuchformat");
     EXPECT_TRUE(FromProbe(&probe).empty());
@@ -222,7 +222,7 @@ TEST_F(ProbeTest, BadFilesAreRefusedWithTheLibrarysReason)
         {"/proc/self/mem", "I/O error"}, // opens, but its first bytes cannot be read
     };
     for (const auto& [path, reason] : cases) {
-        TAVProbe probe;
+        MediaProbe probe;
         logged.clear();
         EXPECT_FALSE(probe.LoadFile(path)) << path;
         EXPECT_EQ(probe.LastErrMsg(), path + ": " + reason);
@@ -242,14 +242,14 @@ TEST_F(ProbeTest, AnUnreadableFileIsRefused)
     const std::string path = folder.File("locked.avi");
     std::filesystem::copy_file(fixtures.VideoWithAudio(), path);
     ::chmod(path.c_str(), 0);
-    TAVProbe probe;
+    MediaProbe probe;
     EXPECT_FALSE(probe.LoadFile(path));
     EXPECT_EQ(probe.LastErrMsg(), path + ": Permission denied");
 }
 
 TEST_F(ProbeTest, ATruncatedAviOpensWithWhatIsLeft)
 {
-    TAVProbe probe;
+    MediaProbe probe;
     ASSERT_TRUE(probe.LoadFile(fixtures.TruncatedAvi())) << probe.LastErrMsg();
     EXPECT_EQ(probe.StreamCount(), 2);
     EXPECT_LT(probe.GetFileStreamInfo().Duration, 1600000);
@@ -259,7 +259,7 @@ TEST_F(ProbeTest, ATruncatedAviOpensWithWhatIsLeft)
 TEST_F(ProbeTest, UnicodeUrlsAndNamesThatLookLikeUrlsOpen)
 {
     const std::string path = fixtures.VideoWithAudio();
-    TAVProbe probe;
+    MediaProbe probe;
     ASSERT_TRUE(probe.LoadFile(ToUnicodeUrl(path))) << probe.LastErrMsg();
     EXPECT_EQ(probe.GetFileName(), path);
     EXPECT_EQ(probe.FileSize(), SizeOnDisk(path));
@@ -282,7 +282,7 @@ TEST_F(ProbeTest, AnAttachedContextStaysWithItsOwner)
     ASSERT_EQ(OpenInputFile(&context, fixtures.VideoWithAudio(), nullptr, nullptr), 0);
     ASSERT_GE(avformat_find_stream_info(context, nullptr), 0);
     {
-        TAVProbe probe;
+        MediaProbe probe;
         probe.AttachContext(context);
         EXPECT_FALSE(probe.OwnsContext());
         EXPECT_EQ(probe.StreamCount(), 2);
@@ -299,7 +299,7 @@ TEST_F(ProbeTest, AnAttachedContextStaysWithItsOwner)
 
 TEST_F(ProbeTest, LoadingAgainReplacesTheFile)
 {
-    TAVProbe probe;
+    MediaProbe probe;
     ASSERT_TRUE(probe.LoadFile(fixtures.VideoWithAudio()));
     ASSERT_TRUE(probe.LoadFile(fixtures.AudioOnly()));
     EXPECT_EQ(probe.StreamCount(), 1);
@@ -309,7 +309,7 @@ TEST_F(ProbeTest, LoadingAgainReplacesTheFile)
 
 TEST_F(ProbeTest, TheProbeNeedsItsLibraries)
 {
-    const std::pair<TLibraryType, const char*> cases[] = {
+    const std::pair<LibraryType, const char*> cases[] = {
         {ltAVCodec, "LibAVCodec not loaded."},
         {ltAVFormat, "LibAVFormat not loaded."},
         {ltAVUtil, "LibAVUtil not loaded."},
@@ -317,7 +317,7 @@ TEST_F(ProbeTest, TheProbeNeedsItsLibraries)
     };
     for (const auto& [library, text] : cases) {
         LoaderInstance().UnloadLibrary(library);
-        TAVProbe probe;
+        MediaProbe probe;
         try {
             probe.LoadFile(fixtures.VideoWithAudio());
             ADD_FAILURE() << text;

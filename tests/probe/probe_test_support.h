@@ -12,7 +12,7 @@ namespace varno::test {
 struct LoggedMessage
 {
     const void* sender;
-    TLogLevel level;
+    LogLevel level;
     std::string text;
 };
 
@@ -23,7 +23,7 @@ protected:
     {
         LoadMediaLibraries();
         LoggerInstance().SetOnLog(
-            [this](const void* sender, std::uint32_t, TLogLevel level, const std::string& text) {
+            [this](const void* sender, std::uint32_t, LogLevel level, const std::string& text) {
                 logged.push_back({sender, level, text});
             });
     }

@@ -55,13 +55,13 @@ TEST(ProgramSettingsTest, StoredValuesAreRead)
 TEST(GlobalObjectTest, ZuneConstantsApplyOverTheGeneralOnes)
 {
     TempFolder folder;
-    TGlobalObject zune = TGlobalObject::ForEdition(Edition::Zune, folder.Path() + "/");
+    ProductInfo zune = ProductInfo::ForEdition(Edition::Zune, folder.Path() + "/");
     EXPECT_EQ(zune.ProductTitle(), "Varno ZUNE Video Converter");
     EXPECT_EQ(zune.VersionText(), " ver 1.60 ");
     EXPECT_EQ(zune.SettingsFile(), folder.Path() + "/varnozunevideoconverter.ini");
     EXPECT_NE(zune.WebSiteUrl(), GeneralEditionConstants().WebSiteUrl);
 
-    TGlobalObject general = TGlobalObject::ForEdition(Edition::General, folder.Path());
+    ProductInfo general = ProductInfo::ForEdition(Edition::General, folder.Path());
     EXPECT_EQ(general.ProductTitle(), "Varno Video Converter");
     EXPECT_EQ(general.VersionText(), " ver 1.70 ");
     EXPECT_EQ(general.SettingsFile(), folder.Path() + "/varnovideoconverter.ini");
@@ -71,7 +71,7 @@ TEST(GlobalObjectTest, ZuneConstantsApplyOverTheGeneralOnes)
 
 TEST(GlobalObjectTest, SettersIgnoreValuesThatCannotBeRight)
 {
-    TGlobalObject global;
+    ProductInfo global;
     global.SetProductTitle("Title");
     global.SetProductTitle("");
     global.SetSettingsFile("/home/u/s.ini");
@@ -98,11 +98,11 @@ TEST(GlobalObjectTest, FilesFollowTheLocationRule)
     TempFolder folder;
     const std::string exe = folder.Path() + "/";
     // Beside a writable executable folder; the format file is read beside it only when it is there.
-    TGlobalObject beside = TGlobalObject::ForEdition(Edition::Zune, exe);
+    ProductInfo beside = ProductInfo::ForEdition(Edition::Zune, exe);
     EXPECT_EQ(beside.SettingsFile(), exe + "varnozunevideoconverter.ini");
     EXPECT_NE(beside.FormatFile(), exe + "varnozuneformat.ini");
     WriteTextFile(exe + "varnozuneformat.ini", "");
-    EXPECT_EQ(TGlobalObject::ForEdition(Edition::Zune, exe).FormatFile(), exe + "varnozuneformat.ini");
+    EXPECT_EQ(ProductInfo::ForEdition(Edition::Zune, exe).FormatFile(), exe + "varnozuneformat.ini");
 
     // An installed copy: settings in the user's configuration folder, data from share/varno.
     std::filesystem::create_directories(folder.File("usr/bin"));
@@ -112,9 +112,9 @@ TEST(GlobalObjectTest, FilesFollowTheLocationRule)
     std::string savedValue = saved ? saved : "";
     ::setenv("XDG_CONFIG_HOME", folder.File("config").c_str(), 1);
     // A folder that is not there is not writable either.
-    TGlobalObject installed = TGlobalObject::ForEdition(Edition::General, folder.File("usr/gone") + "/");
+    ProductInfo installed = ProductInfo::ForEdition(Edition::General, folder.File("usr/gone") + "/");
     EXPECT_EQ(installed.SettingsFile(), folder.File("config") + "/varno/varnovideoconverter.ini");
-    TGlobalObject relative = TGlobalObject::ForEdition(Edition::General, folder.File("usr/bin") + "/");
+    ProductInfo relative = ProductInfo::ForEdition(Edition::General, folder.File("usr/bin") + "/");
     EXPECT_EQ(relative.FormatFile(), folder.File("usr/share/varno/varnovideoformat.ini"));
     if (saved)
         ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);

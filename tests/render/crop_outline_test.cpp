@@ -15,14 +15,14 @@ TEST(DrawCropOutline, TwoPixelsCentredOnTheEdgesOfEachVariant)
 {
     // A 20 x 16 frame with margins top 2, left 3, bottom 4, right 5: the trim and crop rectangle runs
     // from (3, 2) to (15, 12), the effect preview's from (4, 3) to (13, 10).
-    TlvFilesRecord job;
+    JobRecord job;
     job.CropTop = 2;
     job.CropLeft = 3;
     job.CropBottom = 4;
     job.CropRight = 5;
     struct Case
     {
-        TCropOutlineVariant Variant;
+        CropOutlineVariant Variant;
         QPoint Pixel;
         bool Green;
     };
@@ -52,7 +52,7 @@ TEST(DrawCropOutline, WithoutMarginsTheTrimOutlineShowsAlongTheFrameBorder)
 {
     Bitmap frame(10, 8);
     test::Fill(frame, kBackground);
-    DrawCropOutline(frame, TlvFilesRecord{}, ovTrimAndCrop);
+    DrawCropOutline(frame, JobRecord{}, ovTrimAndCrop);
     for (int y = 0; y < frame.Height(); ++y) {
         for (int x = 0; x < frame.Width(); ++x) {
             const bool border = x == 0 || y == 0 || x == frame.Width() - 1 || y == frame.Height() - 1;
@@ -70,12 +70,12 @@ TEST(DrawCropOutline, MarginsBeyondTheFrameDrawOnlyInsideIt)
     const Margins areas[] = {
         {-5, -5, -5, -5}, {100, 100, 100, 100}, {2147483647, -2147483647 - 1, 2147483647, -2147483647 - 1}};
     for (const Margins& area : areas) {
-        TlvFilesRecord job;
+        JobRecord job;
         job.CropTop = area.Top;
         job.CropLeft = area.Left;
         job.CropBottom = area.Bottom;
         job.CropRight = area.Right;
-        for (const TCropOutlineVariant variant : {ovTrimAndCrop, ovEffectPreview}) {
+        for (const CropOutlineVariant variant : {ovTrimAndCrop, ovEffectPreview}) {
             Bitmap frame(10, 8);
             test::Fill(frame, kBackground);
             for (int y = 0; y < frame.Height(); ++y)

@@ -110,13 +110,13 @@ TEST(ApplyPictureEffects, NeutralValuesLeaveTheFrameUntouched)
     Bitmap original(33, 7), frame;
     test::FillPattern(original);
     test::CopyBitmap(original, frame);
-    ApplyPictureEffects(frame, TlvFilesRecord{});
+    ApplyPictureEffects(frame, JobRecord{});
     EXPECT_TRUE(test::SameBytes(frame, original));
 }
 
 TEST(ApplyPictureEffects, ColoursFirstThenExposure)
 {
-    TlvFilesRecord job;
+    JobRecord job;
     job.Brightness = 300;
     job.Saturation = 100;
     job.Exposure = -60;

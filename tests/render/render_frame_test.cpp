@@ -17,7 +17,7 @@ TEST(LayerOrder, ProcessedLayersComeBeforeTheEffects)
     struct Case
     {
         bool ProcessText, ProcessImage;
-        std::array<TRenderLayer, 3> Order;
+        std::array<RenderLayer, 3> Order;
     };
     const Case cases[] = {
         {true, false, {rlText, rlEffects, rlImage}},
@@ -44,35 +44,35 @@ TEST(RenderFrame, OnlyJobsWithEditsChangeTheFrame)
     struct Case
     {
         const char* Edit;
-        std::function<void(TlvFilesRecord&)> Apply;
+        std::function<void(JobRecord&)> Apply;
         bool Changes;
     };
     const Case cases[] = {
-        {"nothing", [](TlvFilesRecord&) {}, false},
+        {"nothing", [](JobRecord&) {}, false},
         {"layer order only",
-         [](TlvFilesRecord& job) {
+         [](JobRecord& job) {
              job.ProcessText = true;
              job.ProcessImage = true;
          },
          false},
         {"font, positions and blend settings only",
-         [](TlvFilesRecord& job) {
-             job.WatermarkFont.Size = 30;
+         [](JobRecord& job) {
+             job.TextFont.Size = 30;
              job.TextX = 4;
              job.ImageY = 3;
              job.ImageAlpha = 255;
              job.TransparentStyle = 2;
          },
          false},
-        {"brightness", [](TlvFilesRecord& job) { job.Brightness = 254; }, true},
-        {"contrast", [](TlvFilesRecord& job) { job.Contrast = 30; }, true},
-        {"saturation", [](TlvFilesRecord& job) { job.Saturation = 256; }, true},
-        {"exposure", [](TlvFilesRecord& job) { job.Exposure = 50; }, true},
-        {"text", [](TlvFilesRecord& job) { job.WatermarkText = "x"; }, true},
-        {"image", [&](TlvFilesRecord& job) { job.WatermarkImage = image; }, true},
+        {"brightness", [](JobRecord& job) { job.Brightness = 254; }, true},
+        {"contrast", [](JobRecord& job) { job.Contrast = 30; }, true},
+        {"saturation", [](JobRecord& job) { job.Saturation = 256; }, true},
+        {"exposure", [](JobRecord& job) { job.Exposure = 50; }, true},
+        {"text", [](JobRecord& job) { job.WatermarkText = "x"; }, true},
+        {"image", [&](JobRecord& job) { job.WatermarkImage = image; }, true},
     };
     for (const Case& c : cases) {
-        TlvFilesRecord job;
+        JobRecord job;
         c.Apply(job);
         Bitmap original(40, 20), frame;
         test::FillPattern(original);
@@ -91,7 +91,7 @@ struct LayeredFrame
     static constexpr QRect kTextArea{0, 0, 60, kHeight};
     static constexpr QPoint kImageCentre{80, 20};
 
-    explicit LayeredFrame(const TlvFilesRecord& job)
+    explicit LayeredFrame(const JobRecord& job)
     {
         test::Fill(frame, {255, 255, 255});
         RenderFrame(frame, job);
@@ -129,11 +129,11 @@ TEST(RenderFrame, EffectsReachTheLayersDrawnBeforeThem)
         {false, false, false, false},
     };
     for (const Case& c : cases) {
-        TlvFilesRecord job;
+        JobRecord job;
         job.Saturation = 0;
         job.WatermarkText = "HH";
-        job.WatermarkFont.Size = 24;
-        job.WatermarkFont.Color = 0xFF0000;
+        job.TextFont.Size = 24;
+        job.TextFont.Color = 0xFF0000;
         job.TextX = 2;
         job.TextY = 2;
         job.WatermarkImage = image;
@@ -153,7 +153,7 @@ TEST(RenderFrame, AnUnreadableImageLeavesOnlyTheImageLayerOut)
     test::TempFolder folder;
     test::WriteTextFile(folder.File("not_an_image.bmp"), "BM this is text");
     test::WriteTextFile(folder.File("empty.bmp"), "");
-    TlvFilesRecord job;
+    JobRecord job;
     job.Brightness = 128;
     job.WatermarkText = "Still here";
     job.TextX = 3;
@@ -173,7 +173,7 @@ TEST(RenderFrame, AnUnreadableImageLeavesOnlyTheImageLayerOut)
 TEST(RenderFrame, TheImageFileIsReadForEveryFrame)
 {
     test::TempFolder folder;
-    TlvFilesRecord job;
+    JobRecord job;
     job.WatermarkImage = folder.File("mark.bmp");
     job.ImageX = 2;
     job.ImageY = 1;
@@ -193,9 +193,9 @@ TEST(RenderFrame, TheImageFileIsReadForEveryFrame)
 // The conversion and the previews render on their decoding threads, not on the window thread.
 TEST(RenderFrame, DrawsTheSameOnAnotherThread)
 {
-    TlvFilesRecord job;
+    JobRecord job;
     job.WatermarkText = "Worker";
-    job.WatermarkFont.Style = fsItalic;
+    job.TextFont.Style = fsItalic;
     job.TextY = 4;
     job.Contrast = 40;
     job.ProcessText = true;

@@ -22,7 +22,7 @@ TEST(WatermarkQFont, PointsOfA96DpiDisplayAndStyleBits)
         {24, fsStrikeOut, 32}, {0, 0, 1},       {-5, 0, 1},
     };
     for (const Case& c : cases) {
-        TWatermarkFont font;
+        WatermarkFont font;
         font.Size = c.Points;
         font.Style = c.Style;
         const QFont qtFont = WatermarkQFont(font);
@@ -35,9 +35,9 @@ TEST(WatermarkQFont, PointsOfA96DpiDisplayAndStyleBits)
     }
 }
 
-TWatermarkFont TestFont(std::string name = "DejaVu Sans")
+WatermarkFont TestFont(std::string name = "DejaVu Sans")
 {
-    TWatermarkFont font;
+    WatermarkFont font;
     font.Name = std::move(name);
     font.Size = 12;
     font.Color = 0xFF0000; // red
@@ -46,7 +46,7 @@ TWatermarkFont TestFont(std::string name = "DejaVu Sans")
 }
 
 // The pixels the text changes on a patterned frame, where every pixel around the glyphs must stay.
-std::vector<QPoint> InkOf(const std::string& text, const TWatermarkFont& font, int x, int y,
+std::vector<QPoint> InkOf(const std::string& text, const WatermarkFont& font, int x, int y,
                           QSize size = QSize(120, 60))
 {
     Bitmap original(size.width(), size.height()), frame;
@@ -57,7 +57,7 @@ std::vector<QPoint> InkOf(const std::string& text, const TWatermarkFont& font, i
 }
 
 // The text drawn on white, as the pixels' colours.
-std::vector<Bgr> TextOnWhite(const std::string& text, const TWatermarkFont& font, int x, int y, QRect area)
+std::vector<Bgr> TextOnWhite(const std::string& text, const WatermarkFont& font, int x, int y, QRect area)
 {
     Bitmap frame(120, 60);
     test::Fill(frame, {255, 255, 255});
@@ -72,7 +72,7 @@ std::vector<Bgr> TextOnWhite(const std::string& text, const TWatermarkFont& font
 
 TEST(DrawWatermarkText, DrawsOnlyInsideTheTextCellAtItsTopLeftCorner)
 {
-    const TWatermarkFont font = TestFont();
+    const WatermarkFont font = TestFont();
     const QFontMetrics metrics(WatermarkQFont(font));
     const std::vector<QPoint> ink = InkOf("Hg", font, 20, 10);
     ASSERT_FALSE(ink.empty());
@@ -88,7 +88,7 @@ TEST(DrawWatermarkText, DrawsOnlyInsideTheTextCellAtItsTopLeftCorner)
 
 TEST(DrawWatermarkText, MovingThePositionMovesTheTextByTheSameDistance)
 {
-    const TWatermarkFont font = TestFont();
+    const WatermarkFont font = TestFont();
     const QRect area(0, 0, 70, 25);
     const std::vector<Bgr> here = TextOnWhite("Varno 7", font, 4, 6, area);
     EXPECT_EQ(TextOnWhite("Varno 7", font, 11, 29, area.translated(7, 23)), here);
@@ -99,7 +99,7 @@ TEST(DrawWatermarkText, FullyCoveredPixelsTakeTheFontColour)
 {
     Bitmap frame(80, 40);
     test::Fill(frame, {255, 255, 255});
-    TWatermarkFont font = TestFont();
+    WatermarkFont font = TestFont();
     font.Size = 24;
     font.Color = 0x2080C0; // r 0x20, g 0x80, b 0xC0
     DrawWatermarkText(frame, "HH", font, 2, 2);
@@ -113,7 +113,7 @@ TEST(DrawWatermarkText, FullyCoveredPixelsTakeTheFontColour)
 
 TEST(DrawWatermarkText, TextAcrossTheFrameEdgesIsCut)
 {
-    const TWatermarkFont font = TestFont();
+    const WatermarkFont font = TestFont();
     const QSize size(60, 30);
     struct Case
     {
@@ -138,7 +138,7 @@ TEST(DrawWatermarkText, TextAcrossTheFrameEdgesIsCut)
 TEST(DrawWatermarkText, UnknownFontsFallBackToAnInstalledOne)
 {
     for (const std::string name : {"MS Sans Serif", "No Such Font At All", ""}) {
-        const TWatermarkFont font = TestFont(name);
+        const WatermarkFont font = TestFont(name);
         EXPECT_FALSE(InkOf("Fallback", font, 2, 2).empty()) << "font \"" << name << "\"";
     }
 }
@@ -150,7 +150,7 @@ TEST(DrawWatermarkText, EmptyTextDrawsNothing)
 
 TEST(DrawWatermarkText, Utf8TextIsDrawnAsItsCharacters)
 {
-    const TWatermarkFont font = TestFont();
+    const WatermarkFont font = TestFont();
     EXPECT_NE(InkOf("\xC3\xA9", font, 2, 2), InkOf("\xC3\xA8", font, 2, 2)); // é and è
 }
 

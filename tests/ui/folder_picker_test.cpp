@@ -24,7 +24,7 @@ protected:
     const std::string disc = folder.File("disc");
     const std::string plain = folder.File("plain");
     RecordingPrompter prompter;
-    ui::TfmDirectory picker{prompter, [this](const std::string& path) { return path == disc; }, nullptr};
+    ui::FolderPicker picker{prompter, [this](const std::string& path) { return path == disc; }, nullptr};
 };
 
 TEST_F(FolderPickerTest, EveryShowStartsAtTheHomeFolderWithItsSize)
@@ -36,7 +36,7 @@ TEST_F(FolderPickerTest, EveryShowStartsAtTheHomeFolderWithItsSize)
     EXPECT_EQ(picker.windowTitle(), "Brows");
     EXPECT_TRUE(picker.OkButton()->isEnabled());
     QTimer::singleShot(0, &picker, [this] { picker.OkClicked(); });
-    EXPECT_EQ(picker.ChooseFolder(), ui::TfmDirectory::StartFolder().toStdString());
+    EXPECT_EQ(picker.ChooseFolder(), ui::FolderPicker::StartFolder().toStdString());
 }
 
 TEST_F(FolderPickerTest, AFolderOnAnOpticalDiscIsRefusedAndTheWindowStaysOpen)

@@ -68,7 +68,7 @@ protected:
 
 TEST_F(JobListTest, AddingSkipsFoldersDuplicatesAndFilesThatDoNotOpen)
 {
-    ui::TfrmMain& window = Show();
+    ui::MainWindow& window = Show();
     const QString clip = QString::fromStdString(fixtures.VideoWithAudio());
     const QString tone = QString::fromStdString(fixtures.AudioOnly());
     const QStringList paths = {clip, QString::fromStdString(folder.Path()), clip,
@@ -86,7 +86,7 @@ TEST_F(JobListTest, AddingSkipsFoldersDuplicatesAndFilesThatDoNotOpen)
     EXPECT_EQ(first->text(3), "clip_(new).mp4");
     EXPECT_EQ(first->checkState(0), Qt::Checked);
     EXPECT_EQ(list.currentItem(), first);
-    const TlvFilesRecord* record = ui::SelectedJob(list);
+    const JobRecord* record = ui::SelectedJob(list);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->BatchIndex, 0);
     EXPECT_EQ(record->DurationSec, 2);
@@ -100,7 +100,7 @@ TEST_F(JobListTest, AddingSkipsFoldersDuplicatesAndFilesThatDoNotOpen)
 TEST_F(JobListTest, TheDestinationColumnNamesWhatTheRunWrites)
 {
     Settings().WriteString("settings", "FormatCode", std::to_string(CodeOf("WAV - Waveform Audio (*.wav)")));
-    ui::TfrmMain& window = Show();
+    ui::MainWindow& window = Show();
     std::filesystem::create_directories(folder.File("a"));
     std::filesystem::create_directories(folder.File("b"));
     const std::string first = folder.File("a/clip.avi");
@@ -138,7 +138,7 @@ TEST_F(JobListTest, TheDestinationColumnNamesWhatTheRunWrites)
 
 TEST_F(JobListTest, ARunConvertsWithTheChoicesTheCombosShowWhenNothingIsStored)
 {
-    ui::TfrmMain& window = Show();
+    ui::MainWindow& window = Show();
     EXPECT_EQ(Find<QComboBox>("cmbFrameRate")->currentText(), "29.97");
     EXPECT_EQ(Find<QComboBox>("cmbChannel")->currentText(), "stereo 2 channels");
     EXPECT_EQ(Find<QComboBox>("cmbVolume")->currentText(), "100%");
@@ -168,7 +168,7 @@ TEST_F(JobListTest, ARunConvertsWithTheChoicesTheCombosShowWhenNothingIsStored)
 
 TEST_F(JobListTest, RemoveSelectsTheNextRowAndClearEmptiesTheList)
 {
-    ui::TfrmMain& window = Show();
+    ui::MainWindow& window = Show();
     window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio()),
                      QString::fromStdString(fixtures.AudioOnly()),
                      QString::fromStdString(fixtures.OddFrameSize())});
@@ -197,7 +197,7 @@ TEST_F(JobListTest, FilesDroppedOnTheListAreAdded)
 
 TEST_F(JobListTest, AddingManyFilesShowsHowFarItHasGotKeepsTheWindowAnsweringAndCanBeCancelled)
 {
-    ui::TfrmMain& window = Show();
+    ui::MainWindow& window = Show();
     constexpr int kFiles = 2000;
     const std::string clip = fixtures.VideoWithAudio();
     QStringList paths;
@@ -225,7 +225,7 @@ TEST_F(JobListTest, AddingManyFilesShowsHowFarItHasGotKeepsTheWindowAnsweringAnd
 
 TEST_F(JobListTest, RowsAtOddPositionsTakeTheSkinsColour)
 {
-    ui::TfrmMain& window = Show();
+    ui::MainWindow& window = Show();
     window.AddFiles(
         {QString::fromStdString(fixtures.VideoWithAudio()), QString::fromStdString(fixtures.AudioOnly())});
     QTreeWidget& list = List();
@@ -252,10 +252,10 @@ public:
 TEST_F(JobListTest, StartRunsTheCheckedJobsAndOpensTheFolderOnceAtTheEnd)
 {
     RecordingShutdown shutdown;
-    mainWindow = std::make_unique<ui::TfrmMain>(ui::MainWindowServices{
+    mainWindow = std::make_unique<ui::MainWindow>(ui::MainWindowServices{
         ExecutableFolder(), prompter, desktop, [](const std::string&) { return false; }, &shutdown});
     mainWindow->show();
-    ui::TfrmMain& window = *mainWindow;
+    ui::MainWindow& window = *mainWindow;
     window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio()),
                      QString::fromStdString(fixtures.AudioOnly()),
                      QString::fromStdString(fixtures.OddFrameSize())});
@@ -272,7 +272,7 @@ TEST_F(JobListTest, StartRunsTheCheckedJobsAndOpensTheFolderOnceAtTheEnd)
     EXPECT_EQ(list.topLevelItem(2)->text(4), "100%");
     EXPECT_EQ(desktop.folders, std::vector<std::string>{folder.File("out") + "/"});
     EXPECT_EQ(shutdown.requests, 0);
-    EXPECT_FALSE(window.Run().ProgressWindow().isVisible());
+    EXPECT_FALSE(window.Run().Window().isVisible());
     EXPECT_EQ(window.Component().TaskCount(), 0);
     for (const char* name : {"clip_(new).mp4", "odd_(new).mp4"})
         EXPECT_GT(std::filesystem::file_size(folder.File("out/") + name), 1000u) << name;
@@ -280,7 +280,7 @@ TEST_F(JobListTest, StartRunsTheCheckedJobsAndOpensTheFolderOnceAtTheEnd)
 
 TEST_F(JobListTest, RunButtonsFollowTheRunAndBothWindowsShowTheSamePauseState)
 {
-    ui::TfrmMain& window = Show();
+    ui::MainWindow& window = Show();
     window.AddFiles(
         {QString::fromStdString(fixtures.VideoWithAudio()), QString::fromStdString(fixtures.OddFrameSize())});
     QPushButton* stop = MainButton("btnStop");
@@ -291,7 +291,7 @@ TEST_F(JobListTest, RunButtonsFollowTheRunAndBothWindowsShowTheSamePauseState)
     EXPECT_FALSE(stop->isEnabled() || pause->isEnabled() || resume->isEnabled()) << "nothing runs yet";
 
     start->trigger();
-    ui::TfrmProgress& progress = window.Run().ProgressWindow();
+    ui::ProgressWindow& progress = window.Run().Window();
     auto progressButton = [&](const char* name) {
         return progress.findChild<QPushButton*>(QString::fromLatin1(name));
     };
@@ -327,11 +327,11 @@ TEST_F(JobListTest, RunButtonsFollowTheRunAndBothWindowsShowTheSamePauseState)
 
 TEST_F(JobListTest, ClosingTheProgressWindowInAnyWayStopsTheRun)
 {
-    ui::TfrmMain& window = Show();
+    ui::MainWindow& window = Show();
     window.AddFiles(
         {QString::fromStdString(fixtures.VideoWithAudio()), QString::fromStdString(fixtures.OddFrameSize())});
     QAction* start = window.findChild<QAction*>("mnuStart");
-    ui::TfrmProgress& progress = window.Run().ProgressWindow();
+    ui::ProgressWindow& progress = window.Run().Window();
     const std::pair<const char*, std::function<void()>> closings[] = {
         {"Cancel",
          [&] {
@@ -363,7 +363,7 @@ TEST_F(JobListTest, ClosingTheProgressWindowInAnyWayStopsTheRun)
 
 TEST_F(JobListTest, StartWithoutACheckedJobSaysSo)
 {
-    ui::TfrmMain& window = Show();
+    ui::MainWindow& window = Show();
     window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio())});
     List().topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     window.findChild<QAction*>("mnuStart")->trigger();

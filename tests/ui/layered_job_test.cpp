@@ -62,15 +62,15 @@ protected:
         ASSERT_TRUE(red.save(QString::fromStdString(folder.File("mark.png"))));
     }
 
-    TlvFilesRecord& Job(int row)
+    JobRecord& Job(int row)
     {
         return static_cast<ui::JobRow*>(Find<QTreeWidget>("lvFiles")->topLevelItem(row))->Record();
     }
 
-    void AddWatermarks(TlvFilesRecord& job)
+    void AddWatermarks(JobRecord& job)
     {
         job.WatermarkText = "VARNO";
-        job.WatermarkFont = {"DejaVu Sans", 22, 0xFFFFFF, fsBold};
+        job.TextFont = {"DejaVu Sans", 22, 0xFFFFFF, fsBold};
         job.TextX = kTextArea.x() + kEdgeReach;
         job.TextY = kTextArea.y() + kEdgeReach;
         job.WatermarkImage = folder.File("mark.png");
@@ -92,7 +92,7 @@ bool NearArea(const QRect& area, int x, int y)
 
 TEST_F(LayeredJobTest, LayersChangeThePicturesExactlyWhereTheyAreDrawn)
 {
-    ui::TfrmMain& window = Show();
+    ui::MainWindow& window = Show();
     ASSERT_EQ(window.AddFiles({QString::fromStdString(folder.File("plain.mp4")),
                                QString::fromStdString(folder.File("marked.mp4")),
                                QString::fromStdString(folder.File("effects.mp4"))}),

@@ -38,9 +38,9 @@ protected:
     IniFile FormatFile() const { return IniFile(FormatFilePath(), false); }
 
     // Creates the window and shows it (its first show reads the settings).
-    ui::TfrmMain& Show()
+    ui::MainWindow& Show()
     {
-        mainWindow = std::make_unique<ui::TfrmMain>(
+        mainWindow = std::make_unique<ui::MainWindow>(
             ui::MainWindowServices{ExecutableFolder(), prompter, desktop, [this](const std::string& path) {
                                        return path.find(discFolderMark) != std::string::npos;
                                    }});
@@ -83,7 +83,7 @@ protected:
     RecordingDesktop desktop;
     // Folders whose path holds this text count as lying on an optical disc.
     std::string discFolderMark = "on-disc";
-    std::unique_ptr<ui::TfrmMain> mainWindow;
+    std::unique_ptr<ui::MainWindow> mainWindow;
 };
 
 } // namespace varno::test

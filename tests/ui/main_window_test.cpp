@@ -23,7 +23,7 @@
 namespace varno::test {
 namespace {
 
-using ui::TfrmMain;
+using ui::MainWindow;
 
 // Counts how often a window is hidden and shown.
 class VisibilityCounter : public QObject
@@ -47,16 +47,16 @@ void OpenMenu(QMenu* menu)
     emit menu->aboutToShow();
 }
 
-QAction* SkinItem(const TfrmMain& window, int index)
+QAction* SkinItem(const MainWindow& window, int index)
 {
     return window.findChild<QAction*>(QStringLiteral("mnuSkin%1").arg(index));
 }
 
 TEST_F(MainWindowTest, FirstShowWithoutSettingsFileUsesEveryDefault)
 {
-    TfrmMain& window = Show();
+    MainWindow& window = Show();
 
-    EXPECT_EQ(window.size(), QSize(TfrmMain::kWidth, TfrmMain::kHeight));
+    EXPECT_EQ(window.size(), QSize(MainWindow::kWidth, MainWindow::kHeight));
     EXPECT_EQ(window.windowTitle().toStdString(), BuiltConstants().ProductTitle + FileVersionText());
     EXPECT_EQ(Find<QSlider>("trcVolume")->value(), 0);
     EXPECT_EQ(Find<QSlider>("trcVolume")->maximum(), 128);
@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, StoredValuesOutOfRangeFallBack)
 {
     WriteTextFile(SettingsPath(), "[settings]\nvolume=200\nmute=7\nskinIndex=9\nOutPutFormat=99\n"
                                   "FormatCode=abc\nFormatName=No such profile\n");
-    TfrmMain& window = Show();
+    MainWindow& window = Show();
 
     EXPECT_EQ(Find<QSlider>("trcVolume")->value(), 64);
     EXPECT_FALSE(Find<QCheckBox>("ckMute")->isChecked());
@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, StoredValuesOutOfRangeFallBack)
 TEST_F(MainWindowTest, StoredVolumeAndMuteInRangeAreShown)
 {
     WriteTextFile(SettingsPath(), "[settings]\nvolume=128\nmute=1\nskinIndex=6\n");
-    TfrmMain& window = Show();
+    MainWindow& window = Show();
     EXPECT_EQ(Find<QSlider>("trcVolume")->value(), 128);
     EXPECT_TRUE(Find<QCheckBox>("ckMute")->isChecked());
     EXPECT_EQ(window.CheckedSkin(), 6);
@@ -128,7 +128,7 @@ TEST_F(MainWindowTest, StoredVolumeAndMuteInRangeAreShown)
 
 TEST_F(MainWindowTest, ChoosingTheCheckedSkinDoesNothing)
 {
-    TfrmMain& window = Show();
+    MainWindow& window = Show();
     VisibilityCounter visibility(&window);
 
     SkinItem(window, 0)->trigger();
@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, ChoosingTheCheckedSkinDoesNothing)
 
 TEST_F(MainWindowTest, ChoosingAnotherSkinHidesAppliesShowsAndStoresIt)
 {
-    TfrmMain& window = Show();
+    MainWindow& window = Show();
     VisibilityCounter visibility(&window);
 
     SkinItem(window, 4)->trigger();
@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, ChoosingAnotherSkinHidesAppliesShowsAndStoresIt)
 
 TEST_F(MainWindowTest, AnsweringNoToTheExitQuestionKeepsTheWindow)
 {
-    TfrmMain& window = Show();
+    MainWindow& window = Show();
     prompter.answers = {PromptAnswer::No};
 
     EXPECT_FALSE(window.close());
@@ -173,7 +173,7 @@ TEST_F(MainWindowTest, AnsweringNoToTheExitQuestionKeepsTheWindow)
 
 TEST_F(MainWindowTest, AnsweringYesClosesAndSavesTheCatalogState)
 {
-    TfrmMain& window = Show();
+    MainWindow& window = Show();
     prompter.answers = {PromptAnswer::Yes};
 
     EXPECT_TRUE(window.close());
@@ -185,7 +185,7 @@ TEST_F(MainWindowTest, AnsweringYesClosesAndSavesTheCatalogState)
 
 TEST_F(MainWindowTest, ClosingForAnUpgradeAsksNothing)
 {
-    TfrmMain& window = Show();
+    MainWindow& window = Show();
     window.SetClosingForUpgrade(true);
     EXPECT_TRUE(window.close());
     EXPECT_TRUE(prompter.prompts.empty());
@@ -201,7 +201,7 @@ void PressRow(ui::CatalogPopup* list, int row, int x)
 
 TEST_F(MainWindowTest, ExpandingACategoryAndPressingAProfileChoosesIt)
 {
-    TfrmMain& window = Show();
+    MainWindow& window = Show();
     ui::CatalogPopup* list = window.FormatBox()->List();
     QTest::mouseClick(Find<QWidget>("imgbtn1"), Qt::LeftButton);
     ASSERT_TRUE(list->isVisible());
@@ -230,7 +230,7 @@ TEST_F(MainWindowTest, ExpandingACategoryAndPressingAProfileChoosesIt)
 
 TEST_F(MainWindowTest, DoubleClickOnACategoryTogglesItAndAPressElsewhereHidesTheList)
 {
-    TfrmMain& window = Show();
+    MainWindow& window = Show();
     ui::CatalogPopup* list = window.FormatBox()->List();
     QTest::mouseClick(Find<QWidget>("imgbtn1"), Qt::LeftButton);
     const int categories = list->count();
@@ -252,7 +252,7 @@ TEST_F(MainWindowTest, ClickingTheNameBoxOpensTheListOnTheStoredProfile)
     WriteTextFile(SettingsPath(), "[settings]\nFormatName=" + category.Profiles[1] +
                                       "\nFormatCode=1\n"
                                       "[lstformat]\n0=0\n");
-    TfrmMain& window = Show();
+    MainWindow& window = Show();
     ui::CatalogPopup* list = window.FormatBox()->List();
 
     QTest::mouseClick(Find<QWidget>("edt1"), Qt::LeftButton);
@@ -267,23 +267,23 @@ TEST_F(MainWindowTest, ClickingTheNameBoxOpensTheListOnTheStoredProfile)
 
 TEST_F(MainWindowTest, BrowsStoresThePickedFolderAndCancelKeepsTheOldOne)
 {
-    TfrmMain& window = Show();
+    MainWindow& window = Show();
     const std::string picked = folder.File("picked");
     std::filesystem::create_directory(picked);
 
     QTimer::singleShot(0, &window, [&] {
-        window.FolderPicker().SelectFolder(QString::fromStdString(picked));
-        window.FolderPicker().OkClicked();
+        window.Folders().SelectFolder(QString::fromStdString(picked));
+        window.Folders().OkClicked();
     });
     QTest::mouseClick(Find<QPushButton>("btnBrows"), Qt::LeftButton);
 
     EXPECT_EQ(Find<QLineEdit>("edDirectory")->text().toStdString(), picked);
     EXPECT_EQ(Settings().ReadString("settings", "OutPutDir", ""), picked);
 
-    QTimer::singleShot(0, &window, [&] { window.FolderPicker().CancelClicked(); });
+    QTimer::singleShot(0, &window, [&] { window.Folders().CancelClicked(); });
     QTest::mouseClick(Find<QPushButton>("btnBrows"), Qt::LeftButton);
     EXPECT_EQ(Settings().ReadString("settings", "OutPutDir", ""), picked);
-    EXPECT_TRUE(window.FolderPicker().ChosenFolder().empty());
+    EXPECT_TRUE(window.Folders().ChosenFolder().empty());
 }
 
 TEST_F(MainWindowTest, OpenShowsTheStoredFolderInTheFileManager)
@@ -296,7 +296,7 @@ TEST_F(MainWindowTest, OpenShowsTheStoredFolderInTheFileManager)
 
 TEST_F(MainWindowTest, HelpMenuOpensTheEditionsAddresses)
 {
-    TfrmMain& window = Show();
+    MainWindow& window = Show();
     for (QAction* action : window.findChildren<QAction*>()) {
         if (action->text() == "&Help" || action->text() == "&Web Site" ||
             action->text() == "&Support and Contact")
@@ -325,7 +325,7 @@ TEST_F(MainWindowTest, EditCommandsNeedASelectedJob)
 
 TEST_F(MainWindowTest, CheckCommandsWorkOnTheRows)
 {
-    TfrmMain& window = Show();
+    MainWindow& window = Show();
     auto* jobs = Find<QTreeWidget>("lvFiles");
     for (const char* name : {"a.avi", "b.avi"}) {
         auto* row = new QTreeWidgetItem(jobs, QStringList{name});

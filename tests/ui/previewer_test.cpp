@@ -10,7 +10,7 @@ TEST(Previewer, ShowsThePictureWithItsTimeUntilTheUserClosesIt)
 {
     Bitmap picture(64, 48);
     picture.Row(10)[3 * 5 + 2] = 255; // one red pixel at (5, 10)
-    ui::TPreviewer previewer;
+    ui::Previewer previewer;
 
     EXPECT_TRUE(previewer.ShowFrame(picture, 7, 1'500'000));
     ui::PreviewerWindow* window = previewer.Window();

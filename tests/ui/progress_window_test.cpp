@@ -37,9 +37,9 @@ TEST(ProgressTexts, LongCaptionsKeepTheirStartAndExtension)
 
 TEST(ProgressTexts, FiguresOfOneReport)
 {
-    TProgressInfo first;
+    ProgressInfo first;
     first.CurrentDuration = 2'500'000;
-    TProgressInfo info;
+    ProgressInfo info;
     info.TaskIndex = 1;
     info.CurrentDuration = 12'500'000;
     info.TotalDuration = 50'000'000;
@@ -79,9 +79,9 @@ TEST(ProgressTexts, SpeedTimeLeftAndLengthAreShownOnlyWhenTheyMeanSomething)
          "60 Second"},
     };
     for (const auto& c : cases) {
-        TProgressInfo first;
+        ProgressInfo first;
         first.CurrentDuration = c.FirstCurrent;
-        TProgressInfo info;
+        ProgressInfo info;
         info.Frame = 1330;
         info.FPS = c.Fps;
         info.CurrentDuration = c.Current;
@@ -102,13 +102,13 @@ protected:
         notices = {{"Try the new version", "https://www.varnosoft.com/notice"}};
     }
 
-    ui::TfrmProgress& Window()
+    ui::ProgressWindow& Window()
     {
         if (!window) {
-            window = std::make_unique<ui::TfrmProgress>(
+            window = std::make_unique<ui::ProgressWindow>(
                 ui::ProgressWindowServices{component, settings, prompter, desktop,
                                            [this] { return frameArrived ? &frame : nullptr; },
-                                           [this]() -> const std::vector<ui::TAdInfo>& { return notices; },
+                                           [this]() -> const std::vector<ui::Notice>& { return notices; },
                                            "Varno ZUNE Video Converter",
                                            [] {
                                                return std::string("1.700");
@@ -128,16 +128,16 @@ protected:
     IniFile settings{folder.File("settings.ini")};
     RecordingPrompter prompter;
     RecordingDesktop desktop;
-    TConvertComponent component;
+    ConvertComponent component;
     Bitmap frame{64, 36};
     bool frameArrived = false;
-    std::vector<ui::TAdInfo> notices;
-    std::unique_ptr<ui::TfrmProgress> window;
+    std::vector<ui::Notice> notices;
+    std::unique_ptr<ui::ProgressWindow> window;
 };
 
 TEST_F(ProgressWindowTest, EachShowResetsTheRunButKeepsTheShutDownChoice)
 {
-    ui::TfrmProgress& progress = Window();
+    ui::ProgressWindow& progress = Window();
     progress.ShowForRun();
     EXPECT_EQ(progress.size(), QSize(450, 490));
     EXPECT_EQ(progress.windowTitle(), "Progress");
@@ -156,9 +156,9 @@ TEST_F(ProgressWindowTest, EachShowResetsTheRunButKeepsTheShutDownChoice)
 
 TEST_F(ProgressWindowTest, LongNamesAndFiguresStayInsideTheirOwnPlaces)
 {
-    ui::TfrmProgress& progress = Window();
+    ui::ProgressWindow& progress = Window();
     progress.ShowForRun();
-    TProgressInfo info;
+    ProgressInfo info;
     info.Frame = 987654321;
     info.FPS = 1234567890;
     info.CurrentSize = 9'000'000'000'000'000;
@@ -189,7 +189,7 @@ TEST_F(ProgressWindowTest, LongNamesAndFiguresStayInsideTheirOwnPlaces)
 
 TEST_F(ProgressWindowTest, PauseAndResumeAreMirroredOnTheMainWindow)
 {
-    ui::TfrmProgress& progress = Window();
+    ui::ProgressWindow& progress = Window();
     std::vector<bool> mirrored;
     progress.onPauseChanged = [&](bool paused) {
         mirrored.push_back(paused);
@@ -217,7 +217,7 @@ TEST_F(ProgressWindowTest, SnapshotFilesFollowTheirSettings)
         {"snapBmp=1\nsnapJpg=0\n", {"Snapshot_full.bmp", "Snapshot_small.bmp"}},
         {"snapBmp=2\nsnapJpg=1\nsnapSmallSize=0\n", {"Snapshot_full.jpg"}},
     };
-    ui::TfrmProgress& progress = Window();
+    ui::ProgressWindow& progress = Window();
     frameArrived = true;
     progress.ShowForRun();
     progress.RefreshPreview();
@@ -238,7 +238,7 @@ TEST_F(ProgressWindowTest, ASnapshotFolderThatCannotBeMadeFallsBackToTheDefaultF
 {
     const ScopedHome home(folder.Path());
     WriteTextFile(settings.Path(), "[settings]\nSnapOutPutDir=/proc/varno-snaps\nsnapJpg=0\n");
-    ui::TfrmProgress& progress = Window();
+    ui::ProgressWindow& progress = Window();
     frameArrived = true;
     progress.ShowForRun();
     progress.SaveSnapshot();
@@ -256,7 +256,7 @@ TEST_F(ProgressWindowTest, ASnapshotFolderThatCannotBeMadeFallsBackToTheDefaultF
 
 TEST_F(ProgressWindowTest, ANoticeOpensItsAddressWithTitleAndVersion)
 {
-    ui::TfrmProgress& progress = Window();
+    ui::ProgressWindow& progress = Window();
     progress.ShowForRun();
     progress.NoticeClicked();
     EXPECT_EQ(desktop.urls,

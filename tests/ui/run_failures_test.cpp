@@ -25,13 +25,13 @@ protected:
         WriteTextFile(SettingsPath(), "[settings]\nOutPutDir=" + folder.File("out") + "\n" + lines);
     }
 
-    TlvFilesRecord& Job(int row)
+    JobRecord& Job(int row)
     {
         return static_cast<ui::JobRow*>(Find<QTreeWidget>("lvFiles")->topLevelItem(row))->Record();
     }
 
     // Starts the checked jobs and waits until the run is over.
-    void RunJobs(ui::TfrmMain& window)
+    void RunJobs(ui::MainWindow& window)
     {
         QAction* start = window.findChild<QAction*>("mnuStart");
         start->trigger();
@@ -50,7 +50,7 @@ protected:
 TEST_F(RunFailuresTest, AJobThatCannotConvertIsNamedAndTheOthersConvert)
 {
     WriteSettings("");
-    ui::TfrmMain& window = Show();
+    ui::MainWindow& window = Show();
     const std::string gone = CopyOf(fixtures.VideoWithAudio(), "gone.mp4");
     const std::string marked = CopyOf(fixtures.VideoWithAudio(), "marked.mp4");
     ASSERT_EQ(window.AddFiles({QString::fromStdString(gone), QString::fromStdString(marked),
@@ -61,7 +61,7 @@ TEST_F(RunFailuresTest, AJobThatCannotConvertIsNamedAndTheOthersConvert)
     WriteTextFile(folder.File("mark.png"), "not a picture");
     Job(1).WatermarkImage = folder.File("mark.png");
     Job(1).WatermarkText = "VARNO";
-    Job(1).WatermarkFont.Name = "No Such Font Anywhere";
+    Job(1).TextFont.Name = "No Such Font Anywhere";
 
     RunJobs(window);
 
@@ -82,7 +82,7 @@ TEST_F(RunFailuresTest, AJobThatCannotConvertIsNamedAndTheOthersConvert)
 TEST_F(RunFailuresTest, AnEncoderTheLibrariesLackFailsItsJobsWithTheEnginesReason)
 {
     WriteSettings("FormatCode=1\n[formatInfo1]\nparaVideoEncoder=mpeg4\nparaAudioEncoder=no_such_encoder\n");
-    ui::TfrmMain& window = Show();
+    ui::MainWindow& window = Show();
     window.AddFiles(
         {QString::fromStdString(fixtures.VideoWithAudio()), QString::fromStdString(fixtures.AudioOnly())});
 
@@ -102,7 +102,7 @@ TEST_F(RunFailuresTest, AnOutputFolderThatCannotBeMadeFallsBackToTheDefaultFolde
 {
     const ScopedHome home(folder.Path());
     WriteTextFile(SettingsPath(), "[settings]\nOutPutDir=/proc/varno-output\n");
-    ui::TfrmMain& window = Show();
+    ui::MainWindow& window = Show();
     window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio())});
 
     RunJobs(window);
@@ -119,7 +119,7 @@ TEST_F(RunFailuresTest, AnOutputFolderThatCannotBeMadeFallsBackToTheDefaultFolde
 TEST_F(RunFailuresTest, AProfileWithoutASectionConvertsWithTheDefaultsAndStoresNothing)
 {
     WriteSettings("FormatCode=999\n");
-    ui::TfrmMain& window = Show();
+    ui::MainWindow& window = Show();
     window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio())});
 
     RunJobs(window);

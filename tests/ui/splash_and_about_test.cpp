@@ -22,22 +22,22 @@ TEST(Splash, PictureFilesReplaceTheBuiltInPictureTheZuneOneLast)
 {
     TempFolder folder;
     const QString executableFolder = QString::fromStdString(folder.Path() + "/");
-    EXPECT_EQ(ui::TfrmCover(executableFolder, "Title").Picture().size(), QSize(399, 239));
+    EXPECT_EQ(ui::CoverWindow(executableFolder, "Title").Picture().size(), QSize(399, 239));
 
     WritePicture(folder.File("skin/videocover.jpg"), QSize(200, 100));
-    EXPECT_EQ(ui::TfrmCover(executableFolder, "Title").Picture().size(), QSize(200, 100));
+    EXPECT_EQ(ui::CoverWindow(executableFolder, "Title").Picture().size(), QSize(200, 100));
 
     WritePicture(folder.File("skin/zunevideocover.jpg"), QSize(300, 150));
-    EXPECT_EQ(ui::TfrmCover(executableFolder, "Title").Picture().size(), QSize(300, 150));
+    EXPECT_EQ(ui::CoverWindow(executableFolder, "Title").Picture().size(), QSize(300, 150));
 
     WriteTextFile(folder.File("skin/zunevideocover.jpg"), "not a picture");
-    EXPECT_EQ(ui::TfrmCover(executableFolder, "Title").Picture().size(), QSize(200, 100));
+    EXPECT_EQ(ui::CoverWindow(executableFolder, "Title").Picture().size(), QSize(200, 100));
 }
 
 TEST(Splash, ClosesAtTheFirstTickWhileTheMainWindowShows)
 {
     TempFolder folder;
-    ui::TfrmCover cover(QString::fromStdString(folder.Path() + "/"), "Title");
+    ui::CoverWindow cover(QString::fromStdString(folder.Path() + "/"), "Title");
     cover.ShowNow();
     EXPECT_EQ(cover.size(), QSize(399, 239));
     QWidget mainWindow;
@@ -52,8 +52,8 @@ TEST(Splash, ClosesAtTheFirstTickWhileTheMainWindowShows)
 
 TEST_F(MainWindowTest, AboutShowsTheProductWithItsVersionAndOpensTheSite)
 {
-    ui::TfrmMain& window = Show();
-    ui::TfrmAbout& about = window.AboutWindow();
+    ui::MainWindow& window = Show();
+    ui::AboutWindow& about = window.About();
     about.PrepareShow();
 
     EXPECT_EQ(about.size(), QSize(360, 190));
@@ -72,7 +72,7 @@ TEST_F(MainWindowTest, AboutShowsTheProductWithItsVersionAndOpensTheSite)
     about.hide();
     emit link->linkActivated(QString::fromStdString(window.Global().WebSiteUrl()));
     EXPECT_EQ(desktop.urls, std::vector<std::string>{window.Global().WebSiteUrl()});
-    EXPECT_EQ(&window.AboutWindow(), &about);
+    EXPECT_EQ(&window.About(), &about);
 }
 
 } // namespace
