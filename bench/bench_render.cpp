@@ -96,7 +96,7 @@ int Table(int repeats)
     job.Exposure = 60;
     job.WatermarkText = "Varno Video Converter";
     job.TextFont.Size = 24;
-    job.TextFont.Style = fsBold;
+    job.TextFont.Style = FontStyle::Bold;
     job.TextFont.Color = 0xFFFFFF;
     job.TextX = 40;
     job.TextY = 600;

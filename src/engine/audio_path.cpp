@@ -46,7 +46,7 @@ struct AudioPath::State
 void AudioPath::State::Log(const std::string& message)
 {
     if (log)
-        log(llVerbose, message);
+        log(LogLevel::Verbose, message);
 }
 
 void AudioPath::State::Fit(const AVFrame& block)
@@ -116,7 +116,7 @@ void AudioPath::State::Feed(const std::uint8_t* const* planes, int count)
         if (settings.ExitOnError)
             throw FFmpegException("av_audio_convert() failed");
         if (log)
-            log(llError, "av_audio_convert() failed");
+            log(LogLevel::Error, "av_audio_convert() failed");
         return;
     }
     output.Push(converted.Planes, converted.Count);

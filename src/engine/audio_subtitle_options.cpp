@@ -14,9 +14,9 @@ void SampleFormat(TranscoderBase& engine, const std::string&, const std::string&
 {
     if (value == "list") {
         char line[128];
-        engine.Log(llInfo, "%s", av_get_sample_fmt_string(line, sizeof line, AV_SAMPLE_FMT_NONE));
+        engine.Log(LogLevel::Info, "%s", av_get_sample_fmt_string(line, sizeof line, AV_SAMPLE_FMT_NONE));
         for (int format = 0; format < AV_SAMPLE_FMT_NB; ++format) {
-            engine.Log(llInfo, "%s",
+            engine.Log(LogLevel::Info, "%s",
                        av_get_sample_fmt_string(line, sizeof line, static_cast<AVSampleFormat>(format)));
         }
         return;
@@ -39,7 +39,7 @@ OptionHandler SetPositive(int EngineSettings::*field)
 void AddAudioAndSubtitleOptions(OptionTable& table)
 {
     table["aframes"] = [](TranscoderBase& engine, const std::string&, const std::string& value) {
-        engine.Settings().MaxFrames[mkAudio] = IntArgument(value);
+        engine.Settings().MaxFrames[MediaKind::Audio] = IntArgument(value);
     };
     table["aq"] = SetField(&EngineSettings::AudioQScale, FloatArgument);
     table["ar"] = SetPositive(&EngineSettings::AudioSampleRate);

@@ -163,7 +163,7 @@ bool ConversionTask::Done() const
 
 void ConversionTask::Fail(const std::string& message)
 {
-    LoggerInstance().LogMessage(&engine_, llQuiet, message);
+    LoggerInstance().LogMessage(&engine_, LogLevel::Quiet, message);
     std::lock_guard<std::mutex> lock(stateLock_);
     failed_ = true;
     // A run whose output could not be closed cleanly did not finish, whatever the loop said.

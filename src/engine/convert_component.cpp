@@ -423,7 +423,7 @@ void ConvertComponent::DeliverPreview(ConversionTask& task, const AVFrame& pictu
         ConvertToBitmap(extra.Converter, picture.data, picture.linesize,
                         static_cast<AVPixelFormat>(picture.format), picture.height, picture.width);
     if (!converted)
-        LoggerInstance().LogMessage(&task.Engine(), llError,
+        LoggerInstance().LogMessage(&task.Engine(), LogLevel::Error,
                                     "Cannot initialize the toRGB conversion context");
     const int frameNumber = task.Engine().DecodedPictures();
     if ((extra.PreviewFlags & kPreviewBitmapFlag) && OnPreviewBitmap) {

@@ -48,7 +48,7 @@ public:
     {
         progressInterval_ = milliseconds <= 100 ? 100 : milliseconds;
     }
-    WorkerPriority ThreadPriority = tpNormal;
+    WorkerPriority ThreadPriority = WorkerPriority::Normal;
     bool TriggerEventInMainThread = true;
 
     CustomHookEventHandler OnCustomHook;

@@ -10,12 +10,12 @@ namespace varno {
 
 
 // Worker thread priorities, in the order the settings store them.
-enum WorkerPriority
+enum class WorkerPriority
 {
-    tpIdle,
-    tpNormal,
-    tpLower,
-    tpLowest
+    Idle,
+    Normal,
+    Lower,
+    Lowest
 };
 
 struct ProgressInfo

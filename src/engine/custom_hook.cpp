@@ -22,7 +22,7 @@ void CustomHookRunner::Run(AVFrame& picture, std::int64_t time, int frameNumber)
         return;
     const auto format = static_cast<AVPixelFormat>(picture.format);
     if (!ConvertToBitmap(converter_, picture.data, picture.linesize, format, picture.height, picture.width)) {
-        log_(llError, "Cannot initialize the toRGB conversion context");
+        log_(LogLevel::Error, "Cannot initialize the toRGB conversion context");
         SwitchOff();
         return;
     }
@@ -33,10 +33,10 @@ void CustomHookRunner::Run(AVFrame& picture, std::int64_t time, int frameNumber)
     try {
         handler_(call);
     } catch (const std::exception& error) {
-        log_(llError, std::string("Error occurs OnCustomHook: ") + error.what());
+        log_(LogLevel::Error, std::string("Error occurs OnCustomHook: ") + error.what());
         call.Update = false;
     } catch (...) {
-        log_(llError, "Error occurs OnCustomHook: ");
+        log_(LogLevel::Error, "Error occurs OnCustomHook: ");
         call.Update = false;
     }
     if (call.Update)
@@ -63,7 +63,7 @@ void CustomHookRunner::WriteBack(AVFrame& picture)
                                                   converter_.DstPixelFormat, picture.width, picture.height,
                                                   format, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!sws_isSupportedOutput(format) || converter_.FromRGB == nullptr) {
-        log_(llError, "Cannot initialize the fromRGB conversion context");
+        log_(LogLevel::Error, "Cannot initialize the fromRGB conversion context");
         SwitchOff();
         return;
     }

@@ -19,13 +19,24 @@ inline constexpr int kMaxStreams = 20;
 inline constexpr int kMaxStreamMaps = 400;
 inline constexpr int kMaxMetaDataMaps = 20;
 
-enum MediaKind
+enum class MediaKind
 {
-    mkVideo,
-    mkAudio,
-    mkData,
-    mkSubtitle,
-    kMediaKindCount
+    Video,
+    Audio,
+    Data,
+    Subtitle,
+};
+inline constexpr int kMediaKindCount = 4;
+
+// One value per media kind, indexed by the kind.
+template <typename T>
+struct PerMediaKind : std::array<T, kMediaKindCount>
+{
+    T& operator[](MediaKind kind) { return std::array<T, kMediaKindCount>::operator[](static_cast<std::size_t>(kind)); }
+    const T& operator[](MediaKind kind) const
+    {
+        return std::array<T, kMediaKindCount>::operator[](static_cast<std::size_t>(kind));
+    }
 };
 
 struct StreamMap
@@ -62,7 +73,7 @@ struct EngineSettings
     int FrameBottomBand = 0;
     int FrameLeftBand = 0;
     int FrameRightBand = 0;
-    std::array<int, kMediaKindCount> MaxFrames{INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+    PerMediaKind<int> MaxFrames{INT_MAX, INT_MAX, INT_MAX, INT_MAX};
     Rational FrameRate;
     float VideoQScale = 0;
     std::optional<QuantMatrix> IntraMatrix;
@@ -135,7 +146,7 @@ struct EngineSettings
     float DtsDeltaThreshold = 10;
     bool InputSync = false;
     int ScalerFlags = 4; // bicubic
-    std::array<std::vector<std::string>, kMediaKindCount> BitstreamFilters;
+    PerMediaKind<std::vector<std::string>> BitstreamFilters;
     std::vector<StreamMap> StreamMaps;
     std::vector<MetadataMap> MetaDataMaps;
     std::array<int, kMaxStreams> StreamIdMap{};

@@ -19,7 +19,7 @@ namespace varno {
 namespace {
 void DoNothing(TranscoderBase& engine, const std::string& name, const std::string&)
 {
-    engine.Log(llInfo, "Do nothing: option - %s", name.c_str());
+    engine.Log(LogLevel::Info, "Do nothing: option - %s", name.c_str());
 }
 
 void ForcedFormat(TranscoderBase& engine, const std::string&, const std::string& value)
@@ -28,7 +28,7 @@ void ForcedFormat(TranscoderBase& engine, const std::string&, const std::string&
     if (value == "pgmyuv") {
         settings.ImageSequenceCompat = true;
         settings.ForcedFormat = "image2";
-        engine.Log(llInfo, "pgmyuv format is deprecated, use image2");
+        engine.Log(LogLevel::Info, "pgmyuv format is deprecated, use image2");
         return;
     }
     settings.ForcedFormat = value;
@@ -120,7 +120,7 @@ void BitstreamFilter(TranscoderBase& engine, const std::string& name, const std:
     const std::string filter = value.substr(0, value.find('='));
     if (!av_bsf_get_by_name(filter.c_str()))
         throw FFmpegException("Unknown bitstream filter " + Trim(value));
-    const MediaKind kind = name[0] == 'v' ? mkVideo : name[0] == 'a' ? mkAudio : mkSubtitle;
+    const MediaKind kind = name[0] == 'v' ? MediaKind::Video : name[0] == 'a' ? MediaKind::Audio : MediaKind::Subtitle;
     engine.Settings().BitstreamFilters[kind].push_back(filter);
 }
 
@@ -139,7 +139,7 @@ void AddGeneralOptions(OptionTable& table)
          {"L", "h", "version", "formats", "codecs", "bsfs", "protocols", "filters", "i", "y", "benchmark"})
         table[name] = DoNothing;
     table["timelimit"] = [](TranscoderBase& engine, const std::string&, const std::string&) {
-        engine.Log(llWarning, "Warning: -timelimit not implemented on Windows");
+        engine.Log(LogLevel::Warning, "Warning: -timelimit not implemented on Windows");
     };
     table["threads"] = [](TranscoderBase&, const std::string& name, const std::string&) {
         throw FFmpegException("TODO: option - " + name);
@@ -162,7 +162,7 @@ void AddGeneralOptions(OptionTable& table)
     };
     table["metadata"] = Metadata;
     table["dframes"] = [](TranscoderBase& engine, const std::string&, const std::string& value) {
-        engine.Settings().MaxFrames[mkData] = IntArgument(value);
+        engine.Settings().MaxFrames[MediaKind::Data] = IntArgument(value);
     };
     table["dump"] = SetField(&EngineSettings::DoPktDump, BoolArgument);
     table["hex"] = SetField(&EngineSettings::DoHexDump, BoolArgument);

@@ -163,9 +163,9 @@ OutputEntry& Transcoder::NewStream(int outputIndex, int mediaType, const std::op
     entry.FileIndex = outputIndex;
     entry.Index = streamCount;
     entry.Stream = stream;
-    const MediaKind kind = mediaType == AVMEDIA_TYPE_VIDEO   ? mkVideo
-                            : mediaType == AVMEDIA_TYPE_AUDIO ? mkAudio
-                                                              : mkSubtitle;
+    const MediaKind kind = mediaType == AVMEDIA_TYPE_VIDEO   ? MediaKind::Video
+                            : mediaType == AVMEDIA_TYPE_AUDIO ? MediaKind::Audio
+                                                              : MediaKind::Subtitle;
     entry.FilterNames = std::move(settings.BitstreamFilters[kind]);
     settings.BitstreamFilters[kind].clear();
     outputEntries_.push_back(std::move(entry));
@@ -309,7 +309,7 @@ void Transcoder::NewAudioStream(int outputIndex)
                         best = *rate;
                 }
                 if (best != encoder.sample_rate) {
-                    Log(llWarning, "Requested sampling rate unsupported using closest supported (%d)", best);
+                    Log(LogLevel::Warning, "Requested sampling rate unsupported using closest supported (%d)", best);
                     encoder.sample_rate = best;
                 }
             }

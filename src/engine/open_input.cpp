@@ -172,7 +172,7 @@ bool Transcoder::OpenInput(const std::string& fileName)
     }
     if (searched < 0 && settings.Verbose >= 0) {
         const std::string text = FormatText("%s: could not find codec parameters", fileName.c_str());
-        Log(llVerbose, "%s", text.c_str());
+        Log(LogLevel::Verbose, "%s", text.c_str());
         return fail(text);
     }
 
@@ -182,7 +182,7 @@ bool Transcoder::OpenInput(const std::string& fileName)
         timestamp += context->start_time;
     if (settings.StartTime != 0 && av_seek_frame(context, -1, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
         settings.Verbose > 0) {
-        Log(llVerbose, "%s: could not seek to position %0.3f", fileName.c_str(),
+        Log(LogLevel::Verbose, "%s: could not seek to position %0.3f", fileName.c_str(),
             static_cast<double>(timestamp) / AV_TIME_BASE);
     }
     settings.StartTime = 0;

@@ -34,13 +34,13 @@ bool PicturePreparation::Fill(const AVFrame& decoded)
             av_frame_move_ref(prepared_.get(), deinterlaced_.get());
             return true;
         }
-        log_(llError, "Deinterlacing failed.");
+        log_(LogLevel::Error, "Deinterlacing failed.");
         // Without a hook or plug-in to see it, the picture as decoded serves.
         if (!hook_.On() && plugins_.empty())
             return false;
     }
     if (!CopyToBuffer(decoded)) {
-        log_(llError, "hook buf malloc error.");
+        log_(LogLevel::Error, "hook buf malloc error.");
         return false;
     }
     return true;

@@ -107,7 +107,7 @@ void Transcoder::DecodeAndDeliver(InputEntry& input, AVPacket* packet, bool& fai
         }
         if (++frames == 2 && packet &&
             (settings.Verbose > 1 || (settings.Verbose > 0 && !input.MultipleFramesWarned))) {
-            Log(llError, "Multiple frames in a packet from stream %d", input.StreamIndex);
+            Log(LogLevel::Error, "Multiple frames in a packet from stream %d", input.StreamIndex);
             input.MultipleFramesWarned = true;
         }
         const std::int64_t timestamp = decoded_->best_effort_timestamp;

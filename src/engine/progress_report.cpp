@@ -71,7 +71,7 @@ void Transcoder::Report(bool last, int fileIndex)
             line += FormatText(" dup=%d drop=%d", totals_.FramesDuplicated, totals_.FramesDropped);
         if (totals_.DupDropNoticed && settings.Verbose >= 0 && onProgress) {
             totals_.DupDropNoticed = false;
-            LogText(llVerbose, line);
+            LogText(LogLevel::Verbose, line);
         }
         report.BitRate = bitRate;
         report.Time = static_cast<std::int64_t>(time * AV_TIME_BASE);
@@ -79,7 +79,7 @@ void Transcoder::Report(bool last, int fileIndex)
         if (onProgress)
             onProgress(report);
         else if (settings.Verbose >= 0)
-            LogText(llVerbose, line);
+            LogText(LogLevel::Verbose, line);
     }
 
     if (last && settings.Verbose >= 0) {
@@ -87,7 +87,7 @@ void Transcoder::Report(bool last, int fileIndex)
             static_cast<double>(totals_.VideoBytes + totals_.AudioBytes + totals_.GlobalHeaderBytes);
         // An output without payload has no overhead to speak of.
         const double overhead = raw > 0 ? (static_cast<double>(size) - raw) * 100 / raw : 0;
-        Log(llVerbose, "video:%1.0fkB audio:%1.0fkB global headers:%1.0fkB muxing overhead %f%%\r\n",
+        Log(LogLevel::Verbose, "video:%1.0fkB audio:%1.0fkB global headers:%1.0fkB muxing overhead %f%%\r\n",
             static_cast<double>(totals_.VideoBytes) / 1024, static_cast<double>(totals_.AudioBytes) / 1024,
             static_cast<double>(totals_.GlobalHeaderBytes) / 1024, overhead);
     }

@@ -135,7 +135,7 @@ void TranscoderBase::SetTarget(const std::string& type, const std::string& normT
             detected = defaultNorm == "film" ? Norm::Film : defaultNorm == "ntsc" ? Norm::Ntsc : Norm::Pal;
         norm = *detected;
         if (Settings().Verbose > 0)
-            Log(llVerbose, "Assuming %s for target.", norm == Norm::Pal ? "PAL" : "NTSC");
+            Log(LogLevel::Verbose, "Assuming %s for target.", norm == Norm::Pal ? "PAL" : "NTSC");
     }
 
     const bool pal = norm == Norm::Pal;
@@ -156,7 +156,7 @@ void TranscoderBase::SetTarget(const std::string& type, const std::string& normT
         if (disc->MuxPreload > 0)
             Settings().MuxPreload = disc->MuxPreload;
         if (Settings().FrameAspectRatio == 0) {
-            Log(llInfo, "Assuming %s for aspect ratio", disc->Aspect);
+            Log(LogLevel::Info, "Assuming %s for aspect ratio", disc->Aspect);
             ApplyOption("aspect", disc->Aspect);
         }
     } else if (type == "dv" || type == "dv50") {

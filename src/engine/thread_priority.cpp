@@ -12,18 +12,18 @@ void ApplyThreadPriority(WorkerPriority priority)
 {
     const auto thread = static_cast<id_t>(syscall(SYS_gettid));
     switch (priority) {
-    case tpIdle: {
+    case WorkerPriority::Idle: {
         sched_param parameters{};
         pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters);
         break;
     }
-    case tpLower:
+    case WorkerPriority::Lower:
         setpriority(PRIO_PROCESS, thread, 5);
         break;
-    case tpLowest:
+    case WorkerPriority::Lowest:
         setpriority(PRIO_PROCESS, thread, 10);
         break;
-    case tpNormal:
+    case WorkerPriority::Normal:
         break;
     }
 }

@@ -79,7 +79,7 @@ bool Transcoder::Transcode()
                 VideoPathSettings video;
                 video.SyncMethod = settings.VideoSyncMethod;
                 video.FormatAllowsVariableRate = context->oformat->flags & AVFMT_VARIABLE_FPS;
-                video.MaxFrames = settings.MaxFrames[mkVideo];
+                video.MaxFrames = settings.MaxFrames[MediaKind::Video];
                 video.CropTop = output.CropTop;
                 video.CropBottom = output.CropBottom;
                 video.CropLeft = output.CropLeft;
@@ -150,9 +150,9 @@ int Transcoder::ChooseInputFile(bool& tryAgain)
             continue;
         }
         const int type = output.Stream->codecpar->codec_type;
-        const MediaKind kind = type == AVMEDIA_TYPE_VIDEO   ? mkVideo
-                                : type == AVMEDIA_TYPE_AUDIO ? mkAudio
-                                                             : mkSubtitle;
+        const MediaKind kind = type == AVMEDIA_TYPE_VIDEO   ? MediaKind::Video
+                                : type == AVMEDIA_TYPE_AUDIO ? MediaKind::Audio
+                                                             : MediaKind::Subtitle;
         const int written = output.Video ? output.Video->FramesWritten() : output.FramesWritten;
         if (written >= settings.MaxFrames[kind])
             return -1;
@@ -259,7 +259,7 @@ void Transcoder::RunLoop()
                 if (packet->pts != AV_NOPTS_VALUE)
                     packet->pts -= shift;
                 if (settings.Verbose >= 3) {
-                    Log(llVerbose, "timestamp discontinuity %d, new offset= %d", static_cast<int>(delta),
+                    Log(LogLevel::Verbose, "timestamp discontinuity %d, new offset= %d", static_cast<int>(delta),
                         static_cast<int>(file.TsOffset));
                 }
             }
@@ -282,7 +282,7 @@ void Transcoder::RunLoop()
                 throw FFmpegException(text);
             }
             if (settings.Verbose >= 0)
-                LogText(llVerbose, text);
+                LogText(LogLevel::Verbose, text);
         }
         av_packet_unref(packet);
 

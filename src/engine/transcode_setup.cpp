@@ -156,14 +156,14 @@ void Transcoder::Setup()
             DumpMapping();
             const std::string text = FormatText("Invalid output file index %d map_meta_data(%d,%d)",
                                                 map.OutputFile, map.OutputFile, map.InputFile);
-            LogText(llError, text);
+            LogText(LogLevel::Error, text);
             throw FFmpegException(text);
         }
         if (map.InputFile < 0 || map.InputFile >= InputFileCount()) {
             DumpMapping();
             const std::string text = FormatText("Invalid input file index %d map_meta_data(%d,%d)",
                                                 map.InputFile, map.OutputFile, map.InputFile);
-            LogText(llError, text);
+            LogText(LogLevel::Error, text);
             throw FFmpegException(text);
         }
         av_dict_copy(&outputs_[static_cast<std::size_t>(map.OutputFile)].Context->metadata,
@@ -321,7 +321,7 @@ void Transcoder::OpenEncoders()
             const std::string text =
                 FormatText("Encoder (codec id %d) not found for output stream #%d.%d (%s)", encoder->codec_id,
                            output.FileIndex, output.Index, kind.c_str());
-            LogText(llError, text);
+            LogText(LogLevel::Error, text);
             throw FFmpegException(text);
         }
         const AVCodecContext* decoder = inputEntries_[static_cast<std::size_t>(output.Source)].Decoder;
@@ -354,7 +354,7 @@ void Transcoder::OpenEncoders()
                                                 "bit_rate, rate, width or height. Please check error log "
                                                 "message to find out more detail information.",
                                                 output.FileIndex, output.Index, kind.c_str());
-            LogText(llError, text);
+            LogText(LogLevel::Error, text);
             throw FFmpegException(text);
         }
         avcodec_parameters_from_context(output.Stream->codecpar, encoder);
@@ -396,7 +396,7 @@ void Transcoder::OpenDecoders()
             const std::string text =
                 FormatText("Decoder (codec id %d) not found for input stream #%d.%d (%s)",
                            parameters.codec_id, input.FileIndex, input.StreamIndex, kind.c_str());
-            LogText(llError, text);
+            LogText(LogLevel::Error, text);
             throw FFmpegException(text);
         }
         input.Decoder = avcodec_alloc_context3(codec);
@@ -418,7 +418,7 @@ void Transcoder::OpenDecoders()
             DumpMapping();
             const std::string text = FormatText("Error while opening decoder for input stream #%d.%d (%s)",
                                                 input.FileIndex, input.StreamIndex, kind.c_str());
-            LogText(llError, text);
+            LogText(LogLevel::Error, text);
             throw FFmpegException(text);
         }
     }
@@ -448,7 +448,7 @@ void Transcoder::WriteHeaders()
             const std::string text =
                 FormatText("Could not write header for output file #%d (incorrect codec parameters ?)",
                            static_cast<int>(file));
-            LogText(llError, text);
+            LogText(LogLevel::Error, text);
             throw FFmpegException(text);
         }
         if (context->pb && context->pb->error < 0)
@@ -462,16 +462,16 @@ void Transcoder::DumpMapping()
         av_dump_format(outputs_[file].Context, static_cast<int>(file), outputs_[file].FileName.c_str(), 1);
     if (Settings().Verbose < 0)
         return;
-    Log(llVerbose, "Stream mapping:");
+    Log(LogLevel::Verbose, "Stream mapping:");
     for (const OutputEntry& output : outputEntries_) {
         if (output.Source < 0)
             continue;
         const InputEntry& source = inputEntries_[static_cast<std::size_t>(output.Source)];
-        Log(llVerbose, "  Stream #%d.%d -> #%d.%d (%s)", source.FileIndex, source.StreamIndex,
+        Log(LogLevel::Verbose, "  Stream #%d.%d -> #%d.%d (%s)", source.FileIndex, source.StreamIndex,
             output.FileIndex, output.Index, MediaTypeName(MediaType(output)).c_str());
         if (output.Sync >= 0 && output.Sync != output.Source) {
             const InputEntry& sync = inputEntries_[static_cast<std::size_t>(output.Sync)];
-            Log(llVerbose, " [sync #%d.%d (%s)]", sync.FileIndex, sync.StreamIndex,
+            Log(LogLevel::Verbose, " [sync #%d.%d (%s)]", sync.FileIndex, sync.StreamIndex,
                 MediaTypeName(sync.Stream->codecpar->codec_type).c_str());
         }
     }

@@ -29,7 +29,7 @@ void BitRate(TranscoderBase& engine, const std::string& name, const std::string&
     const AVCodecContext* defaults =
         engine.OptionStore().CodecOptions[name == "ab" ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO];
     if (defaults && defaults->bit_rate < kLowBitRate) {
-        engine.Log(llWarning,
+        engine.Log(LogLevel::Warning,
                    "WARNING: The bitrate parameter is set too low. It takes bits/s as argument, not kbits/s");
     }
 }
@@ -72,10 +72,10 @@ void PixelFormat(TranscoderBase& engine, const std::string&, const std::string& 
 {
     if (value == "list") {
         char line[128];
-        engine.Log(llInfo, "%s", av_get_pix_fmt_string(line, sizeof line, AV_PIX_FMT_NONE));
+        engine.Log(LogLevel::Info, "%s", av_get_pix_fmt_string(line, sizeof line, AV_PIX_FMT_NONE));
         for (const AVPixFmtDescriptor* format = av_pix_fmt_desc_next(nullptr); format;
              format = av_pix_fmt_desc_next(format)) {
-            engine.Log(llInfo, "%s",
+            engine.Log(LogLevel::Info, "%s",
                        av_get_pix_fmt_string(line, sizeof line, av_pix_fmt_desc_get_id(format)));
         }
         return;
@@ -104,7 +104,7 @@ void Crop(TranscoderBase& engine, const std::string& name, const std::string& va
     }
     std::string which = name.substr(4);
     which[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(which[0])));
-    engine.Log(llWarning, "Crop%s is deprecated in favor of the crop avfilter", which.c_str());
+    engine.Log(LogLevel::Warning, "Crop%s is deprecated in favor of the crop avfilter", which.c_str());
     int& stored = name == "croptop"      ? settings.FrameTopBand
                   : name == "cropbottom" ? settings.FrameBottomBand
                   : name == "cropleft"   ? settings.FrameLeftBand
@@ -187,7 +187,7 @@ void AddVideoOptions(OptionTable& table)
     table["b"] = BitRate;
     table["vb"] = BitRate;
     table["vframes"] = [](TranscoderBase& engine, const std::string&, const std::string& value) {
-        engine.Settings().MaxFrames[mkVideo] = IntArgument(value);
+        engine.Settings().MaxFrames[MediaKind::Video] = IntArgument(value);
     };
     table["r"] = FrameRate;
     table["s"] = FrameSize;

@@ -126,12 +126,12 @@ struct VideoPath::State
             totals.FramesDropped += 1;
             totals.DupDropNoticed = true;
             if (settings.Verbose > 2)
-                Log(llVerbose, "*** drop!");
+                Log(LogLevel::Verbose, "*** drop!");
         } else if (copies > 1) {
             totals.FramesDuplicated += copies - 1;
             totals.DupDropNoticed = true;
             if (settings.Verbose > 2)
-                Log(llVerbose, FormatText("*** %d dup!", copies - 1));
+                Log(LogLevel::Verbose, FormatText("*** %d dup!", copies - 1));
         }
     }
 
@@ -149,7 +149,7 @@ struct VideoPath::State
     {
         if (CroppedShape(picture.width, picture.height, picture.format, bands) == expected)
             return;
-        Log(llQuiet, FormatText("Input Stream #%d.%d frame size changed to %dx%d, %s",
+        Log(LogLevel::Quiet, FormatText("Input Stream #%d.%d frame size changed to %dx%d, %s",
                                 settings.InputFileIndex, settings.InputStreamIndex, picture.width,
                                 picture.height, PixelFormatName(picture.format)));
         if (!scaler)
@@ -191,7 +191,7 @@ struct VideoPath::State
             if (!CropView(*view, picture, bands)) {
                 if (settings.ExitOnError)
                     throw FFmpegException("error cropping picture");
-                Log(llError, "error cropping picture");
+                Log(LogLevel::Error, "error cropping picture");
                 return false;
             }
         } else {

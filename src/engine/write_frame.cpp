@@ -32,7 +32,7 @@ void Transcoder::WriteFrame(OutputEntry& output, AVPacket& packet)
             av_packet_free(&filtered);
             if (Settings().ExitOnError)
                 throw FFmpegException(text);
-            LogText(llError, text);
+            LogText(LogLevel::Error, text);
         }
         av_packet_free(&filtered);
     }

@@ -18,7 +18,7 @@ void Transcoder::WriteSubtitle(OutputEntry& output, AVSubtitle& subtitle)
     if (subtitle.pts == AV_NOPTS_VALUE) {
         if (Settings().ExitOnError)
             throw FFmpegException("Subtitle packets must have a pts");
-        LogText(llError, "Subtitle packets must have a pts");
+        LogText(LogLevel::Error, "Subtitle packets must have a pts");
         return;
     }
     if (subtitleBuffer_.empty())

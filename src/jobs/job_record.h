@@ -10,13 +10,29 @@
 namespace varno {
 
 // Style bits of a watermark font; combine with |.
-enum FontStyle : unsigned
+enum class FontStyle : unsigned
 {
-    fsBold = 1u << 0,
-    fsItalic = 1u << 1,
-    fsUnderline = 1u << 2,
-    fsStrikeOut = 1u << 3,
+    Bold = 1u << 0,
+    Italic = 1u << 1,
+    Underline = 1u << 2,
+    StrikeOut = 1u << 3,
 };
+constexpr unsigned StyleBits(FontStyle style)
+{
+    return static_cast<unsigned>(style);
+}
+constexpr unsigned operator|(FontStyle a, FontStyle b)
+{
+    return static_cast<unsigned>(a) | static_cast<unsigned>(b);
+}
+constexpr unsigned operator|(unsigned bits, FontStyle style)
+{
+    return bits | static_cast<unsigned>(style);
+}
+constexpr bool HasStyle(unsigned bits, FontStyle style)
+{
+    return (bits & static_cast<unsigned>(style)) != 0;
+}
 
 // The font of the text watermark. The name is kept as the user chose it; drawing matches it to an
 // installed font.

@@ -81,7 +81,7 @@ void ApplyStoredPriority(ConvertComponent& component, const IniFile& settings)
 {
     const int priority =
         settings.ReadInteger(settings::kSection, settings::kPriority, settings::kPriorityDefault);
-    if (priority >= tpIdle && priority <= tpLowest)
+    if (priority >= static_cast<int>(WorkerPriority::Idle) && priority <= static_cast<int>(WorkerPriority::Lowest))
         component.ThreadPriority = static_cast<WorkerPriority>(priority);
 }
 

@@ -34,8 +34,9 @@ std::string LibraryLoader::LastError() const
     return lastError_;
 }
 
-std::string LibraryLoader::LibraryFileName(int index) const
+std::string LibraryLoader::LibraryFileName(LibraryType type) const
 {
+    const int index = LibraryIndex(type);
     std::lock_guard guard(lock_);
     if (!status_.at(index).FileName.empty())
         return status_[index].FileName;
@@ -47,16 +48,18 @@ std::string LibraryLoader::LibraryFileName(int index) const
     return name;
 }
 
-void LibraryLoader::SetLibraryFileName(int index, const std::string& fileName)
+void LibraryLoader::SetLibraryFileName(LibraryType type, const std::string& fileName)
 {
+    const int index = LibraryIndex(type);
     std::lock_guard guard(lock_);
     status_.at(index).FileName = fileName;
 }
 
-bool LibraryLoader::LoadLibrary(int index)
+bool LibraryLoader::LoadLibrary(LibraryType type)
 {
+    const int index = LibraryIndex(type);
     const LibraryItem& item = table_.at(index);
-    const std::string fileName = LibraryFileName(index);
+    const std::string fileName = LibraryFileName(type);
     std::unique_lock guard(lock_);
     LibraryStatus& status = status_[index];
 
@@ -96,7 +99,7 @@ bool LibraryLoader::LoadLibrary(int index)
     }
     guard.unlock();
 
-    if (index == ltAVUtil && AutoHookLogger)
+    if (type == LibraryType::AVUtil && AutoHookLogger)
         LoggerInstance().HookLibraryLog();
     return true;
 }
@@ -106,7 +109,7 @@ bool LibraryLoader::LoadLibrarySet(LibrarySet set)
     if (set == 0)
         throw AssertionFailure();
     for (int index = 0; index < static_cast<int>(table_.size()); ++index) {
-        if (InSet(set, index) && !LoadLibrary(index)) {
+        if (InSet(set, index) && !LoadLibrary(static_cast<LibraryType>(index))) {
             UnloadLibrarySet(set);
             return false;
         }
@@ -114,8 +117,9 @@ bool LibraryLoader::LoadLibrarySet(LibrarySet set)
     return true;
 }
 
-bool LibraryLoader::IsLibraryLoaded(int index) const
+bool LibraryLoader::IsLibraryLoaded(LibraryType type) const
 {
+    const int index = LibraryIndex(type);
     std::lock_guard guard(lock_);
     const LibraryStatus& status = status_.at(index);
     return status.Handle && status.Bound;
@@ -126,14 +130,15 @@ bool LibraryLoader::AllLoaded(LibrarySet set) const
     if (set == 0)
         throw AssertionFailure();
     for (int index = 0; index < static_cast<int>(table_.size()); ++index) {
-        if (InSet(set, index) && !IsLibraryLoaded(index))
+        if (InSet(set, index) && !IsLibraryLoaded(static_cast<LibraryType>(index)))
             return false;
     }
     return true;
 }
 
-void LibraryLoader::UnloadLibrary(int index)
+void LibraryLoader::UnloadLibrary(LibraryType type)
 {
+    const int index = LibraryIndex(type);
     std::lock_guard guard(lock_);
     LibraryStatus& status = status_.at(index);
     status.Bound = false;
@@ -144,7 +149,7 @@ void LibraryLoader::UnloadLibrarySet(LibrarySet set)
 {
     for (int index = 0; index < static_cast<int>(table_.size()); ++index) {
         if (InSet(set, index))
-            UnloadLibrary(index);
+            UnloadLibrary(static_cast<LibraryType>(index));
     }
 }
 

@@ -13,17 +13,23 @@
 namespace varno {
 
 // Library indexes; a library set has bit i for library i.
-enum LibraryType
+enum class LibraryType
 {
-    ltAVCodec = 0,
-    ltAVDevice = 1, // never loaded: the program does not use devices
-    ltAVFilter = 2,
-    ltAVFormat = 3,
-    ltAVUtil = 4,
-    ltSwScale = 5,
-    ltSwResample = 6,
-    ltSDL = 7
+    AVCodec = 0,
+    AVDevice = 1, // never loaded: the program does not use devices
+    AVFilter = 2,
+    AVFormat = 3,
+    AVUtil = 4,
+    SwScale = 5,
+    SwResample = 6,
+    SDL = 7
 };
+
+// The library's position in the library table.
+constexpr int LibraryIndex(LibraryType type)
+{
+    return static_cast<int>(type);
+}
 inline constexpr int kLibraryCount = 8;
 
 using LibrarySet = std::uint32_t;
@@ -64,15 +70,15 @@ public:
     std::string LastError() const;
 
     // The status entry's FileName when set, else "lib" + Name + ".so" (+ "." + Version when >= 0).
-    std::string LibraryFileName(int index) const;
-    void SetLibraryFileName(int index, const std::string& fileName);
+    std::string LibraryFileName(LibraryType type) const;
+    void SetLibraryFileName(LibraryType type, const std::string& fileName);
 
-    bool LoadLibrary(int index);
+    bool LoadLibrary(LibraryType type);
     // An empty set throws AssertionFailure. A failure unloads the whole set.
     bool LoadLibrarySet(LibrarySet set);
-    bool IsLibraryLoaded(int index) const;
+    bool IsLibraryLoaded(LibraryType type) const;
     bool AllLoaded(LibrarySet set) const;
-    void UnloadLibrary(int index);
+    void UnloadLibrary(LibraryType type);
     void UnloadLibrarySet(LibrarySet set);
 
     // Loading the utility library routes the libraries' log output to the logger. True by default.

@@ -33,20 +33,20 @@ std::vector<LibraryItem> DefaultLibraryTable()
     // The current libraries register their codecs, formats and filters themselves; only the container
     // library has an action: it makes "unicode:utf8:" names openable.
     return {
-        {ltAVCodec, "avcodec", LIBAVCODEC_VERSION_MAJOR, LIBAVCODEC_VERSION_MAJOR, avcodec_version, {}},
-        {ltAVDevice, "avdevice", LIBAVFORMAT_VERSION_MAJOR, LIBAVFORMAT_VERSION_MAJOR, {}, {}},
-        {ltAVFilter, "avfilter", LIBAVFILTER_VERSION_MAJOR, LIBAVFILTER_VERSION_MAJOR, avfilter_version, {}},
-        {ltAVFormat, "avformat", LIBAVFORMAT_VERSION_MAJOR, LIBAVFORMAT_VERSION_MAJOR, avformat_version,
+        {LibraryType::AVCodec, "avcodec", LIBAVCODEC_VERSION_MAJOR, LIBAVCODEC_VERSION_MAJOR, avcodec_version, {}},
+        {LibraryType::AVDevice, "avdevice", LIBAVFORMAT_VERSION_MAJOR, LIBAVFORMAT_VERSION_MAJOR, {}, {}},
+        {LibraryType::AVFilter, "avfilter", LIBAVFILTER_VERSION_MAJOR, LIBAVFILTER_VERSION_MAJOR, avfilter_version, {}},
+        {LibraryType::AVFormat, "avformat", LIBAVFORMAT_VERSION_MAJOR, LIBAVFORMAT_VERSION_MAJOR, avformat_version,
          RegisterUnicodeProtocol},
-        {ltAVUtil, "avutil", LIBAVUTIL_VERSION_MAJOR, LIBAVUTIL_VERSION_MAJOR, avutil_version, {}},
-        {ltSwScale, "swscale", LIBSWSCALE_VERSION_MAJOR, LIBSWSCALE_VERSION_MAJOR, swscale_version, {}},
-        {ltSwResample,
+        {LibraryType::AVUtil, "avutil", LIBAVUTIL_VERSION_MAJOR, LIBAVUTIL_VERSION_MAJOR, avutil_version, {}},
+        {LibraryType::SwScale, "swscale", LIBSWSCALE_VERSION_MAJOR, LIBSWSCALE_VERSION_MAJOR, swscale_version, {}},
+        {LibraryType::SwResample,
          "swresample",
          LIBSWRESAMPLE_VERSION_MAJOR,
          LIBSWRESAMPLE_VERSION_MAJOR,
          swresample_version,
          {}},
-        {ltSDL, "SDL2-2.0", 0, SDL_MAJOR_VERSION, SdlVersion, {}},
+        {LibraryType::SDL, "SDL2-2.0", 0, SDL_MAJOR_VERSION, SdlVersion, {}},
     };
 }
 

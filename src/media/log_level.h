@@ -5,22 +5,22 @@
 
 namespace varno {
 
-enum LogLevel
+enum class LogLevel
 {
-    llQuiet,
-    llPanic,
-    llFatal,
-    llError,
-    llWarning,
-    llInfo,
-    llVerbose,
-    llDebug
+    Quiet,
+    Panic,
+    Fatal,
+    Error,
+    Warning,
+    Info,
+    Verbose,
+    Debug
 };
 
-// (ordinal - 1) x 8: llQuiet -8, llError 16, llDebug 48.
+// (ordinal - 1) x 8: LogLevel::Quiet -8, LogLevel::Error 16, LogLevel::Debug 48.
 int LibraryLevelOf(LogLevel level);
 
-// The library level divided by 8 (toward zero) plus 1, clamped to llQuiet..llDebug.
+// The library level divided by 8 (toward zero) plus 1, clamped to LogLevel::Quiet..LogLevel::Debug.
 LogLevel LogLevelOfLibraryLevel(int libraryLevel);
 
 // "quiet" ... "debug" in any letter case give their library level; any other text must be a decimal

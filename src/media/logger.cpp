@@ -89,7 +89,7 @@ void Logger::SetLogLevelByName(const std::string& text)
 
 void Logger::ApplyLibraryLogLevel()
 {
-    if (!LoaderInstance().IsLibraryLoaded(ltAVUtil))
+    if (!LoaderInstance().IsLibraryLoaded(LibraryType::AVUtil))
         return;
     libraryLevel = LibraryLevelOf(logLevel_);
     av_log_set_level(libraryLevel);
@@ -97,7 +97,7 @@ void Logger::ApplyLibraryLogLevel()
 
 void Logger::HookLibraryLog()
 {
-    if (!LoaderInstance().IsLibraryLoaded(ltAVUtil))
+    if (!LoaderInstance().IsLibraryLoaded(LibraryType::AVUtil))
         throw AssertionFailure();
     av_log_set_callback(&Logger::LibraryLogCallback);
     ApplyLibraryLogLevel();
@@ -114,7 +114,7 @@ void Logger::LogMessage(const void* sender, LogLevel level, const std::string& m
     if (!HasHandler())
         return;
     LogLevel threshold = logLevel_;
-    bool verbosePasses = level == llVerbose && threshold != llQuiet;
+    bool verbosePasses = level == LogLevel::Verbose && threshold != LogLevel::Quiet;
     if (level <= threshold || verbosePasses)
         Deliver({sender, CurrentThreadId(), level, message});
 }

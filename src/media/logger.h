@@ -23,7 +23,7 @@ struct LogEntry
 {
     const void* Sender = nullptr;
     std::uint32_t ThreadID = 0;
-    LogLevel Level = llInfo;
+    LogLevel Level = LogLevel::Info;
     std::string LogMsg;
 };
 
@@ -46,8 +46,8 @@ public:
 
     void SetOnLog(LogHandler handler);
 
-    // A program message: delivered when `level` <= Level(), and llVerbose also at every level above
-    // llQuiet. Nothing happens without an OnLog handler.
+    // A program message: delivered when `level` <= Level(), and LogLevel::Verbose also at every level above
+    // LogLevel::Quiet. Nothing happens without an OnLog handler.
     void LogMessage(const void* sender, LogLevel level, const std::string& message);
     void LogFormatted(const void* sender, LogLevel level, const char* format, ...)
         __attribute__((format(printf, 4, 5)));

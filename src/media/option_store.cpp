@@ -165,7 +165,7 @@ bool SetDefaultOption(OptionDefaults& store, const std::string& name, const std:
     for (const auto& [currentName, currentValue] : TranslateOldOption(name, value))
         allSet = SetOneOption(store, currentName, currentValue) && allSet;
     if (allSet && DebugRequested(store))
-        LoggerInstance().SetLogLevel(llDebug);
+        LoggerInstance().SetLogLevel(LogLevel::Debug);
     return allSet;
 }
 

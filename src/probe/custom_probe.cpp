@@ -93,10 +93,10 @@ ContainerProbe::~ContainerProbe()
 void ContainerProbe::CheckLibraries() const
 {
     static const std::pair<LibraryType, const char*> kNeeded[] = {
-        {ltAVCodec, "LibAVCodec not loaded."},
-        {ltAVFormat, "LibAVFormat not loaded."},
-        {ltAVUtil, "LibAVUtil not loaded."},
-        {ltSwScale, "LibSwScale not loaded."},
+        {LibraryType::AVCodec, "LibAVCodec not loaded."},
+        {LibraryType::AVFormat, "LibAVFormat not loaded."},
+        {LibraryType::AVUtil, "LibAVUtil not loaded."},
+        {LibraryType::SwScale, "LibSwScale not loaded."},
     };
     for (const auto& [library, text] : kNeeded) {
         if (!LoaderInstance().IsLibraryLoaded(library))

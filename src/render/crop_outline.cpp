@@ -34,8 +34,8 @@ void FillClipped(Bitmap& frame, Span columns, Span rows)
 
 void DrawCropOutline(Bitmap& frame, const JobRecord& job, CropOutlineVariant variant)
 {
-    const std::int64_t inset = variant == ovEffectPreview ? 1 : 0;
-    const std::int64_t farInset = variant == ovEffectPreview ? 2 : 0;
+    const std::int64_t inset = variant == CropOutlineVariant::EffectPreview ? 1 : 0;
+    const std::int64_t farInset = variant == CropOutlineVariant::EffectPreview ? 2 : 0;
     const std::int64_t left = std::int64_t{job.CropLeft} + inset;
     const std::int64_t top = std::int64_t{job.CropTop} + inset;
     const std::int64_t right = frame.Width() - std::int64_t{job.CropRight} - farInset;

@@ -7,12 +7,12 @@
 
 namespace varno {
 
-enum CropOutlineVariant
+enum class CropOutlineVariant
 {
     // Trim and crop previews: the rectangle (Left, Top) to (W - Right, H - Bottom).
-    ovTrimAndCrop,
+    TrimAndCrop,
     // Effect-and-watermark preview: the rectangle (Left + 1, Top + 1) to (W - Right - 2, H - Bottom - 2).
-    ovEffectPreview,
+    EffectPreview,
 };
 
 // A solid outline in RGB(0, 128, 0), 2 pixels wide and centred on the rectangle's edges: the edge at

@@ -9,25 +9,25 @@ namespace varno {
 std::array<RenderLayer, 3> LayerOrder(bool processText, bool processImage)
 {
     if (processText && processImage)
-        return {rlText, rlImage, rlEffects};
+        return {RenderLayer::Text, RenderLayer::Image, RenderLayer::Effects};
     if (processText)
-        return {rlText, rlEffects, rlImage};
+        return {RenderLayer::Text, RenderLayer::Effects, RenderLayer::Image};
     if (processImage)
-        return {rlImage, rlEffects, rlText};
-    return {rlEffects, rlText, rlImage};
+        return {RenderLayer::Image, RenderLayer::Effects, RenderLayer::Text};
+    return {RenderLayer::Effects, RenderLayer::Text, RenderLayer::Image};
 }
 
 void RenderFrame(Bitmap& frame, const JobRecord& job)
 {
     for (const RenderLayer layer : LayerOrder(job.ProcessText, job.ProcessImage)) {
         switch (layer) {
-        case rlText:
+        case RenderLayer::Text:
             DrawWatermarkText(frame, job.WatermarkText, job.TextFont, job.TextX, job.TextY);
             break;
-        case rlImage:
+        case RenderLayer::Image:
             DrawWatermarkImage(frame, job);
             break;
-        case rlEffects:
+        case RenderLayer::Effects:
             ApplyPictureEffects(frame, job);
             break;
         }

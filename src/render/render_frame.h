@@ -9,11 +9,11 @@
 
 namespace varno {
 
-enum RenderLayer
+enum class RenderLayer
 {
-    rlText,
-    rlImage,
-    rlEffects
+    Text,
+    Image,
+    Effects
 };
 
 // The order of the three layers. A layer before the effects is changed by them; a layer after them is

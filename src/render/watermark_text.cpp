@@ -29,10 +29,10 @@ QFont WatermarkQFont(const WatermarkFont& font)
     QFont qtFont(QString::fromStdString(font.Name));
     qtFont.setStyleHint(QFont::SansSerif);
     qtFont.setPixelSize(PixelSizeOfPoints(font.Size));
-    qtFont.setBold((font.Style & fsBold) != 0);
-    qtFont.setItalic((font.Style & fsItalic) != 0);
-    qtFont.setUnderline((font.Style & fsUnderline) != 0);
-    qtFont.setStrikeOut((font.Style & fsStrikeOut) != 0);
+    qtFont.setBold(HasStyle(font.Style, FontStyle::Bold));
+    qtFont.setItalic(HasStyle(font.Style, FontStyle::Italic));
+    qtFont.setUnderline(HasStyle(font.Style, FontStyle::Underline));
+    qtFont.setStrikeOut(HasStyle(font.Style, FontStyle::StrikeOut));
     return qtFont;
 }
 

@@ -59,13 +59,13 @@ MainWindow::MainWindow(MainWindowServices services)
     BuildMenus();
     BuildToolBar();
     run_ = std::make_unique<RunControl>(
-        RunControlServices{component_, *lvFiles_, settings_, formatFile_, services_.MessageBoxes,
+        RunControlServices{component_, *jobListView_, settings_, formatFile_, services_.MessageBoxes,
                            services_.Desktop, services_.Shutdown ? *services_.Shutdown : systemShutdown_,
                            global_.ProductTitle(), notices_,
                            [this] {
                                return latestVersion_;
                            }},
-        RunCommands{btnStop_, btnPause_, btnResume_, addAction_, removeAction_, clearAction_, startAction_},
+        RunCommands{stopRunButton_, pauseRunButton_, resumeRunButton_, addAction_, removeAction_, clearAction_, startAction_},
         this);
     setFixedSize(kWidth, kHeight);
 }
@@ -109,17 +109,17 @@ void MainWindow::FirstShow()
 
     const ProgramSettings stored = ReadProgramSettings(settings_);
     {
-        const QSignalBlocker blocker(cbOutputFormat_);
-        cbOutputFormat_->clear();
+        const QSignalBlocker blocker(formatCombo_);
+        formatCombo_->clear();
         for (const std::string& item : FormatComboItems(BuiltEdition()))
-            cbOutputFormat_->addItem(QString::fromStdString(item));
-        cbOutputFormat_->setMaxVisibleItems(FormatComboDropDownCount(BuiltEdition()));
-        cbOutputFormat_->setCurrentIndex(stored.OutPutFormat < cbOutputFormat_->count() ? stored.OutPutFormat
+            formatCombo_->addItem(QString::fromStdString(item));
+        formatCombo_->setMaxVisibleItems(FormatComboDropDownCount(BuiltEdition()));
+        formatCombo_->setCurrentIndex(stored.OutPutFormat < formatCombo_->count() ? stored.OutPutFormat
                                                                                         : -1);
     }
     {
-        const QSignalBlocker blocker(edDirectory_);
-        edDirectory_->setText(QString::fromStdString(stored.OutPutDir));
+        const QSignalBlocker blocker(outputFolderEdit_);
+        outputFolderEdit_->setText(QString::fromStdString(stored.OutPutDir));
     }
     profile_ = ReadCurrentProfile(settings_);
     RestoreVolumeAndMute();
@@ -134,21 +134,21 @@ void MainWindow::FirstShow()
 
 void MainWindow::RestoreVolumeAndMute()
 {
-    trcVolume_->setRange(0, kVolumeMaximum);
+    volumeSlider_->setRange(0, kVolumeMaximum);
     const int volume = settings_.ReadInteger(settings::kSection, settings::kVolume, settings::kVolumeDefault);
-    trcVolume_->setValue(volume >= 0 && volume <= kVolumeMaximum ? volume : kVolumeOutOfRange);
+    volumeSlider_->setValue(volume >= 0 && volume <= kVolumeMaximum ? volume : kVolumeOutOfRange);
     const int mute = settings_.ReadInteger(settings::kSection, settings::kMute, settings::kMuteDefault);
     if (mute == 0 || mute == 1)
-        ckMute_->setChecked(mute == 1);
+        muteCheck_->setChecked(mute == 1);
 }
 
 // The preview starts stopped: only play is available.
 void MainWindow::SetUpPreview()
 {
-    imgbtnPlay_->setEnabled(true);
-    for (QToolButton* button : {imgbtnPause_, imgbtnStop_, imgbtnSnap_})
+    playButton_->setEnabled(true);
+    for (QToolButton* button : {pauseButton_, stopButton_, snapshotButton_})
         button->setEnabled(false);
-    trcPreview_->setEnabled(false);
+    seekBar_->setEnabled(false);
 }
 
 // Stopping the preview at Start and playing a job on a double click belong to the preview player;
@@ -169,12 +169,12 @@ void MainWindow::ShutDownWork()
 void MainWindow::ShowProfileName(const std::string& name)
 {
     const QString text = QString::fromStdString(name);
-    if (edt1_->text() == text) {
+    if (profileNameEdit_->text() == text) {
         // The same name may stand for another code: the combos follow the current profile anyway.
         LoadProfile();
         return;
     }
-    edt1_->setText(text);
+    profileNameEdit_->setText(text);
 }
 
 void MainWindow::LoadProfile()
@@ -188,7 +188,7 @@ void MainWindow::RefreshDestinations()
 {
     // A run reads the records it was started with.
     if (run_ && !run_->Running())
-        ShowDestinations(*lvFiles_, settings_, formatFile_);
+        ShowDestinations(*jobListView_, settings_, formatFile_);
 }
 
 void MainWindow::ChooseProfile(const CurrentProfile& profile)
@@ -231,17 +231,17 @@ AboutWindow& MainWindow::About()
 void MainWindow::BrowseOutputFolder()
 {
     const std::string folder = Folders().ChooseFolder();
-    if (folder.empty() || QString::fromStdString(folder) == edDirectory_->text())
+    if (folder.empty() || QString::fromStdString(folder) == outputFolderEdit_->text())
         return;
     settings_.WriteString(settings::kSection, settings::kOutputDir, folder);
-    edDirectory_->setText(QString::fromStdString(folder));
+    outputFolderEdit_->setText(QString::fromStdString(folder));
 }
 
 void MainWindow::OpenOutputFolder()
 {
     const std::string folder =
         settings_.ReadString(settings::kSection, settings::kOutputDir, settings::DefaultOutputFolder());
-    if (edDirectory_->text().size() > 2)
+    if (outputFolderEdit_->text().size() > 2)
         services_.Desktop.OpenFolder(folder);
 }
 
@@ -281,7 +281,7 @@ bool MainWindow::LoadConversionLibraries()
 {
     if (component_.LoadLibraries(services_.ExecutableFolder + "LibAV"))
         return true;
-    mmoLog_->appendPlainText(QString::fromStdString(component_.LastError()));
+    logView_->appendPlainText(QString::fromStdString(component_.LastError()));
     return false;
 }
 
@@ -299,7 +299,7 @@ int MainWindow::AddFiles(const QStringList& paths)
     if (!LoadConversionLibraries())
         return 0;
     const int added =
-        AddJobFiles(*lvFiles_, paths, settings_, formatFile_, services_.MessageBoxes, component_);
+        AddJobFiles(*jobListView_, paths, settings_, formatFile_, services_.MessageBoxes, component_);
     RefreshDestinations();
     return added;
 }
@@ -308,7 +308,7 @@ int MainWindow::AddFiles(const QStringList& paths)
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // While a run reads the jobs, nothing joins the list.
-    if (lvFiles_ && watched == lvFiles_->viewport() && !run_->Running()) {
+    if (jobListView_ && watched == jobListView_->viewport() && !run_->Running()) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* drag = static_cast<QDropEvent*>(event);
             if (drag->mimeData()->hasUrls()) {
@@ -333,8 +333,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 bool MainWindow::HasSelectedJob() const
 {
     // The commands on the selected job change its record, which a run is reading.
-    return !run_->Running() && lvFiles_->topLevelItemCount() > 0 && lvFiles_->currentItem() &&
-           lvFiles_->currentItem()->isSelected();
+    return !run_->Running() && jobListView_->topLevelItemCount() > 0 && jobListView_->currentItem() &&
+           jobListView_->currentItem()->isSelected();
 }
 
 // 0 uncheck, 1 check, 2 reverse every row.
@@ -342,9 +342,9 @@ void MainWindow::SetAllChecks(int mode)
 {
     {
         // The output names are worked out once for the whole change.
-        const QSignalBlocker blocker(lvFiles_);
-        for (int row = 0; row < lvFiles_->topLevelItemCount(); ++row) {
-            QTreeWidgetItem* item = lvFiles_->topLevelItem(row);
+        const QSignalBlocker blocker(jobListView_);
+        for (int row = 0; row < jobListView_->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = jobListView_->topLevelItem(row);
             const bool checked = mode == 2 ? item->checkState(0) != Qt::Checked : mode == 1;
             item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
         }
@@ -355,7 +355,7 @@ void MainWindow::SetAllChecks(int mode)
 void MainWindow::SetSelectedCheck(bool checked)
 {
     if (HasSelectedJob())
-        lvFiles_->currentItem()->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+        jobListView_->currentItem()->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
 } // namespace varno::ui

@@ -77,22 +77,22 @@ void MainWindow::BuildLayout()
 
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    lvFiles_ = new QTreeWidget(client);
-    lvFiles_->setObjectName("lvFiles");
-    lvFiles_->setRootIsDecorated(false);
-    lvFiles_->setUniformRowHeights(true);
-    lvFiles_->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvFiles_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvFiles_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvFiles_->setSortingEnabled(false);
-    lvFiles_->setContextMenuPolicy(Qt::CustomContextMenu);
+    jobListView_ = new QTreeWidget(client);
+    jobListView_->setObjectName("lvFiles");
+    jobListView_->setRootIsDecorated(false);
+    jobListView_->setUniformRowHeights(true);
+    jobListView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    jobListView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    jobListView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    jobListView_->setSortingEnabled(false);
+    jobListView_->setContextMenuPolicy(Qt::CustomContextMenu);
     QStringList captions;
     for (const JobColumn& column : kJobColumns)
         captions << column.Caption;
-    lvFiles_->setHeaderLabels(captions);
+    jobListView_->setHeaderLabels(captions);
     // A column is at least as wide as its caption needs in the window's font; the source column gives
     // up what the others take beyond their design widths, so the list keeps its width.
-    const QHeaderView& header = *lvFiles_->header();
+    const QHeaderView& header = *jobListView_->header();
     const int margins = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header) + 8;
     auto captionWidth = [&](int column) {
         return header.fontMetrics().horizontalAdvance(QString::fromLatin1(kJobColumns[column].Caption)) +
@@ -102,25 +102,25 @@ void MainWindow::BuildLayout()
     for (int column = 1; column < static_cast<int>(std::size(kJobColumns)); ++column) {
         const int width = std::max(kJobColumns[column].Width, captionWidth(column));
         widened += width - kJobColumns[column].Width;
-        lvFiles_->setColumnWidth(column, width);
+        jobListView_->setColumnWidth(column, width);
     }
-    lvFiles_->setColumnWidth(0, std::max(captionWidth(0), kJobColumns[0].Width - widened));
-    lvFiles_->header()->setStretchLastSection(false);
-    lvFiles_->setItemDelegate(new JobRowDelegate(
-        [this] { return Skins()[static_cast<std::size_t>(appliedSkin_)].OddRowColour; }, lvFiles_));
-    lvFiles_->setAcceptDrops(true);
-    lvFiles_->viewport()->setAcceptDrops(true);
-    lvFiles_->viewport()->installEventFilter(this);
+    jobListView_->setColumnWidth(0, std::max(captionWidth(0), kJobColumns[0].Width - widened));
+    jobListView_->header()->setStretchLastSection(false);
+    jobListView_->setItemDelegate(new JobRowDelegate(
+        [this] { return Skins()[static_cast<std::size_t>(appliedSkin_)].OddRowColour; }, jobListView_));
+    jobListView_->setAcceptDrops(true);
+    jobListView_->viewport()->setAcceptDrops(true);
+    jobListView_->viewport()->installEventFilter(this);
     // A checked job takes its output name before the unchecked ones.
-    connect(lvFiles_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {
+    connect(jobListView_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {
         if (column == 0)
             RefreshDestinations();
     });
-    connect(lvFiles_, &QTreeWidget::itemDoubleClicked, this, [this] {
+    connect(jobListView_, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (HasSelectedJob())
             Guarded([this] { PlaySelectedJob(); });
     });
-    top->addWidget(lvFiles_, 1);
+    top->addWidget(jobListView_, 1);
     top->addWidget(BuildPreviewArea(client));
     layout->addLayout(top, 1);
 
@@ -128,10 +128,10 @@ void MainWindow::BuildLayout()
     layout->addWidget(parameters_);
     layout->addWidget(BuildOutputGroup(client));
 
-    mmoLog_ = new QPlainTextEdit(client);
-    mmoLog_->setObjectName("mmoLog");
-    mmoLog_->setReadOnly(true);
-    mmoLog_->hide();
+    logView_ = new QPlainTextEdit(client);
+    logView_->setObjectName("mmoLog");
+    logView_->setReadOnly(true);
+    logView_->hide();
 }
 
 QWidget* MainWindow::BuildPreviewArea(QWidget* parent)
@@ -142,53 +142,53 @@ QWidget* MainWindow::BuildPreviewArea(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
 
-    pan1_ = new QWidget(area);
-    pan1_->setObjectName("pan1");
-    pan1_->setFixedSize(kPreviewWidth, kPreviewHeight);
-    pan1_->setAutoFillBackground(true);
-    QPalette grey = pan1_->palette();
+    previewPanel_ = new QWidget(area);
+    previewPanel_->setObjectName("pan1");
+    previewPanel_->setFixedSize(kPreviewWidth, kPreviewHeight);
+    previewPanel_->setAutoFillBackground(true);
+    QPalette grey = previewPanel_->palette();
     grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-    pan1_->setPalette(grey);
-    column->addWidget(pan1_);
+    previewPanel_->setPalette(grey);
+    column->addWidget(previewPanel_);
 
-    trcPreview_ = new QSlider(Qt::Horizontal, area);
-    trcPreview_->setObjectName("trcPreview");
-    trcPreview_->setTickPosition(QSlider::NoTicks);
-    column->addWidget(trcPreview_);
+    seekBar_ = new QSlider(Qt::Horizontal, area);
+    seekBar_->setObjectName("trcPreview");
+    seekBar_->setTickPosition(QSlider::NoTicks);
+    column->addWidget(seekBar_);
 
     auto* times = new QHBoxLayout;
-    lblTime_ = new QLabel("00:00:00", area);
-    lblTime_->setObjectName("lblTime");
-    lblPTS_ = new QLabel("00:00:00", area);
-    lblPTS_->setObjectName("lblPTS");
-    times->addWidget(lblTime_);
+    positionLabel_ = new QLabel("00:00:00", area);
+    positionLabel_->setObjectName("lblTime");
+    lengthLabel_ = new QLabel("00:00:00", area);
+    lengthLabel_->setObjectName("lblPTS");
+    times->addWidget(positionLabel_);
     times->addStretch(1);
-    times->addWidget(lblPTS_);
+    times->addWidget(lengthLabel_);
     column->addLayout(times);
 
     auto* controls = new QHBoxLayout;
     controls->setSpacing(1);
-    imgbtnPlay_ = PreviewButton(area, "imgbtnPlay", "play", QStyle::SP_MediaPlay);
-    imgbtnPause_ = PreviewButton(area, "imgbtnPAuse", "pause", QStyle::SP_MediaPause);
-    imgbtnStop_ = PreviewButton(area, "imgbtnStop", "stop", QStyle::SP_MediaStop);
-    imgbtnSnap_ = PreviewButton(area, "imgbtnSnap", "capture image", QStyle::SP_DialogSaveButton);
-    for (QToolButton* button : {imgbtnPlay_, imgbtnPause_, imgbtnStop_, imgbtnSnap_})
+    playButton_ = PreviewButton(area, "imgbtnPlay", "play", QStyle::SP_MediaPlay);
+    pauseButton_ = PreviewButton(area, "imgbtnPAuse", "pause", QStyle::SP_MediaPause);
+    stopButton_ = PreviewButton(area, "imgbtnStop", "stop", QStyle::SP_MediaStop);
+    snapshotButton_ = PreviewButton(area, "imgbtnSnap", "capture image", QStyle::SP_DialogSaveButton);
+    for (QToolButton* button : {playButton_, pauseButton_, stopButton_, snapshotButton_})
         controls->addWidget(button);
     controls->addSpacing(6);
-    ckMute_ = new QCheckBox("Mute", area);
-    ckMute_->setObjectName("ckMute");
-    controls->addWidget(ckMute_);
-    trcVolume_ = new QSlider(Qt::Horizontal, area);
-    trcVolume_->setObjectName("trcVolume");
-    trcVolume_->setRange(0, 128);
-    trcVolume_->setSingleStep(1);
-    controls->addWidget(trcVolume_, 1);
+    muteCheck_ = new QCheckBox("Mute", area);
+    muteCheck_->setObjectName("ckMute");
+    controls->addWidget(muteCheck_);
+    volumeSlider_ = new QSlider(Qt::Horizontal, area);
+    volumeSlider_->setObjectName("trcVolume");
+    volumeSlider_->setRange(0, 128);
+    volumeSlider_->setSingleStep(1);
+    controls->addWidget(volumeSlider_, 1);
     column->addLayout(controls);
     column->addStretch(1);
 
-    connect(trcVolume_, &QSlider::sliderReleased, this,
-            [this] { settings_.WriteInteger(settings::kSection, settings::kVolume, trcVolume_->value()); });
-    connect(ckMute_, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(volumeSlider_, &QSlider::sliderReleased, this,
+            [this] { settings_.WriteInteger(settings::kSection, settings::kVolume, volumeSlider_->value()); });
+    connect(muteCheck_, &QCheckBox::clicked, this, [this](bool checked) {
         settings_.WriteInteger(settings::kSection, settings::kMute, checked ? 1 : 0);
     });
     return area;
@@ -203,30 +203,30 @@ QWidget* MainWindow::BuildOutputGroup(QWidget* parent)
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
 
-    edt1_ = new QLineEdit(group);
-    edt1_->setObjectName("edt1");
-    edt1_->setReadOnly(true);
-    edt1_->setCursor(Qt::ArrowCursor);
-    edt1_->setTextMargins(4, 2, 0, 0);
-    PaintCatalogBackground(edt1_);
-    imgbtn1_ = new QToolButton(group);
-    imgbtn1_->setObjectName("imgbtn1");
-    imgbtn1_->setArrowType(Qt::UpArrow);
-    imgbtn1_->setFixedWidth(22);
+    profileNameEdit_ = new QLineEdit(group);
+    profileNameEdit_->setObjectName("edt1");
+    profileNameEdit_->setReadOnly(true);
+    profileNameEdit_->setCursor(Qt::ArrowCursor);
+    profileNameEdit_->setTextMargins(4, 2, 0, 0);
+    PaintCatalogBackground(profileNameEdit_);
+    catalogButton_ = new QToolButton(group);
+    catalogButton_->setObjectName("imgbtn1");
+    catalogButton_->setArrowType(Qt::UpArrow);
+    catalogButton_->setFixedWidth(22);
     auto* formatRow = new QHBoxLayout;
     formatRow->setSpacing(0);
-    formatRow->addWidget(edt1_, 1);
-    formatRow->addWidget(imgbtn1_);
+    formatRow->addWidget(profileNameEdit_, 1);
+    formatRow->addWidget(catalogButton_);
     auto* formatCaption = new QLabel("Output Format:", group);
-    formatCaption->setBuddy(edt1_);
+    formatCaption->setBuddy(profileNameEdit_);
     QPushButton* defaultButton = NamedButton(group, "Default", "btnDefault");
 
-    edDirectory_ = new QLineEdit(group);
-    edDirectory_->setObjectName("edDirectory");
-    edDirectory_->setReadOnly(true);
-    PaintCatalogBackground(edDirectory_);
+    outputFolderEdit_ = new QLineEdit(group);
+    outputFolderEdit_->setObjectName("edDirectory");
+    outputFolderEdit_->setReadOnly(true);
+    PaintCatalogBackground(outputFolderEdit_);
     auto* folderCaption = new QLabel("Output Directory:", group);
-    folderCaption->setBuddy(edDirectory_);
+    folderCaption->setBuddy(outputFolderEdit_);
     QPushButton* browse = NamedButton(group, "Brows", "btnBrows");
     QPushButton* open = NamedButton(group, "Open", "btnOpen");
     auto* folderButtons = new QHBoxLayout;
@@ -245,42 +245,42 @@ QWidget* MainWindow::BuildOutputGroup(QWidget* parent)
     grid->addLayout(formatRow, 0, 1);
     grid->addWidget(defaultButton, 0, 2);
     grid->addWidget(folderCaption, 1, 0);
-    grid->addWidget(edDirectory_, 1, 1);
+    grid->addWidget(outputFolderEdit_, 1, 1);
     grid->addLayout(folderButtons, 1, 2);
     grid->addWidget(start, 0, 3, 2, 1);
     grid->setColumnStretch(1, 1);
 
     // Hidden at all times: the output settings button, the output-format combo and the run buttons.
     QPushButton* settingsButton = NamedButton(group, "&Settings", "btnSettings");
-    cbOutputFormat_ = new QComboBox(group);
-    cbOutputFormat_->setObjectName("cbOutputFormat");
-    btnStop_ = NamedButton(group, "Stop", "btnStop");
-    btnPause_ = NamedButton(group, "Pause", "btnPause");
-    btnResume_ = NamedButton(group, "Resume", "btnResume");
+    formatCombo_ = new QComboBox(group);
+    formatCombo_->setObjectName("cbOutputFormat");
+    stopRunButton_ = NamedButton(group, "Stop", "btnStop");
+    pauseRunButton_ = NamedButton(group, "Pause", "btnPause");
+    resumeRunButton_ = NamedButton(group, "Resume", "btnResume");
     for (QWidget* hidden :
-         std::initializer_list<QWidget*>{settingsButton, cbOutputFormat_, btnStop_, btnPause_, btnResume_}) {
+         std::initializer_list<QWidget*>{settingsButton, formatCombo_, stopRunButton_, pauseRunButton_, resumeRunButton_}) {
         hidden->hide();
-        hidden->setEnabled(hidden == settingsButton || hidden == cbOutputFormat_);
+        hidden->setEnabled(hidden == settingsButton || hidden == formatCombo_);
     }
 
-    formatBox_ = new OutputFormatBox(catalog_, settings_, edt1_, imgbtn1_, centralWidget());
+    formatBox_ = new OutputFormatBox(catalog_, settings_, profileNameEdit_, catalogButton_, centralWidget());
     formatBox_->onProfileChosen = [this](const CurrentProfile& profile) {
         ChooseProfile(profile);
     };
-    connect(edt1_, &QLineEdit::textChanged, this, [this] { LoadProfile(); });
+    connect(profileNameEdit_, &QLineEdit::textChanged, this, [this] { LoadProfile(); });
     connect(defaultButton, &QPushButton::clicked, this, [this] { parameters_->RestoreDefaults(); });
-    connect(edDirectory_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(outputFolderEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
         settings_.WriteString(settings::kSection, settings::kOutputDir, text.toStdString());
         RefreshDestinations();
     });
     connect(browse, &QPushButton::clicked, this, [this] { Guarded([this] { BrowseOutputFolder(); }); });
     connect(open, &QPushButton::clicked, this, [this] { Guarded([this] { OpenOutputFolder(); }); });
     connect(start, &QPushButton::clicked, this, [this] { startAction_->trigger(); });
-    connect(btnStop_, &QPushButton::clicked, this, [this] { Guarded([this] { run_->Stop(); }); });
-    connect(btnPause_, &QPushButton::clicked, this, [this] { Guarded([this] { run_->Pause(); }); });
-    connect(btnResume_, &QPushButton::clicked, this, [this] { Guarded([this] { run_->Resume(); }); });
+    connect(stopRunButton_, &QPushButton::clicked, this, [this] { Guarded([this] { run_->Stop(); }); });
+    connect(pauseRunButton_, &QPushButton::clicked, this, [this] { Guarded([this] { run_->Pause(); }); });
+    connect(resumeRunButton_, &QPushButton::clicked, this, [this] { Guarded([this] { run_->Resume(); }); });
     connect(settingsButton, &QPushButton::clicked, this, [this] { settingsAction_->trigger(); });
-    connect(cbOutputFormat_, &QComboBox::activated, this, [this](int index) {
+    connect(formatCombo_, &QComboBox::activated, this, [this](int index) {
         settings_.WriteInteger(settings::kSection, settings::kOutputFormat, index);
     });
     return group;

@@ -29,11 +29,11 @@ constexpr RelatedProduct kRelatedProducts[] = {
     {"Varno Video Joiner", "https://www.varnosoft.com/video-joiner/"},
 };
 
-enum CheckMode
+enum class CheckMode
 {
-    kUncheck = 0,
-    kCheck = 1,
-    kReverse = 2
+    Uncheck = 0,
+    Check = 1,
+    Reverse = 2
 };
 } // namespace
 
@@ -131,8 +131,8 @@ void MainWindow::BuildMenus()
     for (QAction* item : {popupRemove, popupClear, popupStart})
         item->setObjectName(QStringLiteral("pmnu") + item->text());
     connect(listPopup_, &QMenu::aboutToShow, this, [this] { UpdateListPopup(); });
-    connect(lvFiles_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        listPopup_->popup(lvFiles_->viewport()->mapToGlobal(position));
+    connect(jobListView_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        listPopup_->popup(jobListView_->viewport()->mapToGlobal(position));
     });
 
     connect(popupAdd, &QAction::triggered, addAction_, &QAction::trigger);
@@ -143,23 +143,23 @@ void MainWindow::BuildMenus()
     connect(startAction_, &QAction::triggered, this, [this] { Guarded([this] { StartRun(); }); });
     connect(addAction_, &QAction::triggered, this, [this] { Guarded([this] { ChooseFilesToAdd(); }); });
     connect(removeAction_, &QAction::triggered, this, [this] {
-        RemoveSelectedJob(*lvFiles_);
+        RemoveSelectedJob(*jobListView_);
         RefreshDestinations();
-        if (lvFiles_->topLevelItemCount() == 0)
+        if (jobListView_->topLevelItemCount() == 0)
             StopPreview();
     });
     connect(clearAction_, &QAction::triggered, this, [this] {
         Guarded([this] {
-            ClearJobs(*lvFiles_, component_);
+            ClearJobs(*jobListView_, component_);
             StopPreview();
         });
     });
     connect(settingsAction_, &QAction::triggered, this,
             [this] { Guarded([this] { ShowSettingsDialog(); }); });
     connect(exitAction_, &QAction::triggered, this, &QWidget::close);
-    connect(checkAll, &QAction::triggered, this, [this] { SetAllChecks(kCheck); });
-    connect(uncheckAll, &QAction::triggered, this, [this] { SetAllChecks(kUncheck); });
-    connect(reverseCheck, &QAction::triggered, this, [this] { SetAllChecks(kReverse); });
+    connect(checkAll, &QAction::triggered, this, [this] { SetAllChecks(static_cast<int>(CheckMode::Check)); });
+    connect(uncheckAll, &QAction::triggered, this, [this] { SetAllChecks(static_cast<int>(CheckMode::Uncheck)); });
+    connect(reverseCheck, &QAction::triggered, this, [this] { SetAllChecks(static_cast<int>(CheckMode::Reverse)); });
     connect(check, &QAction::triggered, this, [this] { SetSelectedCheck(true); });
     connect(uncheck, &QAction::triggered, this, [this] { SetSelectedCheck(false); });
 }

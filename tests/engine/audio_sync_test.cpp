@@ -62,7 +62,7 @@ TEST(AudioSync, InsertsSilenceOrDiscardsSamplesWhereTheTimestampsSaySo)
         EXPECT_EQ(atStart, c.AtStartAfter);
         EXPECT_EQ(output.Log().size(), c.Line.empty() ? 0u : 1u);
         if (!c.Line.empty()) {
-            EXPECT_TRUE(output.Logged(llVerbose, c.Line)) << output.Log()[0].second;
+            EXPECT_TRUE(output.Logged(LogLevel::Verbose, c.Line)) << output.Log()[0].second;
         }
         const auto decoded = output.Decoded();
         const std::size_t kept = block - c.Discarded;
@@ -89,7 +89,7 @@ TEST(AudioSync, SilenceAndDiscardsCountAtTheInputsOwnRate)
     path->EncodeBlock(*samples, 0.25, atStart);
     path->Flush();
 
-    EXPECT_TRUE(output.Logged(llVerbose, "adding 12000 audio samples of silence"));
+    EXPECT_TRUE(output.Logged(LogLevel::Verbose, "adding 12000 audio samples of silence"));
     const auto decoded = output.Decoded();
     std::size_t firstSound = 0;
     while (firstSound < decoded[0].size() && std::fabs(decoded[0][firstSound]) < 0.01)

@@ -95,7 +95,7 @@ TEST_F(CustomHookTest, APictureThatCannotComeBackSwitchesTheHookOff)
     EXPECT_FALSE(hook.On());
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0],
-              std::make_pair(llError, std::string("Cannot initialize the fromRGB conversion context")));
+              std::make_pair(LogLevel::Error, std::string("Cannot initialize the fromRGB conversion context")));
     hook.Run(*picture, 40000, 2);
     EXPECT_EQ(calls, 1);
 }
@@ -114,7 +114,7 @@ TEST_F(CustomHookTest, APictureThatCannotBecomeABitmapSwitchesTheHookOffUncalled
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(hook.On());
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], std::make_pair(llError, std::string("Cannot initialize the toRGB conversion context")));
+    EXPECT_EQ(log[0], std::make_pair(LogLevel::Error, std::string("Cannot initialize the toRGB conversion context")));
 }
 
 TEST_F(CustomHookTest, AHandlerThatThrowsSomethingElseIsLoggedToo)
@@ -124,7 +124,7 @@ TEST_F(CustomHookTest, AHandlerThatThrowsSomethingElseIsLoggedToo)
     hook.Run(*picture, 0, 1);
     EXPECT_TRUE(hook.On());
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], std::make_pair(llError, std::string("Error occurs OnCustomHook: ")));
+    EXPECT_EQ(log[0], std::make_pair(LogLevel::Error, std::string("Error occurs OnCustomHook: ")));
     EXPECT_EQ(picture->data[0][0], 60);
 }
 

@@ -144,7 +144,7 @@ TEST_F(PicturePreparationTest, AnExceptionIsLoggedForEveryPictureAndTheConversio
     EXPECT_EQ(calls, kPictures);
     int logged = 0;
     for (const auto& [level, text] : result.Log)
-        logged += level == llError && text == "Error occurs OnCustomHook: no brush today";
+        logged += level == LogLevel::Error && text == "Error occurs OnCustomHook: no brush today";
     EXPECT_EQ(logged, kPictures);
     EXPECT_EQ(VideoPackets(request.Output), kPictures);
 }

@@ -151,8 +151,8 @@ TEST_F(VideoPathTest, SyncDropsAndDuplicatesPicturesToKeepTheEncodersRate)
         EXPECT_EQ(run.totals.FramesDuplicated, c.duplicated);
         EXPECT_EQ(run.totals.DupDropNoticed, c.dropped + c.duplicated > 0);
         const bool told = c.verbose > 2;
-        EXPECT_EQ(run.Count(llVerbose, "*** drop!"), told ? c.dropped : 0);
-        EXPECT_EQ(run.Count(llVerbose, "*** 9 dup!"), told && c.duplicated == 9 ? 1 : 0);
+        EXPECT_EQ(run.Count(LogLevel::Verbose, "*** drop!"), told ? c.dropped : 0);
+        EXPECT_EQ(run.Count(LogLevel::Verbose, "*** 9 dup!"), told && c.duplicated == 9 ? 1 : 0);
         EXPECT_EQ(run.messages.size(), told ? static_cast<std::size_t>(c.dropped + (c.duplicated > 0)) : 0u);
     }
 }
@@ -377,7 +377,7 @@ TEST_F(VideoPathTest, ASizeChangeKeepsTheCropInProportionAndRebuildsTheScaler)
         run.path->Flush();
         fromTheStart.path->Flush();
 
-        EXPECT_EQ(run.Count(llQuiet, std::string("Input Stream #1.2 frame size changed to ") + c.newShape),
+        EXPECT_EQ(run.Count(LogLevel::Quiet, std::string("Input Stream #1.2 frame size changed to ") + c.newShape),
                   1);
         EXPECT_EQ(run.messages.size(), 1u);
         const std::vector<FramePtr> decoded = run.Decoded();
@@ -405,7 +405,7 @@ TEST_F(VideoPathTest, ASizeChangeWithoutAScalerEndsTheTask)
     } catch (const FFmpegException& error) {
         EXPECT_STREQ(error.what(), "Assertion failure");
     }
-    EXPECT_EQ(run.Count(llQuiet, "Input Stream #0.0 frame size changed to 352x288, yuv420p"), 1);
+    EXPECT_EQ(run.Count(LogLevel::Quiet, "Input Stream #0.0 frame size changed to 352x288, yuv420p"), 1);
     EXPECT_EQ(run.path->FramesWritten(), 1);
 }
 
@@ -431,7 +431,7 @@ TEST_F(VideoPathTest, APictureThatCannotBeCroppedIsSkippedOrEndsTheTask)
             }
         } else {
             run.Encode(*picture, 0);
-            EXPECT_EQ(run.Count(llError, "error cropping picture"), 1);
+            EXPECT_EQ(run.Count(LogLevel::Error, "error cropping picture"), 1);
         }
         run.path->Flush();
         EXPECT_EQ(run.path->FramesWritten(), 0);

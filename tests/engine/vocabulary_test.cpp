@@ -129,13 +129,13 @@ TEST_F(VocabularyTest, AcceptedValuesSetTheirSettings)
     EXPECT_EQ(engine.Settings().AudioSampleRate, 44100);
     engine.ApplyOption("f", "pgmyuv");
     EXPECT_EQ(engine.Settings().ForcedFormat, "image2");
-    EXPECT_TRUE(log.Has(llInfo, "pgmyuv format is deprecated, use image2"));
+    EXPECT_TRUE(log.Has(LogLevel::Info, "pgmyuv format is deprecated, use image2"));
     engine.ApplyOption("version", "");
-    EXPECT_TRUE(log.Has(llInfo, "Do nothing: option - version"));
+    EXPECT_TRUE(log.Has(LogLevel::Info, "Do nothing: option - version"));
     engine.ApplyOption("streamid", "2:301");
     EXPECT_EQ(engine.Settings().StreamIdMap[2], 301);
     engine.ApplyOption("vbsf", "h264_mp4toannexb");
-    EXPECT_EQ(engine.Settings().BitstreamFilters[mkVideo], std::vector<std::string>{"h264_mp4toannexb"});
+    EXPECT_EQ(engine.Settings().BitstreamFilters[MediaKind::Video], std::vector<std::string>{"h264_mp4toannexb"});
 }
 
 TEST_F(VocabularyTest, CropBandsAreCutFromTheKnownFrameSize)
@@ -144,7 +144,7 @@ TEST_F(VocabularyTest, CropBandsAreCutFromTheKnownFrameSize)
     engine.ApplyOption("croptop", "10");
     EXPECT_EQ(engine.Settings().FrameHeight, 470);
     EXPECT_EQ(engine.Settings().FrameTopBand, 10);
-    EXPECT_TRUE(log.Has(llWarning, "CropTop is deprecated in favor of the crop avfilter"));
+    EXPECT_TRUE(log.Has(LogLevel::Warning, "CropTop is deprecated in favor of the crop avfilter"));
     EXPECT_EQ(Failure("cropright", "640"), "Horizontal crop dimensions are outside the range of the original "
                                            "image.\nRemember to crop first and scale second.");
     EXPECT_EQ(Failure("croptop", "470"), "Vertical crop dimensions are outside the range of the original "
@@ -158,12 +158,12 @@ TEST_F(VocabularyTest, BitRatesGoToTheCodecDefaultsAndLowOnesAreWarnedOf)
     engine.ApplyOption("ab", "128000");
     EXPECT_EQ(engine.OptionStore().CodecOptions[AVMEDIA_TYPE_AUDIO]->bit_rate, 128000);
     EXPECT_FALSE(
-        log.Has(llWarning,
+        log.Has(LogLevel::Warning,
                 "WARNING: The bitrate parameter is set too low. It takes bits/s as argument, not kbits/s"));
     engine.ApplyOption("vb", "768");
     EXPECT_EQ(engine.OptionStore().CodecOptions[AVMEDIA_TYPE_VIDEO]->bit_rate, 768);
     EXPECT_TRUE(
-        log.Has(llWarning,
+        log.Has(LogLevel::Warning,
                 "WARNING: The bitrate parameter is set too low. It takes bits/s as argument, not kbits/s"));
 }
 
@@ -206,13 +206,13 @@ TEST_F(VocabularyTest, TargetsTakeTheirNormFromThePrefixTheFrameRateOrTheDefault
     EXPECT_EQ(engine.Settings().FrameRate.Den, 1001);
     EXPECT_EQ(engine.OptionStore().CodecOptions[AVMEDIA_TYPE_VIDEO]->gop_size, 18);
     EXPECT_DOUBLE_EQ(engine.Settings().FrameAspectRatio, 16.0 / 9.0);
-    EXPECT_TRUE(log.Has(llInfo, "Assuming 16:9 for aspect ratio"));
+    EXPECT_TRUE(log.Has(LogLevel::Info, "Assuming 16:9 for aspect ratio"));
 
     TestEngine detected;
     EXPECT_THROW(detected.ApplyOption("target", "dvd"), FFmpegException) << "no frame rate known yet";
     detected.ApplyOption("r", "25");
     detected.ApplyOption("target", " dvd ");
-    EXPECT_TRUE(log.Has(llVerbose, "Assuming PAL for target."));
+    EXPECT_TRUE(log.Has(LogLevel::Verbose, "Assuming PAL for target."));
     EXPECT_EQ(detected.Settings().FrameHeight, 576);
     EXPECT_EQ(detected.Settings().AudioSampleRate, 48000);
 

@@ -20,7 +20,7 @@ JobRunTest::JobRunTest()
     };
     LoggerInstance().SetTriggerEventInMainThread(false);
     LoggerInstance().SetOnLog([this](const void*, std::uint32_t, LogLevel level, const std::string& text) {
-        if (level > llWarning)
+        if (level > LogLevel::Warning)
             return;
         std::lock_guard<std::mutex> lock(logLock_);
         problems_ += text;

@@ -149,9 +149,9 @@ TEST_F(JobRunTest, AProfileWithoutASectionConvertsWithTheBuildersDefaults)
 TEST_F(JobRunTest, StoredPrioritySetsTheWorkerThreadPriority)
 {
     const std::pair<const char*, WorkerPriority> cases[] = {
-        {"0", tpIdle}, {"1", tpNormal}, {"2", tpLower}, {"3", tpLowest}, {"7", tpLowest}, {"abc", tpNormal},
+        {"0", WorkerPriority::Idle}, {"1", WorkerPriority::Normal}, {"2", WorkerPriority::Lower}, {"3", WorkerPriority::Lowest}, {"7", WorkerPriority::Lowest}, {"abc", WorkerPriority::Normal},
     };
-    component.ThreadPriority = tpLower;
+    component.ThreadPriority = WorkerPriority::Lower;
     for (const auto& [stored, expected] : cases) {
         settings.WriteString(settings::kSection, "Priority", stored);
         ApplyStoredPriority(component, settings);

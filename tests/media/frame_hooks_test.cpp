@@ -78,11 +78,11 @@ TEST_F(FrameHookTest, FailuresReturnTheirCodesAndLogWhy)
 
     EXPECT_EQ(AddFrameHook(list, {HOOK_NO_PROCESS}), -2);
     EXPECT_EQ(logged.back(),
-              std::pair(llError, std::string("Failed to find Process entrypoint in ") + HOOK_NO_PROCESS));
+              std::pair(LogLevel::Error, std::string("Failed to find Process entrypoint in ") + HOOK_NO_PROCESS));
 
     EXPECT_EQ(AddFrameHook(list, {HOOK_FAILING_CONFIGURE, "1"}), -22);
     EXPECT_EQ(logged.back(),
-              std::pair(llError, std::string("Failed to Configure ") + HOOK_FAILING_CONFIGURE));
+              std::pair(LogLevel::Error, std::string("Failed to Configure ") + HOOK_FAILING_CONFIGURE));
 
     test::TempFolder folder;
     const std::string missing = folder.File("missing_hook.so");

@@ -26,10 +26,10 @@ struct TestLoader : LibraryLoader
 TEST(LibraryLoader, FileNamesCarryTheVersionSuffix)
 {
     LibraryLoader loader;
-    EXPECT_EQ(loader.LibraryFileName(ltAVUtil), "libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR));
-    EXPECT_EQ(loader.LibraryFileName(ltSDL), "libSDL2-2.0.so.0");
-    loader.SetLibraryFileName(ltAVCodec, "/opt/media/libavcodec-custom.so");
-    EXPECT_EQ(loader.LibraryFileName(ltAVCodec), "/opt/media/libavcodec-custom.so");
+    EXPECT_EQ(loader.LibraryFileName(LibraryType::AVUtil), "libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR));
+    EXPECT_EQ(loader.LibraryFileName(LibraryType::SDL), "libSDL2-2.0.so.0");
+    loader.SetLibraryFileName(LibraryType::AVCodec, "/opt/media/libavcodec-custom.so");
+    EXPECT_EQ(loader.LibraryFileName(LibraryType::AVCodec), "/opt/media/libavcodec-custom.so");
 }
 
 TEST(LibraryLoader, TheLinkedLibrariesLoadAsSets)
@@ -39,37 +39,37 @@ TEST(LibraryLoader, TheLinkedLibrariesLoadAsSets)
     ASSERT_TRUE(loader.LoadLibrarySet(kPlayerLibraries)) << loader.LastError();
     EXPECT_TRUE(loader.AllLoaded(kEngineLibraries));
     EXPECT_TRUE(loader.AllLoaded(kPlayerLibraries));
-    EXPECT_FALSE(loader.IsLibraryLoaded(ltAVDevice)) << "the device library is in no set";
-    EXPECT_FALSE(loader.LoadLibrary(ltAVDevice));
-    EXPECT_EQ(loader.LastError(), "Load library " + loader.LibraryFileName(ltAVDevice) +
+    EXPECT_FALSE(loader.IsLibraryLoaded(LibraryType::AVDevice)) << "the device library is in no set";
+    EXPECT_FALSE(loader.LoadLibrary(LibraryType::AVDevice));
+    EXPECT_EQ(loader.LastError(), "Load library " + loader.LibraryFileName(LibraryType::AVDevice) +
                                       " error: the program is not built with this library");
     loader.UnloadLibrarySet(kPlayerLibraries);
-    EXPECT_FALSE(loader.IsLibraryLoaded(ltAVCodec));
+    EXPECT_FALSE(loader.IsLibraryLoaded(LibraryType::AVCodec));
 }
 
 TEST(LibraryLoader, AnotherMajorVersionFailsTheWholeSet)
 {
     std::vector<LibraryItem> table = DefaultLibraryTable();
-    table[ltAVUtil].RuntimeVersion = [] {
+    table[LibraryIndex(LibraryType::AVUtil)].RuntimeVersion = [] {
         return (LIBAVUTIL_VERSION_MAJOR + 1u) << 16 | 2u << 8 | 100u;
     };
     TestLoader loader(table);
     EXPECT_FALSE(loader.LoadLibrarySet(kEngineLibraries));
-    EXPECT_EQ(loader.LastError(), "Load library " + loader.LibraryFileName(ltAVUtil) + " error: version " +
+    EXPECT_EQ(loader.LastError(), "Load library " + loader.LibraryFileName(LibraryType::AVUtil) + " error: version " +
                                       std::to_string(LIBAVUTIL_VERSION_MAJOR + 1) +
                                       ".2.100 found, the program needs " + "major version " +
                                       std::to_string(LIBAVUTIL_VERSION_MAJOR));
     for (int library = 0; library < kLibraryCount; ++library)
-        EXPECT_FALSE(loader.IsLibraryLoaded(library)) << "library " << library << " stayed loaded";
+        EXPECT_FALSE(loader.IsLibraryLoaded(static_cast<LibraryType>(library))) << "library " << library << " stayed loaded";
 }
 
 TEST(LibraryLoader, ThePlayerSetNeedsSdlBesideTheEngineSet)
 {
     std::vector<LibraryItem> table = DefaultLibraryTable();
-    table[ltSDL].RuntimeVersion = nullptr;
+    table[LibraryIndex(LibraryType::SDL)].RuntimeVersion = nullptr;
     TestLoader loader(table);
     ASSERT_TRUE(loader.LoadLibrarySet(kEngineLibraries));
-    EXPECT_FALSE(loader.LoadLibrary(ltSDL));
+    EXPECT_FALSE(loader.LoadLibrary(LibraryType::SDL));
     EXPECT_TRUE(loader.AllLoaded(kEngineLibraries));
     EXPECT_FALSE(loader.AllLoaded(kPlayerLibraries));
     EXPECT_FALSE(loader.LoadLibrarySet(kPlayerLibraries));
@@ -80,20 +80,20 @@ TEST(LibraryLoader, TheAfterLoadingActionRunsOnceAndCanFailTheLoad)
 {
     std::vector<LibraryItem> table = DefaultLibraryTable();
     int runs = 0;
-    table[ltAVFilter].AfterLoading = [&runs] {
+    table[LibraryIndex(LibraryType::AVFilter)].AfterLoading = [&runs] {
         ++runs;
     };
-    table[ltSwScale].AfterLoading = [] {
+    table[LibraryIndex(LibraryType::SwScale)].AfterLoading = [] {
         throw std::runtime_error("scaler self-test failed");
     };
     TestLoader loader(table);
-    loader.SetLibraryFileName(ltSwScale, "myscale.so");
-    EXPECT_TRUE(loader.LoadLibrary(ltAVFilter));
-    EXPECT_TRUE(loader.LoadLibrary(ltAVFilter));
+    loader.SetLibraryFileName(LibraryType::SwScale, "myscale.so");
+    EXPECT_TRUE(loader.LoadLibrary(LibraryType::AVFilter));
+    EXPECT_TRUE(loader.LoadLibrary(LibraryType::AVFilter));
     EXPECT_EQ(runs, 1);
-    EXPECT_FALSE(loader.LoadLibrary(ltSwScale));
+    EXPECT_FALSE(loader.LoadLibrary(LibraryType::SwScale));
     EXPECT_EQ(loader.LastError(), "Load library myscale.so error: scaler self-test failed");
-    EXPECT_FALSE(loader.IsLibraryLoaded(ltSwScale));
+    EXPECT_FALSE(loader.IsLibraryLoaded(LibraryType::SwScale));
 }
 
 TEST(LibraryLoader, AnEmptySetIsAProgrammingError)
@@ -114,7 +114,7 @@ TEST(LibraryLoader, TheProgramsLoaderHooksTheLoggerAndMakesUnicodeNamesOpenable)
     LoggerInstance().SetOnLog({});
     EXPECT_EQ(messages, std::vector<std::string>{"through the logger"});
 
-    LoaderInstance().UnloadLibrary(ltAVUtil);
+    LoaderInstance().UnloadLibrary(LibraryType::AVUtil);
     EXPECT_THROW(LoggerInstance().HookLibraryLog(), AssertionFailure);
     test::LoadMediaLibraries();
 }

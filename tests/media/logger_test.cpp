@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         test::LoadMediaLibraries();
-        logger.SetLogLevel(llInfo);
+        logger.SetLogLevel(LogLevel::Info);
         logger.SetTriggerEventInMainThread(true);
         logger.SetOnLog(
             [this](const void* sender, std::uint32_t threadId, LogLevel level, const std::string& text) {
@@ -63,7 +63,7 @@ protected:
     void TearDown() override
     {
         logger.SetOnLog({});
-        logger.SetLogLevel(llInfo);
+        logger.SetLogLevel(LogLevel::Info);
         logger.SetTriggerEventInMainThread(true);
     }
 
@@ -98,7 +98,7 @@ TEST_F(LoggerTest, LibraryPiecesOfOneLineMakeOneMessageWithOneHeader)
     EXPECT_EQ(delivered[0].message, HeaderOf(&context) + "first piece second piece 2");
     EXPECT_EQ(delivered[0].sender, &logger);
     EXPECT_EQ(delivered[0].threadId, CurrentThreadId());
-    EXPECT_EQ(delivered[0].level, llInfo);
+    EXPECT_EQ(delivered[0].level, LogLevel::Info);
 }
 
 TEST_F(LoggerTest, LibraryTextSplitsAtEveryLineEnd)
@@ -107,7 +107,7 @@ TEST_F(LoggerTest, LibraryTextSplitsAtEveryLineEnd)
     EXPECT_EQ(Messages(), (std::vector<std::string>{"one", "two"}));
     av_log(nullptr, AV_LOG_WARNING, " continued\n");
     EXPECT_EQ(Messages(), (std::vector<std::string>{"one", "two", "three continued"}));
-    EXPECT_EQ(Events().back().level, llWarning);
+    EXPECT_EQ(Events().back().level, LogLevel::Warning);
 }
 
 TEST_F(LoggerTest, LibraryLinesOfAnyLengthArriveWhole)
@@ -125,7 +125,7 @@ TEST_F(LoggerTest, ASilencedThreadsLibraryMessagesAreDropped)
         av_log(nullptr, AV_LOG_ERROR, "expected refusal\n");
         std::thread other([] { av_log(nullptr, AV_LOG_ERROR, "other thread\n"); });
         other.join();
-        logger.LogMessage(this, llError, "program message");
+        logger.LogMessage(this, LogLevel::Error, "program message");
     }
     av_log(nullptr, AV_LOG_ERROR, "after\n");
     std::vector<std::string> messages = Messages();
@@ -135,7 +135,7 @@ TEST_F(LoggerTest, ASilencedThreadsLibraryMessagesAreDropped)
 
 TEST_F(LoggerTest, LibraryMessagesAboveTheLevelAreDropped)
 {
-    logger.SetLogLevel(llError);
+    logger.SetLogLevel(LogLevel::Error);
     EXPECT_EQ(av_log_get_level(), AV_LOG_ERROR);
     EXPECT_EQ(CurrentLibraryLevel(), AV_LOG_ERROR);
     av_log(nullptr, AV_LOG_WARNING, "too detailed\n");
@@ -149,7 +149,7 @@ TEST_F(LoggerTest, InterleavedThreadsEachGetTheirOwnLinesOnTheMainThread)
     logger.SetOnLog([&](const void*, std::uint32_t threadId, LogLevel, const std::string& text) {
         handlerThreads.push_back(CurrentThreadId());
         std::lock_guard guard(lock);
-        events.push_back({nullptr, threadId, llInfo, text});
+        events.push_back({nullptr, threadId, LogLevel::Info, text});
     });
     TestContext contextA, contextB;
     std::latch aBegan(1), bBegan(1);
@@ -190,7 +190,7 @@ TEST_F(LoggerTest, DirectDeliveryRunsTheHandlerOnTheLoggingThread)
     std::uint32_t workerId = 0;
     std::thread worker([&] {
         workerId = CurrentThreadId();
-        logger.LogMessage(this, llInfo, "from the worker");
+        logger.LogMessage(this, LogLevel::Info, "from the worker");
     });
     worker.join();
     ASSERT_EQ(Events().size(), 1u);
@@ -207,33 +207,33 @@ TEST_F(LoggerTest, ProgramMessagesPassByLevelAndVerboseAlmostAlways)
         bool delivered;
     };
     const Case cases[] = {
-        {llInfo, llInfo, true},   {llInfo, llDebug, false},     {llDebug, llDebug, true},
-        {llError, llError, true}, {llError, llWarning, false},  {llError, llVerbose, true},
-        {llError, llInfo, false}, {llPanic, llVerbose, true},   {llQuiet, llVerbose, false},
-        {llQuiet, llInfo, false}, {llVerbose, llVerbose, true}, {llWarning, llFatal, true},
+        {LogLevel::Info, LogLevel::Info, true},   {LogLevel::Info, LogLevel::Debug, false},     {LogLevel::Debug, LogLevel::Debug, true},
+        {LogLevel::Error, LogLevel::Error, true}, {LogLevel::Error, LogLevel::Warning, false},  {LogLevel::Error, LogLevel::Verbose, true},
+        {LogLevel::Error, LogLevel::Info, false}, {LogLevel::Panic, LogLevel::Verbose, true},   {LogLevel::Quiet, LogLevel::Verbose, false},
+        {LogLevel::Quiet, LogLevel::Info, false}, {LogLevel::Verbose, LogLevel::Verbose, true}, {LogLevel::Warning, LogLevel::Fatal, true},
     };
     for (const Case& c : cases) {
         events.clear();
         logger.SetLogLevel(c.threshold);
         logger.LogMessage(this, c.level, "message");
         EXPECT_EQ(Events().size(), c.delivered ? 1u : 0u)
-            << "threshold " << c.threshold << " level " << c.level;
+            << "threshold " << static_cast<int>(c.threshold) << " level " << static_cast<int>(c.level);
     }
 }
 
 TEST_F(LoggerTest, FormattedProgramMessages)
 {
-    logger.LogFormatted(this, llWarning, "%s has %d streams", "clip.avi", 3);
+    logger.LogFormatted(this, LogLevel::Warning, "%s has %d streams", "clip.avi", 3);
     ASSERT_EQ(Events().size(), 1u);
     EXPECT_EQ(Events()[0].message, "clip.avi has 3 streams");
-    EXPECT_EQ(Events()[0].level, llWarning);
+    EXPECT_EQ(Events()[0].level, LogLevel::Warning);
     EXPECT_EQ(Events()[0].sender, this);
 }
 
 TEST_F(LoggerTest, WithoutHandlerNothingIsDelivered)
 {
     logger.SetOnLog({});
-    logger.LogMessage(this, llError, "nobody listens");
+    logger.LogMessage(this, LogLevel::Error, "nobody listens");
     av_log(nullptr, AV_LOG_ERROR, "nobody listens\n");
     EXPECT_TRUE(Events().empty());
 }
@@ -243,14 +243,14 @@ TEST_F(LoggerTest, HandlerExceptionsReachTheLoggingCode)
     logger.SetOnLog([](const void*, std::uint32_t, LogLevel, const std::string&) {
         throw std::runtime_error("handler failed");
     });
-    EXPECT_THROW(logger.LogMessage(this, llError, "x"), std::runtime_error);
+    EXPECT_THROW(logger.LogMessage(this, LogLevel::Error, "x"), std::runtime_error);
 }
 
 TEST_F(LoggerTest, LevelByNameTakesWordsInAnyCaseAndNumbers)
 {
     const std::pair<const char*, LogLevel> cases[] = {
-        {"WARNING", llWarning}, {"debug", llDebug}, {"Quiet", llQuiet}, {"-8", llQuiet},    {"40", llVerbose},
-        {"17", llError},        {"100", llDebug},   {"-16", llQuiet},   {"+24", llWarning}, {"0", llPanic},
+        {"WARNING", LogLevel::Warning}, {"debug", LogLevel::Debug}, {"Quiet", LogLevel::Quiet}, {"-8", LogLevel::Quiet},    {"40", LogLevel::Verbose},
+        {"17", LogLevel::Error},        {"100", LogLevel::Debug},   {"-16", LogLevel::Quiet},   {"+24", LogLevel::Warning}, {"0", LogLevel::Panic},
     };
     for (const auto& [text, level] : cases) {
         logger.SetLogLevelByName(text);
@@ -260,7 +260,7 @@ TEST_F(LoggerTest, LevelByNameTakesWordsInAnyCaseAndNumbers)
 
 TEST_F(LoggerTest, LevelByNameRefusesOtherTextAndKeepsTheLevel)
 {
-    logger.SetLogLevel(llWarning);
+    logger.SetLogLevel(LogLevel::Warning);
     for (const char* text : {"loud", "", "4x", "+-5", " 8"}) {
         try {
             logger.SetLogLevelByName(text);
@@ -268,22 +268,22 @@ TEST_F(LoggerTest, LevelByNameRefusesOtherTextAndKeepsTheLevel)
         } catch (const std::invalid_argument& error) {
             EXPECT_EQ(error.what(), "'" + std::string(text) + "' is not a valid integer value");
         }
-        EXPECT_EQ(logger.Level(), llWarning);
+        EXPECT_EQ(logger.Level(), LogLevel::Warning);
     }
 }
 
 TEST(LogLevels, MapBothWays)
 {
-    const std::pair<LogLevel, int> levels[] = {{llQuiet, -8},   {llPanic, 0},    {llFatal, 8},
-                                                {llError, 16},   {llWarning, 24}, {llInfo, 32},
-                                                {llVerbose, 40}, {llDebug, 48}};
+    const std::pair<LogLevel, int> levels[] = {{LogLevel::Quiet, -8},   {LogLevel::Panic, 0},    {LogLevel::Fatal, 8},
+                                                {LogLevel::Error, 16},   {LogLevel::Warning, 24}, {LogLevel::Info, 32},
+                                                {LogLevel::Verbose, 40}, {LogLevel::Debug, 48}};
     for (const auto& [level, libraryLevel] : levels) {
         EXPECT_EQ(LibraryLevelOf(level), libraryLevel);
         EXPECT_EQ(LogLevelOfLibraryLevel(libraryLevel), level);
     }
-    const std::pair<int, LogLevel> between[] = {{-1, llPanic},    {-15, llQuiet}, {-16, llQuiet},
-                                                 {-1000, llQuiet}, {7, llPanic},   {31, llWarning},
-                                                 {100, llDebug}};
+    const std::pair<int, LogLevel> between[] = {{-1, LogLevel::Panic},    {-15, LogLevel::Quiet}, {-16, LogLevel::Quiet},
+                                                 {-1000, LogLevel::Quiet}, {7, LogLevel::Panic},   {31, LogLevel::Warning},
+                                                 {100, LogLevel::Debug}};
     for (const auto& [libraryLevel, level] : between)
         EXPECT_EQ(LogLevelOfLibraryLevel(libraryLevel), level) << libraryLevel;
 }

@@ -31,7 +31,7 @@ protected:
     void TearDown() override
     {
         LoggerInstance().SetOnLog({});
-        LoggerInstance().SetLogLevel(llInfo);
+        LoggerInstance().SetLogLevel(LogLevel::Info);
     }
 
     std::int64_t IntOption(void* context, const char* name)
@@ -69,7 +69,7 @@ TEST_F(OptionStoreTest, ValuesOutOfRangeAreRefusedWithTheInvalidValueLine)
         EXPECT_FALSE(SetDefaultOption(store, name, value)) << name;
         // The libraries may explain the refusal first; the store's own line comes last.
         ASSERT_FALSE(logged.empty()) << name;
-        EXPECT_EQ(logged.back().first, llError);
+        EXPECT_EQ(logged.back().first, LogLevel::Error);
         EXPECT_EQ(logged.back().second,
                   "Invalid value \"" + std::string(value) + "\" for option \"" + name + "\"");
     }
@@ -112,7 +112,7 @@ TEST_F(OptionStoreTest, ALeadingLetterNamesTheMediaType)
 TEST_F(OptionStoreTest, TheDebugOptionRaisesTheLogLevel)
 {
     ASSERT_TRUE(SetDefaultOption(store, "debug", "pict"));
-    EXPECT_EQ(LoggerInstance().Level(), llDebug);
+    EXPECT_EQ(LoggerInstance().Level(), LogLevel::Debug);
 }
 
 TEST_F(OptionStoreTest, ApplyCopiesStoredOptionsWithAllFlags)

@@ -95,7 +95,7 @@ TEST_F(ProbeTest, AnAudioOnlyFileHasNoVideoRecord)
     EXPECT_TRUE(video.Codec.empty());
     ASSERT_EQ(FromProbe(&probe).size(), 1u);
     EXPECT_EQ(FromProbe(&probe)[0].text, "no video stream.");
-    EXPECT_EQ(FromProbe(&probe)[0].level, llError);
+    EXPECT_EQ(FromProbe(&probe)[0].level, LogLevel::Error);
     EXPECT_EQ(probe.LastErrMsg(), "no video stream.");
 
     const AudioStreamInfo audio = probe.GetAudioStreamInfo(-1);
@@ -127,7 +127,7 @@ TEST_F(ProbeTest, WrongStreamIndexesAreLoggedAndGiveDefaults)
         EXPECT_TRUE(c.call()) << c.message;
         ASSERT_EQ(FromProbe(&probe).size(), 1u) << c.message;
         EXPECT_EQ(FromProbe(&probe)[0].text, c.message);
-        EXPECT_EQ(FromProbe(&probe)[0].level, llError);
+        EXPECT_EQ(FromProbe(&probe)[0].level, LogLevel::Error);
         EXPECT_EQ(probe.LastErrMsg(), c.message);
     }
 }
@@ -154,7 +154,7 @@ TEST_F(ProbeTest, WithoutAFileEveryGetterGivesDefaultsAndSaysSo)
         EXPECT_TRUE(getter());
         ASSERT_EQ(FromProbe(&probe).size(), 1u);
         EXPECT_EQ(FromProbe(&probe)[0].text, "file not loaded.");
-        EXPECT_EQ(FromProbe(&probe)[0].level, llWarning);
+        EXPECT_EQ(FromProbe(&probe)[0].level, LogLevel::Warning);
     }
 }
 
@@ -228,7 +228,7 @@ TEST_F(ProbeTest, BadFilesAreRefusedWithTheLibrarysReason)
         EXPECT_EQ(probe.LastErrMsg(), path + ": " + reason);
         ASSERT_EQ(FromProbe(&probe).size(), 1u) << path;
         EXPECT_EQ(FromProbe(&probe)[0].text, path + ": " + reason);
-        EXPECT_EQ(FromProbe(&probe)[0].level, llError);
+        EXPECT_EQ(FromProbe(&probe)[0].level, LogLevel::Error);
         EXPECT_EQ(probe.FormatContext(), nullptr);
         EXPECT_EQ(probe.StreamCount(), -1);
         EXPECT_TRUE(probe.GetInfoText().empty());
@@ -310,10 +310,10 @@ TEST_F(ProbeTest, LoadingAgainReplacesTheFile)
 TEST_F(ProbeTest, TheProbeNeedsItsLibraries)
 {
     const std::pair<LibraryType, const char*> cases[] = {
-        {ltAVCodec, "LibAVCodec not loaded."},
-        {ltAVFormat, "LibAVFormat not loaded."},
-        {ltAVUtil, "LibAVUtil not loaded."},
-        {ltSwScale, "LibSwScale not loaded."},
+        {LibraryType::AVCodec, "LibAVCodec not loaded."},
+        {LibraryType::AVFormat, "LibAVFormat not loaded."},
+        {LibraryType::AVUtil, "LibAVUtil not loaded."},
+        {LibraryType::SwScale, "LibSwScale not loaded."},
     };
     for (const auto& [library, text] : cases) {
         LoaderInstance().UnloadLibrary(library);

@@ -27,24 +27,24 @@ TEST(DrawCropOutline, TwoPixelsCentredOnTheEdgesOfEachVariant)
         bool Green;
     };
     const Case cases[] = {
-        {ovTrimAndCrop, {2, 6}, true},    {ovTrimAndCrop, {3, 6}, true},     {ovTrimAndCrop, {1, 6}, false},
-        {ovTrimAndCrop, {4, 6}, false},   {ovTrimAndCrop, {14, 6}, true},    {ovTrimAndCrop, {15, 6}, true},
-        {ovTrimAndCrop, {13, 6}, false},  {ovTrimAndCrop, {16, 6}, false},   {ovTrimAndCrop, {8, 1}, true},
-        {ovTrimAndCrop, {8, 2}, true},    {ovTrimAndCrop, {8, 0}, false},    {ovTrimAndCrop, {8, 3}, false},
-        {ovTrimAndCrop, {8, 11}, true},   {ovTrimAndCrop, {8, 12}, true},    {ovTrimAndCrop, {8, 10}, false},
-        {ovTrimAndCrop, {8, 13}, false},  {ovTrimAndCrop, {2, 1}, true},     {ovTrimAndCrop, {15, 12}, true},
-        {ovTrimAndCrop, {8, 6}, false},   {ovEffectPreview, {3, 6}, true},   {ovEffectPreview, {4, 6}, true},
-        {ovEffectPreview, {2, 6}, false}, {ovEffectPreview, {5, 6}, false},  {ovEffectPreview, {12, 6}, true},
-        {ovEffectPreview, {13, 6}, true}, {ovEffectPreview, {14, 6}, false}, {ovEffectPreview, {8, 2}, true},
-        {ovEffectPreview, {8, 3}, true},  {ovEffectPreview, {8, 4}, false},  {ovEffectPreview, {8, 9}, true},
-        {ovEffectPreview, {8, 10}, true}, {ovEffectPreview, {8, 11}, false}, {ovEffectPreview, {8, 6}, false},
+        {CropOutlineVariant::TrimAndCrop, {2, 6}, true},    {CropOutlineVariant::TrimAndCrop, {3, 6}, true},     {CropOutlineVariant::TrimAndCrop, {1, 6}, false},
+        {CropOutlineVariant::TrimAndCrop, {4, 6}, false},   {CropOutlineVariant::TrimAndCrop, {14, 6}, true},    {CropOutlineVariant::TrimAndCrop, {15, 6}, true},
+        {CropOutlineVariant::TrimAndCrop, {13, 6}, false},  {CropOutlineVariant::TrimAndCrop, {16, 6}, false},   {CropOutlineVariant::TrimAndCrop, {8, 1}, true},
+        {CropOutlineVariant::TrimAndCrop, {8, 2}, true},    {CropOutlineVariant::TrimAndCrop, {8, 0}, false},    {CropOutlineVariant::TrimAndCrop, {8, 3}, false},
+        {CropOutlineVariant::TrimAndCrop, {8, 11}, true},   {CropOutlineVariant::TrimAndCrop, {8, 12}, true},    {CropOutlineVariant::TrimAndCrop, {8, 10}, false},
+        {CropOutlineVariant::TrimAndCrop, {8, 13}, false},  {CropOutlineVariant::TrimAndCrop, {2, 1}, true},     {CropOutlineVariant::TrimAndCrop, {15, 12}, true},
+        {CropOutlineVariant::TrimAndCrop, {8, 6}, false},   {CropOutlineVariant::EffectPreview, {3, 6}, true},   {CropOutlineVariant::EffectPreview, {4, 6}, true},
+        {CropOutlineVariant::EffectPreview, {2, 6}, false}, {CropOutlineVariant::EffectPreview, {5, 6}, false},  {CropOutlineVariant::EffectPreview, {12, 6}, true},
+        {CropOutlineVariant::EffectPreview, {13, 6}, true}, {CropOutlineVariant::EffectPreview, {14, 6}, false}, {CropOutlineVariant::EffectPreview, {8, 2}, true},
+        {CropOutlineVariant::EffectPreview, {8, 3}, true},  {CropOutlineVariant::EffectPreview, {8, 4}, false},  {CropOutlineVariant::EffectPreview, {8, 9}, true},
+        {CropOutlineVariant::EffectPreview, {8, 10}, true}, {CropOutlineVariant::EffectPreview, {8, 11}, false}, {CropOutlineVariant::EffectPreview, {8, 6}, false},
     };
     for (const Case& c : cases) {
         Bitmap frame(20, 16);
         test::Fill(frame, kBackground);
         DrawCropOutline(frame, job, c.Variant);
         EXPECT_EQ(test::PixelAt(frame, c.Pixel.x(), c.Pixel.y()), c.Green ? kOutline : kBackground)
-            << "variant " << c.Variant << ", pixel " << c.Pixel.x() << "," << c.Pixel.y();
+            << "variant " << static_cast<int>(c.Variant) << ", pixel " << c.Pixel.x() << "," << c.Pixel.y();
     }
 }
 
@@ -52,7 +52,7 @@ TEST(DrawCropOutline, WithoutMarginsTheTrimOutlineShowsAlongTheFrameBorder)
 {
     Bitmap frame(10, 8);
     test::Fill(frame, kBackground);
-    DrawCropOutline(frame, JobRecord{}, ovTrimAndCrop);
+    DrawCropOutline(frame, JobRecord{}, CropOutlineVariant::TrimAndCrop);
     for (int y = 0; y < frame.Height(); ++y) {
         for (int x = 0; x < frame.Width(); ++x) {
             const bool border = x == 0 || y == 0 || x == frame.Width() - 1 || y == frame.Height() - 1;
@@ -75,7 +75,7 @@ TEST(DrawCropOutline, MarginsBeyondTheFrameDrawOnlyInsideIt)
         job.CropLeft = area.Left;
         job.CropBottom = area.Bottom;
         job.CropRight = area.Right;
-        for (const CropOutlineVariant variant : {ovTrimAndCrop, ovEffectPreview}) {
+        for (const CropOutlineVariant variant : {CropOutlineVariant::TrimAndCrop, CropOutlineVariant::EffectPreview}) {
             Bitmap frame(10, 8);
             test::Fill(frame, kBackground);
             for (int y = 0; y < frame.Height(); ++y)

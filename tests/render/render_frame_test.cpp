@@ -20,10 +20,10 @@ TEST(LayerOrder, ProcessedLayersComeBeforeTheEffects)
         std::array<RenderLayer, 3> Order;
     };
     const Case cases[] = {
-        {true, false, {rlText, rlEffects, rlImage}},
-        {false, true, {rlImage, rlEffects, rlText}},
-        {true, true, {rlText, rlImage, rlEffects}},
-        {false, false, {rlEffects, rlText, rlImage}},
+        {true, false, {RenderLayer::Text, RenderLayer::Effects, RenderLayer::Image}},
+        {false, true, {RenderLayer::Image, RenderLayer::Effects, RenderLayer::Text}},
+        {true, true, {RenderLayer::Text, RenderLayer::Image, RenderLayer::Effects}},
+        {false, false, {RenderLayer::Effects, RenderLayer::Text, RenderLayer::Image}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LayerOrder(c.ProcessText, c.ProcessImage), c.Order) << c.ProcessText << c.ProcessImage;
@@ -195,7 +195,7 @@ TEST(RenderFrame, DrawsTheSameOnAnotherThread)
 {
     JobRecord job;
     job.WatermarkText = "Worker";
-    job.TextFont.Style = fsItalic;
+    job.TextFont.Style = StyleBits(FontStyle::Italic);
     job.TextY = 4;
     job.Contrast = 40;
     job.ProcessText = true;

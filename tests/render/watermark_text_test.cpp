@@ -18,8 +18,8 @@ TEST(WatermarkQFont, PointsOfA96DpiDisplayAndStyleBits)
         int Pixels;
     };
     const Case cases[] = {
-        {12, 0, 16},           {8, fsBold, 11}, {9, fsItalic | fsUnderline, 12},
-        {24, fsStrikeOut, 32}, {0, 0, 1},       {-5, 0, 1},
+        {12, 0, 16},           {8, StyleBits(FontStyle::Bold), 11}, {9, FontStyle::Italic | FontStyle::Underline, 12},
+        {24, StyleBits(FontStyle::StrikeOut), 32}, {0, 0, 1},       {-5, 0, 1},
     };
     for (const Case& c : cases) {
         WatermarkFont font;
@@ -27,10 +27,10 @@ TEST(WatermarkQFont, PointsOfA96DpiDisplayAndStyleBits)
         font.Style = c.Style;
         const QFont qtFont = WatermarkQFont(font);
         EXPECT_EQ(qtFont.pixelSize(), c.Pixels) << c.Points << " points";
-        EXPECT_EQ(qtFont.bold(), (c.Style & fsBold) != 0);
-        EXPECT_EQ(qtFont.italic(), (c.Style & fsItalic) != 0);
-        EXPECT_EQ(qtFont.underline(), (c.Style & fsUnderline) != 0);
-        EXPECT_EQ(qtFont.strikeOut(), (c.Style & fsStrikeOut) != 0);
+        EXPECT_EQ(qtFont.bold(), HasStyle(c.Style, FontStyle::Bold));
+        EXPECT_EQ(qtFont.italic(), HasStyle(c.Style, FontStyle::Italic));
+        EXPECT_EQ(qtFont.underline(), HasStyle(c.Style, FontStyle::Underline));
+        EXPECT_EQ(qtFont.strikeOut(), HasStyle(c.Style, FontStyle::StrikeOut));
         EXPECT_EQ(qtFont.family(), "MS Sans Serif");
     }
 }
@@ -41,7 +41,7 @@ WatermarkFont TestFont(std::string name = "DejaVu Sans")
     font.Name = std::move(name);
     font.Size = 12;
     font.Color = 0xFF0000; // red
-    font.Style = fsBold;
+    font.Style = StyleBits(FontStyle::Bold);
     return font;
 }
 

@@ -70,7 +70,7 @@ protected:
     void AddWatermarks(JobRecord& job)
     {
         job.WatermarkText = "VARNO";
-        job.TextFont = {"DejaVu Sans", 22, 0xFFFFFF, fsBold};
+        job.TextFont = {"DejaVu Sans", 22, 0xFFFFFF, StyleBits(FontStyle::Bold)};
         job.TextX = kTextArea.x() + kEdgeReach;
         job.TextY = kTextArea.y() + kEdgeReach;
         job.WatermarkImage = folder.File("mark.png");
