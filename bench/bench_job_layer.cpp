@@ -10,7 +10,7 @@
 //   bench_job_layer --run CASE PROGRAM-FOLDER IN OUT   one measured run (CASE job, engine, hook or idle)
 #include "app/convert_run.h"
 #include "bench_fixture.h"
-#include "engine/ffmpeg_engine.h"
+#include "engine/transcode/transcoder.h"
 #include "engine_conversion.h"
 #include "isolated_run.h"
 #include "job_layer_setup.h"

@@ -7,7 +7,7 @@
 //   bench_video_processing [--repeat=N]            the table (N runs of each variant, 5 by default)
 //   bench_video_processing --run VARIANT - IN OUT  one measured run
 #include "bench_fixture.h"
-#include "engine/ffmpeg_engine.h"
+#include "engine/transcode/transcoder.h"
 #include "engine_conversion.h"
 #include "isolated_run.h"
 #include "media/library_loader.h"

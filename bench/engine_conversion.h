@@ -1,7 +1,7 @@
 // One conversion by the engine, set up the way a task sets it up.
 #pragma once
 
-#include "engine/option_records.h"
+#include "engine/options/option_records.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "floor_codecs.h"
 
 #include "av_check.h"
-#include "engine/builtin_presets.h"
+#include "engine/options/builtin_presets.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/av_handles.h"
-#include "engine/option_records.h"
+#include "engine/options/option_records.h"
 #include "media/option_store.h"
 
 struct AVOutputFormat;

@@ -3,7 +3,7 @@
 // around it.
 #pragma once
 
-#include "engine/option_records.h"
+#include "engine/options/option_records.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #include "job_layer_setup.h"
 
-#include "app/console_prompter.h"
+#include "devices/console_prompter.h"
 #include "jobs/job_profile.h"
 #include "jobs/run_setup.h"
 #include "media/text_printf.h"
-#include "probe/av_probe.h"
+#include "probe/media_probe.h"
 #include "profiles/edition.h"
 #include "profiles/format_parameters.h"
 #include "profiles/global_object.h"

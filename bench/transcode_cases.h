@@ -2,7 +2,7 @@
 // the floor reads too, so both sides convert with the same settings.
 #pragma once
 
-#include "engine/option_records.h"
+#include "engine/options/option_records.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
 // Any file a user adds may be damaged or not media at all: opening it and converting its first second
 // must either work or fail the task with a message, never take the process down.
-#include "engine/ffmpeg_engine.h"
-#include "engine/option_records.h"
-#include "engine/task_setup.h"
+#include "engine/transcode/transcoder.h"
+#include "engine/options/option_records.h"
+#include "engine/options/task_setup.h"
 #include "fuzz_engine.h"
 #include "fuzz_files.h"
-#include "probe/av_probe.h"
+#include "probe/media_probe.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "profiles/format_parameters.h"
 #include "profiles/ini_document.h"
 #include "profiles/ini_file.h"
-#include "profiles/text_rules.h"
+#include "base/text_rules.h"
 
 #include <cstddef>
 #include <cstdint>

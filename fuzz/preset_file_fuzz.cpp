@@ -1,5 +1,5 @@
 // Preset files are text the user picks: any content must be applied or refused with a message.
-#include "engine/ffmpeg_engine.h"
+#include "engine/transcode/transcoder.h"
 #include "fuzz_engine.h"
 #include "fuzz_files.h"
 

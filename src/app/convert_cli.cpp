@@ -3,12 +3,12 @@
 #include "app/convert_run.h"
 #include "jobs/choice_values.h"
 #include "media/library_loader.h"
-#include "probe/av_probe.h"
+#include "probe/media_probe.h"
 #include "profiles/catalog_data.h"
 #include "profiles/global_object.h"
 #include "profiles/ini_file.h"
 #include "profiles/settings_keys.h"
-#include "profiles/text_rules.h"
+#include "base/text_rules.h"
 
 #include <optional>
 #include <ostream>

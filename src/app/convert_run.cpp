@@ -1,10 +1,10 @@
 #include "app/convert_run.h"
 
-#include "app/console_prompter.h"
+#include "devices/console_prompter.h"
 #include "app/convert_cli.h"
 #include "app/interrupt_watch.h"
 #include "app/progress_line.h"
-#include "engine/convert_component.h"
+#include "convert/convert_component.h"
 #include "jobs/run_events.h"
 #include "jobs/run_setup.h"
 #include "media/library_loader.h"

@@ -2,7 +2,7 @@
 // taken and how long it will still take.
 #pragma once
 
-#include "engine/convert_events.h"
+#include "convert/convert_events.h"
 #include "jobs/run_events.h"
 
 #include <cstdint>

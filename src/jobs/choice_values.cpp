@@ -1,6 +1,6 @@
 #include "jobs/choice_values.h"
 
-#include "profiles/text_rules.h"
+#include "base/text_rules.h"
 
 #include <limits>
 

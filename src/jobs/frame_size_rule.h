@@ -2,7 +2,7 @@
 #pragma once
 
 #include "jobs/source_video.h"
-#include "profiles/prompter.h"
+#include "devices/prompter.h"
 
 #include <string>
 

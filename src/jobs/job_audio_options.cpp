@@ -1,7 +1,7 @@
 #include "jobs/job_audio_options.h"
 
 #include "jobs/choice_values.h"
-#include "profiles/text_rules.h"
+#include "base/text_rules.h"
 
 namespace varno {
 

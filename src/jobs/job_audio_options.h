@@ -1,7 +1,7 @@
 // The audio part of a job's options: channels, sample rate, bit rate and volume from the stored choices.
 #pragma once
 
-#include "engine/option_records.h"
+#include "engine/options/option_records.h"
 #include "jobs/job_profile.h"
 
 namespace varno {

@@ -3,7 +3,7 @@
 #include "jobs/job_audio_options.h"
 #include "jobs/job_video_options.h"
 #include "profiles/encoder_tables.h"
-#include "profiles/text_rules.h"
+#include "base/text_rules.h"
 
 namespace varno {
 

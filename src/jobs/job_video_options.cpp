@@ -3,7 +3,7 @@
 #include "jobs/choice_values.h"
 #include "jobs/frame_size_rule.h"
 #include "jobs/zoom_modes.h"
-#include "profiles/text_rules.h"
+#include "base/text_rules.h"
 
 #include <limits>
 

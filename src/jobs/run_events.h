@@ -1,7 +1,7 @@
 // What the conversion component's progress and terminate events mean for a run of jobs.
 #pragma once
 
-#include "engine/convert_events.h"
+#include "convert/convert_events.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,12 +3,12 @@
 // The main window and the command-line converter both start their runs here.
 #pragma once
 
-#include "engine/convert_component.h"
+#include "convert/convert_component.h"
 #include "jobs/job_profile.h"
 #include "jobs/job_record.h"
 #include "jobs/job_task_options.h"
 #include "profiles/ini_file.h"
-#include "profiles/prompter.h"
+#include "devices/prompter.h"
 
 #include <optional>
 #include <string>

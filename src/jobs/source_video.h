@@ -1,7 +1,7 @@
 // What the option builder needs to know of a job's source picture, as the probe of that source reports it.
 #pragma once
 
-#include "probe/custom_probe.h"
+#include "probe/container_probe.h"
 
 namespace varno {
 

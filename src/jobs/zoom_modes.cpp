@@ -1,6 +1,6 @@
 #include "jobs/zoom_modes.h"
 
-#include "profiles/text_rules.h"
+#include "base/text_rules.h"
 
 #include <cstdint>
 

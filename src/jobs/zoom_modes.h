@@ -3,8 +3,8 @@
 // values and returns the filter chain it needs (empty when none).
 #pragma once
 
-#include "engine/option_records.h"
-#include "engine/picture_crop.h"
+#include "engine/options/option_records.h"
+#include "engine/video/picture_crop.h"
 #include "jobs/frame_size_rule.h"
 
 #include <string>

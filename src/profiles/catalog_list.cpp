@@ -2,7 +2,7 @@
 
 #include "profiles/catalog_data.h"
 #include "profiles/settings_keys.h"
-#include "profiles/text_rules.h"
+#include "base/text_rules.h"
 
 #include <algorithm>
 

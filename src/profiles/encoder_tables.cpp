@@ -1,6 +1,6 @@
 #include "profiles/encoder_tables.h"
 
-#include "profiles/text_rules.h"
+#include "base/text_rules.h"
 
 #include <utility>
 

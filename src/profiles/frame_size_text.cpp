@@ -1,6 +1,6 @@
 #include "profiles/frame_size_text.h"
 
-#include "profiles/text_rules.h"
+#include "base/text_rules.h"
 
 namespace varno {
 

@@ -1,6 +1,6 @@
 #include "profiles/ini_document.h"
 
-#include "profiles/text_rules.h"
+#include "base/text_rules.h"
 
 namespace varno {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "profiles/ini_file.h"
-#include "profiles/prompter.h"
+#include "devices/prompter.h"
 
 #include <set>
 #include <string>

@@ -4,7 +4,7 @@
 #include "profiles/format_parameters.h"
 #include "profiles/frame_size_text.h"
 #include "profiles/settings_keys.h"
-#include "profiles/text_rules.h"
+#include "base/text_rules.h"
 
 #include <utility>
 #include <vector>

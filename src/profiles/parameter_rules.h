@@ -6,7 +6,7 @@
 
 #include "profiles/ini_file.h"
 #include "profiles/parameter_combos.h"
-#include "profiles/prompter.h"
+#include "devices/prompter.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "profiles/global_object.h"
-#include "ui/desktop_launcher.h"
+#include "devices/desktop_launcher.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // program goes on.
 #pragma once
 
-#include "profiles/prompter.h"
+#include "devices/prompter.h"
 
 #include <QApplication>
 #include <exception>

@@ -1,7 +1,7 @@
 // `FolderPicker` ("Brows"): the modal folder tree in which the user picks an output folder.
 #pragma once
 
-#include "profiles/prompter.h"
+#include "devices/prompter.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "ui/job_list.h"
 
 #include "jobs/job_profile.h"
-#include "probe/av_probe.h"
+#include "probe/media_probe.h"
 #include "profiles/format_parameters.h"
 #include "profiles/output_file_name.h"
 #include "profiles/settings_keys.h"

@@ -2,10 +2,10 @@
 // through the conversion component, named by the output-name rule), removing and clearing rows.
 #pragma once
 
-#include "engine/convert_component.h"
+#include "convert/convert_component.h"
 #include "jobs/job_record.h"
 #include "profiles/ini_file.h"
-#include "profiles/prompter.h"
+#include "devices/prompter.h"
 
 #include <QStringList>
 #include <QTreeWidgetItem>

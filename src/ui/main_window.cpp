@@ -4,7 +4,7 @@
 #include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
 #include "ui/about_window.h"
-#include "ui/application_title.h"
+#include "devices/qt/application_title.h"
 #include "ui/exception_handler.h"
 #include "ui/job_list.h"
 #include "ui/output_format_box.h"

@@ -1,6 +1,6 @@
 #include "ui/output_format_box.h"
 
-#include "profiles/text_rules.h"
+#include "base/text_rules.h"
 
 #include <QApplication>
 #include <QCursor>

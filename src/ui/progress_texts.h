@@ -1,7 +1,7 @@
 // The texts of the progress window, from one progress report.
 #pragma once
 
-#include "engine/convert_events.h"
+#include "convert/convert_events.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "ui/progress_window.h"
 
 #include "profiles/settings_keys.h"
-#include "profiles/text_rules.h"
+#include "base/text_rules.h"
 #include "render/bitmap_image.h"
 #include "render/fitted_drawing.h"
 #include "ui/elided_label.h"

@@ -2,10 +2,10 @@
 // size, bar, live picture, pause/resume/cancel, snapshot, the two after-run choices and a notice line.
 #pragma once
 
-#include "engine/convert_component.h"
+#include "convert/convert_component.h"
 #include "profiles/ini_file.h"
-#include "profiles/prompter.h"
-#include "ui/desktop_launcher.h"
+#include "devices/prompter.h"
+#include "devices/desktop_launcher.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

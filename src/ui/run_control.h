@@ -2,13 +2,13 @@
 // the conversion component's events, the rows' progress, and the after-run actions.
 #pragma once
 
-#include "engine/convert_component.h"
+#include "convert/convert_component.h"
 #include "jobs/after_run.h"
 #include "jobs/run_setup.h"
 #include "media/bitmap.h"
 #include "profiles/ini_file.h"
-#include "profiles/prompter.h"
-#include "ui/desktop_launcher.h"
+#include "devices/prompter.h"
+#include "devices/desktop_launcher.h"
 #include "ui/progress_window.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 // The audio path from decoded blocks to written packets: conversion of channels, rate and sample
 // format, framing to the encoder's frame size, timestamps, totals, the end of stream and its failures.
 #include "audio_test_support.h"
-#include "engine/ffmpeg_exception.h"
+#include "engine/transcode/ffmpeg_exception.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // those packets decode to.
 #pragma once
 
-#include "engine/audio_path.h"
+#include "engine/audio/audio_path.h"
 #include "engine/av_handles.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "conversion.h"
 
-#include "engine/task_setup.h"
+#include "engine/options/task_setup.h"
 #include "media/logger.h"
 
 #include <mutex>

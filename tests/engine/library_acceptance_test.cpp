@@ -1,7 +1,7 @@
 // Every built-in preset and every disc target must be taken whole by this library's encoders and
 // muxers: an option that reaches no codec or format, or that the encoder leaves unused, fails.
-#include "engine/builtin_presets.h"
-#include "engine/option_text.h"
+#include "engine/options/builtin_presets.h"
+#include "engine/options/option_text.h"
 #include "fixtures/media_fixtures.h"
 #include "media/old_option_spellings.h"
 #include "media/option_store.h"

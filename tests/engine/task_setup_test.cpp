@@ -1,4 +1,4 @@
-#include "engine/task_setup.h"
+#include "engine/options/task_setup.h"
 #include "fixtures/media_fixtures.h"
 #include "test_engine.h"
 

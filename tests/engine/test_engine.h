@@ -3,7 +3,7 @@
 // any file is touched.
 #pragma once
 
-#include "engine/custom_ffmpeg.h"
+#include "engine/options/transcoder_base.h"
 #include "media/logger.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 // The texts and figures of the video encoders' statistics: the statistics file's line, the report's
 // quantiser histogram and PSNR pieces, and the figures read from an encoder's packet.
-#include "engine/coded_picture.h"
-#include "engine/psnr.h"
-#include "engine/qp_histogram.h"
-#include "engine/video_stats_file.h"
+#include "engine/video/coded_picture.h"
+#include "engine/video/psnr.h"
+#include "engine/video/qp_histogram.h"
+#include "engine/video/video_stats_file.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // An output's filter chain on its own: the size it hands out, the pictures' times, and pictures that
 // change their size or format on the way.
-#include "engine/ffmpeg_exception.h"
-#include "engine/video_filter_graph.h"
+#include "engine/transcode/ffmpeg_exception.h"
+#include "engine/video/video_filter_graph.h"
 #include "video_test_pictures.h"
 
 #include <gtest/gtest.h>

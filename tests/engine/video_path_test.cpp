@@ -1,5 +1,5 @@
-#include "engine/ffmpeg_exception.h"
-#include "engine/video_path.h"
+#include "engine/transcode/ffmpeg_exception.h"
+#include "engine/video/video_path.h"
 #include "fixtures/media_fixtures.h"
 #include "support/temp_folder.h"
 #include "video_test_pictures.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/av_handles.h"
-#include "engine/picture_crop.h"
-#include "engine/transcode_types.h"
+#include "engine/video/picture_crop.h"
+#include "engine/transcode/transcode_types.h"
 
 #include <string>
 #include <vector>

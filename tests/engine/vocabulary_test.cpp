@@ -1,7 +1,7 @@
-#include "engine/ffmpeg_exception.h"
-#include "engine/task_setup.h"
+#include "engine/transcode/ffmpeg_exception.h"
+#include "engine/options/task_setup.h"
 #include "fixtures/media_fixtures.h"
-#include "profiles/text_rules.h"
+#include "base/text_rules.h"
 #include "support/temp_folder.h"
 #include "test_engine.h"
 

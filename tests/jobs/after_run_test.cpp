@@ -1,6 +1,7 @@
 // The after-run actions: once, after the last job; shutting down through the service manager's command.
 #include "job_run_fixture.h"
 #include "jobs/after_run.h"
+#include "devices/system_shutdown.h"
 #include "jobs/run_events.h"
 #include "media/main_thread.h"
 
@@ -9,10 +10,10 @@
 namespace varno::test {
 namespace {
 
-class RecordingShutdown : public ShutdownAction
+class LoggingShutdown : public ShutdownAction
 {
 public:
-    explicit RecordingShutdown(std::vector<std::string>& log) : log_(log) {}
+    explicit LoggingShutdown(std::vector<std::string>& log) : log_(log) {}
     bool ShutDown() override
     {
         log_.push_back("shut down");
@@ -31,7 +32,7 @@ TEST_F(JobRunTest, TwoCheckedJobsRunTheAfterRunActionsOnceAfterTheSecond)
     RunPlan plan = AddTasks(Options(0));
 
     std::vector<std::string> log;
-    RecordingShutdown shutdown(log);
+    LoggingShutdown shutdown(log);
     const AfterRunChoices choices{true, true};
     // As the window does it: the run's end is handled on the main thread.
     const auto ended = [&](const TerminateInfo& info) {
@@ -63,7 +64,7 @@ TEST_F(JobRunTest, TwoCheckedJobsRunTheAfterRunActionsOnceAfterTheSecond)
 TEST(AfterRunActions, EachRunsOnlyWhenItsBoxIsChecked)
 {
     std::vector<std::string> log;
-    RecordingShutdown shutdown(log);
+    LoggingShutdown shutdown(log);
     auto open = [&] {
         log.push_back("open folder");
     };

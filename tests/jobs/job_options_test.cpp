@@ -1,7 +1,7 @@
 // The option builder on its own: stored choices and a job record in, engine options out.
 #include "jobs/job_options.h"
 #include "jobs/zoom_modes.h"
-#include "support/recording_prompter.h"
+#include "devices/recording_prompter.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 namespace varno {
 namespace {
 
-using test::RecordingPrompter;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 struct Case

@@ -2,10 +2,10 @@
 // conversion component with its events handed to the test's thread, and source files made on demand.
 #pragma once
 
-#include "engine/convert_component.h"
+#include "convert/convert_component.h"
 #include "fixtures/media_writer.h"
 #include "jobs/run_setup.h"
-#include "support/recording_prompter.h"
+#include "devices/recording_prompter.h"
 #include "support/temp_folder.h"
 
 #include <deque>

@@ -1,6 +1,6 @@
 // A job's task options beyond the builder's: the trimmed part and the per-frame hook.
 #include "jobs/job_task_options.h"
-#include "support/recording_prompter.h"
+#include "devices/recording_prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ JobTaskOptions Options(const JobRecord& record)
     JobProfile profile;
     profile.Choices.VideoEncoder = "mpeg4";
     profile.Choices.VideoSize = "320x240";
-    test::RecordingPrompter prompter;
+    RecordingPrompter prompter;
     return MakeJobTaskOptions(record, profile, SourceVideo{true, 176, 144, -1}, prompter);
 }
 

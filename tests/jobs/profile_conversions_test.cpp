@@ -5,7 +5,7 @@
 #include "jobs/job_profile.h"
 #include "output_names.h"
 #include "profiles/catalog_data.h"
-#include "profiles/text_rules.h"
+#include "base/text_rules.h"
 
 namespace varno::test {
 namespace {

@@ -1,5 +1,5 @@
 #include "media/time_and_size_text.h"
-#include "probe/av_probe.h"
+#include "probe/media_probe.h"
 #include "probe/info_text.h"
 #include "probe/metadata_block.h"
 #include "probe/stream_line.h"

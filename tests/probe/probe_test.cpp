@@ -1,7 +1,7 @@
 #include "media/file_names.h"
 #include "media/library_loader.h"
 #include "media/unicode_io.h"
-#include "probe/av_probe.h"
+#include "probe/media_probe.h"
 #include "probe_test_support.h"
 #include "support/scoped_current_folder.h"
 

@@ -1,6 +1,6 @@
 #include "profiles/output_file_name.h"
 #include "profiles/settings_keys.h"
-#include "support/recording_prompter.h"
+#include "devices/recording_prompter.h"
 #include "support/temp_folder.h"
 
 #include <cstdlib>
@@ -10,7 +10,6 @@
 namespace varno {
 namespace {
 
-using test::RecordingPrompter;
 using test::TempFolder;
 using test::WriteTextFile;
 

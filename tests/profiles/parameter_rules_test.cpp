@@ -1,6 +1,6 @@
 #include "profiles/parameter_rules.h"
-#include "profiles/text_rules.h"
-#include "support/recording_prompter.h"
+#include "base/text_rules.h"
+#include "devices/recording_prompter.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 namespace varno {
 namespace {
 
-using test::RecordingPrompter;
 using test::TempFolder;
 using test::WriteTextFile;
 

@@ -11,8 +11,8 @@ extern "C" {
 #include "profiles/format_parameters.h"
 #include "profiles/parameter_rules.h"
 #include "profiles/settings_keys.h"
-#include "profiles/text_rules.h"
-#include "support/recording_prompter.h"
+#include "base/text_rules.h"
+#include "devices/recording_prompter.h"
 #include "support/temp_folder.h"
 
 namespace varno {
@@ -139,7 +139,7 @@ TEST_P(ShippedFormatFile, DefaultPositionsAreValidForEveryProfile)
 {
     test::TempFolder folder;
     IniFile settings(folder.File("settings.ini"));
-    test::RecordingPrompter prompter;
+    RecordingPrompter prompter;
     ParameterEditor editor(settings, format, prompter);
     for (const ProfileEntry& profile : CatalogProfiles(GetParam().edition)) {
         SCOPED_TRACE(profile.Name);

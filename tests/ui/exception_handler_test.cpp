@@ -1,6 +1,6 @@
-#include "engine/ffmpeg_exception.h"
-#include "support/recording_prompter.h"
-#include "ui/application_title.h"
+#include "engine/transcode/ffmpeg_exception.h"
+#include "devices/recording_prompter.h"
+#include "devices/qt/application_title.h"
 #include "ui/exception_handler.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "support/recording_prompter.h"
+#include "devices/recording_prompter.h"
 #include "support/temp_folder.h"
 #include "ui/folder_picker.h"
 

@@ -1,3 +1,4 @@
+#include "devices/recording_shutdown.h"
 #include "fixtures/media_fixtures.h"
 #include "fixtures/media_info.h"
 #include "jobs/job_profile.h"
@@ -237,17 +238,6 @@ TEST_F(JobListTest, RowsAtOddPositionsTakeTheSkinsColour)
     const QRect first = list.visualItemRect(list.topLevelItem(0));
     EXPECT_EQ(picture.pixelColor(first.right() - 2, first.center().y()), QColor(Qt::white));
 }
-
-class RecordingShutdown : public ShutdownAction
-{
-public:
-    bool ShutDown() override
-    {
-        ++requests;
-        return true;
-    }
-    int requests = 0;
-};
 
 TEST_F(JobListTest, StartRunsTheCheckedJobsAndOpensTheFolderOnceAtTheEnd)
 {

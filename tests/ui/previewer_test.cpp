@@ -1,4 +1,4 @@
-#include "ui/previewer.h"
+#include "devices/qt/previewer.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "recording_desktop.h"
-#include "support/recording_prompter.h"
+#include "devices/recording_desktop.h"
+#include "devices/recording_prompter.h"
 #include "support/scoped_home.h"
 #include "support/temp_folder.h"
 #include "ui/progress_texts.h"

@@ -1,0 +1,368 @@
+#include "convert/conversion_task.h"
+
+#include "convert/failed_outputs.h"
+#include "engine/options/task_setup.h"
+#include "convert/thread_priority.h"
+#include "media/logger.h"
+#include "media/main_thread.h"
+
+#include <malloc.h>
+
+namespace varno {
+
+ConversionTask::ConversionTask()
+{
+    engine_.onSafePoint = [this] {
+        WaitAtSafePoint();
+    };
+}
+
+ConversionTask::~ConversionTask()
+{
+    RequestStop();
+    JoinThreads();
+    for (auto& probe : probes_)
+        probe->CloseFile();
+    engine_.CloseAll();
+}
+
+bool ConversionTask::Working() const
+{
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return working_;
+}
+
+bool ConversionTask::Terminated() const
+{
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return terminated_;
+}
+
+bool ConversionTask::Finished() const
+{
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return finished_;
+}
+
+bool ConversionTask::Failed() const
+{
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return failed_;
+}
+
+std::string ConversionTask::FailureMessage() const
+{
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return failureMessage_;
+}
+
+bool ConversionTask::FilesOpen() const
+{
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return filesOpen_;
+}
+
+bool ConversionTask::SetUpInput(const InputOptions& record, const std::string& fileName, std::string& error)
+{
+    CloseFiles();
+    InputOptions input = record;
+    if (input.FileName.empty())
+        input.FileName = fileName;
+    inputs_.assign(1, input);
+    // The task's own lasting objects are made before its files open, so that in a long batch they lie
+    // together instead of scattered between what each opening allocates and frees again.
+    if (probes_.empty())
+        probes_.push_back(std::make_unique<MediaProbe>());
+    outputs_.reserve(1);
+    if (!OpenFiles(error)) {
+        inputs_.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ConversionTask::SetUpOutput(const std::string& fileName, const OutputOptions* record,
+                                  std::string& error)
+{
+    if (!OpenFiles(error))
+        return false;
+    TaskOutput output{fileName, std::nullopt};
+    if (record) {
+        OutputOptions applied = *record;
+        if (!SetUpTaskOutput(engine_, applied, fileName, error))
+            return false;
+        output.FileName = applied.FileName;
+        output.Record = applied;
+    } else if (!OpenOutput(output, error)) {
+        return false;
+    }
+    outputs_.push_back(std::move(output));
+    return true;
+}
+
+bool ConversionTask::OpenInput(std::string& error)
+{
+    InputOptions input = inputs_.front();
+    if (!SetUpTaskInput(engine_, input, input.FileName, error))
+        return false;
+    if (probes_.empty())
+        probes_.push_back(std::make_unique<MediaProbe>());
+    probes_.front()->AttachContext(engine_.InputContext(0));
+    return true;
+}
+
+bool ConversionTask::OpenOutput(const TaskOutput& output, std::string& error)
+{
+    if (output.Record) {
+        OutputOptions record = *output.Record;
+        return SetUpTaskOutput(engine_, record, output.FileName, error);
+    }
+    if (engine_.OpenOutput(output.FileName, false) < 0) {
+        error = engine_.LastErrorText();
+        return false;
+    }
+    return true;
+}
+
+bool ConversionTask::OpenFiles(std::string& error)
+{
+    if (FilesOpen())
+        return true;
+    bool opened = false;
+    try {
+        opened = inputs_.empty() || OpenInput(error);
+        for (std::size_t index = 0; opened && index < outputs_.size(); ++index)
+            opened = OpenOutput(outputs_[index], error);
+    } catch (const std::exception& failure) {
+        error = failure.what();
+        opened = false;
+    }
+    if (!opened) {
+        CloseFiles();
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(stateLock_);
+    filesOpen_ = true;
+    return true;
+}
+
+void ConversionTask::CloseFiles()
+{
+    for (auto& probe : probes_)
+        probe->CloseFile();
+    engine_.Release();
+    std::lock_guard<std::mutex> lock(stateLock_);
+    filesOpen_ = false;
+}
+
+bool ConversionTask::Done() const
+{
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return done_;
+}
+
+void ConversionTask::Fail(const std::string& message)
+{
+    LoggerInstance().LogMessage(&engine_, LogLevel::Quiet, message);
+    std::lock_guard<std::mutex> lock(stateLock_);
+    failed_ = true;
+    // A run whose output could not be closed cleanly did not finish, whatever the loop said.
+    finished_ = false;
+    failureMessage_ = message;
+}
+
+void ConversionTask::Start(bool onWorkerThread, WorkerPriority priority)
+{
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        if (working_ || terminated_)
+            return;
+    }
+    const char* refusal = outputs_.empty()  ? "At least one output file must be specified"
+                          : inputs_.empty() ? "At least one input file must be specified"
+                                            : nullptr;
+    if (refusal) {
+        CloseFiles();
+        Fail(refusal);
+        EndOfTask();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        working_ = true;
+        finished_ = false;
+        terminated_ = false;
+        done_ = false;
+        paused_ = false;
+        stopAsked_ = false;
+        onWorker_ = onWorkerThread;
+    }
+    if (!onWorkerThread) {
+        Run();
+        return;
+    }
+    if (worker_.joinable())
+        worker_.join();
+    worker_ = std::thread([this, priority] {
+        ApplyThreadPriority(priority);
+        Run();
+    });
+}
+
+void ConversionTask::Run()
+{
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        runner_ = std::this_thread::get_id();
+    }
+    // The files open here, on the thread that converts, so a slow source does not hold the caller up.
+    std::string error;
+    if (!OpenFiles(error)) {
+        Fail(error);
+        CloseAndEnd();
+        return;
+    }
+    {
+        // Opening set the engine up afresh, which forgets a stop asked for meanwhile.
+        std::lock_guard<std::mutex> lock(stateLock_);
+        if (stopAsked_)
+            engine_.RequestStop();
+    }
+    try {
+        const bool finished = engine_.Transcode();
+        std::lock_guard<std::mutex> lock(stateLock_);
+        finished_ = finished;
+    } catch (const std::exception& failure) {
+        Fail(failure.what());
+    } catch (...) {
+        Fail("Unknown error");
+    }
+    CloseAndEnd();
+}
+
+// The last steps of every task, run or not: its files are closed (empty outputs go, and every output
+// of a failed task) and its engine state freed, then its end is reported; each step runs even when the
+// one before failed.
+void ConversionTask::CloseAndEnd()
+{
+    const std::vector<std::string> outputs = engine_.OutputFileNames();
+    try {
+        for (auto& probe : probes_)
+            probe->CloseFile();
+        engine_.CloseAllChecked();
+    } catch (const std::exception& failure) {
+        Fail(failure.what());
+    }
+    if (Failed())
+        RemoveOutputsOfFailedTask(outputs);
+    try {
+        CloseFiles();
+        // The conversion's memory goes back to the system now: in a long batch the heaps of the worker
+        // threads would otherwise keep what each task left scattered between its allocations.
+        malloc_trim(0);
+    } catch (const std::exception& failure) {
+        Fail(failure.what());
+    }
+    try {
+        EndOfTask();
+    } catch (const std::exception& failure) {
+        Fail(failure.what());
+    }
+    std::lock_guard<std::mutex> lock(stateLock_);
+    done_ = true;
+    stateChanged_.notify_all();
+}
+
+void ConversionTask::EndOfTask()
+{
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        working_ = false;
+        terminated_ = true;
+    }
+    if (onEndOfTask)
+        onEndOfTask(*this);
+}
+
+void ConversionTask::RequestStop()
+{
+    {
+        // Noted before the engine is told, so a run that is still opening its files sees one or the other.
+        std::lock_guard<std::mutex> lock(stateLock_);
+        stopAsked_ = true;
+        paused_ = false;
+        stateChanged_.notify_all();
+    }
+    engine_.RequestStop();
+}
+
+void ConversionTask::Pause()
+{
+    std::lock_guard<std::mutex> lock(stateLock_);
+    if (working_ && onWorker_)
+        paused_ = true;
+}
+
+void ConversionTask::Resume()
+{
+    std::lock_guard<std::mutex> lock(stateLock_);
+    paused_ = false;
+    stateChanged_.notify_all();
+}
+
+void ConversionTask::WaitAtSafePoint()
+{
+    std::unique_lock<std::mutex> lock(stateLock_);
+    stateChanged_.wait(lock, [this] { return !paused_ || engine_.StopRequested(); });
+}
+
+void ConversionTask::TerminateUnstarted()
+{
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        if (working_ || terminated_)
+            return;
+        done_ = false;
+    }
+    if (terminator_.joinable())
+        terminator_.join();
+    // Its outputs were created but never written: they go, like any empty output.
+    terminator_ = std::thread([this] { CloseAndEnd(); });
+}
+
+void ConversionTask::WaitDone()
+{
+    {
+        // A conversion running in this very thread (a handler asking to stop) ends when control returns.
+        std::lock_guard<std::mutex> lock(stateLock_);
+        if (!done_ && runner_ == std::this_thread::get_id())
+            return;
+    }
+    if (IsMainThread()) {
+        PumpMessagesUntil([this] { return Done(); }, std::chrono::milliseconds(20));
+        return;
+    }
+    std::unique_lock<std::mutex> lock(stateLock_);
+    stateChanged_.wait(lock, [this] { return done_; });
+}
+
+bool ConversionTask::JoinWorker()
+{
+    if (!Done() || worker_.get_id() == std::this_thread::get_id())
+        return false;
+    if (worker_.joinable())
+        worker_.join();
+    return true;
+}
+
+void ConversionTask::JoinThreads()
+{
+    for (std::thread* thread : {&worker_, &terminator_}) {
+        if (thread->joinable() && thread->get_id() != std::this_thread::get_id())
+            thread->join();
+        else if (thread->joinable())
+            thread->detach();
+    }
+}
+
+} // namespace varno

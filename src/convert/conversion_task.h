@@ -1,0 +1,119 @@
+// A task of the conversion component: one engine with its input probes and option records, and the
+// state of its run (working, finished, failed), run on a worker thread or in the caller's thread.
+// A task holds its files open only while it is being set up and while it converts: the records that
+// set it up are kept, and its start opens the files again from them, so a batch of any size keeps the
+// files of a few tasks open at a time.
+#pragma once
+
+#include "convert/convert_events.h"
+#include "engine/transcode/transcoder.h"
+#include "engine/options/option_records.h"
+#include "probe/media_probe.h"
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace varno {
+
+// One output as it was set up: its file, and its record unless it was opened without one.
+struct TaskOutput
+{
+    std::string FileName;
+    std::optional<OutputOptions> Record;
+};
+
+class ConversionTask
+{
+public:
+    ConversionTask();
+    // Stops a running conversion, waits for its thread and closes the files.
+    ~ConversionTask();
+    ConversionTask(const ConversionTask&) = delete;
+    ConversionTask& operator=(const ConversionTask&) = delete;
+
+    Transcoder& Engine() { return engine_; }
+    std::vector<std::unique_ptr<MediaProbe>>& Probes() { return probes_; }
+    const std::vector<InputOptions>& Inputs() const { return inputs_; }
+    const std::vector<TaskOutput>& Outputs() const { return outputs_; }
+
+    // Sets the engine up with the input record (an empty file name takes `fileName`) and opens the
+    // input. False with the reason in `error`; nothing of the attempt is kept.
+    bool SetUpInput(const InputOptions& record, const std::string& fileName, std::string& error);
+    // Sets up and opens one more output, with its record or, without one, the file alone; closed files
+    // are opened again first. False with the reason in `error`; nothing of the output is kept.
+    bool SetUpOutput(const std::string& fileName, const OutputOptions* record, std::string& error);
+    // Opens the files of a task that is not running again, set up from the kept records as they were
+    // at first. False with the reason in `error` (the files then stay closed).
+    bool OpenFiles(std::string& error);
+    // Closes the files of a task that is not running (an output that got no data is deleted, as at the
+    // end of a run) and frees the engine's state; the records stay for OpenFiles.
+    void CloseFiles();
+    bool FilesOpen() const;
+
+    bool Working() const;
+    bool Terminated() const;
+    bool Finished() const;
+    bool Failed() const;
+    std::string FailureMessage() const;
+
+    // Runs after the task ended, on the thread that ran it.
+    std::function<void(ConversionTask& task)> onEndOfTask;
+
+    // Starts the conversion on a new worker thread with `priority`, or runs it in the calling thread.
+    // A working or terminated task is not started again.
+    void Start(bool onWorkerThread, WorkerPriority priority);
+    // Asks the conversion to end at its next safe point; a paused one is resumed to do so.
+    void RequestStop();
+    // Holds a conversion that runs on a worker thread at its next safe point, and lets it go on.
+    void Pause();
+    void Resume();
+    // A task that was never started: its end-of-task step runs on a short-lived thread.
+    void TerminateUnstarted();
+    // True once the run (or the end of a never-started task) is over.
+    bool Done() const;
+    // Blocks until Done(); on the main thread it keeps serving hand-offs and window messages.
+    void WaitDone();
+    // Joins the worker thread of a run that is over, which frees its stack; false while the run is not
+    // over or when called on that very thread.
+    bool JoinWorker();
+
+private:
+    void Run();
+    void Fail(const std::string& message);
+    bool OpenInput(std::string& error);
+    bool OpenOutput(const TaskOutput& output, std::string& error);
+    void CloseAndEnd();
+    void EndOfTask();
+    void WaitAtSafePoint();
+    void JoinThreads();
+
+    Transcoder engine_;
+    std::vector<std::unique_ptr<MediaProbe>> probes_;
+    std::vector<InputOptions> inputs_;
+    std::vector<TaskOutput> outputs_;
+
+    mutable std::mutex stateLock_;
+    std::condition_variable stateChanged_;
+    bool working_ = false;
+    bool terminated_ = false;
+    bool finished_ = false;
+    bool failed_ = false;
+    bool done_ = true;
+    bool paused_ = false;
+    bool onWorker_ = false;
+    bool filesOpen_ = false;
+    // A stop asked for while the run was still opening its files (opening sets the engine up afresh).
+    bool stopAsked_ = false;
+    std::string failureMessage_;
+    std::thread::id runner_;
+    std::thread worker_;
+    std::thread terminator_;
+};
+
+} // namespace varno

@@ -1,0 +1,127 @@
+#include "engine/transcode/transcoder.h"
+
+#include "engine/transcode/ffmpeg_exception.h"
+#include "media/codec_lock.h"
+#include "media/error_text.h"
+#include "media/file_names.h"
+#include "media/unicode_io.h"
+
+#include <filesystem>
+#include <utility>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavcodec/bsf.h>
+#include <libavformat/avformat.h>
+}
+
+namespace varno {
+
+namespace {
+template <typename T>
+void ReleaseAll(std::vector<T>& list)
+{
+    std::vector<T>().swap(list);
+}
+} // namespace
+
+Transcoder::Transcoder() = default;
+
+Transcoder::~Transcoder()
+{
+    CloseFiles();
+}
+
+std::int64_t Transcoder::ExpectedDuration() const
+{
+    const std::int64_t recording = Settings().RecordingTime;
+    if (recording != INT64_MAX && (expectedDuration_ < 0 || recording < expectedDuration_))
+        return recording;
+    return expectedDuration_;
+}
+
+void Transcoder::LogText(LogLevel level, const std::string& text)
+{
+    Log(level, "%s", text.c_str());
+}
+
+// Closes every file of the task. An output the task never wrote to is removed, so a failed task
+// leaves no empty file behind.
+void Transcoder::CloseFiles()
+{
+    EndTranscoding();
+    for (OutputEntry& entry : outputEntries_)
+        avcodec_free_context(&entry.Encoder);
+    outputEntries_.clear();
+    for (OutputContainer& output : outputs_) {
+        const bool wroteFile = output.Context->pb != nullptr;
+        const int closed = wroteFile ? CloseOutputFile(&output.Context->pb) : 0;
+        if (closed < 0 && closeFailure_.empty())
+            closeFailure_ = FormatErrorText(output.FileName, closed);
+        avformat_free_context(output.Context);
+        const std::string path = DisplayFileName(output.FileName);
+        std::error_code error;
+        if (wroteFile && std::filesystem::is_regular_file(path, error) &&
+            std::filesystem::file_size(path, error) == 0)
+            std::filesystem::remove(path, error);
+    }
+    outputs_.clear();
+    outputNames_.clear();
+    for (InputEntry& entry : inputEntries_)
+        avcodec_free_context(&entry.Decoder);
+    inputEntries_.clear();
+    for (InputContainer& input : inputs_)
+        CloseInputFile(&input.Context);
+    inputs_.clear();
+    expectedDuration_ = -1;
+    totals_ = TranscodeTotals{};
+    stopRequested_ = false;
+    av_frame_free(&decoded_);
+}
+
+void Transcoder::CloseAllChecked()
+{
+    CloseFiles();
+    if (!closeFailure_.empty())
+        throw FFmpegException(std::exchange(closeFailure_, {}));
+}
+
+// The lists and buffers a closed engine still holds for its next conversion.
+void Transcoder::ReleaseBuffers()
+{
+    ReleaseAll(outputEntries_);
+    ReleaseAll(outputs_);
+    ReleaseAll(outputNames_);
+    ReleaseAll(inputEntries_);
+    ReleaseAll(inputs_);
+    ReleaseAll(subtitleBuffer_);
+    filtered_.reset();
+}
+
+// Codecs, paths, filters and logs of a conversion; the files stay open.
+void Transcoder::EndTranscoding()
+{
+    std::lock_guard<std::recursive_mutex> lock(CodecLock());
+    for (OutputEntry& entry : outputEntries_) {
+        entry.Audio.reset();
+        entry.Video.reset();
+        entry.FilterGraph.reset();
+        for (AVBSFContext*& filter : entry.Filters)
+            av_bsf_free(&filter);
+        entry.Filters.clear();
+        if (entry.PassLog) {
+            std::fclose(entry.PassLog);
+            entry.PassLog = nullptr;
+        }
+        if (entry.Encoder && avcodec_is_open(entry.Encoder)) {
+            av_freep(&entry.Encoder->stats_in);
+            avcodec_free_context(&entry.Encoder);
+        }
+    }
+    for (InputEntry& entry : inputEntries_)
+        avcodec_free_context(&entry.Decoder);
+    preparation_.reset();
+    statsFile_.reset();
+}
+
+} // namespace varno
