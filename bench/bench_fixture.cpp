@@ -1,7 +1,7 @@
 #include "bench_fixture.h"
 
 #include "av_check.h"
-#include "engine/av_handles.h"
+#include "media/av_handles.h"
 #include "moving_picture.h"
 #include "tone_sweep.h"
 

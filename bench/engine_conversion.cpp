@@ -29,8 +29,11 @@ void ConvertWithEngine(const std::string& input, const std::string& output, cons
         Transcoder engine;
         InputOptions inputCopy = inputRecord;
         OutputOptions outputRecord = record;
-        if (SetUpTaskInput(engine, inputCopy, input, error) &&
-            SetUpTaskOutput(engine, outputRecord, output, error)) {
+        Result set = SetUpTaskInput(engine, inputCopy, input);
+        if (set)
+            set = SetUpTaskOutput(engine, outputRecord, output);
+        error = set.Error();
+        if (set) {
             engine.onProgress = [&](const ProgressReport&) {
                 ++reports;
             };

@@ -3,7 +3,7 @@
 // FIFO, encoded and written.
 #pragma once
 
-#include "engine/av_handles.h"
+#include "media/av_handles.h"
 #include "floor_output.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 // record fields the benchmark's cases use.
 #pragma once
 
-#include "engine/av_handles.h"
+#include "media/av_handles.h"
 #include "engine/options/option_records.h"
 #include "media/option_store.h"
 

@@ -2,7 +2,7 @@
 // they differ, numbered in the encoder's time base, encoded and written.
 #pragma once
 
-#include "engine/av_handles.h"
+#include "media/av_handles.h"
 #include "floor_output.h"
 
 namespace varno::bench {

@@ -93,7 +93,7 @@ JobTaskOptions JobLayerOptions(const std::string& programFolder, const std::stri
 
     MediaProbe probe;
     if (!probe.LoadFile(source))
-        throw std::runtime_error(source + ": " + probe.LastErrMsg());
+        throw std::runtime_error(source + ": " + probe.LastError());
     JobTaskOptions options = JobOptionsForRun(record, profile, probe, silent.Get());
     probe.CloseFile();
     silent.CheckNothingAsked();

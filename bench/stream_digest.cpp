@@ -1,7 +1,7 @@
 #include "stream_digest.h"
 
 #include "av_check.h"
-#include "engine/av_handles.h"
+#include "media/av_handles.h"
 
 #include <algorithm>
 #include <cstdio>

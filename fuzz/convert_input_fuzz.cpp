@@ -63,9 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Transcoder engine;
         InputOptions inputOptions;
         OutputOptions outputOptions = SmallMp4Output();
-        std::string error;
-        if (SetUpTaskInput(engine, inputOptions, input.Path(), error) &&
-            SetUpTaskOutput(engine, outputOptions, outputName, error)) {
+        if (SetUpTaskInput(engine, inputOptions, input.Path()) &&
+            SetUpTaskOutput(engine, outputOptions, outputName)) {
             try {
                 if (engine.Transcode()) {
                     engine.Reset();

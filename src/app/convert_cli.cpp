@@ -95,7 +95,7 @@ int ProbeFiles(const std::vector<std::string>& files, std::ostream& out, std::os
     for (const std::string& file : files) {
         MediaProbe probe;
         if (!probe.LoadFile(file)) {
-            err << kProgram << ": " << probe.LastErrMsg() << "\n";
+            err << kProgram << ": " << probe.LastError() << "\n";
             status = kExitFailure;
             continue;
         }

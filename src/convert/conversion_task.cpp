@@ -89,8 +89,10 @@ bool ConversionTask::SetUpOutput(const std::string& fileName, const OutputOption
     TaskOutput output{fileName, std::nullopt};
     if (record) {
         OutputOptions applied = *record;
-        if (!SetUpTaskOutput(engine_, applied, fileName, error))
+        if (const Result set = SetUpTaskOutput(engine_, applied, fileName); !set) {
+            error = set.Error();
             return false;
+        }
         output.FileName = applied.FileName;
         output.Record = applied;
     } else if (!OpenOutput(output, error)) {
@@ -103,8 +105,10 @@ bool ConversionTask::SetUpOutput(const std::string& fileName, const OutputOption
 bool ConversionTask::OpenInput(std::string& error)
 {
     InputOptions input = inputs_.front();
-    if (!SetUpTaskInput(engine_, input, input.FileName, error))
+    if (const Result set = SetUpTaskInput(engine_, input, input.FileName); !set) {
+        error = set.Error();
         return false;
+    }
     if (probes_.empty())
         probes_.push_back(std::make_unique<MediaProbe>());
     probes_.front()->AttachContext(engine_.InputContext(0));
@@ -115,10 +119,12 @@ bool ConversionTask::OpenOutput(const TaskOutput& output, std::string& error)
 {
     if (output.Record) {
         OutputOptions record = *output.Record;
-        return SetUpTaskOutput(engine_, record, output.FileName, error);
+        const Result set = SetUpTaskOutput(engine_, record, output.FileName);
+        error = set.Error();
+        return set.Ok();
     }
     if (engine_.OpenOutput(output.FileName, false) < 0) {
-        error = engine_.LastErrorText();
+        error = engine_.LastError();
         return false;
     }
     return true;

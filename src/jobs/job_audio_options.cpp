@@ -1,5 +1,6 @@
 #include "jobs/job_audio_options.h"
 
+#include "engine/options/engine_settings.h"
 #include "jobs/choice_values.h"
 #include "base/text_rules.h"
 
@@ -13,9 +14,9 @@ void ApplyAudioChoices(const StoredChoices& choices, OutputOptions& output)
         output.AudioSampleRate = *rate;
     if (auto bitRate = KilobitsToBits(choices.AudioBitRate.value_or("128")))
         output.AudioBitrate = *bitRate;
-    // 256 leaves the samples as they are; so does a value that is not a number.
-    std::optional<int> volume = ParseInteger(choices.Volume.value_or("256"));
-    if (volume && *volume != 256)
+    // A value that is not a number leaves the samples as they are too.
+    std::optional<int> volume = ParseInteger(choices.Volume.value_or(std::to_string(kNeutralVolume)));
+    if (volume && *volume != kNeutralVolume)
         output.AudioVolume = *volume;
 }
 

@@ -24,7 +24,7 @@ public:
     {
         MediaProbe& probe = component_.Probe();
         if (!probe.LoadFile(record.SourceFile)) {
-            plan_.Failures.push_back({row, probe.LastErrMsg()});
+            plan_.Failures.push_back({row, probe.LastError()});
             return;
         }
         record.DestFile = OutputName(record.SourceFile);

@@ -33,31 +33,29 @@ bool ConvertPicture(BitmapConverter& converter, const std::uint8_t* const data[4
         return false;
     const int size = pictureSize + kScalerSlack;
     if (converter.Buffer == nullptr || converter.BufferSize < size) {
-        av_freep(&converter.Buffer);
+        converter.Buffer.reset();
         converter.BufferSize = 0;
-        converter.Buffer = static_cast<std::uint8_t*>(av_malloc(static_cast<std::size_t>(size)));
+        converter.Buffer.reset(static_cast<std::uint8_t*>(av_malloc(static_cast<std::size_t>(size))));
         if (converter.Buffer == nullptr)
             return false;
         converter.BufferSize = size;
     }
-    av_image_fill_arrays(converter.PictureData, converter.PictureLinesize, converter.Buffer,
+    av_image_fill_arrays(converter.PictureData, converter.PictureLinesize, converter.Buffer.get(),
                          converter.DstPixelFormat, width, height, kPictureAlign);
-    converter.ToRGB = sws_getCachedContext(converter.ToRGB, width, height, sourceFormat, width, height,
-                                           converter.DstPixelFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    // The cached scaler is kept when it fits, else freed and made anew.
+    converter.ToRGB.reset(sws_getCachedContext(converter.ToRGB.release(), width, height, sourceFormat, width,
+                                               height, converter.DstPixelFormat, SWS_BICUBIC, nullptr,
+                                               nullptr, nullptr));
     if (converter.ToRGB == nullptr)
         return false;
-    sws_scale(converter.ToRGB, data, linesize, 0, height, converter.PictureData, converter.PictureLinesize);
+    sws_scale(converter.ToRGB.get(), data, linesize, 0, height, converter.PictureData,
+              converter.PictureLinesize);
     converter.CurrentData = converter.PictureData;
     converter.CurrentLinesize = converter.PictureLinesize;
     return true;
 }
 
 } // namespace
-
-BitmapConverter::~BitmapConverter()
-{
-    ResetConverter(*this);
-}
 
 bool ConvertToBitmap(BitmapConverter& converter, const std::uint8_t* const data[4], const int linesize[4],
                      AVPixelFormat sourceFormat, int height, int width)
@@ -93,16 +91,14 @@ bool ConvertToBitmap(BitmapConverter& converter, const std::uint8_t* const data[
 void ResetConverter(BitmapConverter& converter)
 {
     converter.Bitmap.reset();
-    av_freep(&converter.Buffer);
+    converter.Buffer.reset();
     converter.BufferSize = 0;
     std::fill(std::begin(converter.PictureData), std::end(converter.PictureData), nullptr);
     std::fill(std::begin(converter.PictureLinesize), std::end(converter.PictureLinesize), 0);
     converter.CurrentData = nullptr;
     converter.CurrentLinesize = nullptr;
-    sws_freeContext(converter.ToRGB);
-    converter.ToRGB = nullptr;
-    sws_freeContext(converter.FromRGB);
-    converter.FromRGB = nullptr;
+    converter.ToRGB.reset();
+    converter.FromRGB.reset();
 }
 
 } // namespace varno

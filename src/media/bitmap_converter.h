@@ -2,6 +2,7 @@
 // stream of pictures of one size costs no allocation after the first.
 #pragma once
 
+#include "media/av_handles.h"
 #include "media/bitmap.h"
 
 #include <cstdint>
@@ -11,20 +12,13 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-struct SwsContext;
-
 namespace varno {
 
 struct BitmapConverter
 {
-    BitmapConverter() = default;
-    ~BitmapConverter();
-    BitmapConverter(const BitmapConverter&) = delete;
-    BitmapConverter& operator=(const BitmapConverter&) = delete;
-
     AVPixelFormat DstPixelFormat = AV_PIX_FMT_BGR24;
     std::unique_ptr<varno::Bitmap> Bitmap; // created on first use
-    std::uint8_t* Buffer = nullptr;        // pixels of Picture
+    LibraryMemoryPtr<std::uint8_t> Buffer; // pixels of Picture
     int BufferSize = 0;
     std::uint8_t* PictureData[4] = {};
     int PictureLinesize[4] = {};
@@ -32,8 +26,8 @@ struct BitmapConverter
     // needed no conversion.
     std::uint8_t* const* CurrentData = nullptr;
     const int* CurrentLinesize = nullptr;
-    SwsContext* ToRGB = nullptr;
-    SwsContext* FromRGB = nullptr; // the engine's way back from the bitmap to the picture's format
+    ScalerPtr ToRGB;
+    ScalerPtr FromRGB; // the engine's way back from the bitmap to the picture's format
 };
 
 // Puts the picture (planes `data` with `linesize`) of `sourceFormat` into converter.Bitmap, sized

@@ -44,18 +44,19 @@ struct SetResult
 SetResult SetGenericOption(OptionDefaults& store, const std::string& name, const std::string& value)
 {
     SetResult result;
-    const AVOption* codecOption = FindOption(store.CodecOptions[0], name);
+    const AVOption* codecOption = FindOption(store.CodecOptions[0].get(), name);
     for (int type = 0; codecOption != nullptr && type < kOptionMediaTypes; ++type) {
         if (kMediaTypeFlags[type] != 0 && (codecOption->flags & kMediaTypeFlags[type]) == 0)
             continue;
         result.option = codecOption;
         result.found = true;
-        if (av_opt_set(store.CodecOptions[type], name.c_str(), value.c_str(), 0) < 0) {
+        if (av_opt_set(store.CodecOptions[type].get(), name.c_str(), value.c_str(), 0) < 0) {
             result.failed = true;
             return result;
         }
     }
-    for (void* context : {static_cast<void*>(store.FormatOptions), static_cast<void*>(store.ScalerOptions)}) {
+    for (void* context :
+         {static_cast<void*>(store.FormatOptions.get()), static_cast<void*>(store.ScalerOptions.get())}) {
         if (result.found)
             break;
         if (const AVOption* option = FindOption(context, name)) {
@@ -66,9 +67,9 @@ SetResult SetGenericOption(OptionDefaults& store, const std::string& name, const
     const std::string rest = name.substr(1);
     const int prefixType = name[0] == 'v' ? 0 : name[0] == 'a' ? 1 : name[0] == 's' ? 3 : -1;
     if (!result.found && prefixType >= 0 && !rest.empty()) {
-        if (const AVOption* option = FindOption(store.CodecOptions[prefixType], rest)) {
+        if (const AVOption* option = FindOption(store.CodecOptions[prefixType].get(), rest)) {
             result = {option, true,
-                      av_opt_set(store.CodecOptions[prefixType], rest.c_str(), value.c_str(), 0) < 0};
+                      av_opt_set(store.CodecOptions[prefixType].get(), rest.c_str(), value.c_str(), 0) < 0};
         }
     }
     return result;
@@ -109,24 +110,19 @@ bool SetOneOption(OptionDefaults& store, const std::string& name, const std::str
 bool DebugRequested(const OptionDefaults& store)
 {
     std::int64_t codecDebug = 0, formatDebug = 0;
-    av_opt_get_int(store.CodecOptions[0], "debug", 0, &codecDebug);
-    av_opt_get_int(store.FormatOptions, "fdebug", 0, &formatDebug);
+    av_opt_get_int(store.CodecOptions[0].get(), "debug", 0, &codecDebug);
+    av_opt_get_int(store.FormatOptions.get(), "fdebug", 0, &formatDebug);
     return codecDebug != 0 || formatDebug != 0;
 }
 
 } // namespace
 
-OptionDefaults::~OptionDefaults()
-{
-    FreeOptionDefaults(*this);
-}
-
 bool AllocOptionDefaults(OptionDefaults& store, int scalerFlags)
 {
     FreeOptionDefaults(store);
     for (int type = 0; type < kOptionMediaTypes; ++type) {
-        AVCodecContext* context = avcodec_alloc_context3(nullptr);
-        store.CodecOptions[type] = context;
+        store.CodecOptions[type].reset(avcodec_alloc_context3(nullptr));
+        AVCodecContext* context = store.CodecOptions[type].get();
         if (context == nullptr)
             break;
         // The defaults of the media type, as a context made for a codec of that type has them.
@@ -134,12 +130,12 @@ bool AllocOptionDefaults(OptionDefaults& store, int scalerFlags)
         if (kMediaTypeFlags[type] != 0)
             av_opt_set_defaults2(context, kMediaTypeFlags[type], kMediaTypeFlags[type]);
     }
-    store.FormatOptions = avformat_alloc_context();
-    store.ScalerOptions = sws_getContext(16, 16, AV_PIX_FMT_YUV420P, 16, 16, AV_PIX_FMT_YUV420P, scalerFlags,
-                                         nullptr, nullptr, nullptr);
+    store.FormatOptions.reset(avformat_alloc_context());
+    store.ScalerOptions.reset(sws_getContext(16, 16, AV_PIX_FMT_YUV420P, 16, 16, AV_PIX_FMT_YUV420P,
+                                             scalerFlags, nullptr, nullptr, nullptr));
     bool complete = store.FormatOptions != nullptr && store.ScalerOptions != nullptr &&
                     std::all_of(std::begin(store.CodecOptions), std::end(store.CodecOptions),
-                                [](AVCodecContext* context) { return context != nullptr; });
+                                [](const CodecContextPtr& context) { return context != nullptr; });
     if (!complete)
         FreeOptionDefaults(store);
     return complete;
@@ -147,12 +143,10 @@ bool AllocOptionDefaults(OptionDefaults& store, int scalerFlags)
 
 void FreeOptionDefaults(OptionDefaults& store)
 {
-    for (AVCodecContext*& context : store.CodecOptions)
-        avcodec_free_context(&context);
-    avformat_free_context(store.FormatOptions);
-    store.FormatOptions = nullptr;
-    sws_freeContext(store.ScalerOptions);
-    store.ScalerOptions = nullptr;
+    for (CodecContextPtr& context : store.CodecOptions)
+        context.reset();
+    store.FormatOptions.reset();
+    store.ScalerOptions.reset();
     store.Names.clear();
     store.PrivateOptions.clear();
 }

@@ -5,15 +5,14 @@
 // the codec or muxer is opened.
 #pragma once
 
+#include "media/av_handles.h"
+
 #include <string>
 #include <utility>
 #include <vector>
 
 struct AVClass;
-struct AVCodecContext;
 struct AVDictionary;
-struct AVFormatContext;
-struct SwsContext;
 
 namespace varno {
 
@@ -22,18 +21,13 @@ inline constexpr int kOptionMediaTypes = 5;
 
 struct OptionDefaults
 {
-    OptionDefaults() = default;
-    ~OptionDefaults();
-    OptionDefaults(const OptionDefaults&) = delete;
-    OptionDefaults& operator=(const OptionDefaults&) = delete;
-
     int NameCount() const { return static_cast<int>(Names.size()); }
 
     // The library's own name of every option set, in the order set.
     std::vector<std::string> Names;
-    AVCodecContext* CodecOptions[kOptionMediaTypes] = {};
-    AVFormatContext* FormatOptions = nullptr;
-    SwsContext* ScalerOptions = nullptr;
+    CodecContextPtr CodecOptions[kOptionMediaTypes];
+    FormatContextPtr FormatOptions;
+    ScalerPtr ScalerOptions;
     // Options private to some codec or muxer, with their values as given (a later value replaces an
     // earlier one of the same name).
     std::vector<std::pair<std::string, std::string>> PrivateOptions;

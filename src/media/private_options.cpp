@@ -1,5 +1,6 @@
 #include "media/private_options.h"
 
+#include "media/av_handles.h"
 #include "media/logger.h"
 
 #include <memory>
@@ -24,8 +25,7 @@ bool ClassKnows(const AVClass* privateClass, const std::string& name)
 // nothing more (the codec is not opened).
 bool CodecTakes(const AVCodec* codec, const std::string& name, const std::string& value)
 {
-    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> context(
-        avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
+    const CodecContextPtr context(avcodec_alloc_context3(codec));
     return context && context->priv_data != nullptr &&
            av_opt_set(context->priv_data, name.c_str(), value.c_str(), 0) >= 0;
 }
@@ -35,7 +35,7 @@ bool MuxerTakes(const AVOutputFormat* muxer, const std::string& name, const std:
     AVFormatContext* raw = nullptr;
     if (avformat_alloc_output_context2(&raw, muxer, nullptr, nullptr) < 0)
         return false;
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> context(raw, avformat_free_context);
+    const FormatContextPtr context(raw);
     return context->priv_data != nullptr &&
            av_opt_set(context->priv_data, name.c_str(), value.c_str(), 0) >= 0;
 }

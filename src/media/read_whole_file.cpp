@@ -1,10 +1,12 @@
 #include "media/read_whole_file.h"
 
+#include "media/av_handles.h"
+
 #include <cstdio>
-#include <memory>
 #include <sys/stat.h>
 
 extern "C" {
+#include <libavutil/error.h>
 #include <libavutil/mem.h>
 }
 
@@ -14,7 +16,7 @@ int ReadWholeFile(const std::string& fileName, char** buffer, std::int64_t* size
 {
     *buffer = nullptr;
     *size = 0;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName.c_str(), "rb"), &std::fclose);
+    const FilePtr file(std::fopen(fileName.c_str(), "rb"));
     struct stat facts
     {
     };
@@ -23,7 +25,7 @@ int ReadWholeFile(const std::string& fileName, char** buffer, std::int64_t* size
     const auto length = static_cast<std::size_t>(facts.st_size);
     char* data = static_cast<char*>(av_malloc(length + 1));
     if (data == nullptr)
-        return -12;
+        return AVERROR(ENOMEM);
     const std::size_t read = std::fread(data, 1, length, file.get());
     data[read] = '\0';
     *buffer = data;

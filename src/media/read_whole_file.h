@@ -8,8 +8,8 @@
 namespace varno {
 
 // Reads `fileName` into *buffer (free it with av_free) followed by a zero byte; *size counts the bytes
-// read plus that zero byte. Returns 0, -1 when the file cannot be opened or read, -12 when the memory
-// cannot be had.
+// read plus that zero byte. Returns 0, -1 when the file cannot be opened or read, AVERROR(ENOMEM) when
+// the memory cannot be had.
 int ReadWholeFile(const std::string& fileName, char** buffer, std::int64_t* size);
 
 } // namespace varno

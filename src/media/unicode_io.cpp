@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
@@ -85,18 +86,18 @@ std::int64_t Seek(void* opaque, std::int64_t position, int whence)
 
 AVIOContext* MakeIoContext(int handle, bool write, std::optional<OutputWriteFailure> failure = std::nullopt)
 {
-    auto* file = new OwnFile{handle, std::move(failure), 0};
+    auto file = std::make_unique<OwnFile>(OwnFile{handle, std::move(failure), 0});
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
     AVIOContext* io = buffer != nullptr
-                          ? avio_alloc_context(buffer, kIoBufferSize, write ? 1 : 0, file, &ReadPacket,
+                          ? avio_alloc_context(buffer, kIoBufferSize, write ? 1 : 0, file.get(), &ReadPacket,
                                                write ? &WritePacket : nullptr, &Seek)
                           : nullptr;
     if (io == nullptr) {
         av_free(buffer);
         ProtocolClose(handle);
-        delete file;
         return nullptr;
     }
+    file.release(); // the I/O context holds it now; FreeIoContext takes it back
     std::lock_guard guard(OwnIo().lock);
     OwnIo().contexts.insert(io);
     return io;
@@ -117,10 +118,9 @@ int FreeIoContext(AVIOContext*& io)
         avio_flush(io);
         result = io->error;
     }
-    auto* file = static_cast<OwnFile*>(io->opaque);
+    const std::unique_ptr<OwnFile> file(static_cast<OwnFile*>(io->opaque));
     if (::close(file->Handle) != 0 && result >= 0)
         result = AVERROR(errno);
-    delete file;
     av_freep(&io->buffer);
     avio_context_free(&io);
     return result;

@@ -106,7 +106,7 @@ void ContainerProbe::CheckLibraries() const
 
 void ContainerProbe::LogError(int libraryLevel, const std::string& text)
 {
-    lastErrMsg_ = text;
+    lastError_ = text;
     LoggerInstance().LogMessage(this, LogLevelOfLibraryLevel(libraryLevel), text);
 }
 
@@ -160,7 +160,6 @@ void ContainerProbe::AttachContext(AVFormatContext* context)
     if (context != formatContext_) {
         CloseFile();
         formatContext_ = context;
-        ownsContext_ = false;
     }
     RefreshInfo();
 }
@@ -168,10 +167,8 @@ void ContainerProbe::AttachContext(AVFormatContext* context)
 void ContainerProbe::CloseFile()
 {
     forcedFormat_.clear();
-    if (ownsContext_)
-        CloseInputFile(&formatContext_);
     formatContext_ = nullptr;
-    ownsContext_ = false;
+    ownedContext_.reset();
     RefreshInfo();
 }
 
@@ -184,7 +181,7 @@ bool ContainerProbe::LoadFile(const std::string& fileName, const std::string& fo
     if (!formatName.empty()) {
         format = av_find_input_format(formatName.c_str());
         if (format == nullptr) {
-            lastErrMsg_ = "Unknown input format: " + formatName;
+            lastError_ = "Unknown input format: " + formatName;
             return false;
         }
     }
@@ -199,8 +196,8 @@ bool ContainerProbe::LoadFile(const std::string& fileName, const std::string& fo
         CloseFile();
         return false;
     }
+    ownedContext_.reset(context);
     formatContext_ = context;
-    ownsContext_ = true;
 
     int found;
     {
@@ -208,7 +205,7 @@ bool ContainerProbe::LoadFile(const std::string& fileName, const std::string& fo
         found = avformat_find_stream_info(formatContext_, nullptr);
     }
     if (found < 0) {
-        lastErrMsg_ = fileName + ": could not find codec parameters";
+        lastError_ = fileName + ": could not find codec parameters";
         CloseFile();
         return false;
     }

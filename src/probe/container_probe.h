@@ -1,8 +1,9 @@
 // The media probe: opens a file (or takes a container another component opened) and hands out its
 // container and stream properties as records and as a text report. Getters never throw; without a file
-// they give defaults, log "file not loaded." and keep it as LastErrMsg().
+// they give defaults, log "file not loaded." and keep it as LastError().
 #pragma once
 
+#include "media/av_handles.h"
 #include "media/base_component.h"
 #include "probe/stream_info.h"
 
@@ -28,7 +29,7 @@ public:
     virtual void CloseFile();
 
     // Opens `fileName`, detecting its format or with the input format `formatName`. False with
-    // LastErrMsg() set when the format is unknown, the file does not open (also logged) or its stream
+    // LastError() set when the format is unknown, the file does not open (also logged) or its stream
     // parameters cannot be found.
     bool LoadFile(const std::string& fileName, const std::string& formatName = {});
 
@@ -47,8 +48,8 @@ public:
     void CheckLibraries() const;
 
     AVFormatContext* FormatContext() const { return formatContext_; }
-    bool OwnsContext() const { return ownsContext_; }
-    const std::string& LastErrMsg() const { return lastErrMsg_; }
+    bool OwnsContext() const { return ownedContext_ != nullptr; }
+    const std::string& LastError() const { return lastError_; }
     const std::string& ForcedFormat() const { return forcedFormat_; }
     std::int64_t FileSize() const { return fileSize_; }
     int StreamCount() const { return streamCount_; }
@@ -71,9 +72,9 @@ private:
     // The media type of stream `index`, or -1 (unknown) after logging why there is none.
     int StreamTypeAt(int index);
 
-    AVFormatContext* formatContext_ = nullptr;
-    bool ownsContext_ = false;
-    std::string lastErrMsg_;
+    AVFormatContext* formatContext_ = nullptr; // the container described: ownedContext_ or an attached one
+    InputContextPtr ownedContext_;
+    std::string lastError_;
     std::string forcedFormat_;
     std::int64_t fileSize_ = -1;
     int streamCount_ = -1;

@@ -35,7 +35,7 @@ void MediaProbe::CloseFile()
 {
     if (decoder_ != nullptr) {
         std::lock_guard lock(CodecLock());
-        avcodec_free_context(&decoder_);
+        decoder_.reset();
     }
     ResetConverter(converter_);
     ContainerProbe::CloseFile();

@@ -2,10 +2,9 @@
 // else the first audio stream.
 #pragma once
 
+#include "media/av_handles.h"
 #include "media/bitmap_converter.h"
 #include "probe/container_probe.h"
-
-struct AVCodecContext;
 
 namespace varno {
 
@@ -24,7 +23,7 @@ public:
     std::int64_t DefaultStartTime() const { return defaultStartTime_; }
 
 private:
-    AVCodecContext* decoder_ = nullptr;
+    CodecContextPtr decoder_;
     BitmapConverter converter_;
     int defaultStreamIndex_ = -1;
     std::int64_t defaultStartTime_ = 0;

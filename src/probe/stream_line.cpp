@@ -1,5 +1,6 @@
 #include "probe/stream_line.h"
 
+#include "media/av_handles.h"
 #include "media/text_printf.h"
 #include "media/time_and_size_text.h"
 
@@ -19,8 +20,7 @@ namespace {
 // The codec library's description of the stream's codec, as a decoder sees it.
 std::string CodecString(const AVCodecParameters* parameters)
 {
-    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> codec(
-        avcodec_alloc_context3(nullptr), [](AVCodecContext* c) { avcodec_free_context(&c); });
+    const CodecContextPtr codec(avcodec_alloc_context3(nullptr));
     if (!codec || avcodec_parameters_to_context(codec.get(), parameters) < 0)
         return {};
     char text[1024] = {};

@@ -66,7 +66,7 @@ constexpr FilterEntry kFilters[] = {
 bool Listed(const QTreeWidget& list, const QString& path)
 {
     for (int row = 0; row < list.topLevelItemCount(); ++row) {
-        if (list.topLevelItem(row)->text(0) == path)
+        if (list.topLevelItem(row)->text(kSourceColumn) == path)
             return true;
     }
     return false;
@@ -113,12 +113,12 @@ int AddJobFiles(QTreeWidget& list, const QStringList& paths, const IniFile& sett
         record->DurationSec = seconds;
         record->Zoom = zoom;
         auto* row = new JobRow(std::move(record));
-        row->setText(0, path);
-        row->setText(1, QString::number(seconds));
-        row->setText(2, QString::number(seconds));
-        row->setText(3, QFileInfo(QString::fromStdString(destination)).fileName());
+        row->setText(kSourceColumn, path);
+        row->setText(kLengthColumn, QString::number(seconds));
+        row->setText(kTrimmedLengthColumn, QString::number(seconds));
+        row->setText(kDestinationColumn, QFileInfo(QString::fromStdString(destination)).fileName());
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-        row->setCheckState(0, Qt::Checked);
+        row->setCheckState(kSourceColumn, Qt::Checked);
         list.addTopLevelItem(row);
         ++added;
         component.ClearTasks();
@@ -138,12 +138,12 @@ void ShowDestinations(QTreeWidget& list, const IniFile& settings, const IniFile&
     for (const bool checked : {true, false}) {
         for (int position = 0; position < list.topLevelItemCount(); ++position) {
             auto* row = dynamic_cast<JobRow*>(list.topLevelItem(position));
-            if (!row || (row->checkState(0) == Qt::Checked) != checked)
+            if (!row || (row->checkState(kSourceColumn) == Qt::Checked) != checked)
                 continue;
             JobRecord& record = row->Record();
             record.DestFile = OutputFileNameIn(folder, record.SourceFile, extension, taken);
             taken.insert(record.DestFile);
-            row->setText(3, QFileInfo(QString::fromStdString(record.DestFile)).fileName());
+            row->setText(kDestinationColumn, QFileInfo(QString::fromStdString(record.DestFile)).fileName());
         }
     }
 }

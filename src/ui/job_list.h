@@ -6,6 +6,7 @@
 #include "jobs/job_record.h"
 #include "profiles/ini_file.h"
 #include "devices/prompter.h"
+#include "ui/job_columns.h"
 
 #include <QStringList>
 #include <QTreeWidgetItem>

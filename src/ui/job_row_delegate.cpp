@@ -1,5 +1,7 @@
 #include "ui/job_row_delegate.h"
 
+#include "ui/job_columns.h"
+
 #include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,7 +35,7 @@ void JobRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         painter->fillRect(rect, listHasFocus ? kFocusedFill : kFocusedFillInactive);
 
     QRect text = rect;
-    if (index.column() == 0) {
+    if (index.column() == kSourceColumn) {
         painter->setPen(QPen(Qt::black, 2));
         painter->setBrush(Qt::NoBrush);
         const QRect box(QPoint(rect.left() + 2, rect.top() + 2), QPoint(rect.left() + 14, rect.bottom() - 2));
@@ -66,7 +68,7 @@ void JobRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
 bool JobRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                  const QModelIndex& index)
 {
-    if (index.column() != 0 || event->type() != QEvent::MouseButtonRelease)
+    if (index.column() != kSourceColumn || event->type() != QEvent::MouseButtonRelease)
         return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton || mouse->position().x() >= option.rect.left() + kCheckBoxWidth + 1)

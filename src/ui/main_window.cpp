@@ -345,8 +345,8 @@ void MainWindow::SetAllChecks(int mode)
         const QSignalBlocker blocker(jobListView_);
         for (int row = 0; row < jobListView_->topLevelItemCount(); ++row) {
             QTreeWidgetItem* item = jobListView_->topLevelItem(row);
-            const bool checked = mode == 2 ? item->checkState(0) != Qt::Checked : mode == 1;
-            item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+            const bool checked = mode == 2 ? item->checkState(ui::kSourceColumn) != Qt::Checked : mode == 1;
+            item->setCheckState(ui::kSourceColumn, checked ? Qt::Checked : Qt::Unchecked);
         }
     }
     RefreshDestinations();
@@ -355,7 +355,7 @@ void MainWindow::SetAllChecks(int mode)
 void MainWindow::SetSelectedCheck(bool checked)
 {
     if (HasSelectedJob())
-        jobListView_->currentItem()->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+        jobListView_->currentItem()->setCheckState(ui::kSourceColumn, checked ? Qt::Checked : Qt::Unchecked);
 }
 
 } // namespace varno::ui

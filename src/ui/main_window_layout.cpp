@@ -2,6 +2,7 @@
 // output group, with the hidden controls of the run and the log.
 #include "profiles/settings_keys.h"
 #include "ui/exception_handler.h"
+#include "ui/job_columns.h"
 #include "ui/job_row_delegate.h"
 #include "ui/list_colours.h"
 #include "ui/main_window.h"
@@ -99,12 +100,13 @@ void MainWindow::BuildLayout()
                margins;
     };
     int widened = 0;
-    for (int column = 1; column < static_cast<int>(std::size(kJobColumns)); ++column) {
+    for (int column = kSourceColumn + 1; column < static_cast<int>(std::size(kJobColumns)); ++column) {
         const int width = std::max(kJobColumns[column].Width, captionWidth(column));
         widened += width - kJobColumns[column].Width;
         jobListView_->setColumnWidth(column, width);
     }
-    jobListView_->setColumnWidth(0, std::max(captionWidth(0), kJobColumns[0].Width - widened));
+    jobListView_->setColumnWidth(
+        kSourceColumn, std::max(captionWidth(kSourceColumn), kJobColumns[kSourceColumn].Width - widened));
     jobListView_->header()->setStretchLastSection(false);
     jobListView_->setItemDelegate(new JobRowDelegate(
         [this] { return Skins()[static_cast<std::size_t>(appliedSkin_)].OddRowColour; }, jobListView_));
@@ -113,7 +115,7 @@ void MainWindow::BuildLayout()
     jobListView_->viewport()->installEventFilter(this);
     // A checked job takes its output name before the unchecked ones.
     connect(jobListView_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {
-        if (column == 0)
+        if (column == kSourceColumn)
             RefreshDestinations();
     });
     connect(jobListView_, &QTreeWidget::itemDoubleClicked, this, [this] {

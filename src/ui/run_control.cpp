@@ -61,8 +61,8 @@ bool RunControl::Start()
     std::vector<varno::JobRow> rows;
     for (int row = 0; row < services_.Jobs.topLevelItemCount(); ++row) {
         auto* jobRow = dynamic_cast<ui::JobRow*>(services_.Jobs.topLevelItem(row));
-        rows.push_back(
-            {jobRow && jobRow->checkState(0) == Qt::Checked, jobRow ? &jobRow->Record() : nullptr});
+        rows.push_back({jobRow && jobRow->checkState(kSourceColumn) == Qt::Checked,
+                        jobRow ? &jobRow->Record() : nullptr});
     }
     RunOptions options;
     options.Profile =
@@ -71,7 +71,8 @@ bool RunControl::Start()
     // The list names the files this run writes.
     for (std::size_t task = 0; task < plan_.TaskRows.size(); ++task) {
         if (QTreeWidgetItem* row = services_.Jobs.topLevelItem(plan_.TaskRows[task]))
-            row->setText(3, QFileInfo(QString::fromStdString(plan_.OutputFiles[task])).fileName());
+            row->setText(kDestinationColumn,
+                         QFileInfo(QString::fromStdString(plan_.OutputFiles[task])).fileName());
     }
     failures_.clear();
     for (const JobFailure& failure : plan_.Failures) {
@@ -183,9 +184,9 @@ void RunControl::Progress(const ProgressInfo& info)
 {
     QTreeWidgetItem* row = services_.Jobs.topLevelItem(RowOfTask(info.TaskIndex));
     if (const std::optional<int> percent = ProgressPercent(info); percent && row)
-        row->setText(4, QString::number(*percent) + "%");
+        row->setText(kProgressColumn, QString::number(*percent) + "%");
     if (row)
-        Window().ShowProgress(info, row->text(0).toStdString());
+        Window().ShowProgress(info, row->text(kSourceColumn).toStdString());
 }
 
 void RunControl::TaskEnded(const TerminateInfo& info)
@@ -209,7 +210,7 @@ void RunControl::TaskEnded(const TerminateInfo& info)
     }
     if (end == TaskEnd::JobFinished || end == TaskEnd::LastJobFinished) {
         if (QTreeWidgetItem* row = services_.Jobs.topLevelItem(RowOfTask(info.TaskIndex)))
-            row->setText(4, "100%");
+            row->setText(kProgressColumn, "100%");
         Window().JobEnded();
     }
     if (end == TaskEnd::LastJobFinished) {

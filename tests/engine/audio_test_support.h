@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/audio/audio_path.h"
-#include "engine/av_handles.h"
+#include "media/av_handles.h"
 
 #include <memory>
 #include <string>
@@ -12,7 +12,9 @@
 #include <vector>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 namespace varno::test {

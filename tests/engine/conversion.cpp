@@ -33,8 +33,11 @@ Conversion Convert(const ConversionRequest& request)
         Transcoder engine;
         InputOptions input = request.InputRecord;
         OutputOptions output = request.OutputRecord;
-        result.Opened = SetUpTaskInput(engine, input, request.Input, result.Error) &&
-                        SetUpTaskOutput(engine, output, request.Output, result.Error);
+        Result set = SetUpTaskInput(engine, input, request.Input);
+        if (set)
+            set = SetUpTaskOutput(engine, output, request.Output);
+        result.Opened = set.Ok();
+        result.Error = set.Error();
         if (result.Opened) {
             engine.onProgress = [&](const ProgressReport& report) {
                 result.Reports.push_back(report);

@@ -1,7 +1,7 @@
 // The per-frame hook on single pictures: where the bitmap goes back, and the pictures that switch the
 // hook off because they cannot make the trip to the bitmap and back.
-#include "engine/av_handles.h"
 #include "engine/video/custom_hook_runner.h"
+#include "media/av_handles.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>

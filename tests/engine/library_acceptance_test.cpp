@@ -51,7 +51,7 @@ void OpenEncoder(TestEngine& engine, const char* codecName, OpenedEncoder& opene
     const OptionDefaults& store = engine.OptionStore();
     const EngineSettings& settings = engine.Settings();
     const bool video = codec->type == AVMEDIA_TYPE_VIDEO;
-    ApplyOptions(store, context, store.CodecOptions[codec->type],
+    ApplyOptions(store, context, store.CodecOptions[codec->type].get(),
                  AV_OPT_FLAG_ENCODING_PARAM | (video ? AV_OPT_FLAG_VIDEO_PARAM : AV_OPT_FLAG_AUDIO_PARAM));
     if (video) {
         context->width = settings.FrameWidth > 0 ? settings.FrameWidth : 320;
@@ -141,7 +141,7 @@ TEST(LibraryAcceptance, EveryTargetOpensItsEncodersAndWritesItsContainer)
         const std::string path = folder.File(std::string(target.Target) + ".mpg");
         ASSERT_GE(avformat_alloc_output_context2(&output, nullptr, target.Muxer, path.c_str()), 0);
         const OptionDefaults& store = engine.OptionStore();
-        ApplyOptions(store, output, store.FormatOptions, AV_OPT_FLAG_ENCODING_PARAM);
+        ApplyOptions(store, output, store.FormatOptions.get(), AV_OPT_FLAG_ENCODING_PARAM);
         for (AVCodecContext* encoder : {video.context, audio.context}) {
             if (!encoder)
                 continue;

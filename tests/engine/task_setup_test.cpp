@@ -18,12 +18,19 @@ protected:
     {
         LoadMediaLibraries();
         InputOptions input;
-        ASSERT_TRUE(SetUpTaskInput(engine, input, "/media/in.avi", error)) << error;
+        ASSERT_TRUE(Succeeded(SetUpTaskInput(engine, input, "/media/in.avi"))) << error;
     }
 
     bool SetUpOutput(OutputOptions& output)
     {
-        return SetUpTaskOutput(engine, output, "/media/out.mp4", error);
+        return Succeeded(SetUpTaskOutput(engine, output, "/media/out.mp4"));
+    }
+
+    // The outcome as a flag, its message kept in `error`.
+    bool Succeeded(const Result& result)
+    {
+        error = result.Error();
+        return result.Ok();
     }
 
     TestEngine engine;
@@ -38,7 +45,7 @@ TEST_F(TaskSetupTest, TheInputRecordIsAppliedBeforeTheInputOpens)
     input.FileFormat = "avi";
     input.StartTime = 2'000'000;
     input.ProgramID = 3;
-    ASSERT_TRUE(SetUpTaskInput(fresh, input, "/media/clip.avi", error)) << error;
+    ASSERT_TRUE(Succeeded(SetUpTaskInput(fresh, input, "/media/clip.avi"))) << error;
 
     EXPECT_EQ(input.FileName, "/media/clip.avi");
     const EngineSettings& atOpen = fresh.Call("input").Settings;
@@ -55,11 +62,11 @@ TEST_F(TaskSetupTest, EachTaskStartsFromTheDefaults)
 {
     InputOptions first;
     first.ExtOptions = "ar=8000\nvn\nthreads=2";
-    EXPECT_FALSE(SetUpTaskInput(engine, first, "/media/a.avi", error));
+    EXPECT_FALSE(Succeeded(SetUpTaskInput(engine, first, "/media/a.avi")));
     EXPECT_EQ(error, "TODO: option - threads");
 
     InputOptions second;
-    ASSERT_TRUE(SetUpTaskInput(engine, second, "/media/b.avi", error));
+    ASSERT_TRUE(Succeeded(SetUpTaskInput(engine, second, "/media/b.avi")));
     const EngineSettings& atOpen = engine.calls.back().Settings;
     EXPECT_EQ(atOpen.AudioSampleRate, 44100);
     EXPECT_FALSE(atOpen.VideoDisable);
@@ -74,11 +81,11 @@ TEST_F(TaskSetupTest, TheTextFillsAnEmptyCodecAndKeepsItsOwnForTheExtraStream)
 
     TestEngine both;
     InputOptions input;
-    ASSERT_TRUE(SetUpTaskInput(both, input, "/media/in.avi", error));
+    ASSERT_TRUE(Succeeded(SetUpTaskInput(both, input, "/media/in.avi")));
     OutputOptions record;
     record.AudioCodec = "aac";
     record.ExtOptions = "acodec=mp2\nnewaudio=";
-    ASSERT_TRUE(SetUpTaskOutput(both, record, "/media/out.mp4", error)) << error;
+    ASSERT_TRUE(Succeeded(SetUpTaskOutput(both, record, "/media/out.mp4"))) << error;
     EXPECT_EQ(both.Call("output").Settings.AudioCodecName, "aac");
     EXPECT_EQ(both.Call("audio").Settings.AudioCodecName, "mp2");
 }

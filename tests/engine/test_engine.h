@@ -25,7 +25,7 @@ public:
     {
         calls.push_back({"input", fileName, Settings()});
         if (!inputOpens) {
-            SetLastErrorText(fileName + ": No such file or directory");
+            SetLastError(fileName + ": No such file or directory");
             return false;
         }
         ++inputs;
@@ -35,7 +35,7 @@ public:
     {
         calls.push_back({"output", fileName, Settings()});
         if (!outputOpens) {
-            SetLastErrorText(fileName + ": Permission denied");
+            SetLastError(fileName + ": Permission denied");
             return -1;
         }
         return outputs++;

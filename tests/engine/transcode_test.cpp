@@ -386,6 +386,24 @@ TEST_F(TranscodeTest, TwoPassesShareTheirStatistics)
     EXPECT_EQ(VideoPackets(folder.File("pass2.avi")), 50);
 }
 
+// The statistics read for the second pass belong to the program, not to the encoder, so they must be
+// freed even when the encoder refuses them; the leak checker of the sanitizer build catches it if not.
+TEST_F(TranscodeTest, ASecondPassEncoderThatFailsToOpenStopsWithItsMessage)
+{
+    const std::string prefix = folder.File("unusable");
+    WriteTextFile(prefix + "-0.log", "these are not rate control statistics\n");
+    ConversionRequest request = Request(fixtures.VideoWithAudio(), "refused.avi");
+    request.OutputRecord.VideoCodec = "mpeg4";
+    request.OutputRecord.ExtOptions = "an\npass=2\npasslogfile=" + prefix;
+    const Conversion result = Convert(request);
+    EXPECT_TRUE(result.Opened) << result.Error;
+    EXPECT_FALSE(result.Finished);
+    EXPECT_EQ(result.Error, "Error while opening encoder for output stream #0.0 (Video) - maybe incorrect "
+                            "parameters such as bit_rate, rate, width or height. Please check error log "
+                            "message to find out more detail information.");
+    EXPECT_FALSE(std::filesystem::exists(request.Output)) << "an empty output is removed";
+}
+
 TEST_F(TranscodeTest, SubtitlesAreReencodedWithTheirTiming)
 {
     const std::string input = folder.File("lines.srt");

@@ -2,15 +2,17 @@
 // with dark edge bands, the packets a path writes, and the pictures they decode to.
 #pragma once
 
-#include "engine/av_handles.h"
 #include "engine/video/picture_crop.h"
 #include "engine/transcode/transcode_types.h"
+#include "media/av_handles.h"
 
 #include <string>
 #include <vector>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 namespace varno::test {

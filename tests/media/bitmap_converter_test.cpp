@@ -113,12 +113,12 @@ TEST(BitmapConverter, YuvPicturesBecomeBgrAndTheBufferNeverShrinks)
     for (int channel = 0; channel < 3; ++channel)
         EXPECT_GE(pixel[channel], 250) << "white stays white";
     const int largeBuffer = converter.BufferSize;
-    std::uint8_t* buffer = converter.Buffer;
+    std::uint8_t* buffer = converter.Buffer.get();
 
     Frame small(AV_PIX_FMT_YUV420P, 64, 48);
     ASSERT_TRUE(Convert(converter, small));
     EXPECT_EQ(converter.BufferSize, largeBuffer);
-    EXPECT_EQ(converter.Buffer, buffer);
+    EXPECT_EQ(converter.Buffer.get(), buffer);
     EXPECT_EQ(converter.Bitmap->Width(), 64);
     EXPECT_EQ(converter.Bitmap->Height(), 48);
 }

@@ -92,7 +92,7 @@ TEST_F(OptionStoreTest, GenericOptionsGoToEveryContextOfTheirMediaTypes)
     ASSERT_TRUE(SetDefaultOption(store, "fflags", "+genpts"));
     EXPECT_NE(store.FormatOptions->flags & AVFMT_FLAG_GENPTS, 0);
     ASSERT_TRUE(SetDefaultOption(store, "sws_flags", "lanczos"));
-    EXPECT_EQ(IntOption(store.ScalerOptions, "sws_flags"), SWS_LANCZOS);
+    EXPECT_EQ(IntOption(store.ScalerOptions.get(), "sws_flags"), SWS_LANCZOS);
 
     EXPECT_EQ(store.Names, (std::vector<std::string>{"b", "g", "fflags", "sws_flags"}));
 }
@@ -122,13 +122,15 @@ TEST_F(OptionStoreTest, ApplyCopiesStoredOptionsWithAllFlags)
     ASSERT_TRUE(SetDefaultOption(store, "flags", "+qscale"));
 
     AVCodecContext* video = avcodec_alloc_context3(nullptr);
-    ApplyOptions(store, video, store.CodecOptions[0], AV_OPT_FLAG_VIDEO_PARAM | AV_OPT_FLAG_ENCODING_PARAM);
+    ApplyOptions(store, video, store.CodecOptions[0].get(),
+                 AV_OPT_FLAG_VIDEO_PARAM | AV_OPT_FLAG_ENCODING_PARAM);
     EXPECT_EQ(video->gop_size, 30);
     EXPECT_NE(video->flags & AV_CODEC_FLAG_QSCALE, 0);
     EXPECT_NE(video->bit_rate, 64000) << "\"ab\" is an audio option";
 
     AVCodecContext* audio = avcodec_alloc_context3(nullptr);
-    ApplyOptions(store, audio, store.CodecOptions[1], AV_OPT_FLAG_AUDIO_PARAM | AV_OPT_FLAG_ENCODING_PARAM);
+    ApplyOptions(store, audio, store.CodecOptions[1].get(),
+                 AV_OPT_FLAG_AUDIO_PARAM | AV_OPT_FLAG_ENCODING_PARAM);
     EXPECT_EQ(audio->bit_rate, 64000);
     EXPECT_NE(audio->gop_size, 30);
     avcodec_free_context(&video);

@@ -1,6 +1,7 @@
 #include "media/error_text.h"
 #include "media/media_names.h"
 #include "media/read_whole_file.h"
+#include "media/result.h"
 #include "media/time_and_size_text.h"
 #include "support/temp_folder.h"
 
@@ -100,6 +101,17 @@ TEST(MediaNames, MetadataValuesIgnoreLetterCase)
     EXPECT_EQ(MetadataValue(metadata, "album", "none"), "none");
     EXPECT_EQ(MetadataValue(nullptr, "title", "none"), "none");
     av_dict_free(&metadata);
+}
+
+TEST(Result, IsASuccessOrAFailureWithItsText)
+{
+    const Result success;
+    EXPECT_TRUE(success);
+    EXPECT_TRUE(success.Error().empty());
+    const Result failure = Result::Failure("clip.avi: No such file or directory");
+    EXPECT_FALSE(failure);
+    EXPECT_EQ(failure.Error(), "clip.avi: No such file or directory");
+    EXPECT_FALSE(Result::Failure("")) << "a failure without a text is still a failure";
 }
 
 TEST(ReadWholeFile, AddsAZeroByteAndCountsIt)

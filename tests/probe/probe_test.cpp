@@ -27,7 +27,7 @@ TEST_F(ProbeTest, AFileWithVideoAndAudio)
 {
     MediaProbe probe;
     const std::string path = fixtures.VideoWithAudio();
-    ASSERT_TRUE(probe.LoadFile(path)) << probe.LastErrMsg();
+    ASSERT_TRUE(probe.LoadFile(path)) << probe.LastError();
     EXPECT_TRUE(probe.OwnsContext());
     EXPECT_EQ(probe.FileSize(), SizeOnDisk(path));
     EXPECT_EQ(probe.StreamCount(), 2);
@@ -96,7 +96,7 @@ TEST_F(ProbeTest, AnAudioOnlyFileHasNoVideoRecord)
     ASSERT_EQ(FromProbe(&probe).size(), 1u);
     EXPECT_EQ(FromProbe(&probe)[0].text, "no video stream.");
     EXPECT_EQ(FromProbe(&probe)[0].level, LogLevel::Error);
-    EXPECT_EQ(probe.LastErrMsg(), "no video stream.");
+    EXPECT_EQ(probe.LastError(), "no video stream.");
 
     const AudioStreamInfo audio = probe.GetAudioStreamInfo(-1);
     EXPECT_EQ(audio.SampleRate, 22050);
@@ -128,7 +128,7 @@ TEST_F(ProbeTest, WrongStreamIndexesAreLoggedAndGiveDefaults)
         ASSERT_EQ(FromProbe(&probe).size(), 1u) << c.message;
         EXPECT_EQ(FromProbe(&probe)[0].text, c.message);
         EXPECT_EQ(FromProbe(&probe)[0].level, LogLevel::Error);
-        EXPECT_EQ(probe.LastErrMsg(), c.message);
+        EXPECT_EQ(probe.LastError(), c.message);
     }
 }
 
@@ -191,7 +191,7 @@ TEST_F(ProbeTest, AStreamOnlyContainerGetsItsSizeFromTheDisk)
 {
     MediaProbe probe;
     const std::string path = fixtures.StreamOnly();
-    ASSERT_TRUE(probe.LoadFile(path, "image2")) << probe.LastErrMsg();
+    ASSERT_TRUE(probe.LoadFile(path, "image2")) << probe.LastError();
     EXPECT_EQ(probe.FormatContext()->pb, nullptr)
         << "the container reads the file by name and reports no size";
     EXPECT_EQ(probe.FileSize(), SizeOnDisk(path));
@@ -205,7 +205,7 @@ TEST_F(ProbeTest, AnUnknownFormatNameIsRefusedWithoutAMessage)
 {
     MediaProbe probe;
     EXPECT_FALSE(probe.LoadFile(fixtures.VideoWithAudio(), "nosuchformat"));
-    EXPECT_EQ(probe.LastErrMsg(), "Unknown input format: nosuchformat");
+    EXPECT_EQ(probe.LastError(), "Unknown input format: nosuchformat");
     EXPECT_TRUE(FromProbe(&probe).empty());
     EXPECT_EQ(probe.FormatContext(), nullptr);
 }
@@ -225,7 +225,7 @@ TEST_F(ProbeTest, BadFilesAreRefusedWithTheLibrarysReason)
         MediaProbe probe;
         logged.clear();
         EXPECT_FALSE(probe.LoadFile(path)) << path;
-        EXPECT_EQ(probe.LastErrMsg(), path + ": " + reason);
+        EXPECT_EQ(probe.LastError(), path + ": " + reason);
         ASSERT_EQ(FromProbe(&probe).size(), 1u) << path;
         EXPECT_EQ(FromProbe(&probe)[0].text, path + ": " + reason);
         EXPECT_EQ(FromProbe(&probe)[0].level, LogLevel::Error);
@@ -244,13 +244,13 @@ TEST_F(ProbeTest, AnUnreadableFileIsRefused)
     ::chmod(path.c_str(), 0);
     MediaProbe probe;
     EXPECT_FALSE(probe.LoadFile(path));
-    EXPECT_EQ(probe.LastErrMsg(), path + ": Permission denied");
+    EXPECT_EQ(probe.LastError(), path + ": Permission denied");
 }
 
 TEST_F(ProbeTest, ATruncatedAviOpensWithWhatIsLeft)
 {
     MediaProbe probe;
-    ASSERT_TRUE(probe.LoadFile(fixtures.TruncatedAvi())) << probe.LastErrMsg();
+    ASSERT_TRUE(probe.LoadFile(fixtures.TruncatedAvi())) << probe.LastError();
     EXPECT_EQ(probe.StreamCount(), 2);
     EXPECT_LT(probe.GetFileStreamInfo().Duration, 1600000);
     EXPECT_FALSE(probe.GetInfoText().empty());
@@ -260,7 +260,7 @@ TEST_F(ProbeTest, UnicodeUrlsAndNamesThatLookLikeUrlsOpen)
 {
     const std::string path = fixtures.VideoWithAudio();
     MediaProbe probe;
-    ASSERT_TRUE(probe.LoadFile(ToUnicodeUrl(path))) << probe.LastErrMsg();
+    ASSERT_TRUE(probe.LoadFile(ToUnicodeUrl(path))) << probe.LastError();
     EXPECT_EQ(probe.GetFileName(), path);
     EXPECT_EQ(probe.FileSize(), SizeOnDisk(path));
     EXPECT_EQ(probe.StreamCount(), 2);
@@ -270,7 +270,7 @@ TEST_F(ProbeTest, UnicodeUrlsAndNamesThatLookLikeUrlsOpen)
     test::ScopedCurrentFolder here(folder.Path());
     for (const std::string name : {"take:1.avi", "http:1.avi", "concat:1.avi"}) {
         std::filesystem::copy_file(path, folder.File(name));
-        ASSERT_TRUE(probe.LoadFile(name)) << name << ": " << probe.LastErrMsg();
+        ASSERT_TRUE(probe.LoadFile(name)) << name << ": " << probe.LastError();
         EXPECT_EQ(probe.GetFileName(), std::filesystem::absolute(name).string());
         EXPECT_EQ(probe.StreamCount(), 2);
     }

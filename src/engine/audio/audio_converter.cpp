@@ -52,7 +52,7 @@ AudioConverter::~AudioConverter()
 
 void AudioConverter::Release()
 {
-    swr_free(&resampler_);
+    resampler_.reset();
     sourceFormat_ = AV_SAMPLE_FMT_NONE;
     sourceRate_ = 0;
     sourceChannels_ = 0;
@@ -78,22 +78,24 @@ void AudioConverter::Fit(const AVFrame& block)
         LayoutHolder target{UsableLayout(encoder_.ch_layout, targetChannels)};
         LayoutHolder source{channels == targetChannels ? UsableLayout(encoder_.ch_layout, channels)
                                                        : UsableLayout(block.ch_layout, channels)};
+        SwrContext* resampler = nullptr;
         int result =
-            swr_alloc_set_opts2(&resampler_, &target.layout, encoder_.sample_fmt, encoder_.sample_rate,
+            swr_alloc_set_opts2(&resampler, &target.layout, encoder_.sample_fmt, encoder_.sample_rate,
                                 &source.layout, format, block.sample_rate, 0, nullptr);
+        resampler_.reset(resampler);
         if (result >= 0 && resample) {
-            av_opt_set_int(resampler_, "filter_size", 16, 0);
-            av_opt_set_int(resampler_, "phase_shift", 10, 0);
-            av_opt_set_int(resampler_, "linear_interp", 0, 0);
-            av_opt_set_double(resampler_, "cutoff", 0.8, 0);
+            av_opt_set_int(resampler_.get(), "filter_size", 16, 0);
+            av_opt_set_int(resampler_.get(), "phase_shift", 10, 0);
+            av_opt_set_int(resampler_.get(), "linear_interp", 0, 0);
+            av_opt_set_double(resampler_.get(), "cutoff", 0.8, 0);
             // Compensation needs the resampling engine even at equal rates.
             if (compensatesDrift_)
-                av_opt_set_int(resampler_, "flags", SWR_FLAG_RESAMPLE, 0);
+                av_opt_set_int(resampler_.get(), "flags", SWR_FLAG_RESAMPLE, 0);
         }
         if (result >= 0)
-            result = swr_init(resampler_);
+            result = swr_init(resampler_.get());
         if (result < 0) {
-            swr_free(&resampler_);
+            resampler_.reset();
             if (resample) {
                 throw FFmpegException(
                     FormatText("Can not resample %d channels @ %d Hz to %d channels @ %d Hz", channels,
@@ -117,7 +119,7 @@ SampleSpan AudioConverter::Convert(const std::uint8_t* const* planes, int count)
     room = 2 * room + 10000;
     output_.Reserve(encoder_.sample_fmt, encoder_.ch_layout.nb_channels, room);
     const int converted =
-        swr_convert(resampler_, const_cast<std::uint8_t**>(output_.Planes()), static_cast<int>(room),
+        swr_convert(resampler_.get(), const_cast<std::uint8_t**>(output_.Planes()), static_cast<int>(room),
                     const_cast<const std::uint8_t**>(planes), count);
     return {output_.Planes(), converted < 0 ? -1 : converted};
 }
@@ -126,23 +128,23 @@ SampleSpan AudioConverter::Drain()
 {
     if (resampler_ == nullptr)
         return {};
-    const int held = swr_get_out_samples(resampler_, 0);
+    const int held = swr_get_out_samples(resampler_.get(), 0);
     if (held <= 0)
         return {};
     output_.Reserve(encoder_.sample_fmt, encoder_.ch_layout.nb_channels, held);
     const int drained =
-        swr_convert(resampler_, const_cast<std::uint8_t**>(output_.Planes()), held, nullptr, 0);
+        swr_convert(resampler_.get(), const_cast<std::uint8_t**>(output_.Planes()), held, nullptr, 0);
     return {output_.Planes(), drained < 0 ? 0 : drained};
 }
 
 std::int64_t AudioConverter::Delay() const
 {
-    return resampler_ != nullptr ? swr_get_delay(resampler_, encoder_.sample_rate) : 0;
+    return resampler_ != nullptr ? swr_get_delay(resampler_.get(), encoder_.sample_rate) : 0;
 }
 
 void AudioConverter::Compensate(int samples, int distance)
 {
-    const int result = resampler_ != nullptr ? swr_set_compensation(resampler_, samples, distance) : -1;
+    const int result = resampler_ != nullptr ? swr_set_compensation(resampler_.get(), samples, distance) : -1;
     if (result < 0)
         throw FFmpegException(FormatErrorText("swr_set_compensation()", result));
 }

@@ -5,12 +5,12 @@
 #pragma once
 
 #include "engine/audio/sample_buffer.h"
+#include "media/av_handles.h"
 
 #include <cstdint>
 
 struct AVCodecContext;
 struct AVFrame;
-struct SwrContext;
 
 namespace varno {
 
@@ -55,7 +55,7 @@ private:
     AVSampleFormat sourceFormat_ = AV_SAMPLE_FMT_NONE;
     int sourceRate_ = 0;
     int sourceChannels_ = 0;
-    SwrContext* resampler_ = nullptr;
+    ResamplerPtr resampler_;
     SampleBuffer output_;
 };
 

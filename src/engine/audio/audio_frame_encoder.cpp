@@ -12,11 +12,6 @@ extern "C" {
 
 namespace varno {
 
-void AudioFrameEncoder::FifoRelease::operator()(AVAudioFifo* fifo) const
-{
-    av_audio_fifo_free(fifo);
-}
-
 AudioFrameEncoder::AudioFrameEncoder(AVCodecContext* encoder, AVStream* stream, PacketWriter write,
                                        TranscodeTotals& totals)
     : encoder_(encoder), stream_(stream), write_(std::move(write)), totals_(totals), frame_(av_frame_alloc()),

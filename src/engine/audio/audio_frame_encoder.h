@@ -4,8 +4,8 @@
 // handed to the encoder, in samples at the encoder's rate.
 #pragma once
 
-#include "engine/av_handles.h"
 #include "engine/transcode/transcode_types.h"
+#include "media/av_handles.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,19 +37,14 @@ public:
     void SetSyncCounter(std::int64_t samples) { syncCounter_ = samples; }
 
 private:
-    struct FifoRelease
-    {
-        void operator()(AVAudioFifo* fifo) const;
-    };
-
     void EncodeFromFifo(int take, int frameSamples);
     void Send(const AVFrame* frame);
 
-    AVCodecContext* encoder_;
+    AVCodecContext* encoder_; // borrowed: the output stream owns it and outlives this
     AVStream* stream_;
     PacketWriter write_;
     TranscodeTotals& totals_;
-    std::unique_ptr<AVAudioFifo, FifoRelease> fifo_;
+    AudioFifoPtr fifo_;
     FramePtr frame_;
     PacketPtr packet_;
     int frameSize_ = 0; // 0: any size

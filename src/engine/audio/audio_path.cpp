@@ -124,14 +124,11 @@ void AudioPath::State::Feed(const std::uint8_t* const* planes, int count)
 
 AudioPath::AudioPath(AVCodecContext* encoder, AVStream* stream, const AudioPathSettings& settings,
                        EngineLog log, PacketWriter write, TranscodeTotals& totals)
-    : state_(new State(encoder, stream, settings, std::move(log), std::move(write), totals))
+    : state_(std::make_unique<State>(encoder, stream, settings, std::move(log), std::move(write), totals))
 {
 }
 
-AudioPath::~AudioPath()
-{
-    delete state_;
-}
+AudioPath::~AudioPath() = default;
 
 void AudioPath::EncodeBlock(const AVFrame& decoded, double syncTime, bool& atStart)
 {

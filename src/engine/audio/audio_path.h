@@ -6,6 +6,7 @@
 #include "engine/transcode/transcode_types.h"
 
 #include <cstdint>
+#include <memory>
 
 struct AVCodecContext;
 struct AVFrame;
@@ -49,7 +50,7 @@ public:
 
 private:
     struct State;
-    State* state_;
+    std::unique_ptr<State> state_;
 };
 
 } // namespace varno

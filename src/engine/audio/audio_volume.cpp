@@ -1,5 +1,6 @@
 // The volume rule of the audio path, for every sample format a decoder may deliver.
 #include "engine/audio/audio_path.h"
+#include "engine/options/engine_settings.h"
 #include "engine/transcode/ffmpeg_exception.h"
 #include "media/error_text.h"
 
@@ -36,7 +37,7 @@ template <typename Sample>
 void ScaleFloats(std::uint8_t* plane, std::size_t count, int volume)
 {
     auto* samples = reinterpret_cast<Sample*>(plane);
-    const Sample gain = static_cast<Sample>(volume) / 256;
+    const Sample gain = static_cast<Sample>(volume) / kNeutralVolume;
     for (std::size_t i = 0; i < count; ++i)
         samples[i] = std::clamp<Sample>(samples[i] * gain, -1, 1);
 }
@@ -65,7 +66,7 @@ void ScalePlane(AVSampleFormat packedFormat, std::uint8_t* plane, std::size_t co
 
 void ScaleVolume(AVFrame& block, int volume)
 {
-    if (volume == 256 || block.nb_samples <= 0)
+    if (volume == kNeutralVolume || block.nb_samples <= 0)
         return;
     if (block.buf[0] != nullptr) {
         const int result = av_frame_make_writable(&block);

@@ -13,6 +13,9 @@
 
 namespace varno {
 
+// The "vol" value that leaves the samples as they are.
+inline constexpr int kNeutralVolume = 256;
+
 // The engine keeps at most this many input files and output files, and per-stream tables this wide.
 inline constexpr int kMaxFiles = 20;
 inline constexpr int kMaxStreams = 20;
@@ -136,7 +139,7 @@ struct EngineSettings
     bool RateEmu = false;
     int VideoChannel = 0;
     std::optional<std::string> VideoStandard;
-    int AudioVolume = 256;
+    int AudioVolume = kNeutralVolume;
     bool ExitOnError = false;
     int Verbose = 1;
     int ThreadCount = 1;

@@ -175,8 +175,7 @@ void ApplyOptionText(TranscoderBase& engine, const std::string& text, bool forIn
     }
 }
 
-bool SetUpTaskInput(TranscoderBase& engine, InputOptions& input, const std::string& fileName,
-                    std::string& error)
+Result SetUpTaskInput(TranscoderBase& engine, InputOptions& input, const std::string& fileName)
 {
     try {
         engine.Reset();
@@ -189,19 +188,15 @@ bool SetUpTaskInput(TranscoderBase& engine, InputOptions& input, const std::stri
             engine.Settings().StartTime = input.StartTime;
         if (input.ProgramID >= 0)
             engine.Settings().ProgramID = input.ProgramID;
-        if (!engine.OpenInput(input.FileName)) {
-            error = engine.LastErrorText();
-            return false;
-        }
-        return true;
+        if (!engine.OpenInput(input.FileName))
+            return Result::Failure(engine.LastError());
+        return {};
     } catch (const std::exception& failure) {
-        error = failure.what();
-        return false;
+        return Result::Failure(failure.what());
     }
 }
 
-bool SetUpTaskOutput(TranscoderBase& engine, OutputOptions& output, const std::string& fileName,
-                     std::string& error)
+Result SetUpTaskOutput(TranscoderBase& engine, OutputOptions& output, const std::string& fileName)
 {
     try {
         if (output.FileName.empty())
@@ -221,16 +216,14 @@ bool SetUpTaskOutput(TranscoderBase& engine, OutputOptions& output, const std::s
         ApplyIfSet(engine, "s", options.Default("s"));
         ApplyIfSet(engine, "vfilters", options.Default("vf"));
         if (engine.OpenOutput(output.FileName, output.Join) < 0) {
-            error = engine.LastErrorText();
             output = OutputOptions{};
-            return false;
+            return Result::Failure(engine.LastError());
         }
         AddExtraStreams(engine, output, options);
-        return true;
+        return {};
     } catch (const std::exception& failure) {
-        error = failure.what();
         output = OutputOptions{};
-        return false;
+        return Result::Failure(failure.what());
     }
 }
 

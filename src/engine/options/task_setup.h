@@ -4,6 +4,7 @@
 
 #include "engine/options/transcoder_base.h"
 #include "engine/options/option_records.h"
+#include "media/result.h"
 
 #include <string>
 
@@ -14,13 +15,11 @@ namespace varno {
 // apply to an input.
 void ApplyOptionText(TranscoderBase& engine, const std::string& text, bool forInput);
 
-// Resets the engine, applies the input record and opens the input. False with the message in `error`.
-bool SetUpTaskInput(TranscoderBase& engine, InputOptions& input, const std::string& fileName,
-                    std::string& error);
+// Resets the engine, applies the input record and opens the input; a failure carries the message.
+Result SetUpTaskInput(TranscoderBase& engine, InputOptions& input, const std::string& fileName);
 
 // Applies one output record and opens the output; on failure the record returns to its initial
-// values and `error` holds the message.
-bool SetUpTaskOutput(TranscoderBase& engine, OutputOptions& output, const std::string& fileName,
-                     std::string& error);
+// values and the result carries the message.
+Result SetUpTaskOutput(TranscoderBase& engine, OutputOptions& output, const std::string& fileName);
 
 } // namespace varno

@@ -28,7 +28,7 @@ void TranscoderBase::Reset()
     FreeOptionDefaults(optionStore_);
     if (!AllocOptionDefaults(optionStore_, Settings().ScalerFlags))
         throw std::bad_alloc();
-    lastErrorText_.clear();
+    lastError_.clear();
 }
 
 EngineSettings& TranscoderBase::Settings()
@@ -51,7 +51,7 @@ void TranscoderBase::Release()
     ReleaseFrameHooks(frameHooks_);
     settings_.reset();
     FreeOptionDefaults(optionStore_);
-    lastErrorText_.clear();
+    lastError_.clear();
 }
 
 void TranscoderBase::ApplyOption(const std::string& name, const std::string& value)

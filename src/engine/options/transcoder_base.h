@@ -47,7 +47,7 @@ public:
 
     // The transcoding side.
     virtual bool OpenInput(const std::string& fileName) = 0;
-    // The new output's index, or a negative value with LastErrorText() set.
+    // The new output's index, or a negative value with LastError() set.
     virtual int OpenOutput(const std::string& fileName, bool join) = 0;
     virtual void NewVideoStream(int outputIndex) = 0;
     virtual void NewAudioStream(int outputIndex) = 0;
@@ -57,20 +57,20 @@ public:
     // Frame rates of the video streams of the opened inputs, in order.
     virtual std::vector<Rational> InputVideoFrameRates() const = 0;
 
-    const std::string& LastErrorText() const { return lastErrorText_; }
+    const std::string& LastError() const { return lastError_; }
 
 protected:
     virtual void CloseFiles() {}
     // Gives back what a closed engine keeps for its next conversion (called after CloseFiles).
     virtual void ReleaseBuffers() {}
-    void SetLastErrorText(std::string text) { lastErrorText_ = std::move(text); }
+    void SetLastError(std::string text) { lastError_ = std::move(text); }
 
 private:
     // Held apart, so a released engine does not keep its tables.
     std::unique_ptr<EngineSettings> settings_ = std::make_unique<EngineSettings>();
     OptionDefaults optionStore_;
     FrameHookList frameHooks_;
-    std::string lastErrorText_;
+    std::string lastError_;
 };
 
 } // namespace varno

@@ -27,7 +27,7 @@ void BitRate(TranscoderBase& engine, const std::string& name, const std::string&
     if (name.empty() || value.empty() || !SetDefaultOption(engine.OptionStore(), name, value))
         return;
     const AVCodecContext* defaults =
-        engine.OptionStore().CodecOptions[name == "ab" ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO];
+        engine.OptionStore().CodecOptions[name == "ab" ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO].get();
     if (defaults && defaults->bit_rate < kLowBitRate) {
         engine.Log(LogLevel::Warning,
                    "WARNING: The bitrate parameter is set too low. It takes bits/s as argument, not kbits/s");

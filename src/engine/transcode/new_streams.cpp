@@ -19,7 +19,7 @@ namespace varno {
 namespace {
 int Strictness(const OptionDefaults& store, AVMediaType type)
 {
-    const AVCodecContext* defaults = store.CodecOptions[type];
+    const AVCodecContext* defaults = store.CodecOptions[type].get();
     return defaults ? defaults->strict_std_compliance : 0;
 }
 
@@ -149,7 +149,7 @@ OutputEntry& Transcoder::NewStream(int outputIndex, int mediaType, const std::op
         codecName ? FindCodecByName(*codecName, type, true, Strictness(OptionStore(), type)) : CodecLookup{};
     if (!lookup.Error.empty())
         throw FFmpegException(lookup.Error);
-    AVFormatContext* context = outputs_.at(static_cast<std::size_t>(outputIndex)).Context;
+    AVFormatContext* context = outputs_.at(static_cast<std::size_t>(outputIndex)).Context.get();
     const int streamCount = static_cast<int>(context->nb_streams);
     if (streamCount >= kMaxStreams)
         throw FFmpegException("Could not alloc stream");
@@ -179,7 +179,7 @@ OutputEntry& Transcoder::NewStream(int outputIndex, int mediaType, const std::op
         codec = avcodec_find_encoder(av_guess_codec(context->oformat, nullptr, context->url, nullptr, type));
     created.Codec = copy ? nullptr : codec;
     created.Copy = copy;
-    created.Encoder = avcodec_alloc_context3(created.Codec);
+    created.Encoder.reset(avcodec_alloc_context3(created.Codec));
     if (!created.Encoder)
         throw FFmpegException("Could not alloc stream");
     created.Encoder->codec_type = type;
@@ -189,7 +189,7 @@ OutputEntry& Transcoder::NewStream(int outputIndex, int mediaType, const std::op
 void Transcoder::NewVideoStream(int outputIndex)
 {
     EngineSettings& settings = Settings();
-    const AVFormatContext* context = outputs_.at(static_cast<std::size_t>(outputIndex)).Context;
+    const AVFormatContext* context = outputs_.at(static_cast<std::size_t>(outputIndex)).Context.get();
     const bool copy = settings.VideoStreamCopy;
     OutputEntry& entry = NewStream(outputIndex, AVMEDIA_TYPE_VIDEO, settings.VideoCodecName, copy, true);
     const AVCodec* codec = entry.Codec;
@@ -198,7 +198,7 @@ void Transcoder::NewVideoStream(int outputIndex)
     const bool wantsGlobalHeader =
         (settings.VideoGlobalHeader & 1) ||
         (settings.VideoGlobalHeader == 0 && (context->oformat->flags & AVFMT_GLOBALHEADER));
-    AVCodecContext* defaults = OptionStore().CodecOptions[AVMEDIA_TYPE_VIDEO];
+    AVCodecContext* defaults = OptionStore().CodecOptions[AVMEDIA_TYPE_VIDEO].get();
     if (wantsGlobalHeader) {
         encoder.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         defaults->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -268,7 +268,7 @@ void Transcoder::NewVideoStream(int outputIndex)
 void Transcoder::NewAudioStream(int outputIndex)
 {
     EngineSettings& settings = Settings();
-    const AVFormatContext* context = outputs_.at(static_cast<std::size_t>(outputIndex)).Context;
+    const AVFormatContext* context = outputs_.at(static_cast<std::size_t>(outputIndex)).Context.get();
     const bool copy = settings.AudioStreamCopy;
     OutputEntry& entry = NewStream(outputIndex, AVMEDIA_TYPE_AUDIO, settings.AudioCodecName, copy, true);
     const AVCodec* codec = entry.Codec;
@@ -281,7 +281,7 @@ void Transcoder::NewAudioStream(int outputIndex)
     } else {
         if (codec)
             encoder.codec_id = codec->id;
-        ApplyOptions(OptionStore(), &encoder, OptionStore().CodecOptions[AVMEDIA_TYPE_AUDIO],
+        ApplyOptions(OptionStore(), &encoder, OptionStore().CodecOptions[AVMEDIA_TYPE_AUDIO].get(),
                      AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_AUDIO_PARAM);
         // Stored "flags" (a preset's) replace the whole field; the container's need stays.
         if (context->oformat->flags & AVFMT_GLOBALHEADER)
@@ -334,7 +334,8 @@ void Transcoder::NewSubtitleStream(int outputIndex)
     OutputEntry& entry = NewStream(outputIndex, AVMEDIA_TYPE_SUBTITLE, settings.SubtitleCodecName,
                                     settings.SubtitleStreamCopy, false);
     if (!entry.Copy) {
-        ApplyOptions(OptionStore(), entry.Encoder, OptionStore().CodecOptions[AVMEDIA_TYPE_SUBTITLE],
+        ApplyOptions(OptionStore(), entry.Encoder.get(),
+                     OptionStore().CodecOptions[AVMEDIA_TYPE_SUBTITLE].get(),
                      AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_SUBTITLE_PARAM);
         if (entry.Codec)
             entry.Encoder->codec_id = entry.Codec->id;

@@ -29,7 +29,7 @@ void ForgetCodecNames(EngineSettings& settings)
 
 int Strictness(const OptionDefaults& store, AVMediaType type)
 {
-    const AVCodecContext* defaults = store.CodecOptions[type];
+    const AVCodecContext* defaults = store.CodecOptions[type].get();
     return defaults ? defaults->strict_std_compliance : 0;
 }
 
@@ -81,7 +81,7 @@ bool Transcoder::OpenInput(const std::string& fileName)
 {
     EngineSettings& settings = Settings();
     if (static_cast<int>(inputs_.size()) >= kMaxFiles) {
-        SetLastErrorText(FormatText("max input files %d reached", kMaxFiles));
+        SetLastError(FormatText("max input files %d reached", kMaxFiles));
         ForgetCodecNames(settings);
         return false;
     }
@@ -89,7 +89,7 @@ bool Transcoder::OpenInput(const std::string& fileName)
     if (!settings.ForcedFormat.empty()) {
         format = av_find_input_format(settings.ForcedFormat.c_str());
         if (!format) {
-            SetLastErrorText(FormatText("Unknown input format: \"%s\"", settings.ForcedFormat.c_str()));
+            SetLastError(FormatText("Unknown input format: \"%s\"", settings.ForcedFormat.c_str()));
             ForgetCodecNames(settings);
             return false;
         }
@@ -97,13 +97,13 @@ bool Transcoder::OpenInput(const std::string& fileName)
     }
     AVFormatContext* context = avformat_alloc_context();
     if (!context) {
-        SetLastErrorText("avformat_alloc_context failed");
+        SetLastError("avformat_alloc_context failed");
         ForgetCodecNames(settings);
         return false;
     }
     bool fileOpen = false;
     auto fail = [&](std::string text) {
-        SetLastErrorText(std::move(text));
+        SetLastError(std::move(text));
         if (fileOpen)
             CloseInputFile(&context);
         else
@@ -111,7 +111,7 @@ bool Transcoder::OpenInput(const std::string& fileName)
         ForgetCodecNames(settings);
         return false;
     };
-    ApplyOptions(OptionStore(), context, OptionStore().FormatOptions, AV_OPT_FLAG_DECODING_PARAM);
+    ApplyOptions(OptionStore(), context, OptionStore().FormatOptions.get(), AV_OPT_FLAG_DECODING_PARAM);
 
     const std::pair<const std::optional<std::string>*, AVMediaType> names[] = {
         {&settings.VideoCodecName, AVMEDIA_TYPE_VIDEO},
@@ -142,7 +142,7 @@ bool Transcoder::OpenInput(const std::string& fileName)
     av_dict_free(&parameters);
     if (opened < 0) {
         context = nullptr; // freed by the failed open
-        SetLastErrorText(FormatErrorText(fileName, opened));
+        SetLastError(FormatErrorText(fileName, opened));
         ForgetCodecNames(settings);
         return false;
     }
@@ -188,7 +188,6 @@ bool Transcoder::OpenInput(const std::string& fileName)
     settings.StartTime = 0;
 
     InputContainer input;
-    input.Context = context;
     input.FirstEntry = static_cast<int>(inputEntries_.size());
     std::vector<InputEntry> entries;
     for (unsigned index = 0; index < context->nb_streams; ++index) {
@@ -230,15 +229,17 @@ bool Transcoder::OpenInput(const std::string& fileName)
         default:
             return fail("invalid codec_type");
         }
-        entries.push_back(entry);
+        entries.push_back(std::move(entry));
     }
 
     // Converting from a start time on, only the rest of the input is expected.
     if (context->duration != AV_NOPTS_VALUE && context->duration - startTime > expectedDuration_)
         expectedDuration_ = context->duration - startTime;
     input.TsOffset = settings.InputTsOffset - (settings.CopyTs ? 0 : timestamp);
-    inputs_.push_back(input);
-    inputEntries_.insert(inputEntries_.end(), entries.begin(), entries.end());
+    input.Context.reset(context);
+    inputs_.push_back(std::move(input));
+    inputEntries_.insert(inputEntries_.end(), std::make_move_iterator(entries.begin()),
+                         std::make_move_iterator(entries.end()));
     if (settings.Verbose >= 0)
         av_dump_format(context, static_cast<int>(inputs_.size()) - 1, fileName.c_str(), 0);
     settings.VideoChannel = 0;

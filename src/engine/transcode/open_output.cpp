@@ -21,7 +21,7 @@ namespace {
 bool InputsHave(const std::vector<InputContainer>& inputs, AVMediaType type, bool join)
 {
     for (std::size_t file = 0; file < inputs.size() && (!join || file == 0); ++file) {
-        const AVFormatContext* context = inputs[file].Context;
+        const AVFormatContext* context = inputs[file].Context.get();
         for (unsigned stream = 0; stream < context->nb_streams; ++stream) {
             if (context->streams[stream]->codecpar->codec_type == type)
                 return true;
@@ -36,17 +36,17 @@ int Transcoder::OpenOutput(const std::string& fileName, bool join)
     EngineSettings& settings = Settings();
     for (const OutputContainer& earlier : outputs_) {
         if (earlier.Joined) {
-            SetLastErrorText("Cannot join more than one output file.");
+            SetLastError("Cannot join more than one output file.");
             return -1;
         }
     }
     if (static_cast<int>(outputs_.size()) >= kMaxFiles) {
-        SetLastErrorText(FormatText("max output files %d reached", kMaxFiles));
+        SetLastError(FormatText("max output files %d reached", kMaxFiles));
         return -1;
     }
     AVFormatContext* context = avformat_alloc_context();
     if (!context) {
-        SetLastErrorText("avformat_alloc_context failed");
+        SetLastError("avformat_alloc_context failed");
         return -1;
     }
     const std::string libraryName = LibraryFileName(fileName);
@@ -54,8 +54,8 @@ int Transcoder::OpenOutput(const std::string& fileName, bool join)
     if (!settings.ForcedFormat.empty()) {
         format = av_guess_format(settings.ForcedFormat.c_str(), nullptr, nullptr);
         if (!format) {
-            SetLastErrorText(FormatText("Requested output format '%s' is not a suitable output format",
-                                        settings.ForcedFormat.c_str()));
+            SetLastError(FormatText("Requested output format '%s' is not a suitable output format",
+                                    settings.ForcedFormat.c_str()));
             avformat_free_context(context);
             return -1;
         }
@@ -63,8 +63,7 @@ int Transcoder::OpenOutput(const std::string& fileName, bool join)
     } else {
         format = av_guess_format(nullptr, fileName.c_str(), nullptr);
         if (!format) {
-            SetLastErrorText(
-                FormatText("Unable to find a suitable output format for '%s'", fileName.c_str()));
+            SetLastError(FormatText("Unable to find a suitable output format for '%s'", fileName.c_str()));
             avformat_free_context(context);
             return -1;
         }
@@ -75,20 +74,16 @@ int Transcoder::OpenOutput(const std::string& fileName, bool join)
     // The output joins the list now so that stream creation finds it; every failure below takes it out.
     const int outputIndex = static_cast<int>(outputs_.size());
     OutputContainer output;
-    output.Context = context;
+    output.Context.reset(context);
     output.FileName = fileName;
     output.Joined = join;
-    outputs_.push_back(output);
+    outputs_.push_back(std::move(output));
     const std::size_t entriesBefore = outputEntries_.size();
     auto fail = [&](std::string text) {
-        SetLastErrorText(std::move(text));
-        for (std::size_t entry = entriesBefore; entry < outputEntries_.size(); ++entry)
-            avcodec_free_context(&outputEntries_[entry].Encoder);
-        outputEntries_.resize(entriesBefore);
-        if (context->pb)
-            CloseOutputFile(&context->pb);
-        avformat_free_context(context);
-        outputs_.pop_back();
+        SetLastError(std::move(text));
+        outputEntries_.erase(outputEntries_.begin() + static_cast<std::ptrdiff_t>(entriesBefore),
+                             outputEntries_.end());
+        outputs_.pop_back(); // closes the file when it was opened
         return -1;
     };
 
@@ -143,7 +138,7 @@ int Transcoder::OpenOutput(const std::string& fileName, bool join)
     }
     context->max_delay = static_cast<int>(settings.MuxMaxDelay * AV_TIME_BASE);
     context->flags |= AVFMT_FLAG_NONBLOCK;
-    ApplyOptions(OptionStore(), context, OptionStore().FormatOptions, AV_OPT_FLAG_ENCODING_PARAM);
+    ApplyOptions(OptionStore(), context, OptionStore().FormatOptions.get(), AV_OPT_FLAG_ENCODING_PARAM);
     settings.StreamIdMap.fill(0);
     outputNames_.push_back(fileName);
     return static_cast<int>(outputs_.size());

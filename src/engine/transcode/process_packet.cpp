@@ -64,7 +64,7 @@ void Transcoder::DecodeAndDeliver(InputEntry& input, AVPacket* packet, bool& fai
 {
     const EngineSettings& settings = Settings();
     if (!decoded_)
-        decoded_ = av_frame_alloc();
+        decoded_.reset(av_frame_alloc());
     if (!decoded_)
         throw FFmpegException("Out of memory");
     const int type = input.Stream->codecpar->codec_type;
@@ -72,7 +72,7 @@ void Transcoder::DecodeAndDeliver(InputEntry& input, AVPacket* packet, bool& fai
         if (packet) {
             AVSubtitle subtitle{};
             int got = 0;
-            if (avcodec_decode_subtitle2(input.Decoder, &subtitle, &got, packet) < 0) {
+            if (avcodec_decode_subtitle2(input.Decoder.get(), &subtitle, &got, packet) < 0) {
                 failed = true;
             } else if (got) {
                 try {
@@ -92,13 +92,13 @@ void Transcoder::DecodeAndDeliver(InputEntry& input, AVPacket* packet, bool& fai
         }
         return;
     }
-    if (avcodec_send_packet(input.Decoder, packet) < 0 && packet) {
+    if (avcodec_send_packet(input.Decoder.get(), packet) < 0 && packet) {
         failed = true;
         return;
     }
     int frames = 0;
     while (true) {
-        const int received = avcodec_receive_frame(input.Decoder, decoded_);
+        const int received = avcodec_receive_frame(input.Decoder.get(), decoded_.get());
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             break;
         if (received < 0) {
@@ -123,7 +123,7 @@ void Transcoder::DecodeAndDeliver(InputEntry& input, AVPacket* packet, bool& fai
                                                             AV_TIME_BASE_Q)
                                              : PictureDuration(*input.Stream, decoded_->repeat_pict));
         DeliverFrame(input, *decoded_);
-        av_frame_unref(decoded_);
+        av_frame_unref(decoded_.get());
     }
 }
 
@@ -138,7 +138,8 @@ void Transcoder::DeliverFrame(InputEntry& input, AVFrame& frame)
     const AVFrame& picture = type == AVMEDIA_TYPE_VIDEO && preparation_
                                  ? preparation_->Prepare(frame, input.Pts, decodedPictures_)
                                  : frame;
-    if (type == AVMEDIA_TYPE_AUDIO && settings.AudioVolume != 256 && frame.ch_layout.nb_channels > 0)
+    if (type == AVMEDIA_TYPE_AUDIO && settings.AudioVolume != kNeutralVolume &&
+        frame.ch_layout.nb_channels > 0)
         ScaleVolume(frame, settings.AudioVolume);
     if (settings.RateEmu) {
         const std::int64_t ahead = input.Pts - (av_gettime_relative() - input.WallStart);

@@ -47,7 +47,8 @@ bool Transcoder::Transcode()
     try {
         Setup();
         const EngineSettings& settings = Settings();
-        statsFile_.reset(settings.VStatsFileName ? new VideoStatsFile(*settings.VStatsFileName) : nullptr);
+        statsFile_ =
+            settings.VStatsFileName ? std::make_unique<VideoStatsFile>(*settings.VStatsFileName) : nullptr;
         preparation_ = std::make_unique<PicturePreparation>(
             settings.DoDeinterlace, onCustomHook, FrameHooks(),
             [this](LogLevel level, const std::string& text) { LogText(level, text); });
@@ -72,10 +73,11 @@ bool Transcoder::Transcode()
                 audio.DriftThreshold = settings.AudioDriftThreshold;
                 audio.ExitOnError = settings.ExitOnError;
                 audio.Verbose = settings.Verbose;
-                output.Audio =
-                    std::make_unique<AudioPath>(output.Encoder, output.Stream, audio, log, write, totals_);
+                output.Audio = std::make_unique<AudioPath>(output.Encoder.get(), output.Stream, audio, log,
+                                                            write, totals_);
             } else if (output.Encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
-                const AVFormatContext* context = outputs_[static_cast<std::size_t>(output.FileIndex)].Context;
+                const AVFormatContext* context =
+                    outputs_[static_cast<std::size_t>(output.FileIndex)].Context.get();
                 VideoPathSettings video;
                 video.SyncMethod = settings.VideoSyncMethod;
                 video.FormatAllowsVariableRate = context->oformat->flags & AVFMT_VARIABLE_FPS;
@@ -94,7 +96,7 @@ bool Transcoder::Transcode()
                 video.Verbose = settings.Verbose;
                 video.InputFileIndex = input.FileIndex;
                 video.InputStreamIndex = input.StreamIndex;
-                video.PassOneLog = output.PassLog;
+                video.PassOneLog = output.PassLog.get();
                 video.StatsFile = statsFile_.get();
                 const AVCodecParameters& source = *input.Stream->codecpar;
                 // A filter chain hands out cropped pictures at the encoder's size and format.
@@ -104,7 +106,7 @@ bool Transcoder::Transcode()
                     video.PictureAspectOverrides = true;
                 }
                 output.Video = std::make_unique<VideoPath>(
-                    output.Encoder, output.Stream, fitted ? output.Encoder->width : source.width,
+                    output.Encoder.get(), output.Stream, fitted ? output.Encoder->width : source.width,
                     fitted ? output.Encoder->height : source.height,
                     fitted ? output.Encoder->pix_fmt : source.format, video, log, write, totals_);
                 output.Video->onPreview = onPreviewPicture;
@@ -129,7 +131,7 @@ void Transcoder::RequireSomethingConverted() const
         if (output.FramesWritten > 0)
             return;
     }
-    const AVFormatContext* input = inputs_.empty() ? nullptr : inputs_.front().Context;
+    const AVFormatContext* input = inputs_.empty() ? nullptr : inputs_.front().Context.get();
     throw FFmpegException(FormatErrorText(input && input->url ? DisplayFileName(input->url) : std::string(),
                                           AVERROR_INVALIDDATA));
 }
@@ -198,7 +200,7 @@ void Transcoder::RunLoop()
             break;
 
         InputContainer& file = inputs_[static_cast<std::size_t>(fileIndex)];
-        const int read = av_read_frame(file.Context, packet);
+        const int read = av_read_frame(file.Context.get(), packet);
         if (read == AVERROR(EAGAIN)) {
             file.NoPacketNow = true;
             ++tryAgainCount_;

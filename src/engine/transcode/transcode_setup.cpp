@@ -54,8 +54,8 @@ void Transcoder::Setup()
 
     for (std::size_t file = 0; file < outputs_.size(); ++file) {
         if (outputs_[file].Entries.empty()) {
-            av_dump_format(outputs_[file].Context, static_cast<int>(file), outputs_[file].FileName.c_str(),
-                           1);
+            av_dump_format(outputs_[file].Context.get(), static_cast<int>(file),
+                           outputs_[file].FileName.c_str(), 1);
             throw FFmpegException(
                 FormatText("Output file #%d does not contain any stream", static_cast<int>(file)));
         }
@@ -90,7 +90,8 @@ void Transcoder::Setup()
             const int sourceType =
                 inputEntries_[static_cast<std::size_t>(output.Source)].Stream->codecpar->codec_type;
             if (sourceType != type) {
-                av_dump_format(outputs_[static_cast<std::size_t>(output.FileIndex)].Context, output.FileIndex,
+                av_dump_format(outputs_[static_cast<std::size_t>(output.FileIndex)].Context.get(),
+                               output.FileIndex,
                                outputs_[static_cast<std::size_t>(output.FileIndex)].FileName.c_str(), 1);
                 throw FFmpegException(FormatText("Codec type mismatch for mapping #%d.%d (%s) -> #%d.%d (%s)",
                                                  map.FileIndex, map.StreamIndex,
@@ -116,7 +117,8 @@ void Transcoder::Setup()
                 }
             }
             if (best < 0) {
-                av_dump_format(outputs_[static_cast<std::size_t>(output.FileIndex)].Context, output.FileIndex,
+                av_dump_format(outputs_[static_cast<std::size_t>(output.FileIndex)].Context.get(),
+                               output.FileIndex,
                                outputs_[static_cast<std::size_t>(output.FileIndex)].FileName.c_str(), 1);
                 throw FFmpegException(
                     FormatText("Could not find input stream matching output stream #%d.%d (%s)",
@@ -226,7 +228,7 @@ void Transcoder::PrepareCopy(OutputEntry& output, InputEntry& input)
         if (PreviewRequested)
             throw FFmpegException("-vcodec copy and PostHooks are incompatible (frames are not decoded)");
     } else if (type == AVMEDIA_TYPE_AUDIO) {
-        if (Settings().AudioVolume != 256)
+        if (Settings().AudioVolume != kNeutralVolume)
             throw FFmpegException("-acodec copy and -vol are incompatible (frames are not decoded)");
     } else if (type != AVMEDIA_TYPE_SUBTITLE) {
         throw FFmpegException("invalid codec_type of output stream");
@@ -286,7 +288,7 @@ void Transcoder::PrepareEncoding(OutputEntry& output, InputEntry& input)
         const int position = static_cast<int>(&output - outputEntries_.data());
         const std::string logName = FormatText("%s-%d.log", prefix.c_str(), position).substr(0, 1023);
         if (encoder.flags & AV_CODEC_FLAG_PASS1) {
-            output.PassLog = std::fopen(logName.c_str(), "wb");
+            output.PassLog.reset(std::fopen(logName.c_str(), "wb"));
             if (!output.PassLog)
                 throw FFmpegException(
                     FormatText("Cannot write log file %s for pass-1 encoding", logName.c_str()));
@@ -294,7 +296,8 @@ void Transcoder::PrepareEncoding(OutputEntry& output, InputEntry& input)
             char* statistics = nullptr;
             std::int64_t size = 0;
             const int read = ReadWholeFile(logName, &statistics, &size);
-            if (read == -12) {
+            output.PassStatistics.reset(statistics);
+            if (read == AVERROR(ENOMEM)) {
                 throw FFmpegException(FormatText(
                     "Could not allocate file buffer: Error reading log file \"%s\" for pass-2 encoding",
                     logName.c_str()));
@@ -303,7 +306,7 @@ void Transcoder::PrepareEncoding(OutputEntry& output, InputEntry& input)
                 throw FFmpegException(FormatText(
                     "Cannot read file: Error reading log file \"%s\" for pass-2 encoding", logName.c_str()));
             }
-            encoder.stats_in = statistics;
+            encoder.stats_in = output.PassStatistics.get();
         }
     }
 }
@@ -313,7 +316,7 @@ void Transcoder::OpenEncoders()
     for (OutputEntry& output : outputEntries_) {
         if (!output.EncodingNeeded)
             continue;
-        AVCodecContext*& encoder = output.Encoder;
+        AVCodecContext* encoder = output.Encoder.get();
         const AVCodec* codec = output.Codec ? output.Codec : avcodec_find_encoder(encoder->codec_id);
         const std::string kind = MediaTypeName(encoder->codec_type);
         if (!codec) {
@@ -324,7 +327,7 @@ void Transcoder::OpenEncoders()
             LogText(LogLevel::Error, text);
             throw FFmpegException(text);
         }
-        const AVCodecContext* decoder = inputEntries_[static_cast<std::size_t>(output.Source)].Decoder;
+        const AVCodecContext* decoder = inputEntries_[static_cast<std::size_t>(output.Source)].Decoder.get();
         if (encoder->codec_type == AVMEDIA_TYPE_SUBTITLE && decoder && decoder->subtitle_header &&
             !encoder->subtitle_header) {
             encoder->subtitle_header =
@@ -364,18 +367,17 @@ void Transcoder::OpenEncoders()
     for (OutputEntry& output : outputEntries_) {
         for (const std::string& name : output.FilterNames) {
             const AVBitStreamFilter* filter = av_bsf_get_by_name(name.c_str());
-            AVBSFContext* context = nullptr;
-            if (!filter || av_bsf_alloc(filter, &context) < 0)
+            AVBSFContext* allocated = nullptr;
+            if (!filter || av_bsf_alloc(filter, &allocated) < 0)
                 throw FFmpegException("Unknown bitstream filter " + name);
+            BitstreamFilterPtr context(allocated);
             const AVCodecParameters* in =
                 output.Filters.empty() ? output.Stream->codecpar : output.Filters.back()->par_out;
             avcodec_parameters_copy(context->par_in, in);
             context->time_base_in = output.Stream->time_base;
-            if (av_bsf_init(context) < 0) {
-                av_bsf_free(&context);
+            if (av_bsf_init(context.get()) < 0)
                 throw FFmpegException("Unknown bitstream filter " + name);
-            }
-            output.Filters.push_back(context);
+            output.Filters.push_back(std::move(context));
         }
         if (!output.Filters.empty())
             avcodec_parameters_copy(output.Stream->codecpar, output.Filters.back()->par_out);
@@ -399,8 +401,8 @@ void Transcoder::OpenDecoders()
             LogText(LogLevel::Error, text);
             throw FFmpegException(text);
         }
-        input.Decoder = avcodec_alloc_context3(codec);
-        int opened = input.Decoder ? avcodec_parameters_to_context(input.Decoder, &parameters) : -1;
+        input.Decoder.reset(avcodec_alloc_context3(codec));
+        int opened = input.Decoder ? avcodec_parameters_to_context(input.Decoder.get(), &parameters) : -1;
         if (opened >= 0) {
             input.Decoder->pkt_timebase = input.Stream->time_base;
             const int type = parameters.codec_type;
@@ -409,10 +411,11 @@ void Transcoder::OpenDecoders()
                                               : type == AVMEDIA_TYPE_AUDIO ? AV_OPT_FLAG_AUDIO_PARAM
                                                                            : AV_OPT_FLAG_SUBTITLE_PARAM);
             if (type >= 0 && type < kOptionMediaTypes)
-                ApplyOptions(OptionStore(), input.Decoder, OptionStore().CodecOptions[type], flags);
+                ApplyOptions(OptionStore(), input.Decoder.get(), OptionStore().CodecOptions[type].get(),
+                             flags);
             input.Decoder->thread_count = 0;
             std::lock_guard<std::recursive_mutex> lock(CodecLock());
-            opened = avcodec_open2(input.Decoder, codec, nullptr);
+            opened = avcodec_open2(input.Decoder.get(), codec, nullptr);
         }
         if (opened < 0) {
             DumpMapping();
@@ -428,7 +431,7 @@ void Transcoder::WriteHeaders()
 {
     const EngineSettings& settings = Settings();
     for (std::size_t file = 0; file < outputs_.size(); ++file) {
-        AVFormatContext* context = outputs_[file].Context;
+        AVFormatContext* context = outputs_[file].Context.get();
         AVDictionary* options = nullptr;
         ApplyPrivateOptions(OptionStore(), context->oformat->priv_class, &options);
         const AVClass* muxer = context->oformat->priv_class;
@@ -459,7 +462,8 @@ void Transcoder::WriteHeaders()
 void Transcoder::DumpMapping()
 {
     for (std::size_t file = 0; file < outputs_.size(); ++file)
-        av_dump_format(outputs_[file].Context, static_cast<int>(file), outputs_[file].FileName.c_str(), 1);
+        av_dump_format(outputs_[file].Context.get(), static_cast<int>(file), outputs_[file].FileName.c_str(),
+                       1);
     if (Settings().Verbose < 0)
         return;
     Log(LogLevel::Verbose, "Stream mapping:");

@@ -50,15 +50,13 @@ void Transcoder::LogText(LogLevel level, const std::string& text)
 void Transcoder::CloseFiles()
 {
     EndTranscoding();
-    for (OutputEntry& entry : outputEntries_)
-        avcodec_free_context(&entry.Encoder);
     outputEntries_.clear();
     for (OutputContainer& output : outputs_) {
         const bool wroteFile = output.Context->pb != nullptr;
         const int closed = wroteFile ? CloseOutputFile(&output.Context->pb) : 0;
         if (closed < 0 && closeFailure_.empty())
             closeFailure_ = FormatErrorText(output.FileName, closed);
-        avformat_free_context(output.Context);
+        output.Context.reset();
         const std::string path = DisplayFileName(output.FileName);
         std::error_code error;
         if (wroteFile && std::filesystem::is_regular_file(path, error) &&
@@ -67,16 +65,12 @@ void Transcoder::CloseFiles()
     }
     outputs_.clear();
     outputNames_.clear();
-    for (InputEntry& entry : inputEntries_)
-        avcodec_free_context(&entry.Decoder);
     inputEntries_.clear();
-    for (InputContainer& input : inputs_)
-        CloseInputFile(&input.Context);
     inputs_.clear();
     expectedDuration_ = -1;
     totals_ = TranscodeTotals{};
     stopRequested_ = false;
-    av_frame_free(&decoded_);
+    decoded_.reset();
 }
 
 void Transcoder::CloseAllChecked()
@@ -106,20 +100,15 @@ void Transcoder::EndTranscoding()
         entry.Audio.reset();
         entry.Video.reset();
         entry.FilterGraph.reset();
-        for (AVBSFContext*& filter : entry.Filters)
-            av_bsf_free(&filter);
         entry.Filters.clear();
-        if (entry.PassLog) {
-            std::fclose(entry.PassLog);
-            entry.PassLog = nullptr;
-        }
-        if (entry.Encoder && avcodec_is_open(entry.Encoder)) {
-            av_freep(&entry.Encoder->stats_in);
-            avcodec_free_context(&entry.Encoder);
+        entry.PassLog.reset();
+        if (entry.Encoder && avcodec_is_open(entry.Encoder.get())) {
+            entry.Encoder.reset();
+            entry.PassStatistics.reset();
         }
     }
     for (InputEntry& entry : inputEntries_)
-        avcodec_free_context(&entry.Decoder);
+        entry.Decoder.reset();
     preparation_.reset();
     statsFile_.reset();
 }

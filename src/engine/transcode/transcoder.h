@@ -11,6 +11,7 @@
 #include "engine/video/video_filter_graph.h"
 #include "engine/video/video_path.h"
 #include "engine/video/video_stats_file.h"
+#include "media/av_handles.h"
 
 #include <atomic>
 #include <cstdio>
@@ -48,7 +49,7 @@ struct ProgressReport
 
 struct InputContainer
 {
-    AVFormatContext* Context = nullptr;
+    InputContextPtr Context;
     std::int64_t TsOffset = 0;
     int FirstEntry = 0;
     bool EndOfInput = false;
@@ -61,7 +62,7 @@ struct InputEntry
     int StreamIndex = 0;
     AVStream* Stream = nullptr;
     const AVCodec* ForcedDecoder = nullptr;
-    AVCodecContext* Decoder = nullptr;
+    CodecContextPtr Decoder;
     bool Discard = true;
     bool DecodingNeeded = false;
     std::int64_t NextPts = 0; // µs; kNoTimestamp when unknown
@@ -77,26 +78,29 @@ struct OutputEntry
     int FileIndex = 0;
     int Index = 0;
     AVStream* Stream = nullptr;
-    AVCodecContext* Encoder = nullptr; // configured at creation, opened by the setup
-    const AVCodec* Codec = nullptr;    // the encoder chosen by name, or nullptr
+    // The second pass's statistics, which the encoder reads through its stats_in; declared before the
+    // encoder, so they outlive it.
+    LibraryMemoryPtr<char> PassStatistics;
+    CodecContextPtr Encoder;        // configured at creation, opened by the setup
+    const AVCodec* Codec = nullptr; // the encoder chosen by name, or nullptr
     bool Copy = false;
     bool EncodingNeeded = false;
     int Source = -1;
     int Sync = -1;
     int CropTop = 0, CropBottom = 0, CropLeft = 0, CropRight = 0;
-    std::vector<AVBSFContext*> Filters;
+    std::vector<BitstreamFilterPtr> Filters;
     std::vector<std::string> FilterNames;
     std::unique_ptr<AudioPath> Audio;
     std::unique_ptr<VideoPath> Video;
     std::unique_ptr<VideoFilterGraph> FilterGraph; // with a filter chain: what the encoder gets
-    std::FILE* PassLog = nullptr;
+    FilePtr PassLog;
     int FramesWritten = 0;    // packets written (the video path counts its own pictures)
     std::int64_t LastDts = 0; // µs, end of the last packet written: the stream's output time
 };
 
 struct OutputContainer
 {
-    AVFormatContext* Context = nullptr;
+    FormatContextPtr Context;
     std::string FileName;
     std::vector<int> Entries; // indexes into the output entries
     bool Joined = false;
@@ -148,7 +152,7 @@ public:
     // The container of input `index`, for a probe that describes it without opening the file again.
     AVFormatContext* InputContext(int index) const
     {
-        return inputs_.at(static_cast<std::size_t>(index)).Context;
+        return inputs_.at(static_cast<std::size_t>(index)).Context.get();
     }
     // Closes every file (an output that received no data is deleted), keeping the settings.
     void CloseAll()
@@ -217,7 +221,7 @@ private:
     int tryAgainCount_ = 0;
     std::int64_t pictureTime_ = 0;
     int decodedPictures_ = 0;
-    AVFrame* decoded_ = nullptr;
+    FramePtr decoded_;
     std::unique_ptr<PicturePreparation> preparation_;
     FramePtr filtered_;
     std::unique_ptr<VideoStatsFile> statsFile_;

@@ -16,7 +16,7 @@ namespace varno {
 void Transcoder::WriteFrame(OutputEntry& output, AVPacket& packet)
 {
     for (std::size_t index = 0; index < output.Filters.size(); ++index) {
-        AVBSFContext* filter = output.Filters[index];
+        AVBSFContext* filter = output.Filters[index].get();
         AVPacket* filtered = av_packet_clone(&packet);
         int result = filtered ? av_bsf_send_packet(filter, filtered) : AVERROR(ENOMEM);
         if (result >= 0)
@@ -36,7 +36,7 @@ void Transcoder::WriteFrame(OutputEntry& output, AVPacket& packet)
         }
         av_packet_free(&filtered);
     }
-    AVFormatContext* context = outputs_[static_cast<std::size_t>(output.FileIndex)].Context;
+    AVFormatContext* context = outputs_[static_cast<std::size_t>(output.FileIndex)].Context.get();
     packet.stream_index = output.Index;
     const AVRational timeBase = output.Stream->time_base;
     if (packet.dts != AV_NOPTS_VALUE) {
@@ -59,7 +59,7 @@ void Transcoder::WriteTrailers()
 {
     std::string failure;
     for (OutputContainer& output : outputs_) {
-        int result = av_write_trailer(output.Context);
+        int result = av_write_trailer(output.Context.get());
         if (AVIOContext* file = output.Context->pb) {
             avio_flush(file);
             if (result >= 0 && file->error < 0)

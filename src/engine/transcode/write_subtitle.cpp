@@ -23,7 +23,7 @@ void Transcoder::WriteSubtitle(OutputEntry& output, AVSubtitle& subtitle)
     }
     if (subtitleBuffer_.empty())
         subtitleBuffer_.resize(kSubtitleBufferSize);
-    AVCodecContext* encoder = output.Encoder;
+    AVCodecContext* encoder = output.Encoder.get();
     // A bitmap subtitle of this kind is shown by one packet and cleared by a second one.
     const bool showAndClear = encoder->codec_id == AV_CODEC_ID_DVB_SUBTITLE;
     const std::int64_t startTime = Settings().StartTime;

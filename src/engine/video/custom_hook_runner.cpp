@@ -59,15 +59,15 @@ void CustomHookRunner::WriteBack(AVFrame& picture)
         return;
     const auto format = static_cast<AVPixelFormat>(picture.format);
     if (sws_isSupportedOutput(format))
-        converter_.FromRGB = sws_getCachedContext(converter_.FromRGB, picture.width, picture.height,
-                                                  converter_.DstPixelFormat, picture.width, picture.height,
-                                                  format, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        converter_.FromRGB.reset(sws_getCachedContext(
+            converter_.FromRGB.release(), picture.width, picture.height, converter_.DstPixelFormat,
+            picture.width, picture.height, format, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!sws_isSupportedOutput(format) || converter_.FromRGB == nullptr) {
         log_(LogLevel::Error, "Cannot initialize the fromRGB conversion context");
         SwitchOff();
         return;
     }
-    sws_scale(converter_.FromRGB, converter_.PictureData, converter_.PictureLinesize, 0, picture.height,
+    sws_scale(converter_.FromRGB.get(), converter_.PictureData, converter_.PictureLinesize, 0, picture.height,
               picture.data, picture.linesize);
 }
 

@@ -51,7 +51,7 @@ PictureFilterGraph::~PictureFilterGraph()
 
 void PictureFilterGraph::Close()
 {
-    avfilter_graph_free(&graph_);
+    graph_.reset();
     sourceFilter_ = last_ = sink_ = nullptr;
     configured_ = false;
 }
@@ -67,11 +67,11 @@ int PictureFilterGraph::Open(const PictureSource& source, int sinkPixelFormat, b
 {
     Close();
     source_ = source;
-    graph_ = avfilter_graph_alloc();
+    graph_.reset(avfilter_graph_alloc());
     if (graph_ == nullptr)
         return AVERROR(ENOMEM);
     if (!autoConvert)
-        avfilter_graph_set_auto_convert(graph_, AVFILTER_AUTO_CONVERT_NONE);
+        avfilter_graph_set_auto_convert(graph_.get(), AVFILTER_AUTO_CONVERT_NONE);
     if (!scalerOptions.empty()) {
         graph_->scale_sws_opts = av_strdup(scalerOptions.c_str());
         if (graph_->scale_sws_opts == nullptr)
@@ -83,10 +83,10 @@ int PictureFilterGraph::Open(const PictureSource& source, int sinkPixelFormat, b
         "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", source.Width, source.Height,
         source.PixelFormat, source.TimeBase.num, source.TimeBase.den, aspect.num, aspect.den);
     int result = avfilter_graph_create_filter(&sourceFilter_, avfilter_get_by_name("buffer"), "src",
-                                              arguments.c_str(), nullptr, graph_);
+                                              arguments.c_str(), nullptr, graph_.get());
     if (result < 0)
         return Fail(result);
-    sink_ = avfilter_graph_alloc_filter(graph_, avfilter_get_by_name("buffersink"), "out");
+    sink_ = avfilter_graph_alloc_filter(graph_.get(), avfilter_get_by_name("buffersink"), "out");
     if (sink_ == nullptr)
         return Fail(AVERROR(ENOMEM));
     const AVPixelFormat formats[] = {static_cast<AVPixelFormat>(sinkPixelFormat), AV_PIX_FMT_NONE};
@@ -105,7 +105,7 @@ int PictureFilterGraph::Append(const char* name, const std::string& options)
         return AVERROR(EINVAL);
     AVFilterContext* filter = nullptr;
     int result = avfilter_graph_create_filter(&filter, avfilter_get_by_name(name), name, options.c_str(),
-                                              nullptr, graph_);
+                                              nullptr, graph_.get());
     if (result >= 0)
         result = avfilter_link(last_, 0, filter, 0);
     if (result < 0)
@@ -125,13 +125,13 @@ int PictureFilterGraph::Finish(const std::string& text)
         AVFilterInOut* outputs = Label("in", last_);
         AVFilterInOut* inputs = Label("out", sink_);
         result = outputs != nullptr && inputs != nullptr
-                     ? avfilter_graph_parse_ptr(graph_, text.c_str(), &inputs, &outputs, nullptr)
+                     ? avfilter_graph_parse_ptr(graph_.get(), text.c_str(), &inputs, &outputs, nullptr)
                      : AVERROR(ENOMEM);
         avfilter_inout_free(&inputs);
         avfilter_inout_free(&outputs);
     }
     if (result >= 0)
-        result = avfilter_graph_config(graph_, nullptr);
+        result = avfilter_graph_config(graph_.get(), nullptr);
     if (result < 0)
         return Fail(result);
     configured_ = true;

@@ -2,6 +2,8 @@
 // one shape, and a "buffersink" named "out" that hands pictures back in one pixel format.
 #pragma once
 
+#include "media/av_handles.h"
+
 #include <string>
 
 extern "C" {
@@ -10,7 +12,6 @@ extern "C" {
 }
 
 struct AVFilterContext;
-struct AVFilterGraph;
 
 namespace varno {
 
@@ -68,7 +69,7 @@ public:
 private:
     int Fail(int code);
 
-    AVFilterGraph* graph_ = nullptr;
+    FilterGraphPtr graph_;
     AVFilterContext* sourceFilter_ = nullptr;
     AVFilterContext* last_ = nullptr;
     AVFilterContext* sink_ = nullptr;

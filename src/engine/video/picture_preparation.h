@@ -3,10 +3,10 @@
 // since the decoder may still read the picture it handed out.
 #pragma once
 
-#include "engine/av_handles.h"
 #include "engine/video/custom_hook_runner.h"
 #include "engine/video/deinterlacer.h"
 #include "engine/transcode/transcode_types.h"
+#include "media/av_handles.h"
 #include "media/frame_hooks.h"
 
 #include <cstdint>

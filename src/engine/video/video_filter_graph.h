@@ -3,9 +3,9 @@
 // The pictures it hands out are what the encoder gets, so the encoder takes its size from here.
 #pragma once
 
-#include "engine/av_handles.h"
 #include "engine/video/picture_crop.h"
 #include "engine/video/picture_filter_graph.h"
+#include "media/av_handles.h"
 
 #include <cstdint>
 #include <string>

@@ -14,7 +14,7 @@ int Transcoder::ScalerFlags() const
 {
     std::int64_t flags = Settings().ScalerFlags;
     if (OptionStore().ScalerOptions != nullptr)
-        av_opt_get_int(OptionStore().ScalerOptions, "sws_flags", 0, &flags);
+        av_opt_get_int(OptionStore().ScalerOptions.get(), "sws_flags", 0, &flags);
     return static_cast<int>(flags);
 }
 

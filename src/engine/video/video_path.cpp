@@ -1,10 +1,10 @@
 #include "engine/video/video_path.h"
 
-#include "engine/av_handles.h"
 #include "engine/video/coded_picture_figures.h"
 #include "engine/transcode/ffmpeg_exception.h"
 #include "engine/video/picture_crop.h"
 #include "engine/video/video_sync.h"
+#include "media/av_handles.h"
 #include "media/text_printf.h"
 
 #include <algorithm>
@@ -320,15 +320,12 @@ struct VideoPath::State
 VideoPath::VideoPath(AVCodecContext* encoder, AVStream* stream, int inputWidth, int inputHeight,
                        int inputPixelFormat, const VideoPathSettings& settings, EngineLog log,
                        PacketWriter write, TranscodeTotals& totals)
-    : state_(new State(encoder, stream, inputWidth, inputHeight, inputPixelFormat, settings, std::move(log),
-                       std::move(write), totals))
+    : state_(std::make_unique<State>(encoder, stream, inputWidth, inputHeight, inputPixelFormat, settings,
+                                     std::move(log), std::move(write), totals))
 {
 }
 
-VideoPath::~VideoPath()
-{
-    delete state_;
-}
+VideoPath::~VideoPath() = default;
 
 void VideoPath::EncodePicture(const AVFrame& picture, double syncTime, float inputQuality,
                                const std::atomic<bool>& stop)

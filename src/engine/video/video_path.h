@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 struct AVCodecContext;
 struct AVFrame;
@@ -84,7 +85,7 @@ private:
     void EncodeCopies(const AVFrame& picture, int copies, float inputQuality, const std::atomic<bool>& stop);
 
     struct State;
-    State* state_;
+    std::unique_ptr<State> state_;
 };
 
 } // namespace varno

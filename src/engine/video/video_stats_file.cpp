@@ -25,20 +25,14 @@ std::string VideoStatsText(const VideoStatsLine& line)
     return text + FormatText("type= %c\n", line.PictureType);
 }
 
-VideoStatsFile::~VideoStatsFile()
-{
-    if (file_ != nullptr)
-        std::fclose(file_);
-}
-
 void VideoStatsFile::Write(const VideoStatsLine& line)
 {
     if (file_ == nullptr) {
-        file_ = std::fopen(fileName_.c_str(), "w");
+        file_.reset(std::fopen(fileName_.c_str(), "w"));
         if (file_ == nullptr)
             throw FFmpegException("fopen fail: " + fileName_);
     }
-    std::fputs(VideoStatsText(line).c_str(), file_);
+    std::fputs(VideoStatsText(line).c_str(), file_.get());
 }
 
 } // namespace varno

@@ -2,6 +2,8 @@
 // the first line is written and shared by the task's video outputs.
 #pragma once
 
+#include "media/av_handles.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -33,16 +35,13 @@ class VideoStatsFile
 {
 public:
     explicit VideoStatsFile(std::string fileName) : fileName_(std::move(fileName)) {}
-    ~VideoStatsFile();
-    VideoStatsFile(const VideoStatsFile&) = delete;
-    VideoStatsFile& operator=(const VideoStatsFile&) = delete;
 
     // Throws FFmpegException "fopen fail: " + the name when the file cannot be opened.
     void Write(const VideoStatsLine& line);
 
 private:
     std::string fileName_;
-    std::FILE* file_ = nullptr;
+    FilePtr file_; // opened at the first line
 };
 
 } // namespace varno
