@@ -3,8 +3,8 @@
 #include "job_run_fixture.h"
 #include "jobs/job_profile.h"
 #include "profiles/settings_keys.h"
+#include "support/scoped_home.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace varno::test {
@@ -78,16 +78,13 @@ TEST_F(JobRunTest, ASourceDeletedAfterItWasAddedIsReportedAndTheNextJobRuns)
 
 TEST_F(JobRunTest, AnOutputFolderThatCannotBeCreatedFallsBackToTheDefaultFolderOnce)
 {
-    const char* savedHome = std::getenv("HOME");
-    const std::string home = savedHome ? savedHome : "";
-    ::setenv("HOME", folder.File("home").c_str(), 1);
+    const ScopedHome home(folder.File("home"));
     StoreDefaultChoices(kZuneMpeg4);
     WriteTextFile(folder.File("afile"), "x");
     settings.WriteString(settings::kSection, settings::kOutputDir, folder.File("afile/out"));
     AddJob(Source("one.avi"));
     AddJob(Source("two.avi"));
     RunPlan plan = AddTasks(Options(kZuneMpeg4));
-    ::setenv("HOME", home.c_str(), 1);
 
     const std::string fallback = folder.File("home") + "/videoconverter";
     EXPECT_EQ(prompter.Texts(),

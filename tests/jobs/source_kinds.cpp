@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -93,26 +92,16 @@ std::string SharedSource(const SourceKind& kind)
 {
     // Test programs run a case per process, so the files are kept for all of them in one folder, named
     // by everything that makes them: a changed recipe writes a new file.
-    std::ostringstream recipe;
-    if (const auto& video = kind.Recipe.Video) {
-        recipe << video->Codec << video->PixelFormat << video->Width << 'x' << video->Height
-               << video->FrameRate.num << '/' << video->FrameRate.den << video->Seconds << video->StartSeconds
-               << video->BitRate << video->Interlaced;
-    }
-    for (const AudioTrack& audio : kind.Recipe.Audio) {
-        recipe << ';' << audio.Codec << audio.SampleRate << audio.Channels << audio.Seconds
-               << audio.StartSeconds << audio.BitRate;
-    }
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "varno-source-kinds";
     std::filesystem::create_directories(folder);
-    const std::string key = std::to_string(std::hash<std::string>{}(recipe.str()));
+    const std::string key = std::to_string(std::hash<std::string>{}(MediaFileDescription(kind.Recipe)));
     const std::filesystem::path path = folder / (key + "-" + kind.File);
     if (!std::filesystem::exists(path)) {
         // Written beside under this process's own name and renamed, so a file under the final name is
         // always whole, whichever process made it.
         const std::filesystem::path part =
             folder / (key + "-" + std::to_string(::getpid()) + "-part-" + kind.File);
-        WriteMediaFile(part.string(), kind.Recipe);
+        EncodeMediaFile(part.string(), kind.Recipe);
         std::filesystem::rename(part, path);
     }
     return path.string();

@@ -4,10 +4,12 @@
 #include "probe/metadata_block.h"
 #include "probe/stream_line.h"
 #include "probe_test_support.h"
+#include "support/scoped_environment_variable.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 extern "C" {
@@ -18,6 +20,24 @@ namespace varno {
 namespace {
 
 using test::ProbeTest;
+using test::ScopedEnvironmentVariable;
+
+// The process's time zone while it lives; the C library's notion of it follows both ways.
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const std::string& zone) : variable_(std::in_place, "TZ", zone) { ::tzset(); }
+    ~ScopedTimeZone()
+    {
+        variable_.reset();
+        ::tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    std::optional<ScopedEnvironmentVariable> variable_;
+};
 
 std::vector<std::string> ReportLines(const std::string& report)
 {
@@ -159,21 +179,15 @@ TEST_F(ProbeTest, ReportOfAFileOfUnknownDuration)
 
 TEST_F(ProbeTest, ReportOfATaggedFileShowsItsTimeStampInLocalTime)
 {
-    const char* savedZone = std::getenv("TZ");
-    const std::string saved = savedZone != nullptr ? savedZone : "";
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
+    const ScopedTimeZone utc("UTC");
     MediaProbe probe;
     ASSERT_TRUE(probe.LoadFile(fixtures.Tagged()));
     const std::string report = probe.GetInfoText();
-    ::setenv("TZ", "Europe/Berlin", 1); // summer time there: two hours ahead
-    ::tzset();
-    const std::string berlin = probe.GetInfoText();
-    if (savedZone != nullptr)
-        ::setenv("TZ", saved.c_str(), 1);
-    else
-        ::unsetenv("TZ");
-    ::tzset();
+    std::string berlin;
+    {
+        const ScopedTimeZone summer("Europe/Berlin"); // summer time there: two hours ahead
+        berlin = probe.GetInfoText();
+    }
 
     const std::vector<std::string> lines = ReportLines(report);
     EXPECT_TRUE(HasLineStartingWith(lines, "Time Stamp: 2010-05-01 12:34:56")) << report;

@@ -1,15 +1,16 @@
 #include "profiles/output_file_name.h"
 #include "profiles/settings_keys.h"
 #include "devices/recording_prompter.h"
+#include "support/scoped_home.h"
 #include "support/temp_folder.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 namespace varno {
 namespace {
 
+using test::ScopedHome;
 using test::TempFolder;
 using test::WriteTextFile;
 
@@ -17,21 +18,11 @@ using test::WriteTextFile;
 class OutputFileNameTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (const char* saved = std::getenv("HOME"))
-            savedHome_ = saved;
-        ::setenv("HOME", home.Path().c_str(), 1);
-    }
-    void TearDown() override { ::setenv("HOME", savedHome_.c_str(), 1); }
-
     TempFolder home;
+    const ScopedHome scopedHome{home.Path()};
     TempFolder work;
     IniFile settings{work.File("varnozunevideoconverter.ini")};
     RecordingPrompter prompter;
-
-private:
-    std::string savedHome_;
 };
 
 TEST_F(OutputFileNameTest, NamesCountUpPastExistingFiles)

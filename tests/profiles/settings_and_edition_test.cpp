@@ -1,21 +1,22 @@
 #include "profiles/global_object.h"
 #include "profiles/program_settings.h"
+#include "support/scoped_home.h"
 #include "support/temp_folder.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 namespace varno {
 namespace {
 
+using test::ScopedHome;
 using test::TempFolder;
 using test::WriteTextFile;
 
 TEST(ProgramSettingsTest, NoFileGivesEveryDefault)
 {
     TempFolder folder;
-    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const ScopedHome home(folder.File("home"));
     for (const std::string& content :
          {std::string("<absent>"), std::string(""),
           std::string("[settings]\nvolume=x\nmute=\npriority=1.5\njpgCmp=--3\n")}) {
@@ -23,7 +24,7 @@ TEST(ProgramSettingsTest, NoFileGivesEveryDefault)
         if (content != "<absent>")
             WriteTextFile(ini.Path(), content);
         ProgramSettings values = ReadProgramSettings(ini);
-        EXPECT_EQ(values.OutPutDir, home + "/videoconverter");
+        EXPECT_EQ(values.OutPutDir, folder.File("home/videoconverter"));
         EXPECT_EQ(values.OutPutFormat, 0);
         EXPECT_EQ(values.FormatCode, "1");
         EXPECT_EQ(values.FormatName, "iPod Video MPEG-4");
@@ -31,7 +32,7 @@ TEST(ProgramSettingsTest, NoFileGivesEveryDefault)
         EXPECT_EQ(values.Volume, 0);
         EXPECT_EQ(values.Mute, 0);
         EXPECT_EQ(values.Priority, 1);
-        EXPECT_EQ(values.SnapOutPutDir, home + "/videoconverter");
+        EXPECT_EQ(values.SnapOutPutDir, folder.File("home/videoconverter"));
         EXPECT_TRUE(values.SnapFullSize && values.SnapSmallSize && values.SnapBmp && values.SnapJpg);
         EXPECT_EQ(values.JpgCmp, 30);
     }
@@ -108,18 +109,12 @@ TEST(GlobalObjectTest, FilesFollowTheLocationRule)
     std::filesystem::create_directories(folder.File("usr/bin"));
     std::filesystem::create_directories(folder.File("usr/share/varno"));
     WriteTextFile(folder.File("usr/share/varno/varnovideoformat.ini"), "");
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    std::string savedValue = saved ? saved : "";
-    ::setenv("XDG_CONFIG_HOME", folder.File("config").c_str(), 1);
+    const ScopedHome home(folder.File("home"), folder.File("config"));
     // A folder that is not there is not writable either.
     ProductInfo installed = ProductInfo::ForEdition(Edition::General, folder.File("usr/gone") + "/");
     EXPECT_EQ(installed.SettingsFile(), folder.File("config") + "/varno/varnovideoconverter.ini");
     ProductInfo relative = ProductInfo::ForEdition(Edition::General, folder.File("usr/bin") + "/");
     EXPECT_EQ(relative.FormatFile(), folder.File("usr/share/varno/varnovideoformat.ini"));
-    if (saved)
-        ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

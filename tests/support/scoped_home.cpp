@@ -1,24 +1,12 @@
 #include "support/scoped_home.h"
 
-#include <cstdlib>
-
 namespace varno::test {
 
-ScopedHome::ScopedHome(const std::string& folder)
-{
-    if (const char* home = std::getenv("HOME")) {
-        hadHome_ = true;
-        savedHome_ = home;
-    }
-    setenv("HOME", folder.c_str(), 1);
-}
+ScopedHome::ScopedHome(const std::string& folder) : ScopedHome(folder, folder + "/.config") {}
 
-ScopedHome::~ScopedHome()
+ScopedHome::ScopedHome(const std::string& folder, const std::string& configFolder)
+    : home_("HOME", folder), configHome_("XDG_CONFIG_HOME", configFolder)
 {
-    if (hadHome_)
-        setenv("HOME", savedHome_.c_str(), 1);
-    else
-        unsetenv("HOME");
 }
 
 } // namespace varno::test

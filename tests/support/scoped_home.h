@@ -1,6 +1,8 @@
 // Points HOME at a test's folder while it lives, so default folders under the home folder are made
-// there and not in the user's own home.
+// there and not in the user's own home. The configuration folder (XDG_CONFIG_HOME) moves with it.
 #pragma once
+
+#include "support/scoped_environment_variable.h"
 
 #include <string>
 
@@ -9,14 +11,13 @@ namespace varno::test {
 class ScopedHome
 {
 public:
+    // The configuration folder becomes `folder`/.config.
     explicit ScopedHome(const std::string& folder);
-    ~ScopedHome();
-    ScopedHome(const ScopedHome&) = delete;
-    ScopedHome& operator=(const ScopedHome&) = delete;
+    ScopedHome(const std::string& folder, const std::string& configFolder);
 
 private:
-    bool hadHome_ = false;
-    std::string savedHome_;
+    ScopedEnvironmentVariable home_;
+    ScopedEnvironmentVariable configHome_;
 };
 
 } // namespace varno::test
