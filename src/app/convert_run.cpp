@@ -218,9 +218,8 @@ int ConvertFiles(const ConvertRequest& request, Edition edition, const std::stri
     component.OnProgress = [&](ConvertComponent&, ProgressInfo* info) {
         run.Progress(*info);
     };
-    // The end of a task arrives on a thread of the component's own; the terminal is the main thread's.
     component.OnTerminate = [&](ConvertComponent&, const TerminateInfo& info) {
-        CallInMainThread([&] { run.Ended(info); });
+        run.Ended(info);
     };
     const bool stopped = plan.TaskRows.empty()
                              ? interrupt.Interrupted()

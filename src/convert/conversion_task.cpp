@@ -4,11 +4,14 @@
 #include "engine/options/task_setup.h"
 #include "convert/thread_priority.h"
 #include "media/logger.h"
-#include "media/main_thread.h"
 
 #include <malloc.h>
 
 namespace varno {
+
+namespace {
+thread_local int runsOnThisThread = 0;
+} // namespace
 
 ConversionTask::ConversionTask()
 {
@@ -20,7 +23,7 @@ ConversionTask::ConversionTask()
 ConversionTask::~ConversionTask()
 {
     RequestStop();
-    JoinThreads();
+    JoinWorker();
     for (auto& probe : probes_)
         probe->CloseFile();
     engine_.CloseAll();
@@ -200,15 +203,14 @@ void ConversionTask::Start(bool onWorkerThread, WorkerPriority priority)
         terminated_ = false;
         done_ = false;
         paused_ = false;
-        stopAsked_ = false;
         onWorker_ = onWorkerThread;
     }
     if (!onWorkerThread) {
         Run();
         return;
     }
-    if (worker_.joinable())
-        worker_.join();
+    JoinWorker();
+    std::lock_guard<std::mutex> lock(workerLock_);
     worker_ = std::thread([this, priority] {
         ApplyThreadPriority(priority);
         Run();
@@ -217,10 +219,11 @@ void ConversionTask::Start(bool onWorkerThread, WorkerPriority priority)
 
 void ConversionTask::Run()
 {
+    ++runsOnThisThread;
+    struct RunEnds
     {
-        std::lock_guard<std::mutex> lock(stateLock_);
-        runner_ = std::this_thread::get_id();
-    }
+        ~RunEnds() { --runsOnThisThread; }
+    } runEnds;
     // The files open here, on the thread that converts, so a slow source does not hold the caller up.
     std::string error;
     if (!OpenFiles(error)) {
@@ -322,7 +325,15 @@ void ConversionTask::WaitAtSafePoint()
     stateChanged_.wait(lock, [this] { return !paused_ || engine_.StopRequested(); });
 }
 
-void ConversionTask::TerminateUnstarted()
+void ConversionTask::FailFromHandler(const std::string& message)
+{
+    if (!Working())
+        return;
+    Fail(message);
+    RequestStop();
+}
+
+void ConversionTask::EndUnstarted()
 {
     {
         std::lock_guard<std::mutex> lock(stateLock_);
@@ -330,45 +341,33 @@ void ConversionTask::TerminateUnstarted()
             return;
         done_ = false;
     }
-    if (terminator_.joinable())
-        terminator_.join();
-    // Its outputs were created but never written: they go, like any empty output.
-    terminator_ = std::thread([this] { CloseAndEnd(); });
+    CloseAndEnd();
 }
 
-void ConversionTask::WaitDone()
+bool ConversionTask::RunningOnThisThread()
 {
-    {
-        // A conversion running in this very thread (a handler asking to stop) ends when control returns.
-        std::lock_guard<std::mutex> lock(stateLock_);
-        if (!done_ && runner_ == std::this_thread::get_id())
-            return;
-    }
-    if (IsMainThread()) {
-        PumpMessagesUntil([this] { return Done(); }, std::chrono::milliseconds(20));
-        return;
-    }
-    std::unique_lock<std::mutex> lock(stateLock_);
-    stateChanged_.wait(lock, [this] { return done_; });
+    return runsOnThisThread > 0;
 }
 
-bool ConversionTask::JoinWorker()
+bool ConversionTask::JoinWorkerIfDone()
 {
-    if (!Done() || worker_.get_id() == std::this_thread::get_id())
+    if (!Done())
+        return false;
+    std::lock_guard<std::mutex> lock(workerLock_);
+    if (worker_.get_id() == std::this_thread::get_id())
         return false;
     if (worker_.joinable())
         worker_.join();
     return true;
 }
 
-void ConversionTask::JoinThreads()
+void ConversionTask::JoinWorker()
 {
-    for (std::thread* thread : {&worker_, &terminator_}) {
-        if (thread->joinable() && thread->get_id() != std::this_thread::get_id())
-            thread->join();
-        else if (thread->joinable())
-            thread->detach();
-    }
+    std::lock_guard<std::mutex> lock(workerLock_);
+    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id())
+        worker_.join();
+    else if (worker_.joinable())
+        worker_.detach();
 }
 
 } // namespace varno

@@ -62,26 +62,32 @@ public:
     bool Failed() const;
     std::string FailureMessage() const;
 
-    // Runs after the task ended, on the thread that ran it.
+    // Runs after the task ended, on the thread that ran it (or ended it, when it never started).
     std::function<void(ConversionTask& task)> onEndOfTask;
 
     // Starts the conversion on a new worker thread with `priority`, or runs it in the calling thread.
     // A working or terminated task is not started again.
     void Start(bool onWorkerThread, WorkerPriority priority);
-    // Asks the conversion to end at its next safe point; a paused one is resumed to do so.
+    // Asks the conversion to end at its next safe point; a paused one is resumed to do so. A task asked
+    // before it starts ends at once when it does.
     void RequestStop();
+    // A handler of the task's events failed: a running task stops and fails with `message`.
+    void FailFromHandler(const std::string& message);
     // Holds a conversion that runs on a worker thread at its next safe point, and lets it go on.
     void Pause();
     void Resume();
-    // A task that was never started: its end-of-task step runs on a short-lived thread.
-    void TerminateUnstarted();
+    // A task that was never started ends in the calling thread: its files are closed (its outputs got
+    // no data and go) and its end is reported.
+    void EndUnstarted();
     // True once the run (or the end of a never-started task) is over.
     bool Done() const;
-    // Blocks until Done(); on the main thread it keeps serving hand-offs and window messages.
-    void WaitDone();
-    // Joins the worker thread of a run that is over, which frees its stack; false while the run is not
+    // Joins the worker thread once its run is over, which frees its stack; false while the run is not
     // over or when called on that very thread.
-    bool JoinWorker();
+    bool JoinWorkerIfDone();
+    // Waits for the worker thread to end (not on that very thread).
+    void JoinWorker();
+    // True on a thread while it runs a task's conversion (a handler called from within it).
+    static bool RunningOnThisThread();
 
 private:
     void Run();
@@ -91,7 +97,6 @@ private:
     void CloseAndEnd();
     void EndOfTask();
     void WaitAtSafePoint();
-    void JoinThreads();
 
     Transcoder engine_;
     std::vector<std::unique_ptr<MediaProbe>> probes_;
@@ -111,9 +116,8 @@ private:
     // A stop asked for while the run was still opening its files (opening sets the engine up afresh).
     bool stopAsked_ = false;
     std::string failureMessage_;
-    std::thread::id runner_;
+    std::mutex workerLock_; // the thread object: started by one thread, joined by another
     std::thread worker_;
-    std::thread terminator_;
 };
 
 } // namespace varno

@@ -3,70 +3,61 @@
 #include "engine/transcode/ffmpeg_exception.h"
 #include "engine/options/task_setup.h"
 #include "media/library_loader.h"
-#include "media/logger.h"
 #include "media/main_thread.h"
 #include "media/text_printf.h"
-
-extern "C" {
-#include <libavutil/frame.h>
-#include <libavutil/time.h>
-}
 
 namespace varno {
 
 namespace {
-constexpr std::int64_t kPreviewInterval = 100000; // µs
-constexpr int kPreviewWindowFlag = 1;
-constexpr int kPreviewBitmapFlag = 2;
+int PreviewKinds(bool window, bool bitmap)
+{
+    return (window ? KindBit(PreviewKind::Window) : 0) | (bitmap ? KindBit(PreviewKind::Bitmap) : 0);
+}
 } // namespace
 
-std::mutex& PreviewFlagsLock()
+ConvertComponent::ConvertComponent()
+    : self_(std::make_shared<std::atomic<ConvertComponent*>>(this))
 {
-    static std::mutex lock;
-    return lock;
 }
-
-ConvertComponent::ConvertComponent() = default;
 
 ConvertComponent::~ConvertComponent()
 {
-    Stop(true);
+    *self_ = nullptr;
     {
-        std::lock_guard<std::mutex> lock(deliveryLock_);
-        deliveryClosing_ = true;
-        deliveryWaiting_.notify_all();
+        std::lock_guard<std::mutex> lock(scheduleLock_);
+        toStart_ = 0;
+        stopped_ = true;
     }
-    if (deliveryThread_.joinable())
-        deliveryThread_.join();
-    for (std::mutex* lock : {&hookLock_, &previewLock_, &progressLock_, &terminateLock_})
-        std::lock_guard<std::mutex> waitForDelivery(*lock);
+    for (auto& task : tasks_)
+        task->RequestStop();
+    WaitForTheEnds();
+    JoinAllWorkers();
     tasks_.clear();
-    extras_.clear();
+    slots_.clear();
 }
 
 void ConvertComponent::SetPreview(bool preview)
 {
-    std::lock_guard<std::mutex> lock(PreviewFlagsLock());
     preview_ = preview;
-    for (auto& extra : extras_) {
-        extra->PreviewFlags =
-            (extra->PreviewFlags & ~kPreviewWindowFlag) | (preview ? kPreviewWindowFlag : 0);
-        if (!preview)
-            extra->Window.reset();
+    for (auto& slots : slots_) {
+        if (preview) {
+            slots->PreviewKinds |= KindBit(PreviewKind::Window);
+        } else {
+            slots->PreviewKinds &= ~KindBit(PreviewKind::Window);
+            slots->Window.reset();
+        }
     }
-    for (auto& task : tasks_)
-        task->Engine().PreviewRequested = preview_ || previewBitmap_;
 }
 
 void ConvertComponent::SetPreviewBitmap(bool previewBitmap)
 {
-    std::lock_guard<std::mutex> lock(PreviewFlagsLock());
     previewBitmap_ = previewBitmap;
-    for (auto& extra : extras_)
-        extra->PreviewFlags =
-            (extra->PreviewFlags & ~kPreviewBitmapFlag) | (previewBitmap ? kPreviewBitmapFlag : 0);
-    for (auto& task : tasks_)
-        task->Engine().PreviewRequested = preview_ || previewBitmap_;
+    for (auto& slots : slots_) {
+        if (previewBitmap)
+            slots->PreviewKinds |= KindBit(PreviewKind::Bitmap);
+        else
+            slots->PreviewKinds &= ~KindBit(PreviewKind::Bitmap);
+    }
 }
 
 bool ConvertComponent::LoadLibraries(const std::string&)
@@ -109,17 +100,17 @@ int ConvertComponent::AddTask(const std::string& fileName, const InputOptions* o
     }
     CloseSetUpFiles();
     auto task = std::make_unique<ConversionTask>();
-    auto extra = std::make_unique<TaskExtras>();
-    extra->PreviewFlags = (preview_ ? kPreviewWindowFlag : 0) | (previewBitmap_ ? kPreviewBitmapFlag : 0);
+    auto slots = std::make_shared<TaskEventSlots>();
+    slots->PreviewKinds = PreviewKinds(preview_, previewBitmap_);
     task->Engine().PreviewRequested = preview_ || previewBitmap_;
     std::string error;
     if (!task->SetUpInput(options ? *options : InputOptions{}, fileName, error)) {
         lastError_ = error;
         return -1;
     }
-    InstallHandlers(*task);
+    InstallHandlers(*task, slots);
     tasks_.push_back(std::move(task));
-    extras_.push_back(std::move(extra));
+    slots_.push_back(std::move(slots));
     settingUp_ = tasks_.back().get();
     return static_cast<int>(tasks_.size()) - 1;
 }
@@ -171,17 +162,18 @@ void ConvertComponent::CloseSetUpFiles()
     settingUp_ = nullptr;
 }
 
-void ConvertComponent::InstallHandlers(ConversionTask& task)
+void ConvertComponent::InstallHandlers(ConversionTask& task,
+                                              const std::shared_ptr<TaskEventSlots>& slots)
 {
     Transcoder& engine = task.Engine();
-    engine.onProgress = [this, &task](const ProgressReport& report) {
-        DeliverProgress(task, report);
+    engine.onProgress = [this, &task, slots](const ProgressReport& report) {
+        DeliverProgress(task, slots, report);
     };
-    engine.onPreviewPicture = [this, &task](const AVFrame& picture) {
-        DeliverPreview(task, picture);
+    engine.onPreviewPicture = [this, &task, slots](const AVFrame& picture) {
+        DeliverPreview(task, slots, picture);
     };
-    task.onEndOfTask = [this](ConversionTask& ended) {
-        TaskEnded(&ended);
+    task.onEndOfTask = [this, slots](ConversionTask& ended) {
+        TaskEnded(ended, slots);
     };
 }
 
@@ -190,52 +182,75 @@ void ConvertComponent::StartTask(int parallel)
     CheckNotWorking("StartTask");
     {
         std::lock_guard<std::mutex> lock(scheduleLock_);
-        finishedCount_ = 0;
         nextIndex_ = 0;
         toStart_ = static_cast<int>(tasks_.size());
+        running_ = 0;
         allFinished_ = false;
-        allDonePending_ = false;
+        allDoneRaised_ = false;
+        stopped_ = false;
         parallel_ = parallel > 0;
-        parallelCount_ = parallel;
+        parallelCount_ = parallel > 0 ? parallel : 1;
         working_ = true;
     }
+    // The tasks post their events to the main thread, which is this one as a rule.
+    PrepareMainThreadWakeUp();
     // The first task may go on with the files it was set up with; every other opens its own at its start.
     if (settingUp_ && (tasks_.empty() || settingUp_ != tasks_.front().get()))
         settingUp_->CloseFiles();
     settingUp_ = nullptr;
-    if (tasks_.empty()) {
-        TaskEnded(nullptr);
-    } else {
-        int started = 0;
-        while (true) {
-            {
-                std::lock_guard<std::mutex> lock(scheduleLock_);
-                if (toStart_ <= 0 || (parallel_ && started >= parallelCount_))
-                    break;
-            }
-            StartNext();
-            ++started;
-        }
-    }
-    // Run in this thread, the tasks are over now; the last event comes after them, when no task is
-    // on the stack any more (its handler may clear the list).
-    if (!parallel_)
-        DeliverAllDone();
+    Schedule();
 }
 
-void ConvertComponent::StartNext()
+// Starts tasks until as many run as may, or ends the tasks not started after a stop once none runs.
+// Whichever thread finds the others already scheduling leaves it to them: a thread that starts a task
+// in itself (StartTask(0)) or that ends one at once goes on with the next when that returns.
+void ConvertComponent::Schedule()
 {
-    JoinEndedWorkers();
-    ConversionTask* task = nullptr;
     {
         std::lock_guard<std::mutex> lock(scheduleLock_);
-        if (toStart_ <= 0)
+        if (scheduling_)
             return;
-        --toStart_;
-        task = tasks_[static_cast<std::size_t>(nextIndex_++)].get();
+        scheduling_ = true;
+        scheduler_ = std::this_thread::get_id();
     }
-    task->Engine().ProgressInterval = static_cast<std::int64_t>(progressInterval_) * 1000;
-    task->Start(parallel_, ThreadPriority);
+    JoinEndedWorkers();
+    while (true) {
+        ConversionTask* task = nullptr;
+        bool endUnstarted = false;
+        bool allDone = false;
+        bool onWorker = false;
+        {
+            std::lock_guard<std::mutex> lock(scheduleLock_);
+            const bool mayStart = toStart_ > 0 && running_ < (stopped_ ? 1 : parallelCount_);
+            if (mayStart) {
+                --toStart_;
+                ++running_;
+                task = tasks_[static_cast<std::size_t>(nextIndex_++)].get();
+                endUnstarted = stopped_;
+                onWorker = parallel_;
+            } else {
+                scheduling_ = false;
+                scheduler_ = {};
+                allDone = working_ && toStart_ <= 0 && running_ == 0 && !allDoneRaised_;
+                allDoneRaised_ = allDoneRaised_ || allDone;
+                scheduleChanged_.notify_all();
+            }
+        }
+        if (!task) {
+            if (allDone)
+                RaiseAllDone();
+            return;
+        }
+        if (endUnstarted) {
+            task->EndUnstarted();
+        } else {
+            Transcoder& engine = task->Engine();
+            engine.ProgressInterval = static_cast<std::int64_t>(progressInterval_) * 1000;
+            engine.ReportClock = Now;
+            engine.PreviewRequested = preview_ || previewBitmap_;
+            task->Start(onWorker, ThreadPriority);
+        }
+    }
 }
 
 // A batch of any length keeps the threads of only the last tasks or so.
@@ -246,227 +261,39 @@ void ConvertComponent::JoinEndedWorkers()
         std::lock_guard<std::mutex> lock(scheduleLock_);
         ended.swap(endedOnWorkers_);
     }
-    std::erase_if(ended, [](ConversionTask* task) { return task->JoinWorker(); });
+    std::erase_if(ended, [](ConversionTask* task) { return task->JoinWorkerIfDone(); });
     std::lock_guard<std::mutex> lock(scheduleLock_);
     endedOnWorkers_.insert(endedOnWorkers_.end(), ended.begin(), ended.end());
 }
 
-// The end of one task (`task` is null when there was none to run).
-void ConvertComponent::TaskEnded(ConversionTask* task)
+// After the last end no worker touches the component again, once its thread is over.
+void ConvertComponent::JoinAllWorkers()
 {
-    bool startNext = false;
-    {
-        std::lock_guard<std::mutex> terminate(terminateLock_);
-        if (task) {
-            ReleasePreview(*task);
-            TerminateInfo info;
-            info.TaskIndex = IndexOf(*task);
-            info.Finished = task->Finished();
-            info.Exception = task->Failed();
-            info.ExceptionMsg = task->FailureMessage();
-            DeliverTerminate(info);
-        }
-        std::lock_guard<std::mutex> schedule(scheduleLock_);
-        if (task) {
-            ++finishedCount_;
-            if (parallel_)
-                endedOnWorkers_.push_back(task);
-        }
-        if (toStart_ <= 0) {
-            if (finishedCount_ >= static_cast<int>(tasks_.size()) && !allFinished_)
-                allDonePending_ = true;
-        } else if (parallel_) {
-            startNext = true;
-        }
-    }
-    if (parallel_)
-        DeliverAllDone();
-    if (startNext)
-        StartNext();
+    for (auto& task : tasks_)
+        task->JoinWorker();
+    std::lock_guard<std::mutex> lock(scheduleLock_);
+    endedOnWorkers_.clear();
 }
 
-// An ended task's preview state (its last picture, scalers and window) goes with it.
-void ConvertComponent::ReleasePreview(const ConversionTask& task)
+// The end of one task, on the thread that ran or ended it. Its terminate event is raised before the
+// count drops, so the all-done event, raised when the count reaches zero, comes after it.
+void ConvertComponent::TaskEnded(ConversionTask& task, const std::shared_ptr<TaskEventSlots>& slots)
 {
-    const int index = IndexOf(task);
-    if (index < 0)
-        return;
-    TaskExtras& extra = *extras_[static_cast<std::size_t>(index)];
-    std::lock_guard<std::mutex> flags(PreviewFlagsLock());
-    ResetConverter(extra.Converter);
-    extra.Window.reset();
-}
-
-void ConvertComponent::DeliverAllDone()
-{
-    {
-        std::lock_guard<std::mutex> schedule(scheduleLock_);
-        if (!allDonePending_)
-            return;
-        allDonePending_ = false;
-        allFinished_ = true;
-    }
-    std::lock_guard<std::mutex> terminate(terminateLock_);
+    ResetConverter(slots->Converter);
     TerminateInfo info;
-    info.TaskIndex = -1;
-    info.Finished = true;
-    DeliverTerminate(info);
-}
-
-void ConvertComponent::DeliverTerminate(const TerminateInfo& info)
-{
-    if (!OnTerminate)
-        return;
-    if (!parallel_) {
-        OnTerminate(*this, info);
-        return;
-    }
-    std::lock_guard<std::mutex> lock(deliveryLock_);
-    deliveries_.push_back(info);
-    if (!deliveryRunning_) {
-        deliveryRunning_ = true;
-        if (deliveryThread_.joinable())
-            deliveryThread_.join();
-        deliveryThread_ = std::thread([this] { DeliveryLoop(); });
-    }
-    deliveryWaiting_.notify_all();
-}
-
-void ConvertComponent::DeliveryLoop()
-{
-    std::unique_lock<std::mutex> lock(deliveryLock_);
-    while (true) {
-        deliveryWaiting_.wait_for(lock, std::chrono::milliseconds(200),
-                                  [this] { return !deliveries_.empty() || deliveryClosing_; });
-        if (deliveries_.empty()) {
-            // Idle for a while, or closing: the thread ends; the next event starts a new one.
-            deliveryRunning_ = false;
-            return;
-        }
-        const TerminateInfo info = deliveries_.front();
-        deliveries_.pop_front();
-        delivering_ = true;
-        lock.unlock();
-        if (OnTerminate)
-            OnTerminate(*this, info);
-        lock.lock();
-        delivering_ = false;
-        deliveryWaiting_.notify_all();
-    }
-}
-
-// Returns once every terminate event handed to the delivery thread has been delivered, so that the
-// owner may change or drop its handlers. The main thread keeps serving hand-offs meanwhile: a handler
-// may be waiting for it.
-void ConvertComponent::WaitForTerminateDeliveries()
-{
-    auto idle = [this] {
-        std::lock_guard<std::mutex> lock(deliveryLock_);
-        return deliveries_.empty() && !delivering_;
-    };
+    info.TaskIndex = IndexOf(task);
+    info.Finished = task.Finished();
+    info.Exception = task.Failed();
+    info.ExceptionMsg = task.FailureMessage();
+    RaiseTerminate(info, slots);
     {
-        std::lock_guard<std::mutex> lock(deliveryLock_);
-        if (deliveryThread_.get_id() == std::this_thread::get_id())
-            return; // a handler clearing the list: its own delivery is the one in progress
+        std::lock_guard<std::mutex> lock(scheduleLock_);
+        --running_;
+        if (parallel_)
+            endedOnWorkers_.push_back(&task);
+        scheduleChanged_.notify_all();
     }
-    // A handler that handed the clear to the main thread waits for it there: waiting for that handler
-    // would never end.
-    if (idle() || InHandOff())
-        return;
-    if (IsMainThread()) {
-        PumpMessagesUntil(idle);
-        return;
-    }
-    std::unique_lock<std::mutex> lock(deliveryLock_);
-    deliveryWaiting_.wait(lock, [this] { return deliveries_.empty() && !delivering_; });
-}
-
-void ConvertComponent::CallEvent(const std::function<void()>& call)
-{
-    if (TriggerEventInMainThread)
-        CallInMainThread(call);
-    else
-        call();
-}
-
-void ConvertComponent::DeliverProgress(ConversionTask& task, const ProgressReport& report)
-{
-    if (!OnProgress)
-        return;
-    std::lock_guard<std::mutex> lock(progressLock_);
-    progressInfo_.TaskIndex = IndexOf(task);
-    progressInfo_.FileIndex = report.FileIndex;
-    progressInfo_.Frame = report.FrameNumber;
-    progressInfo_.FPS = report.Fps;
-    progressInfo_.Quality = report.Quality;
-    progressInfo_.BitRate = static_cast<float>(report.BitRate);
-    progressInfo_.CurrentSize = report.Size;
-    progressInfo_.CurrentDuration = report.Time;
-    progressInfo_.TotalDuration = report.TotalDuration;
-    CallEvent([this] { OnProgress(*this, &progressInfo_); });
-}
-
-void ConvertComponent::DeliverPreview(ConversionTask& task, const AVFrame& picture)
-{
-    const int index = IndexOf(task);
-    if (index < 0)
-        return;
-    TaskExtras& extra = *extras_[static_cast<std::size_t>(index)];
-    std::lock_guard<std::mutex> flags(PreviewFlagsLock());
-    if (!extra.PreviewFlags)
-        return;
-    const std::int64_t now = av_gettime_relative();
-    if (now - extra.LastPreview <= kPreviewInterval)
-        return;
-    extra.LastPreview = now;
-    const bool converted =
-        ConvertToBitmap(extra.Converter, picture.data, picture.linesize,
-                        static_cast<AVPixelFormat>(picture.format), picture.height, picture.width);
-    if (!converted)
-        LoggerInstance().LogMessage(&task.Engine(), LogLevel::Error,
-                                    "Cannot initialize the toRGB conversion context");
-    const int frameNumber = task.Engine().DecodedPictures();
-    if ((extra.PreviewFlags & kPreviewBitmapFlag) && OnPreviewBitmap) {
-        if (!converted) {
-            extra.PreviewFlags &= ~kPreviewBitmapFlag;
-            return;
-        }
-        std::lock_guard<std::mutex> lock(previewLock_);
-        previewInfo_.TaskIndex = index;
-        previewInfo_.Bitmap = extra.Converter.Bitmap.get();
-        previewInfo_.FrameNumber = frameNumber;
-        previewInfo_.PTS = task.Engine().PictureTime();
-        CallEvent([this] { OnPreviewBitmap(*this, previewInfo_); });
-    } else if (extra.PreviewFlags & kPreviewWindowFlag) {
-        if (!extra.Window && PreviewWindows)
-            extra.Window = PreviewWindows();
-        const bool open =
-            converted && extra.Window &&
-            extra.Window->ShowFrame(*extra.Converter.Bitmap, frameNumber, task.Engine().PictureTime());
-        if (!open) {
-            extra.PreviewFlags &= ~kPreviewWindowFlag;
-            extra.Window.reset();
-        }
-    }
-}
-
-void ConvertComponent::DeliverHook(ConversionTask& task, EngineHookCall& call)
-{
-    if (!OnCustomHook)
-        return;
-    std::lock_guard<std::mutex> lock(hookLock_);
-    hookInfo_.TaskIndex = IndexOf(task);
-    hookInfo_.Bitmap = call.Picture;
-    hookInfo_.FrameNumber = call.FrameNumber;
-    hookInfo_.PTS = call.PTS;
-    hookInfo_.Update = true;
-    hookInfo_.StopHook = false;
-    {
-        std::lock_guard<std::mutex> canvas(call.Picture->CanvasLock());
-        OnCustomHook(*this, &hookInfo_);
-    }
-    call.Update = hookInfo_.Update;
-    call.StopHook = hookInfo_.StopHook;
+    Schedule();
 }
 
 void ConvertComponent::Pause()
@@ -483,40 +310,54 @@ void ConvertComponent::Resume()
 
 void ConvertComponent::Stop(bool wait)
 {
-    // Waiting serves the main thread's messages, and an all-done handler among them may clear the
-    // tasks the stop still walks; such a clear waits until the stop is over.
-    ++stopping_;
-    try {
-        StopTasks(wait);
-    } catch (...) {
-        --stopping_;
-        throw;
-    }
-    if (--stopping_ == 0 && clearAfterStop_.exchange(false))
-        ClearTasks();
-}
-
-void ConvertComponent::StopTasks(bool wait)
-{
-    bool started = false;
+    std::vector<ConversionTask*> started;
     {
         std::lock_guard<std::mutex> lock(scheduleLock_);
-        toStart_ = 0;
-        started = working_;
+        if (!working_)
+            return;
+        stopped_ = true;
+        for (int index = 0; index < nextIndex_; ++index)
+            started.push_back(tasks_[static_cast<std::size_t>(index)].get());
     }
-    for (auto& task : tasks_) {
-        if (task->Working()) {
+    for (ConversionTask* task : started) {
+        if (!task->Terminated())
             task->RequestStop();
-            if (wait)
-                task->WaitDone();
-        } else if (started && !task->Terminated()) {
-            task->TerminateUnstarted();
-            if (wait)
-                task->WaitDone();
-        }
     }
-    if (!parallel_)
-        DeliverAllDone();
+    // When none runs any more, the ones not started end here and now.
+    Schedule();
+    if (wait)
+        WaitForTheEnds();
+}
+
+// Until every task has ended. The main thread serves its events meanwhile, up to the all-done event,
+// whose handler may clear the tasks: the wait reads only the component's counters. A component going
+// away waits for the ends only, which never need the main thread. A handler on a task's own thread, or
+// on the thread that starts the tasks, cannot wait for them: they end when the handler returns.
+void ConvertComponent::WaitForTheEnds()
+{
+    {
+        std::lock_guard<std::mutex> lock(scheduleLock_);
+        if (scheduling_ && scheduler_ == std::this_thread::get_id())
+            return;
+    }
+    if (ConversionTask::RunningOnThisThread())
+        return;
+    const bool delivered = *self_ != nullptr;
+    auto over = [this, delivered] {
+        if (!working_)
+            return true;
+        return delivered ? allFinished_ : toStart_ <= 0 && running_ == 0;
+    };
+    // A component going away does not pump: the window that owns it may be half destroyed.
+    if (delivered && IsMainThread()) {
+        PumpMessagesUntil([&] {
+            std::lock_guard<std::mutex> lock(scheduleLock_);
+            return over();
+        });
+        return;
+    }
+    std::unique_lock<std::mutex> lock(scheduleLock_);
+    scheduleChanged_.wait(lock, over);
 }
 
 void ConvertComponent::RemoveTask(int index)
@@ -525,7 +366,7 @@ void ConvertComponent::RemoveTask(int index)
     if (settingUp_ == &TaskAt(index))
         settingUp_ = nullptr;
     tasks_.erase(tasks_.begin() + index);
-    extras_.erase(extras_.begin() + index);
+    slots_.erase(slots_.begin() + index);
 }
 
 void ConvertComponent::ClearTasks()
@@ -535,22 +376,19 @@ void ConvertComponent::ClearTasks()
         if (working_ && !allFinished_)
             throw FFmpegException("Cannot ClearTasks while working.");
     }
-    if (stopping_ > 0) {
-        clearAfterStop_ = true;
-        return;
-    }
-    WaitForTerminateDeliveries();
+    JoinAllWorkers();
     settingUp_ = nullptr;
     tasks_.clear();
-    extras_.clear();
+    slots_.clear();
     lastError_.clear();
     std::lock_guard<std::mutex> lock(scheduleLock_);
-    endedOnWorkers_.clear();
     nextIndex_ = 0;
     toStart_ = 0;
-    finishedCount_ = 0;
+    running_ = 0;
     parallel_ = false;
     working_ = false;
+    stopped_ = false;
+    allDoneRaised_ = false;
     allFinished_ = false;
 }
 

@@ -7,13 +7,13 @@
 #include "convert/convert_events.h"
 #include "engine/options/option_records.h"
 #include "devices/preview_window.h"
+#include "convert/task_event_slots.h"
 #include "media/base_component.h"
 #include "media/bitmap_converter.h"
 #include "probe/media_probe.h"
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,13 +31,18 @@ public:
     using PreviewBitmapHandler =
         std::function<void(ConvertComponent& sender, const PreviewInfo& info)>;
     using CustomHookEventHandler = std::function<void(ConvertComponent& sender, HookInfo* info)>;
+    // A steady clock in µs.
+    using Clock = std::function<std::int64_t()>;
 
     ConvertComponent();
+    // Stops the tasks and waits for their threads; events not delivered yet are dropped.
     ~ConvertComponent() override;
 
     std::string About;
     static constexpr const char* Version = "3.3";
 
+    // The preview setters apply to every task at once, also while they run. Call them on the main
+    // thread: switching the window preview off closes the windows.
     bool Preview() const { return preview_; }
     void SetPreview(bool preview);
     bool PreviewBitmap() const { return previewBitmap_; }
@@ -49,15 +54,23 @@ public:
         progressInterval_ = milliseconds <= 100 ? 100 : milliseconds;
     }
     WorkerPriority ThreadPriority = WorkerPriority::Normal;
+    // OnProgress and OnPreviewBitmap run on the main thread: a task posts them and goes on at once, a
+    // report or picture the main thread has not fetched yet is replaced by the newer one, and every
+    // event of a task comes before its end. Off, they run on the task's own thread, which waits for
+    // them (such a handler must not wait for the main thread). An exception of either handler fails
+    // the task.
     bool TriggerEventInMainThread = true;
+    // Measures the progress and preview intervals; the steady clock when empty.
+    Clock Now;
 
+    // On the task's own thread, for every decoded picture: the picture changes before it is encoded.
     CustomHookEventHandler OnCustomHook;
     PreviewBitmapHandler OnPreviewBitmap;
     ProgressHandler OnProgress;
-    // In parallel mode the end of a task arrives on a delivery thread of the component's own. ClearTasks
-    // returns only after every handed-over event has been delivered, so handlers may be changed after it.
+    // On the main thread, in the order the tasks end, the all-done event (TaskIndex -1) last; with
+    // StartTask(0) in the calling thread as each task ends. Its handler may clear the tasks.
     TerminateHandler OnTerminate;
-    // Makes the floating preview windows (the windows supply them).
+    // Makes the floating preview windows (the windows supply them); they are driven from the main thread.
     PreviewWindowFactory PreviewWindows;
 
     const std::string& LastError() const { return lastError_; }
@@ -71,7 +84,10 @@ public:
     void StartTask(int parallel);
     void Pause();
     void Resume();
-    // No further task starts; every task is stopped. With `wait` the call returns once each has ended.
+    // No further task starts; every running task is asked to stop and the ones not started end unstarted
+    // once the running ones have ended. With `wait` the call returns once every task has ended; on the
+    // main thread it serves the main thread's events meanwhile and returns once the all-done event has
+    // been delivered. Called from a handler on a task's own thread it does not wait.
     void Stop(bool wait);
     void RemoveTask(int index);
     void ClearTasks();
@@ -82,79 +98,65 @@ public:
 
 private:
     void CheckNotWorking(const char* operation) const;
-    void StopTasks(bool wait);
     ConversionTask& TaskAt(int index);
     int IndexOf(const ConversionTask& task) const;
-    void InstallHandlers(ConversionTask& task);
+    std::int64_t Time() const;
+    void InstallHandlers(ConversionTask& task, const std::shared_ptr<TaskEventSlots>& slots);
     bool OpenForSetUp(ConversionTask& task, std::string& error);
     void CloseSetUpFiles();
-    void ReleasePreview(const ConversionTask& task);
-    void StartNext();
+    void Schedule();
     void JoinEndedWorkers();
-    void TaskEnded(ConversionTask* task);
-    void DeliverAllDone();
-    void DeliverTerminate(const TerminateInfo& info);
-    void DeliveryLoop();
-    void WaitForTerminateDeliveries();
-    void CallEvent(const std::function<void()>& call);
-    void DeliverPreview(ConversionTask& task, const AVFrame& picture);
+    void JoinAllWorkers();
+    void TaskEnded(ConversionTask& task, const std::shared_ptr<TaskEventSlots>& slots);
+    void WaitForTheEnds();
+    // Runs `call` on the main thread: at once there, else posted; dropped once the component is gone.
+    void RaiseOnMainThread(std::function<void(ConvertComponent& component)> call, bool queued);
+    void RaiseEnd(std::function<void(ConvertComponent& component)> deliver);
+    void RaiseTerminate(const TerminateInfo& info, const std::shared_ptr<TaskEventSlots>& slots);
+    void RaiseAllDone();
+    void DeliverProgress(ConversionTask& task, const std::shared_ptr<TaskEventSlots>& slots,
+                         const ProgressReport& report);
+    void DeliverPreview(ConversionTask& task, const std::shared_ptr<TaskEventSlots>& slots,
+                        const AVFrame& picture);
     void DeliverHook(ConversionTask& task, EngineHookCall& call);
-    void DeliverProgress(ConversionTask& task, const ProgressReport& report);
-
-    struct TaskExtras
-    {
-        BitmapConverter Converter;
-        std::unique_ptr<PreviewWindow> Window;
-        std::int64_t LastPreview = 0;
-        int PreviewFlags = 0; // bit 0 window, bit 1 bitmap
-    };
+    // On the main thread: the newest waiting report or picture of a task.
+    void ShowLatestProgress(ConversionTask& task, TaskEventSlots& slots);
+    void ShowLatestPicture(ConversionTask& task, TaskEventSlots& slots, int index);
 
     std::vector<std::unique_ptr<ConversionTask>> tasks_;
-    std::vector<std::unique_ptr<TaskExtras>> extras_;
+    std::vector<std::shared_ptr<TaskEventSlots>> slots_;
     // The one task that is not running and holds its files open: the one being set up.
     ConversionTask* settingUp_ = nullptr;
     MediaProbe probe_;
     std::string lastError_;
-    bool preview_ = false;
-    bool previewBitmap_ = false;
+    std::atomic<bool> preview_ = false;
+    std::atomic<bool> previewBitmap_ = false;
     int progressInterval_ = 500;
+    // What posted calls reach the component through; empty once it is gone.
+    std::shared_ptr<std::atomic<ConvertComponent*>> self_;
 
     mutable std::mutex scheduleLock_;
+    std::condition_variable scheduleChanged_;
     int nextIndex_ = 0;
     int toStart_ = 0;
-    int finishedCount_ = 0;
+    int running_ = 0; // started (or being ended unstarted) and not ended yet
     // Tasks that ended on a worker thread not joined yet: a thread keeps its stack until it is joined.
     std::vector<ConversionTask*> endedOnWorkers_;
     bool parallel_ = false;
     int parallelCount_ = 0;
     bool working_ = false;
-    bool allFinished_ = false;
-    bool allDonePending_ = false;
-    // Stops in progress, and a clear asked for during one of them.
-    std::atomic<int> stopping_ = 0;
-    std::atomic<bool> clearAfterStop_ = false;
+    bool stopped_ = false;
+    bool scheduling_ = false; // a thread is starting tasks; others leave it to that one
+    std::thread::id scheduler_;
+    bool allDoneRaised_ = false; // every task has ended and the all-done event is on its way
+    bool allFinished_ = false;   // the all-done event has been delivered
 
+    // Handlers that run on the tasks' threads run one at a time.
     std::mutex hookLock_;
     std::mutex previewLock_;
     std::mutex progressLock_;
-    std::mutex terminateLock_;
-    ProgressInfo progressInfo_;
-    PreviewInfo previewInfo_;
     HookInfo hookInfo_;
-
-    // Terminate events of worker threads go out in order on a thread of their own, so a worker never
-    // waits for the application.
-    std::mutex deliveryLock_;
-    std::condition_variable deliveryWaiting_;
-    std::deque<TerminateInfo> deliveries_;
-    bool deliveryRunning_ = false;
-    bool deliveryClosing_ = false;
-    bool delivering_ = false; // the delivery thread is inside OnTerminate
-    std::thread deliveryThread_;
 };
 
-
-// The process-wide lock of the preview flags.
-std::mutex& PreviewFlagsLock();
 
 } // namespace varno

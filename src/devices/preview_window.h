@@ -1,5 +1,5 @@
-// The floating window that shows a task's encoded pictures. The windows supply it; the component only
-// hands frames to it.
+// The floating window that shows a task's encoded pictures. The windows supply it; the component
+// makes, feeds and frees it on the main thread.
 #pragma once
 
 #include "media/bitmap.h"

@@ -1,4 +1,4 @@
-// The event loop of a running Qt application, as the main-thread hand-off sees it. Kept apart so that
+// The event loop of a running Qt application, as the main thread's event queue sees it. Kept apart so that
 // only one file of the core knows Qt, and only QtCore.
 #pragma once
 

@@ -17,4 +17,12 @@ void Bitmap::SetSize(int width, int height)
     pixels_.assign(static_cast<std::size_t>(stride_) * height_, 0);
 }
 
+void Bitmap::CopyFrom(const Bitmap& other)
+{
+    width_ = other.width_;
+    height_ = other.height_;
+    stride_ = other.stride_;
+    pixels_ = other.pixels_;
+}
+
 } // namespace varno

@@ -24,6 +24,8 @@ public:
 
     // Changes the size; the pixels become black.
     void SetSize(int width, int height);
+    // Takes the size and the pixels of `other`.
+    void CopyFrom(const Bitmap& other);
 
     std::uint8_t* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * stride_; }
     const std::uint8_t* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * stride_; }

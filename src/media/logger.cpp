@@ -78,6 +78,10 @@ void Logger::SetLogLevel(LogLevel level)
 
 void Logger::SetOnLog(LogHandler handler)
 {
+    if (IsMainThread()) {
+        PrepareMainThreadWakeUp();
+        DeliverQueuedLines();
+    }
     std::lock_guard guard(handlerLock_);
     onLog_ = std::move(handler);
 }
@@ -128,22 +132,58 @@ void Logger::LogFormatted(const void* sender, LogLevel level, const char* format
     LogMessage(sender, level, message);
 }
 
-void Logger::Deliver(const LogEntry& info)
+LogHandler Logger::Handler()
 {
-    LogHandler handler;
-    {
-        std::lock_guard guard(handlerLock_);
-        handler = onLog_;
-    }
-    if (!handler)
+    std::lock_guard guard(handlerLock_);
+    return onLog_;
+}
+
+// A thread logging while it holds a lock (the codec lock, say) must never wait for the main thread,
+// which may be waiting for that lock: lines of other threads are queued, not handed over.
+void Logger::Deliver(LogEntry info)
+{
+    if (!triggerInMainThread_ || IsMainThread()) {
+        if (triggerInMainThread_)
+            DeliverQueuedLines(); // the earlier lines of other threads come first
+        if (LogHandler handler = Handler())
+            handler(info.Sender, info.ThreadID, info.Level, info.LogMsg);
         return;
-    auto raise = [&] {
-        handler(info.Sender, info.ThreadID, info.Level, info.LogMsg);
-    };
-    if (triggerInMainThread_)
-        CallInMainThread(raise);
-    else
-        raise();
+    }
+    bool post = false;
+    {
+        std::lock_guard guard(queueLock_);
+        queuedLines_.push_back(std::move(info));
+        post = !deliveryPosted_;
+        deliveryPosted_ = true;
+    }
+    if (post) {
+        PostToMainThread([] {
+            if (Logger* logger = theLogger.load())
+                logger->DeliverQueuedLines();
+        });
+    }
+}
+
+void Logger::DeliverQueuedLines()
+{
+    std::deque<LogEntry> lines;
+    {
+        std::lock_guard guard(queueLock_);
+        lines.swap(queuedLines_);
+        deliveryPosted_ = false;
+    }
+    if (lines.empty())
+        return;
+    const LogHandler handler = Handler();
+    for (const LogEntry& line : lines) {
+        if (!handler)
+            return;
+        try {
+            handler(line.Sender, line.ThreadID, line.Level, line.LogMsg);
+        } catch (...) {
+            // The thread that logged the line has gone on; there is nobody to tell.
+        }
+    }
 }
 
 void Logger::DeliverLibraryText(void* context, int level, const std::string& text)

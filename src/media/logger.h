@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -39,11 +40,13 @@ public:
     LogLevel Level() const { return logLevel_; }
     void SetLogLevel(LogLevel level);
 
-    // Deliver OnLog on the main thread (the logging thread waits for the handler), else on the logging
-    // thread itself. True by default.
+    // Deliver OnLog on the main thread, else on the logging thread itself. True by default. A line
+    // logged on another thread is queued for the main thread and the logging thread goes on at once;
+    // the lines reach the handler in the order they were logged.
     bool TriggerEventInMainThread() const { return triggerInMainThread_; }
     void SetTriggerEventInMainThread(bool value) { triggerInMainThread_ = value; }
 
+    // On the main thread, the lines still queued for it go to the old handler first.
     void SetOnLog(LogHandler handler);
 
     // A program message: delivered when `level` <= Level(), and LogLevel::Verbose also at every level above
@@ -67,13 +70,19 @@ public:
 
 private:
     bool HasHandler();
-    void Deliver(const LogEntry& info);
+    LogHandler Handler();
+    void Deliver(LogEntry info);
+    // Raises OnLog for every line queued for the main thread; runs there.
+    void DeliverQueuedLines();
     void DeliverLibraryText(void* context, int level, const std::string& text);
 
     std::atomic<LogLevel> logLevel_;
     std::atomic<bool> triggerInMainThread_{true};
     std::mutex handlerLock_;
     LogHandler onLog_;
+    std::mutex queueLock_;
+    std::deque<LogEntry> queuedLines_;
+    bool deliveryPosted_ = false;
     PendingLines pendingLines_;
 };
 

@@ -12,49 +12,40 @@ namespace varno {
 
 namespace {
 
-struct HandOff
-{
-    const std::function<void()>* call;
-    std::exception_ptr error;
-    bool done = false;
-};
-
-struct HandOffQueue
+struct CallQueue
 {
     std::mutex lock;
     std::condition_variable changed;
-    std::deque<HandOff*> waiting;
+    std::deque<std::function<void()>> waiting;
 };
 
-HandOffQueue& Queue()
+CallQueue& Queue()
 {
-    static HandOffQueue queue;
+    static CallQueue queue;
     return queue;
 }
 
-// How deeply the main thread is inside calls handed to it (a call may pump and run further ones).
-int handOffDepth = 0;
-
+// Takes the calls one at a time, so a call that pumps (a wait on the main thread) runs the later ones
+// itself and the order stays the posting order.
 void RunWaitingCalls()
 {
     if (ApplicationRunning())
         PrepareApplicationWakeUp(&RunWaitingCalls);
-    HandOffQueue& queue = Queue();
-    std::unique_lock guard(queue.lock);
-    while (!queue.waiting.empty()) {
-        HandOff* handOff = queue.waiting.front();
-        queue.waiting.pop_front();
-        guard.unlock();
-        ++handOffDepth;
-        try {
-            (*handOff->call)();
-        } catch (...) {
-            handOff->error = std::current_exception();
+    CallQueue& queue = Queue();
+    while (true) {
+        std::function<void()> call;
+        {
+            std::lock_guard guard(queue.lock);
+            if (queue.waiting.empty())
+                return;
+            call = std::move(queue.waiting.front());
+            queue.waiting.pop_front();
         }
-        --handOffDepth;
-        guard.lock();
-        handOff->done = true;
-        queue.changed.notify_all();
+        try {
+            call();
+        } catch (...) {
+            // Nobody waits for a posted call; a hand-off carries its exception back itself.
+        }
     }
 }
 
@@ -67,9 +58,25 @@ bool IsMainThread()
     return ::gettid() == ::getpid();
 }
 
-bool InHandOff()
+void PrepareMainThreadWakeUp()
 {
-    return IsMainThread() && handOffDepth > 0;
+    if (ApplicationRunning() && InApplicationThread())
+        PrepareApplicationWakeUp(&RunWaitingCalls);
+}
+
+void PostToMainThread(std::function<void()> call)
+{
+    CallQueue& queue = Queue();
+    bool first = false;
+    {
+        std::lock_guard guard(queue.lock);
+        first = queue.waiting.empty();
+        queue.waiting.push_back(std::move(call));
+        queue.changed.notify_all();
+    }
+    // One wake-up per batch: the loop runs every call queued until it has drained the queue.
+    if (first && ApplicationRunning())
+        WakeApplicationThread(&RunWaitingCalls);
 }
 
 void CallInMainThread(const std::function<void()>& call)
@@ -78,21 +85,35 @@ void CallInMainThread(const std::function<void()>& call)
         call();
         return;
     }
-    HandOffQueue& queue = Queue();
-    HandOff handOff{&call, nullptr};
+    struct Outcome
     {
-        std::unique_lock guard(queue.lock);
-        queue.waiting.push_back(&handOff);
-        queue.changed.notify_all();
-    }
-    if (ApplicationRunning())
-        WakeApplicationThread(&RunWaitingCalls);
+        std::mutex lock;
+        std::condition_variable ran;
+        bool done = false;
+        std::exception_ptr error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    PostToMainThread([outcome, &call] {
+        std::exception_ptr error;
+        try {
+            call();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard guard(outcome->lock);
+        outcome->error = std::move(error);
+        outcome->done = true;
+        outcome->ran.notify_all();
+    });
+    std::exception_ptr error;
     {
-        std::unique_lock guard(queue.lock);
-        queue.changed.wait(guard, [&] { return handOff.done; });
+        // The exception goes with this thread: it is freed where it is caught.
+        std::unique_lock guard(outcome->lock);
+        outcome->ran.wait(guard, [&] { return outcome->done; });
+        error = std::move(outcome->error);
     }
-    if (handOff.error)
-        std::rethrow_exception(handOff.error);
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void PumpMessages()
@@ -104,7 +125,7 @@ void PumpMessages()
 
 void PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds poll)
 {
-    HandOffQueue& queue = Queue();
+    CallQueue& queue = Queue();
     while (true) {
         PumpMessages();
         if (done())

@@ -9,9 +9,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QTreeWidget>
-#include <cstring>
 
 namespace varno::ui {
 
@@ -22,7 +20,7 @@ RunControl::RunControl(RunControlServices services, RunCommands commands, QWidge
 
 RunControl::~RunControl()
 {
-    // The run's last terminate event may still be on its way: the handlers go only after it.
+    // A waiting stop delivers the run's last events: the handlers go only after them.
     services_.Component.Stop(true);
     try {
         services_.Component.ClearTasks();
@@ -89,17 +87,11 @@ bool RunControl::Start()
         Progress(*info);
     };
     component.OnTerminate = [this](ConvertComponent&, const TerminateInfo& info) {
-        // The end of a task arrives on a thread of the component's own; the windows change on theirs.
-        QMetaObject::invokeMethod(
-            this, [this, info] { TaskEnded(info); }, Qt::QueuedConnection);
+        TaskEnded(info);
     };
     component.SetPreviewBitmap(true);
     component.OnPreviewBitmap = [this](ConvertComponent&, const PreviewInfo& info) {
-        const Bitmap& picture = *info.Bitmap;
-        if (latestFrame_.Width() != picture.Width() || latestFrame_.Height() != picture.Height())
-            latestFrame_.SetSize(picture.Width(), picture.Height());
-        std::memcpy(latestFrame_.Bits(), picture.Bits(),
-                    static_cast<std::size_t>(picture.Stride()) * picture.Height());
+        latestFrame_.CopyFrom(*info.Bitmap);
     };
     // On the worker thread: it reads only the run's records, never the list's widgets.
     component.OnCustomHook = [this](ConvertComponent&, HookInfo* info) {

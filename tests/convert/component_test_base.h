@@ -1,12 +1,14 @@
 // A conversion component in a test: the clip fixtures in a folder of the test's own, and every terminate
-// event recorded in order, from whichever thread raised it.
+// event recorded in order. A test that deadlocks ends the program instead of hanging.
 #pragma once
 
 #include "convert/convert_component.h"
 #include "fixtures/media_fixtures.h"
 #include "media/main_thread.h"
+#include "support/deadlock_watch.h"
 #include "support/temp_folder.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <vector>
@@ -41,6 +43,17 @@ protected:
         });
     }
 
+    // A clock for the component that a test moves on: every reading is `step` µs later than the last.
+    ConvertComponent::Clock SteppingClock(std::int64_t step)
+    {
+        return [this, step] {
+            return clockTime += step;
+        };
+    }
+
+    DeadlockWatch watch{::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                        std::chrono::seconds(300)};
+    std::atomic<std::int64_t> clockTime{0};
     TempFolder folder;
     MediaFixtures fixtures{folder};
     ConvertComponent component;

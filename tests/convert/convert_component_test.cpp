@@ -2,6 +2,7 @@
 #include "convert/convert_component.h"
 #include "engine/transcode/ffmpeg_exception.h"
 #include "fixtures/media_fixtures.h"
+#include "media/logger.h"
 #include "media/main_thread.h"
 #include "support/temp_folder.h"
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <utility>
 
 namespace varno::test {
 namespace {
@@ -16,13 +18,16 @@ namespace {
 class ConvertComponentTest : public ComponentTestBase
 {
 protected:
-    // Adds a task converting the two-second clip to `name` (MPEG-4 video, MP2 audio in AVI).
-    int AddClipTask(const std::string& name)
+    // Adds a task converting the two-second clip to `name` (MPEG-4 video, MP2 audio in AVI); read at
+    // the pictures' own pace, it takes two seconds.
+    int AddClipTask(const std::string& name, bool atOwnPace = false)
     {
         const int index = component.AddTask(fixtures.VideoWithAudio());
         EXPECT_GE(index, 0) << component.LastError();
         OutputOptions output;
         output.VideoCodec = "mpeg4";
+        if (atOwnPace)
+            output.ExtOptions = "re";
         EXPECT_TRUE(component.SetOutputFile(index, folder.File(name), &output)) << component.LastError();
         return index;
     }
@@ -78,6 +83,23 @@ TEST_F(ConvertComponentTest, WithoutParallelCountEverythingRunsBeforeStartReturn
     EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1}));
 }
 
+TEST_F(ConvertComponentTest, WithoutParallelCountAStopFromAnEndHandlerEndsTheRestUnstarted)
+{
+    for (const char* name : {"done.avi", "skipped.avi", "skipped_too.avi"})
+        AddClipTask(name);
+    component.OnTerminate = [&](ConvertComponent& self, const TerminateInfo& info) {
+        terminations.push_back(info);
+        self.Stop(true); // the tasks run in this very thread: the stop cannot wait for them
+    };
+    component.StartTask(0);
+    const auto events = Terminations();
+    ASSERT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, 2, -1}));
+    EXPECT_TRUE(events[0].Finished);
+    EXPECT_FALSE(events[1].Finished);
+    EXPECT_FALSE(events[2].Finished);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("skipped.avi")));
+}
+
 TEST_F(ConvertComponentTest, StopDuringTheSecondTaskEndsItAndReportsTheThirdAsNotStarted)
 {
     for (const char* name : {"first.avi", "second.avi", "third.avi"})
@@ -126,36 +148,53 @@ TEST_F(ConvertComponentTest, ATaskWithoutAnOpenOutputFailsAtStart)
 
 TEST_F(ConvertComponentTest, AHandlerThatThrowsFailsOnlyItsTaskAndTheNextStarts)
 {
-    AddClipTask("throws.avi");
-    AddClipTask("after.avi");
-    component.OnProgress = [](ConvertComponent&, ProgressInfo* info) {
-        if (info->TaskIndex == 0)
-            throw std::runtime_error("handler broke");
-    };
-    component.StartTask(1);
-    WaitForAllDone();
-    const auto events = Terminations();
-    ASSERT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1}));
-    EXPECT_TRUE(events[0].Exception);
-    EXPECT_EQ(events[0].ExceptionMsg, "handler broke");
-    EXPECT_FALSE(std::filesystem::exists(folder.File("throws.avi"))) << "a failed job leaves no file";
-    EXPECT_TRUE(events[1].Finished);
-    EXPECT_FALSE(events[1].Exception);
+    for (const bool onMainThread : {false, true}) {
+        SCOPED_TRACE(onMainThread ? "handlers on the main thread" : "handlers on the task's thread");
+        terminations.clear();
+        component.TriggerEventInMainThread = onMainThread;
+        // The failing task converts at its own pace, so that it still runs when the main thread's handler
+        // fails.
+        AddClipTask("throws.avi", true);
+        AddClipTask("after.avi");
+        component.OnProgress = [](ConvertComponent&, ProgressInfo* info) {
+            if (info->TaskIndex == 0)
+                throw std::runtime_error("handler broke");
+        };
+        component.StartTask(1);
+        WaitForAllDone();
+        const auto events = Terminations();
+        ASSERT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1}));
+        EXPECT_TRUE(events[0].Exception);
+        EXPECT_EQ(events[0].ExceptionMsg, "handler broke");
+        EXPECT_FALSE(std::filesystem::exists(folder.File("throws.avi"))) << "a failed job leaves no file";
+        EXPECT_TRUE(events[1].Finished);
+        EXPECT_FALSE(events[1].Exception);
+        component.ClearTasks();
+    }
 }
 
-TEST_F(ConvertComponentTest, PauseAndResumeGiveTheSameOutputAsAnUninterruptedRun)
+TEST_F(ConvertComponentTest, APausedTaskWritesAndReportsNothingAndResumesToTheSameOutput)
 {
     AddClipTask("paused.avi");
-    std::atomic<bool> progressed{false};
-    component.OnProgress = [&](ConvertComponent&, ProgressInfo* info) {
-        if (info->Frame > 5)
-            progressed = true;
+    std::atomic<int> reports{0};
+    std::atomic<bool> paused{false};
+    std::atomic<bool> reportedItsEnd{false};
+    component.Now = SteppingClock(1000000); // a report after every packet
+    component.OnProgress = [&](ConvertComponent& self, ProgressInfo* info) {
+        ++reports;
+        reportedItsEnd = reportedItsEnd || info->FileIndex == -1;
+        if (info->Frame > 5 && !paused.exchange(true))
+            self.Pause();
     };
-    component.SetProgressInterval(100);
     component.StartTask(1);
-    PumpMessagesUntil([&] { return progressed.load(); });
-    component.Pause();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PumpMessagesUntil([&] { return paused.load(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // to the next safe point
+    const auto sizeWhenHeld = std::filesystem::file_size(folder.File("paused.avi"));
+    const int reportsWhenHeld = reports;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(std::filesystem::file_size(folder.File("paused.avi")), sizeWhenHeld) << "written while paused";
+    EXPECT_EQ(reports.load(), reportsWhenHeld) << "reported while paused";
+    EXPECT_FALSE(reportedItsEnd.load()) << "the task ran to its end while paused";
     component.Resume();
     WaitForAllDone();
     ASSERT_TRUE(Terminations().front().Finished);
@@ -185,27 +224,179 @@ TEST_F(ConvertComponentTest, AnAllDoneHandlerMayClearTheTasksWhileAStopWaits)
     };
     int countSeenByHandler = -1;
     component.OnTerminate = [&](ConvertComponent& self, const TerminateInfo& info) {
-        {
-            std::lock_guard<std::mutex> lock(eventsLock);
-            terminations.push_back(info);
-        }
+        terminations.push_back(info);
         if (info.TaskIndex == -1) {
-            // As a window does when its run is over, on the main thread.
-            CallInMainThread([&] {
-                self.ClearTasks();
-                countSeenByHandler = self.TaskCount();
-            });
+            self.ClearTasks();
+            countSeenByHandler = self.TaskCount();
         }
     };
     component.StartTask(1);
     PumpMessagesUntil([&] { return converting.load(); });
     component.Pause();
     component.Stop(true);
+
+    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1})) << "a waiting stop delivers every end";
+    EXPECT_EQ(countSeenByHandler, 0);
+    EXPECT_EQ(component.TaskCount(), 0);
+    EXPECT_GE(component.AddTask(fixtures.VideoWithAudio()), 0) << "idle again";
+}
+
+TEST_F(ConvertComponentTest, AStopThatWaitsMayBeCalledFromAProgressHandler)
+{
+    component.TriggerEventInMainThread = true;
+    AddClipTask("stopped.avi", true);
+    AddClipTask("never.avi");
+    component.Now = SteppingClock(1000000);
+    bool stopped = false;
+    std::vector<int> endsWhenTheStopReturned;
+    component.OnProgress = [&](ConvertComponent& self, ProgressInfo*) {
+        if (std::exchange(stopped, true))
+            return;
+        self.Stop(true);
+        endsWhenTheStopReturned = TerminatedIndexes();
+    };
+    component.StartTask(1);
+    WaitForAllDone();
+    EXPECT_EQ(endsWhenTheStopReturned, (std::vector<int>{0, 1, -1}));
+    const auto events = Terminations();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_FALSE(events[0].Finished);
+    EXPECT_FALSE(events[1].Finished);
+    EXPECT_FALSE(events[1].Exception);
+}
+
+TEST_F(ConvertComponentTest, TwoTasksAtOnceReportBeforeTheirEndsAndTheAllDoneEventComesLast)
+{
+    component.TriggerEventInMainThread = true;
+    AddClipTask("left.avi");
+    AddClipTask("right.avi");
+    component.Now = SteppingClock(200000);
+    constexpr int kEnd = 100;
+    std::vector<std::pair<int, int>> events; // task, file index of a report or kEnd
+    component.OnProgress = [&](ConvertComponent&, ProgressInfo* info) {
+        events.emplace_back(info->TaskIndex, info->FileIndex);
+    };
+    component.OnTerminate = [&](ConvertComponent&, const TerminateInfo& info) {
+        events.emplace_back(info.TaskIndex, kEnd);
+        terminations.push_back(info);
+    };
+    component.StartTask(2);
     WaitForAllDone();
 
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), std::make_pair(-1, kEnd));
+    for (const int task : {0, 1}) {
+        std::vector<int> ofTask;
+        for (const auto& [index, what] : events) {
+            if (index == task)
+                ofTask.push_back(what);
+        }
+        ASSERT_GE(ofTask.size(), 2u) << task;
+        EXPECT_EQ(ofTask.back(), kEnd) << task;
+        EXPECT_EQ(ofTask[ofTask.size() - 2], -1) << "the final report just before the end of " << task;
+    }
+    for (const TerminateInfo& info : Terminations())
+        EXPECT_TRUE(info.Finished) << info.TaskIndex << ": " << info.ExceptionMsg;
+}
+
+// A floating window of the test's own: counts its pictures and notes a call off the main thread; the
+// user closes it after `openFor` pictures.
+class CountingPreviewWindow : public PreviewWindow
+{
+public:
+    CountingPreviewWindow(int& shown, bool& offMainThread, int openFor = 1000)
+        : shown_(shown), offMainThread_(offMainThread), openFor_(openFor)
+    {
+    }
+    ~CountingPreviewWindow() override { offMainThread_ = offMainThread_ || !IsMainThread(); }
+    bool ShowFrame(const Bitmap&, int, std::int64_t) override
+    {
+        offMainThread_ = offMainThread_ || !IsMainThread();
+        ++shown_;
+        return shown_ < openFor_;
+    }
+
+private:
+    int& shown_;
+    bool& offMainThread_;
+    int openFor_;
+};
+
+TEST_F(ConvertComponentTest, ThePreviewKindsMayBeToggledAnyNumberOfTimesDuringARun)
+{
+    component.TriggerEventInMainThread = true;
+    AddClipTask("toggled.avi");
+    component.Now = SteppingClock(50000); // every picture is due for a preview
+    int inWindow = 0;
+    int asBitmap = 0;
+    bool offMainThread = false;
+    component.PreviewWindows = [&] {
+        return std::make_unique<CountingPreviewWindow>(inWindow, offMainThread);
+    };
+    component.OnPreviewBitmap = [&](ConvertComponent&, const PreviewInfo&) {
+        offMainThread = offMainThread || !IsMainThread();
+        ++asBitmap;
+    };
+    for (int round = 0; Terminations().empty() || Terminations().back().TaskIndex != -1; ++round) {
+        if (round == 1)
+            component.StartTask(1);
+        component.SetPreview(round % 2 == 0);
+        component.SetPreviewBitmap(round % 3 == 0);
+        PumpMessages();
+    }
+    EXPECT_TRUE(Terminations().front().Finished);
+    EXPECT_GT(inWindow + asBitmap, 0);
+    EXPECT_FALSE(offMainThread) << "the previews are driven from the main thread";
+}
+
+TEST_F(ConvertComponentTest, ClosingThePreviewWindowEndsItsPicturesAndTheConversionGoesOn)
+{
+    component.TriggerEventInMainThread = true;
+    AddClipTask("closed.avi");
+    component.Now = SteppingClock(50000);
+    int shown = 0;
+    int windows = 0;
+    bool offMainThread = false;
+    component.PreviewWindows = [&] {
+        ++windows;
+        return std::make_unique<CountingPreviewWindow>(shown, offMainThread, 3);
+    };
+    component.SetPreview(true);
+    component.StartTask(1);
+    WaitForAllDone();
+    EXPECT_TRUE(Terminations().front().Finished);
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(windows, 1);
+    EXPECT_FALSE(offMainThread);
+}
+
+TEST_F(ConvertComponentTest, ALogHandlerSetDuringAConversionWhileTheMainThreadProbesFiles)
+{
+    Logger& logger = LoggerInstance();
+    const LogLevel level = logger.Level();
+    logger.SetLogLevel(LogLevel::Verbose); // the libraries also log while they hold the codec lock
+    AddClipTask("logged.avi");
+    AddClipTask("logged_too.avi");
+    component.StartTask(1);
+    int lines = 0;
+    bool offMainThread = false;
+    logger.SetOnLog([&](const void*, std::uint32_t, LogLevel, const std::string&) {
+        offMainThread = offMainThread || !IsMainThread();
+        ++lines;
+    });
+    int probes = 0;
+    while (Terminations().empty() || Terminations().back().TaskIndex != -1) {
+        MediaProbe probe;
+        EXPECT_TRUE(probe.LoadFile(fixtures.VideoWithAudio()));
+        ++probes;
+        PumpMessages();
+    }
+    logger.SetOnLog({});
+    logger.SetLogLevel(level);
     EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1}));
-    EXPECT_EQ(component.TaskCount(), 0) << "cleared once the stop was over";
-    EXPECT_GE(countSeenByHandler, 0);
+    EXPECT_GT(probes, 0);
+    EXPECT_GT(lines, 0);
+    EXPECT_FALSE(offMainThread);
 }
 
 TEST_F(ConvertComponentTest, ProgressReachesTheMainThreadThroughTheHandOff)
@@ -228,28 +419,27 @@ TEST_F(ConvertComponentTest, ProgressReachesTheMainThreadThroughTheHandOff)
     EXPECT_NEAR(static_cast<double>(last.TotalDuration), 2e6, 1e5);
 }
 
-TEST_F(ConvertComponentTest, PreviewPicturesArriveAtMostEveryHundredMilliseconds)
+TEST_F(ConvertComponentTest, PreviewPicturesArriveAtMostEveryHundredMillisecondsOfTheClock)
 {
-    // Read at the pictures' own pace, the two seconds take two seconds.
-    const int index = component.AddTask(fixtures.VideoWithAudio());
-    OutputOptions output;
-    output.VideoCodec = "mpeg4";
-    output.ExtOptions = "re";
-    ASSERT_TRUE(component.SetOutputFile(index, folder.File("previewed.avi"), &output));
+    AddClipTask("previewed.avi");
+    component.Now = SteppingClock(10000);
     std::vector<std::int64_t> times;
+    std::vector<int> frames;
     std::vector<std::pair<int, int>> sizes;
     component.SetPreviewBitmap(true);
+    // Run in this thread, the handler follows the reading of the clock that let its picture through.
     component.OnPreviewBitmap = [&](ConvertComponent&, const PreviewInfo& info) {
-        times.push_back(std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count());
+        times.push_back(clockTime);
+        frames.push_back(info.FrameNumber);
         sizes.emplace_back(info.Bitmap->Width(), info.Bitmap->Height());
     };
     component.StartTask(0);
-    ASSERT_GE(times.size(), 10u);
-    EXPECT_LE(times.size(), 21u);
-    for (std::size_t n = 1; n < times.size(); ++n)
-        EXPECT_GT(times[n] - times[n - 1], 100000);
+    ASSERT_GE(times.size(), 5u);
+    for (std::size_t n = 1; n < times.size(); ++n) {
+        EXPECT_GT(times[n] - times[n - 1], 100000) << n;
+        EXPECT_LT(times[n] - times[n - 1], 200000) << "a due picture was left out, " << n;
+        EXPECT_GT(frames[n], frames[n - 1]);
+    }
     EXPECT_EQ(sizes.front(), std::make_pair(176, 144));
 }
 

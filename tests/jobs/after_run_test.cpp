@@ -3,7 +3,6 @@
 #include "jobs/after_run.h"
 #include "devices/system_shutdown.h"
 #include "jobs/run_events.h"
-#include "media/main_thread.h"
 
 #include <filesystem>
 
@@ -55,7 +54,7 @@ TEST_F(JobRunTest, TwoCheckedJobsRunTheAfterRunActionsOnceAfterTheSecond)
         }
     };
     component.OnTerminate = [&](ConvertComponent&, const TerminateInfo& info) {
-        CallInMainThread([&] { ended(info); });
+        ended(info);
     };
     RunAndWait();
     EXPECT_EQ(log, (std::vector<std::string>{"job 0", "job 1", "open folder", "shut down", "run over"}));

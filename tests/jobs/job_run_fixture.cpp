@@ -16,7 +16,7 @@ JobRunTest::JobRunTest()
     LoadMediaLibraries();
     settings.WriteString(settings::kSection, settings::kOutputDir, outputFolder);
     component.OnTerminate = [this](ConvertComponent&, const TerminateInfo& info) {
-        CallInMainThread([&] { ends.push_back(info); });
+        ends.push_back(info);
     };
     LoggerInstance().SetTriggerEventInMainThread(false);
     LoggerInstance().SetOnLog([this](const void*, std::uint32_t, LogLevel level, const std::string& text) {

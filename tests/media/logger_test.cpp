@@ -184,6 +184,33 @@ TEST_F(LoggerTest, InterleavedThreadsEachGetTheirOwnLinesOnTheMainThread)
         << "handlers run on the main thread";
 }
 
+TEST_F(LoggerTest, ALoggingThreadNeverWaitsForTheMainThread)
+{
+    // The main thread waits for the logging thread without pumping, as one holding a lock it needs would.
+    std::thread worker([&] {
+        for (const char* line : {"first", "second"})
+            logger.LogMessage(this, LogLevel::Info, line);
+        av_log(nullptr, AV_LOG_ERROR, "from the library\n");
+    });
+    worker.join();
+    EXPECT_TRUE(Events().empty()) << "the lines wait for the main thread";
+    PumpMessages();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"first", "second", "from the library"}));
+}
+
+TEST_F(LoggerTest, LinesQueuedBeforeTheHandlerChangesGoToTheOldHandler)
+{
+    std::thread worker([&] { logger.LogMessage(this, LogLevel::Info, "queued"); });
+    worker.join();
+    std::vector<std::string> later;
+    logger.SetOnLog(
+        [&](const void*, std::uint32_t, LogLevel, const std::string& text) { later.push_back(text); });
+    logger.LogMessage(this, LogLevel::Info, "after the change");
+    PumpMessages();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"queued"});
+    EXPECT_EQ(later, std::vector<std::string>{"after the change"});
+}
+
 TEST_F(LoggerTest, DirectDeliveryRunsTheHandlerOnTheLoggingThread)
 {
     logger.SetTriggerEventInMainThread(false);

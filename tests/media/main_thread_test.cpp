@@ -5,8 +5,10 @@
 #include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace varno {
 namespace {
@@ -56,6 +58,27 @@ TEST(MainThreadHandOff, ManyWorkersAreServedOneAfterAnother)
     EXPECT_EQ(total, kWorkers * kCallsEach);
 }
 
+TEST(MainThreadHandOff, PostedCallsRunInTheirOrderOnceTheMainThreadPumps)
+{
+    std::vector<int> order; // only the main thread touches it
+    std::vector<std::uint32_t> threads;
+    std::thread worker([&] {
+        for (int i = 0; i < 50; ++i) {
+            PostToMainThread([&, i] {
+                order.push_back(i);
+                threads.push_back(CurrentThreadId());
+            });
+        }
+    });
+    worker.join(); // the worker never waited for this thread
+    EXPECT_TRUE(order.empty());
+    PumpMessages();
+    std::vector<int> expected(50);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(threads, std::vector<std::uint32_t>(50, CurrentThreadId()));
+}
+
 TEST(MainThreadHandOff, AnExceptionOfTheCallReachesTheWorker)
 {
     std::string caught;
@@ -81,7 +104,7 @@ bool HandOffRunsInTheEventLoop(QCoreApplication& application)
     std::thread worker([&] {
         EXPECT_FALSE(IsMainThread());
         CallInMainThread([&] { ranOn = CurrentThreadId(); });
-        QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);
+        PostToMainThread([&application] { application.quit(); });
     });
     QTimer::singleShot(10000, &application, [&] { application.exit(1); }); // a hang fails, not blocks
     EXPECT_EQ(application.exec(), 0);

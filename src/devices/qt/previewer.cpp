@@ -1,6 +1,5 @@
 #include "devices/qt/previewer.h"
 
-#include "media/main_thread.h"
 #include "media/time_and_size_text.h"
 
 #include <QCloseEvent>
@@ -68,28 +67,21 @@ void PreviewerWindow::closeEvent(QCloseEvent* event)
 
 Previewer::~Previewer()
 {
-    PreviewerWindow* window = window_;
-    window_ = nullptr;
-    if (window)
-        CallInMainThread([window] { delete window; });
+    delete window_;
 }
 
 bool Previewer::ShowFrame(const Bitmap& picture, int, std::int64_t pts)
 {
     if (closed_)
         return false;
-    // The conversion goes on drawing into its bitmap; the window keeps a copy of this picture.
-    const QImage copy =
+    if (!window_)
+        window_ = new PreviewerWindow;
+    // The component reuses its bitmap for the next picture; the window keeps a copy of this one.
+    window_->ShowPicture(
         QImage(picture.Bits(), picture.Width(), picture.Height(), picture.Stride(), QImage::Format_BGR888)
-            .copy();
-    const QString caption = QString::fromStdString(FormatTimestamp(pts));
-    CallInMainThread([this, &copy, &caption] {
-        if (!window_)
-            window_ = new PreviewerWindow;
-        window_->ShowPicture(copy, caption);
-        if (window_->Closed())
-            closed_ = true;
-    });
+            .copy(),
+        QString::fromStdString(FormatTimestamp(pts)));
+    closed_ = window_->Closed();
     return !closed_;
 }
 

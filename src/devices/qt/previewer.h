@@ -1,12 +1,11 @@
 // `Previewer`: the floating window that shows the pictures a task encodes, with their time as the
-// caption. Pictures arrive on the conversion's thread; the window lives on the main thread.
+// caption. The component drives it from the main thread.
 #pragma once
 
 #include "devices/preview_window.h"
 
 #include <QImage>
 #include <QWidget>
-#include <atomic>
 
 namespace varno::ui {
 
@@ -28,7 +27,7 @@ private:
     QPoint dragOffset_;
     bool dragging_ = false;
     bool placed_ = false;
-    std::atomic<bool> closed_{false};
+    bool closed_ = false;
 };
 
 class Previewer : public PreviewWindow
@@ -43,8 +42,8 @@ public:
     PreviewerWindow* Window() const { return window_; }
 
 private:
-    PreviewerWindow* window_ = nullptr; // created and destroyed on the main thread
-    std::atomic<bool> closed_{false};
+    PreviewerWindow* window_ = nullptr;
+    bool closed_ = false;
 };
 
 } // namespace varno::ui

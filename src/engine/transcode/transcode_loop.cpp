@@ -288,7 +288,7 @@ void Transcoder::RunLoop()
         }
         av_packet_unref(packet);
 
-        const std::int64_t now = av_gettime_relative();
+        const std::int64_t now = ReportClock ? ReportClock() : av_gettime_relative();
         if (now - lastReport_ > ProgressInterval) {
             lastReport_ = now;
             Report(false, fileIndex);

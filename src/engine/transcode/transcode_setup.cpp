@@ -211,7 +211,7 @@ void Transcoder::Setup()
     WriteHeaders();
     DumpMapping();
     timerStart_ = av_gettime_relative();
-    lastReport_ = timerStart_;
+    lastReport_ = ReportClock ? ReportClock() : timerStart_;
 }
 
 void Transcoder::PrepareCopy(OutputEntry& output, InputEntry& input)

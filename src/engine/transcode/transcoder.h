@@ -135,6 +135,8 @@ public:
     // Receives every report; without it the report lines are logged.
     std::function<void(const ProgressReport&)> onProgress;
     std::int64_t ProgressInterval = 500000; // µs
+    // The steady clock (µs) the progress interval is measured on; the library's when empty.
+    std::function<std::int64_t()> ReportClock;
     // Preview and hook requests that forbid copying video (set by the component).
     bool PreviewRequested = false;
     bool CustomHookRequested = false;
