@@ -48,11 +48,18 @@ private:
 
 void PrepareProgramFolder(const std::string& folder)
 {
+    PrepareProgramFolder(folder, Edition::General, kJobProfileCode, kJobFrameSize);
+}
+
+void PrepareProgramFolder(const std::string& folder, Edition edition, int profileCode,
+                          const std::string& frameSize)
+{
     fs::create_directories(folder);
-    const std::string formatFile = GeneralEditionConstants().FormatFileName;
+    const std::string formatFile =
+        (edition == Edition::General ? GeneralEditionConstants() : ZuneEditionConstants()).FormatFileName;
     fs::copy_file(fs::path(VARNO_SOURCE_DATA_DIR) / formatFile, fs::path(folder) / formatFile,
                   fs::copy_options::overwrite_existing);
-    const ProductInfo files = ProgramFiles(folder);
+    const ProductInfo files = ProductInfo::ForEdition(edition, folder);
     // The location rule must find both files here, or the run would read the user's own settings.
     const fs::path here = fs::path(folder).lexically_normal();
     if (fs::path(files.FormatFile()).parent_path().lexically_normal() != here ||
@@ -60,9 +67,9 @@ void PrepareProgramFolder(const std::string& folder)
         throw std::runtime_error("the converter would not read its files from " + folder);
     fs::remove(files.SettingsFile());
     const IniFile settings(files.SettingsFile());
-    const bool written = settings.WriteInteger(settings::kSection, settings::kFormatCode, kJobProfileCode) &&
-                         settings.WriteString(settings::FormatSection(kJobProfileCode),
-                                              format_keys::kParaVideoSize, kJobFrameSize);
+    const bool written = settings.WriteInteger(settings::kSection, settings::kFormatCode, profileCode) &&
+                         (frameSize.empty() || settings.WriteString(settings::FormatSection(profileCode),
+                                                                    format_keys::kParaVideoSize, frameSize));
     if (!written)
         throw std::runtime_error("cannot write " + files.SettingsFile());
 }

@@ -4,6 +4,7 @@
 
 #include "app/convert_run.h"
 #include "jobs/job_task_options.h"
+#include "profiles/edition.h"
 
 #include <string>
 
@@ -17,6 +18,10 @@ inline constexpr const char* kJobFrameSize = "640x480";
 // Fills `folder` (created when missing) as the converter's executable folder: the general edition's
 // format-parameter file and a settings file choosing the profile, with its frame size stored.
 void PrepareProgramFolder(const std::string& folder);
+// The same for `edition`'s files, choosing `profileCode`, with `frameSize` stored for it unless empty (the
+// profile's own choices then).
+void PrepareProgramFolder(const std::string& folder, Edition edition, int profileCode,
+                          const std::string& frameSize);
 
 // One file converted with the profile into `outputFolder`.
 ConvertRequest JobRequest(const std::string& source, const std::string& outputFolder);

@@ -2,6 +2,7 @@
 
 #include "app/convert_run.h"
 #include "jobs/choice_values.h"
+#include "jobs/run_setup.h"
 #include "media/library_loader.h"
 #include "probe/media_probe.h"
 #include "profiles/catalog_data.h"
@@ -12,6 +13,7 @@
 
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 namespace varno {
 
@@ -34,6 +36,7 @@ void PrintUsage(std::ostream& stream)
            << "  --video-bitrate KBPS   video bit rate in kbit/s, or 'as source'\n"
            << "  --audio-bitrate KBPS   audio bit rate in kbit/s, or 'as source'\n"
            << "  --zoom MODE            full (stretch), lbox (black bars) or pan (cut to 4:3)\n"
+           << "  --jobs N               convert N files at once, 0 for one per processor core (default 1)\n"
            << "Verbs:\n"
            << "  --list-profiles        every profile of the edition: code, category, name\n"
            << "  --show-profile CODE    the profile's format parameters and the stored choices\n"
@@ -148,13 +151,21 @@ bool ZoomMode(const std::string& value)
     return value == "full" || value == "lbox" || value == "pan";
 }
 
+bool JobCount(const std::string& value)
+{
+    const std::optional<int> count = ParseInteger(value);
+    return count && *count >= 0;
+}
+
 struct ConversionFlag
 {
     const char* Name;
     const char* Wanted;
     bool (*Valid)(const std::string&);
-    std::optional<std::string> ConvertRequest::*Field; // none for "--profile", which is checked later
+    std::optional<std::string> ConvertRequest::*Field; // none for "--profile" and "--jobs"
 };
+
+constexpr std::string_view kJobsFlag = "--jobs";
 
 const ConversionFlag kConversionFlags[] = {
     {"--profile", "a profile code", ProfileCodeText, nullptr},
@@ -163,6 +174,7 @@ const ConversionFlag kConversionFlags[] = {
     {"--video-bitrate", "a whole number of kbit/s, or 'as source'", VideoRate, &ConvertRequest::VideoBitRate},
     {"--audio-bitrate", "a number of kbit/s, or 'as source'", AudioRate, &ConvertRequest::AudioBitRate},
     {"--zoom", "full, lbox or pan", ZoomMode, &ConvertRequest::Zoom},
+    {"--jobs", "a whole number of files at once, 0 for one per processor core", JobCount, nullptr},
 };
 
 const ConversionFlag* FindConversionFlag(const std::string& arg)
@@ -220,8 +232,10 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
                 conversionOption = flag->Name;
             if (flag->Field)
                 convert.*(flag->Field) = *value;
+            else if (flag->Name == kJobsFlag)
+                convert.Jobs = ParallelTasks(*ParseInteger(*value));
             else
-                profileCode = *value;
+                profileCode = *value; // checked once the edition is known
             continue;
         }
         std::string thisVerb;

@@ -51,26 +51,31 @@ class ConsoleRun
 public:
     ConsoleRun(const RunPlan& plan, const std::vector<JobRecord>& records, std::ostream& out,
                std::ostream& err, bool live)
-        : plan_(plan), records_(records), out_(out), err_(err), live_(live)
+        : plan_(plan), records_(records), out_(out), err_(err), live_(live), taskStarts_(plan.TaskRows.size())
     {
     }
 
-    void Started() { taskStart_ = NowMicroseconds(); }
+    // The run starts its first `jobs` tasks now, and then one more each time a task ends.
+    void Started(int jobs)
+    {
+        for (int task = 0; task < jobs; ++task)
+            TaskStarted();
+    }
 
     void Progress(const ProgressInfo& info)
     {
         if (!live_ || info.TaskIndex < 0 || info.TaskIndex >= static_cast<int>(plan_.TaskRows.size()))
             return;
-        Show(ProgressLine(Label(info.TaskIndex), info, NowMicroseconds() - taskStart_), false);
+        Show(ProgressLine(Label(info.TaskIndex), info, Elapsed(info.TaskIndex)), false);
     }
 
     void Ended(const TerminateInfo& info)
     {
-        if (ClassifyTaskEnd(info, plan_.TaskRows.size()) == TaskEnd::RunOver) {
+        if (info.TaskIndex < 0) { // the run's last event, after every task's own
             runOver_ = true;
             return;
         }
-        const std::string elapsed = ClockText(NowMicroseconds() - taskStart_);
+        const std::string elapsed = ClockText(Elapsed(info.TaskIndex));
         const std::string source = records_[static_cast<std::size_t>(Row(info.TaskIndex))].SourceFile;
         if (info.Finished) {
             ++converted_;
@@ -83,7 +88,7 @@ public:
         } else {
             Show(Label(info.TaskIndex) + "  stopped", true);
         }
-        taskStart_ = NowMicroseconds();
+        TaskStarted();
     }
 
     bool RunOver() const { return runOver_; }
@@ -91,6 +96,18 @@ public:
 
 private:
     int Row(int task) const { return plan_.TaskRows[static_cast<std::size_t>(task)]; }
+
+    // The component starts its tasks in list order, so the next one not started is the one starting.
+    void TaskStarted()
+    {
+        if (nextStart_ < taskStarts_.size())
+            taskStarts_[nextStart_++] = NowMicroseconds();
+    }
+
+    std::int64_t Elapsed(int task) const
+    {
+        return NowMicroseconds() - taskStarts_[static_cast<std::size_t>(task)];
+    }
 
     std::string Label(int task) const
     {
@@ -124,21 +141,22 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     bool live_;
-    std::int64_t taskStart_ = 0;
+    std::vector<std::int64_t> taskStarts_;
+    std::size_t nextStart_ = 0;
     std::size_t shownWidth_ = 0;
     int converted_ = 0;
     bool runOver_ = false;
 };
 
-// Runs the tasks on the component's worker thread and serves their events here until the run is over;
-// a signal stops the run as the window's Stop button does.
-bool RunToTheEnd(ConvertComponent& component, ConsoleRun& console, const InterruptWatch& interrupt,
+// Runs the tasks on the component's worker threads, `jobs` at once, and serves their events here until the
+// run is over; a signal stops the run as the window's Stop button does.
+bool RunToTheEnd(ConvertComponent& component, ConsoleRun& console, int jobs, const InterruptWatch& interrupt,
                  std::ostream& err, bool live)
 {
     if (interrupt.Interrupted())
         return true;
-    console.Started();
-    component.StartTask(1);
+    console.Started(jobs);
+    component.StartTask(jobs);
     bool stopped = false;
     while (!console.RunOver()) {
         PumpMessagesUntil([&] { return console.RunOver() || (interrupt.Interrupted() && !stopped); });
@@ -221,9 +239,9 @@ int ConvertFiles(const ConvertRequest& request, Edition edition, const std::stri
     component.OnTerminate = [&](ConvertComponent&, const TerminateInfo& info) {
         run.Ended(info);
     };
-    const bool stopped = plan.TaskRows.empty()
-                             ? interrupt.Interrupted()
-                             : RunToTheEnd(component, run, interrupt, err, console.LiveProgress);
+    const bool stopped = plan.TaskRows.empty() ? interrupt.Interrupted()
+                                               : RunToTheEnd(component, run, request.Jobs, interrupt, err,
+                                                             console.LiveProgress);
     component.ClearTasks();
     component.OnProgress = {};
     component.OnTerminate = {};

@@ -21,6 +21,8 @@ struct ConvertRequest
     std::optional<std::string> VideoBitRate;
     std::optional<std::string> AudioBitRate;
     std::optional<std::string> Zoom;
+    // Files converting at once.
+    int Jobs = 1;
 };
 
 struct ConsoleOptions

@@ -68,14 +68,13 @@ std::string FailureText(const std::string& source, const std::string& message)
     return message.rfind(source, 0) == 0 ? message : source + ": " + message;
 }
 
-TaskEnd ClassifyTaskEnd(const TerminateInfo& info, std::size_t taskCount)
+TaskEnd ClassifyTaskEnd(const TerminateInfo& info, std::size_t taskCount, std::size_t tasksEnded)
 {
     if (info.TaskIndex < 0)
         return TaskEnd::RunOver;
     if (!info.Finished)
         return TaskEnd::JobNotFinished;
-    return static_cast<std::size_t>(info.TaskIndex) + 1 == taskCount ? TaskEnd::LastJobFinished
-                                                                     : TaskEnd::JobFinished;
+    return tasksEnded == taskCount ? TaskEnd::LastJobFinished : TaskEnd::JobFinished;
 }
 
 } // namespace varno

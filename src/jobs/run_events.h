@@ -48,11 +48,12 @@ enum class TaskEnd
 {
     RunOver,         // the final event: every task has ended
     JobFinished,     // a task converted its whole source
-    LastJobFinished, // ... and it was the last task of the run: time for the after-run actions
+    LastJobFinished, // ... and it was the last task of the run to end: time for the after-run actions
     JobNotFinished,  // a task was stopped or failed
 };
 
-// The meaning of a terminate event in a run of `taskCount` tasks.
-TaskEnd ClassifyTaskEnd(const TerminateInfo& info, std::size_t taskCount);
+// The meaning of a terminate event in a run of `taskCount` tasks, `tasksEnded` of which have ended with
+// this one. Tasks converting at once end in any order: the last to end is not always the last listed.
+TaskEnd ClassifyTaskEnd(const TerminateInfo& info, std::size_t taskCount, std::size_t tasksEnded);
 
 } // namespace varno

@@ -2,10 +2,12 @@
 
 #include "jobs/source_video.h"
 #include "profiles/output_file_name.h"
+#include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
 
 #include <algorithm>
 #include <set>
+#include <thread>
 
 namespace varno {
 
@@ -83,6 +85,18 @@ void ApplyStoredPriority(ConvertComponent& component, const IniFile& settings)
         settings.ReadInteger(settings::kSection, settings::kPriority, settings::kPriorityDefault);
     if (priority >= static_cast<int>(WorkerPriority::Idle) && priority <= static_cast<int>(WorkerPriority::Lowest))
         component.ThreadPriority = static_cast<WorkerPriority>(priority);
+}
+
+int ParallelTasks(int jobs)
+{
+    if (jobs > 0)
+        return jobs;
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+int StoredParallelTasks(const IniFile& settings)
+{
+    return ParallelTasks(ReadProgramSettings(settings).ParallelJobs);
 }
 
 RunPlan AddRunTasks(ConvertComponent& component, std::vector<JobRow>& rows, const RunOptions& options,

@@ -52,6 +52,11 @@ inline constexpr const char* kNothingCheckedMessage = "Please select a file by c
 // another value leaves it as it is.
 void ApplyStoredPriority(ConvertComponent& component, const IniFile& settings);
 
+// How many tasks of a run convert at once for a job count the user gave: 0 means one per processor core.
+int ParallelTasks(int jobs);
+// The same for the count stored as "parallelJobs" (absent, unreadable or negative: 1).
+int StoredParallelTasks(const IniFile& settings);
+
 // The task options of one job of a run whose source `probe` has loaded and whose record already holds its
 // output path; the record takes the run's zoom mode.
 JobTaskOptions JobOptionsForRun(JobRecord& record, const JobProfile& profile, MediaProbe& probe,

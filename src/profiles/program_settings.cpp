@@ -29,6 +29,9 @@ ProgramSettings ReadProgramSettings(const IniFile& settingsFile)
     values.Volume = integer(kVolume, kVolumeDefault);
     values.Mute = integer(kMute, kMuteDefault);
     values.Priority = integer(kPriority, kPriorityDefault);
+    values.ParallelJobs = integer(kParallelJobs, kParallelJobsDefault);
+    if (values.ParallelJobs < 0)
+        values.ParallelJobs = kParallelJobsDefault;
     values.SnapOutPutDir = text(kSnapOutputDir, DefaultOutputFolder());
     values.SnapFullSize = boolean(kSnapFullSize, kSnapFullSizeDefault);
     values.SnapSmallSize = boolean(kSnapSmallSize, kSnapSmallSizeDefault);

@@ -17,6 +17,8 @@ struct ProgramSettings
     int Volume = 0;
     int Mute = 0;
     int Priority = 1;
+    // 0 = one per processor core; a negative or unreadable stored value reads as the default.
+    int ParallelJobs = 1;
     std::string SnapOutPutDir;
     bool SnapFullSize = true;
     bool SnapSmallSize = true;

@@ -17,6 +17,8 @@ inline constexpr std::string_view kSkinIndex = "skinIndex";
 inline constexpr std::string_view kVolume = "volume";
 inline constexpr std::string_view kMute = "mute";
 inline constexpr std::string_view kPriority = "priority";
+// How many jobs of a run convert at once; 0 means one per processor core.
+inline constexpr std::string_view kParallelJobs = "parallelJobs";
 inline constexpr std::string_view kSnapOutputDir = "SnapOutPutDir";
 inline constexpr std::string_view kSnapFullSize = "snapFullSize";
 inline constexpr std::string_view kSnapSmallSize = "snapSmallSize";
@@ -34,6 +36,7 @@ inline constexpr int kSkinIndexDefault = 0;
 inline constexpr int kVolumeDefault = 0;
 inline constexpr int kMuteDefault = 0;
 inline constexpr int kPriorityDefault = 1;
+inline constexpr int kParallelJobsDefault = 1;
 inline constexpr bool kSnapFullSizeDefault = true;
 inline constexpr bool kSnapSmallSizeDefault = true;
 inline constexpr bool kSnapBmpDefault = true;

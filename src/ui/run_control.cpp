@@ -43,6 +43,7 @@ ProgressWindow& RunControl::Window()
                                    services_.ProductTitle, services_.LatestVersion},
             window_);
         progress_->onPauseChanged = [this](bool paused) {
+            paused_ = paused;
             if (commands_.Pause)
                 commands_.Pause->setEnabled(!paused);
             if (commands_.Resume)
@@ -99,11 +100,13 @@ bool RunControl::Start()
         if (task < plan_.TaskRecords.size())
             RenderFrame(*info->Bitmap, *plan_.TaskRecords[task]);
     };
+    tasksEnded_ = 0;
+    shownTask_ = -1;
     running_ = true;
     EnableListCommands(false);
     if (commands_.Stop)
         commands_.Stop->setEnabled(true);
-    component.StartTask(1);
+    component.StartTask(StoredParallelTasks(services_.Settings));
     Window().ShowForRun();
     return true;
 }
@@ -174,16 +177,29 @@ void RunControl::ShowPaused(bool paused)
 
 void RunControl::Progress(const ProgressInfo& info)
 {
+    // A task started as another ended, just when the run was paused, may have missed the pause: it is
+    // held as soon as it reports.
+    if (paused_)
+        services_.Component.Pause();
     QTreeWidgetItem* row = services_.Jobs.topLevelItem(RowOfTask(info.TaskIndex));
     if (const std::optional<int> percent = ProgressPercent(info); percent && row)
         row->setText(kProgressColumn, QString::number(*percent) + "%");
-    if (row)
+    // The window shows one job at a time: the one it follows until that one ends.
+    if (shownTask_ < 0)
+        shownTask_ = info.TaskIndex;
+    if (row && info.TaskIndex == shownTask_)
         Window().ShowProgress(info, row->text(kSourceColumn).toStdString());
 }
 
 void RunControl::TaskEnded(const TerminateInfo& info)
 {
-    const TaskEnd end = ClassifyTaskEnd(info, plan_.TaskRows.size());
+    if (info.TaskIndex >= 0)
+        ++tasksEnded_;
+    // The window's bar ends at 100 % for the job it follows, or for any when it follows none.
+    const bool shown = shownTask_ < 0 || info.TaskIndex == shownTask_;
+    if (info.TaskIndex == shownTask_)
+        shownTask_ = -1;
+    const TaskEnd end = ClassifyTaskEnd(info, plan_.TaskRows.size(), tasksEnded_);
     if (end == TaskEnd::RunOver) {
         running_ = false;
         EnableListCommands(true);
@@ -203,7 +219,8 @@ void RunControl::TaskEnded(const TerminateInfo& info)
     if (end == TaskEnd::JobFinished || end == TaskEnd::LastJobFinished) {
         if (QTreeWidgetItem* row = services_.Jobs.topLevelItem(RowOfTask(info.TaskIndex)))
             row->setText(kProgressColumn, "100%");
-        Window().JobEnded();
+        if (shown)
+            Window().JobEnded();
     }
     if (end == TaskEnd::LastJobFinished) {
         const AfterRunChoices choices{Window().OpenFolderAfterRun(),

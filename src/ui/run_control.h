@@ -90,6 +90,11 @@ private:
     Bitmap latestFrame_;
     // Jobs of this run that could not start or failed, as the user reads them.
     std::vector<std::string> failures_;
+    // Tasks of this run that have ended.
+    std::size_t tasksEnded_ = 0;
+    // The task the progress window follows while several convert at once; -1 until one reports.
+    int shownTask_ = -1;
+    bool paused_ = false;
     bool running_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 
 namespace varno::test {
@@ -143,13 +144,58 @@ TEST_F(ConvertFilesTest, ConversionOptionsThatCannotBeUsedAreRefused)
         {"--output-dir"},
         {"clip.avi", "--list-profiles"},
         {"--"},
+        {"--jobs", "-1", "clip.avi"},
+        {"--jobs", "two", "clip.avi"},
+        {"--jobs", "1.5", "clip.avi"},
+        {"--jobs=", "clip.avi"},
+        {"--jobs", "2"},
     };
     for (const auto& args : bad) {
         CommandRun run = Run(args);
         EXPECT_EQ(run.status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
+    EXPECT_EQ(Run({"--jobs", "-2", "clip.avi"}).err,
+              "varno-convert: --jobs needs a whole number of files at once, 0 for one per processor core "
+              "(see varno-convert --help)\n");
+    EXPECT_NE(Run({"--help"}).out.find("\n  --jobs N "), std::string::npos);
     EXPECT_FALSE(fs::exists(outputFolder)) << "nothing was converted";
+}
+
+// Several files converting at once end as they would one after another: the same names for the same
+// sources, also for two sources of one name, and every output whole.
+TEST_F(ConvertFilesTest, FilesConvertedAtOnceGiveTheOutputsOfOneAtATime)
+{
+    fs::create_directories(folder.File("a"));
+    fs::create_directories(folder.File("b"));
+    const std::vector<std::string> clips = {Clip("a/clip.avi", 1.2), Clip("b/clip.avi", 0.6),
+                                            Clip("short.avi", 0.4), Clip("long.avi", 1.6)};
+    auto durations = [&](const std::string& jobs) {
+        std::vector<std::string> args = {"--jobs", jobs, "--output-dir", folder.File("out-" + jobs)};
+        args.insert(args.end(), clips.begin(), clips.end());
+        CommandRun run = Run(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(run.out.ends_with("4 of 4 files converted.\n")) << run.out;
+        std::map<std::string, double> seconds;
+        for (const auto& entry : fs::directory_iterator(folder.File("out-" + jobs))) {
+            const std::string duration = Track(entry.path().string(), "Video")["Duration"];
+            seconds[entry.path().filename().string()] = duration.empty() ? -1.0 : std::stod(duration);
+        }
+        return seconds;
+    };
+    const std::map<std::string, double> oneAtATime = durations("1");
+    const std::map<std::string, double> twoAtOnce = durations("2");
+    const std::map<std::string, double> expected = {{"clip_(new).mp4", 1.2},
+                                                    {"clip_(new_1).mp4", 0.6},
+                                                    {"short_(new).mp4", 0.4},
+                                                    {"long_(new).mp4", 1.6}};
+    for (const auto* outputs : {&oneAtATime, &twoAtOnce}) {
+        ASSERT_EQ(outputs->size(), expected.size());
+        for (const auto& [name, seconds] : expected) {
+            ASSERT_TRUE(outputs->contains(name)) << name;
+            EXPECT_NEAR(outputs->at(name), seconds, 0.1) << name;
+        }
+    }
 }
 
 TEST_F(ConvertFilesTest, AStoredOddFrameSizeIsMadeEvenAsTheWindowDoes)
@@ -217,6 +263,27 @@ TEST_F(ConvertFilesTest, CtrlCStopsTheRunAndLeavesAPlayableFile)
     EXPECT_GT(seconds, 0.0);
     EXPECT_LT(seconds, 30.0);
     EXPECT_FALSE(fs::exists(outputFolder + "/second_(new).mp4")) << "the next file is not started";
+}
+
+TEST_F(ConvertFilesTest, CtrlCStopsEveryFileConvertingAtOnce)
+{
+    const std::string first = Clip("first.avi", 30.0);
+    const std::string second = Clip("second.avi", 30.0);
+    const std::string third = Clip("third.avi");
+    InterruptOnProgress progress;
+    std::ostream out(&progress);
+    CommandRun run = Run({"--jobs", "2", "--profile", "1", first, second, third}, &out, ConsoleOptions{true});
+    const std::string shown = progress.str();
+    EXPECT_EQ(run.status, 130) << shown << run.err;
+    for (const char* line :
+         {"[1/3] first.avi  stopped", "[2/3] second.avi  stopped", "[3/3] third.avi  stopped"})
+        EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+    EXPECT_TRUE(shown.ends_with("Stopped: 0 of 3 files converted.\n")) << shown;
+    const std::string duration = Track(outputFolder + "/first_(new).mp4", "Video")["Duration"];
+    const double seconds = duration.empty() ? 0 : std::stod(duration);
+    EXPECT_GT(seconds, 0.0);
+    EXPECT_LT(seconds, 30.0);
+    EXPECT_FALSE(fs::exists(outputFolder + "/third_(new).mp4")) << "no file starts after the stop";
 }
 
 } // namespace

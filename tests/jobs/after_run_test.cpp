@@ -36,7 +36,7 @@ TEST_F(JobRunTest, TwoCheckedJobsRunTheAfterRunActionsOnceAfterTheSecond)
     // As the window does it: the run's end is handled on the main thread.
     const auto ended = [&](const TerminateInfo& info) {
         ends.push_back(info);
-        switch (ClassifyTaskEnd(info, plan.TaskRows.size())) {
+        switch (ClassifyTaskEnd(info, plan.TaskRows.size(), ends.size())) {
         case TaskEnd::RunOver:
             log.push_back("run over");
             break;

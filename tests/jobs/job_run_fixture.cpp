@@ -84,7 +84,7 @@ RunPlan JobRunTest::AddTasks(const RunOptions& options)
 void JobRunTest::RunAndWait()
 {
     ends.clear();
-    component.StartTask(1);
+    component.StartTask(StoredParallelTasks(settings));
     PumpMessagesUntil([this] { return !ends.empty() && ends.back().TaskIndex < 0; });
     component.ClearTasks();
 }

@@ -35,8 +35,8 @@ protected:
     // The run's tasks for the listed jobs with `options`, added to the component as Start adds them.
     RunPlan AddTasks(const RunOptions& options);
 
-    // Starts the component's tasks one after another, as the main window does, and serves their events
-    // on this thread until the run is over.
+    // Starts the component's tasks as many at once as the settings say, as the main window does, and
+    // serves their events on this thread until the run is over.
     void RunAndWait();
     std::vector<TerminateInfo> Ends() const { return ends; }
 

@@ -47,21 +47,25 @@ TEST(RunEvents, RemainingTimeFollowsTheShareConverted)
 
 TEST(RunEvents, TerminateEventsOfARunOfTwoTasks)
 {
+    // Two tasks converting at once may end in either order: the one that ends last closes the run.
     const struct
     {
         int taskIndex;
         bool finished;
+        std::size_t tasksEnded;
         TaskEnd end;
     } cases[] = {
-        {0, true, TaskEnd::JobFinished},     {1, true, TaskEnd::LastJobFinished},
-        {0, false, TaskEnd::JobNotFinished}, {1, false, TaskEnd::JobNotFinished},
-        {-1, true, TaskEnd::RunOver},
+        {0, true, 1, TaskEnd::JobFinished},     {1, true, 2, TaskEnd::LastJobFinished},
+        {1, true, 1, TaskEnd::JobFinished},     {0, true, 2, TaskEnd::LastJobFinished},
+        {0, false, 1, TaskEnd::JobNotFinished}, {1, false, 2, TaskEnd::JobNotFinished},
+        {-1, true, 2, TaskEnd::RunOver},
     };
     for (const auto& c : cases) {
         TerminateInfo info;
         info.TaskIndex = c.taskIndex;
         info.Finished = c.finished;
-        EXPECT_EQ(ClassifyTaskEnd(info, 2), c.end) << c.taskIndex << " " << c.finished;
+        EXPECT_EQ(ClassifyTaskEnd(info, 2, c.tasksEnded), c.end)
+            << c.taskIndex << " " << c.finished << " " << c.tasksEnded;
     }
 }
 

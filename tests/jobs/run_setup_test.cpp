@@ -2,10 +2,14 @@
 #include "fixtures/media_info.h"
 #include "job_run_fixture.h"
 #include "jobs/job_profile.h"
+#include "media/main_thread.h"
 #include "profiles/settings_keys.h"
 #include "support/scoped_home.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace varno::test {
 namespace {
@@ -154,6 +158,60 @@ TEST_F(JobRunTest, StoredPrioritySetsTheWorkerThreadPriority)
         ApplyStoredPriority(component, settings);
         EXPECT_EQ(component.ThreadPriority, expected) << stored;
     }
+}
+
+TEST_F(JobRunTest, StoredParallelJobsSetHowManyTasksConvertAtOnce)
+{
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const std::pair<const char*, int> cases[] = {
+        {nullptr, 1}, {"1", 1}, {"2", 2}, {"0", cores}, {"-3", 1}, {"abc", 1}, {"2.5", 1}, {"", 1},
+    };
+    for (const auto& [stored, expected] : cases) {
+        if (stored)
+            settings.WriteString(settings::kSection, settings::kParallelJobs, stored);
+        EXPECT_EQ(StoredParallelTasks(settings), expected) << (stored ? stored : "absent");
+    }
+}
+
+// Several tasks at once: each task's final report comes before its own end, every task ends once, and
+// the run's last event comes after all of them.
+TEST_F(JobRunTest, TasksConvertingAtOnceReportEachJobAndEndTheRunLast)
+{
+    settings.WriteString(settings::kSection, settings::kParallelJobs, "2");
+    StoreDefaultChoices(kZuneMpeg4);
+    AddJob(Source("a/clip.avi", 1.2));
+    AddJob(Source("b/clip.avi", 0.6));
+    AddJob(Source("third.avi", 0.8));
+    RunPlan plan = AddTasks(Options(kZuneMpeg4));
+    ASSERT_EQ(plan.OutputFiles.size(), 3u);
+
+    std::vector<std::string> events;
+    component.OnProgress = [&](ConvertComponent&, ProgressInfo* info) {
+        if (info->FileIndex < 0)
+            events.push_back("done " + std::to_string(info->TaskIndex));
+    };
+    component.OnTerminate = [&](ConvertComponent&, const TerminateInfo& info) {
+        CallInMainThread([&] {
+            ends.push_back(info);
+            events.push_back("end " + std::to_string(info.TaskIndex));
+        });
+    };
+    RunAndWait();
+
+    ASSERT_EQ(Ends().size(), 4u);
+    EXPECT_EQ(events.back(), "end -1");
+    for (int task = 0; task < 3; ++task) {
+        const auto done = std::find(events.begin(), events.end(), "done " + std::to_string(task));
+        const auto end = std::find(events.begin(), events.end(), "end " + std::to_string(task));
+        EXPECT_LT(done, end) << task << " its last report before its end";
+        EXPECT_EQ(std::count(events.begin(), events.end(), "end " + std::to_string(task)), 1) << task;
+    }
+    for (const TerminateInfo& end : Ends())
+        EXPECT_TRUE(end.Finished && !end.Exception) << end.TaskIndex << " " << end.ExceptionMsg;
+    const double seconds[] = {1.2, 0.6, 0.8};
+    for (std::size_t task = 0; task < 3; ++task)
+        EXPECT_NEAR(Seconds(Track(plan.OutputFiles[task], "Video")["Duration"]), seconds[task], 0.1)
+            << plan.OutputFiles[task];
 }
 
 } // namespace

@@ -19,7 +19,8 @@ TEST(ProgramSettingsTest, NoFileGivesEveryDefault)
     const ScopedHome home(folder.File("home"));
     for (const std::string& content :
          {std::string("<absent>"), std::string(""),
-          std::string("[settings]\nvolume=x\nmute=\npriority=1.5\njpgCmp=--3\n")}) {
+          std::string("[settings]\nvolume=x\nmute=\npriority=1.5\njpgCmp=--3\nparallelJobs=-2\n"),
+          std::string("[settings]\nparallelJobs=two\n")}) {
         IniFile ini(folder.File("s.ini"));
         if (content != "<absent>")
             WriteTextFile(ini.Path(), content);
@@ -32,6 +33,7 @@ TEST(ProgramSettingsTest, NoFileGivesEveryDefault)
         EXPECT_EQ(values.Volume, 0);
         EXPECT_EQ(values.Mute, 0);
         EXPECT_EQ(values.Priority, 1);
+        EXPECT_EQ(values.ParallelJobs, 1);
         EXPECT_EQ(values.SnapOutPutDir, folder.File("home/videoconverter"));
         EXPECT_TRUE(values.SnapFullSize && values.SnapSmallSize && values.SnapBmp && values.SnapJpg);
         EXPECT_EQ(values.JpgCmp, 30);
@@ -43,11 +45,12 @@ TEST(ProgramSettingsTest, StoredValuesAreRead)
     TempFolder folder;
     IniFile ini(folder.File("s.ini"));
     WriteTextFile(ini.Path(), "[SETTINGS]\nsnapoutputdir=/snaps\nSNAPBMP=0\nPriority=3\nskinindex=6\n"
-                              "FormatCode=2105\nformatname=HD MPEG-4 Video (*.mp4)\n");
+                              "FormatCode=2105\nformatname=HD MPEG-4 Video (*.mp4)\nparalleljobs=0\n");
     ProgramSettings values = ReadProgramSettings(ini);
     EXPECT_EQ(values.SnapOutPutDir, "/snaps");
     EXPECT_FALSE(values.SnapBmp);
     EXPECT_EQ(values.Priority, 3);
+    EXPECT_EQ(values.ParallelJobs, 0) << "one per core, counted when a run starts";
     EXPECT_EQ(values.SkinIndex, 6);
     EXPECT_EQ(values.FormatCode, "2105");
     EXPECT_EQ(values.FormatName, "HD MPEG-4 Video (*.mp4)");

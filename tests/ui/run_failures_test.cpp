@@ -1,5 +1,5 @@
 // Runs of the main window with bad input: each job that cannot be converted is named once at the end of
-// the run, the others convert, and nothing half-made is left behind.
+// the run, the others convert, and nothing half-made is left behind; also with several jobs at once.
 #include "fixtures/media_fixtures.h"
 #include "fixtures/media_info.h"
 #include "main_window_fixture.h"
@@ -77,6 +77,35 @@ TEST_F(RunFailuresTest, AJobThatCannotConvertIsNamedAndTheOthersConvert)
     for (const char* name : {"marked_(new).mp4", "odd_(new).mp4"})
         EXPECT_FALSE(Track(folder.File("out/") + name, "Video").empty()) << name;
     EXPECT_EQ(desktop.folders.size(), 1u) << "the last job finished: its folder opens";
+}
+
+TEST_F(RunFailuresTest, JobsConvertingTwoAtOnceEachReachAHundredPercentUnderNamesOfTheirOwn)
+{
+    WriteSettings("parallelJobs=2\n");
+    ui::MainWindow& window = Show();
+    std::filesystem::create_directories(folder.File("a"));
+    std::filesystem::create_directories(folder.File("b"));
+    const std::string gone = CopyOf(fixtures.VideoWithAudio(), "gone.mp4");
+    const std::vector<std::string> sources = {CopyOf(fixtures.VideoWithAudio(), "a/clip.mp4"), gone,
+                                              CopyOf(fixtures.VideoWithAudio(), "b/clip.mp4"),
+                                              fixtures.OddFrameSize(), fixtures.NtscRate()};
+    QStringList paths;
+    for (const std::string& source : sources)
+        paths << QString::fromStdString(source);
+    ASSERT_EQ(window.AddFiles(paths), 5);
+    std::filesystem::remove(gone);
+
+    RunJobs(window);
+
+    ASSERT_EQ(prompter.Texts().size(), 1u);
+    EXPECT_EQ(prompter.Texts()[0].rfind(std::string(ui::kNotConvertedMessage) + "\n" + gone + ": ", 0), 0u)
+        << prompter.Texts()[0];
+    QTreeWidget& list = *Find<QTreeWidget>("lvFiles");
+    for (int row : {0, 2, 3, 4})
+        EXPECT_EQ(list.topLevelItem(row)->text(4), "100%") << row;
+    for (const char* name : {"clip_(new).mp4", "clip_(new_1).mp4", "odd_(new).mp4", "ntsc_(new).mp4"})
+        EXPECT_FALSE(Track(folder.File("out/") + name, "Video").empty()) << name;
+    EXPECT_EQ(desktop.folders.size(), 1u) << "the after-run actions run once, when the last job ends";
 }
 
 TEST_F(RunFailuresTest, AnEncoderTheLibrariesLackFailsItsJobsWithTheEnginesReason)

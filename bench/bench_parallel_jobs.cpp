@@ -1,0 +1,162 @@
+// Many small conversions on a machine with more than one core: the command-line converter's run of six
+// short 720p clips to the Zune edition's profile 0 (MPEG-4 pictures at 320x240, AAC), one file at a time
+// against two at once. Every run in a fresh process; the table gives the best and the median wall time of
+// each case, the ratio of two at once over one at a time, and whether both wrote the same files. The clips
+// are kept beside the conversion fixture for later runs.
+//
+//   bench_parallel_jobs [--repeat=N]                    the table (N runs of each case, 5 by default)
+//   bench_parallel_jobs --run JOBS COUNT PROGRAM-FOLDER SOURCES   one measured run
+#include "app/convert_run.h"
+#include "bench_fixture.h"
+#include "engine_conversion.h"
+#include "isolated_run.h"
+#include "job_layer_setup.h"
+#include "media/library_loader.h"
+#include "profiles/edition.h"
+#include "run_series.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace varno::bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kClipCount = 6;
+constexpr int kZuneProfileCode = 0; // MPEG-4 pictures at 320x240 and AAC in an MP4
+constexpr std::int64_t kClipMicroseconds = 3000000;
+constexpr int kJobCounts[] = {1, 2};
+
+std::string ClipName(const std::string& folder, int index)
+{
+    return folder + "/clip" + std::to_string(index) + ".mp4";
+}
+
+std::string OutputFolder(const std::string& program, int jobs)
+{
+    return program + "/out-" + std::to_string(jobs);
+}
+
+int MeasuredRun(const std::vector<std::string>& run)
+{
+    const int jobs = std::stoi(run[1]);
+    const int count = std::stoi(run[2]);
+    const std::string& program = run[3];
+    if (!LoaderInstance().LoadLibrarySet(kEngineLibraries))
+        throw std::runtime_error(LoaderInstance().LastError());
+    ConvertRequest request;
+    for (int index = 0; index < count; ++index)
+        request.Files.push_back(ClipName(run[4], index));
+    request.OutputDir = OutputFolder(program, jobs);
+    request.Jobs = jobs;
+    fs::remove_all(*request.OutputDir);
+    RunFigures figures = MeasureWork([&] {
+        std::ostringstream out, err;
+        const int status = ConvertFiles(request, Edition::Zune, program, out, err, ConsoleOptions{});
+        if (status != 0)
+            throw std::runtime_error("the converter ended with " + std::to_string(status) + ": " +
+                                     err.str().substr(0, 400));
+    });
+    ReportToParent(figures);
+    return 0;
+}
+
+// The files a run wrote, with their sizes.
+std::map<std::string, std::uintmax_t> Outputs(const std::string& folder)
+{
+    std::map<std::string, std::uintmax_t> outputs;
+    for (const auto& entry : fs::directory_iterator(folder))
+        outputs[entry.path().filename().string()] = entry.file_size();
+    return outputs;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+int Table(int repeats)
+{
+    av_log_set_level(AV_LOG_ERROR);
+    bool written = false;
+    const std::string fixture = BenchFixture(written);
+    const fs::path folder =
+        fs::temp_directory_path() / "varno-bench" / ("parallel-" + std::to_string(getpid()));
+    const std::string program = (folder / "program").string();
+    PrepareProgramFolder(program, Edition::Zune, kZuneProfileCode, "");
+    if (!LoaderInstance().LoadLibrarySet(kEngineLibraries))
+        throw std::runtime_error(LoaderInstance().LastError());
+
+    // The fixture's first seconds, its streams copied, under every clip's name; kept with the fixture.
+    const std::string sources = (fs::path(fixture).parent_path() / "parallel-clips").string();
+    if (!fs::exists(ClipName(sources, kClipCount - 1))) {
+        fs::remove_all(sources);
+        fs::create_directories(sources);
+        OutputOptions cut;
+        cut.VideoCodec = "copy";
+        cut.AudioCodec = "copy";
+        cut.RecordingTime = kClipMicroseconds;
+        const std::string first = ClipName(sources, 0);
+        ConvertWithEngine(fixture, first, cut);
+        for (int index = 1; index < kClipCount; ++index)
+            fs::create_hard_link(first, ClipName(sources, index));
+    }
+
+    std::printf("%d clips of %.1f s of %dx%d H.264 and AAC, converted with the Zune edition's profile %d "
+                "(MPEG-4 320x240, AAC)\n",
+                kClipCount, kClipMicroseconds / 1e6, kFixtureWidth, kFixtureHeight, kZuneProfileCode);
+    std::printf("Wall time: best and median of %d, each run in a fresh process, the cases taking turns; "
+                "%u processors; load average %s at the start\n\n",
+                repeats, std::thread::hardware_concurrency(), LoadAverage().c_str());
+
+    std::map<int, RunSeries> runs;
+    std::map<int, std::map<std::string, std::uintmax_t>> outputs;
+    bool sameOutputs = true;
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        for (int jobs : kJobCounts) {
+            runs[jobs].Add(
+                RunIsolated({"--run", std::to_string(jobs), std::to_string(kClipCount), program, sources}));
+            outputs[jobs] = Outputs(OutputFolder(program, jobs));
+        }
+        sameOutputs = sameOutputs && outputs[1] == outputs[2] &&
+                      outputs[1].size() == static_cast<std::size_t>(kClipCount);
+    }
+
+    std::printf("%-6s %9s %9s %9s %9s  %s\n", "jobs", "best s", "median s", "cpu s", "peak MiB", "every run");
+    for (int jobs : kJobCounts) {
+        const RunSeries& series = runs[jobs];
+        std::printf("%-6d %9.3f %9.3f %9.3f %9.1f %s\n", jobs, series.Best(), Median(series.seconds),
+                    series.BestCpu(), series.MedianMiB(), series.WallTimes().c_str());
+    }
+    std::printf("two at once / one at a time: %.3f (best), %.3f (median)\n", runs[2].Best() / runs[1].Best(),
+                Median(runs[2].seconds) / Median(runs[1].seconds));
+    std::printf("same outputs (names and sizes) in every run: %s\n", sameOutputs ? "yes" : "NO");
+    std::printf("Load average %s at the end\n", LoadAverage().c_str());
+    fs::remove_all(folder);
+    return sameOutputs ? 0 : 1;
+}
+
+} // namespace
+
+} // namespace varno::bench
+
+int main(int argc, char** argv)
+{
+    return varno::bench::BenchmarkMain(
+        argc, argv, "bench_parallel_jobs",
+        [](const std::vector<std::string>& run) { return varno::bench::MeasuredRun(run); },
+        [](int repeats) { return varno::bench::Table(repeats); });
+}
