@@ -123,11 +123,6 @@ double StrToFloat(std::string_view text)
     return *value;
 }
 
-std::string RightStr(std::string_view text, std::size_t count)
-{
-    return std::string(count >= text.size() ? text : text.substr(text.size() - count));
-}
-
 std::vector<std::string> SplitList(std::string_view value)
 {
     std::vector<std::string> items;

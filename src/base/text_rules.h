@@ -45,9 +45,6 @@ bool IsNumber(std::string_view text);
 // The number of `text`; throws ConversionError ("'abc' is not a valid floating point value") otherwise.
 double StrToFloat(std::string_view text);
 
-// The last `count` characters (bytes) of `text`, all of it when shorter.
-std::string RightStr(std::string_view text, std::size_t count);
-
 // Splits a comma-separated list value: "a,b,c" gives a, b, c; a trailing comma gives a last empty item;
 // an empty value gives no items.
 std::vector<std::string> SplitList(std::string_view value);

@@ -1,5 +1,7 @@
 #include "profiles/output_file_name.h"
 
+#include "base/system_folders.h"
+
 #include "profiles/settings_keys.h"
 #include "base/text_rules.h"
 
@@ -71,13 +73,6 @@ std::string FallBackToDefaultFolder(const std::string& folder, Prompter& prompte
                   "Warning", PromptIcon::Exclamation);
     EnsureFolder(defaultFolder);
     return defaultFolder;
-}
-
-std::string WithSlash(std::string folder)
-{
-    if (RightStr(folder, 1) != "/")
-        folder += "/";
-    return folder;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ui/progress_window.h"
 
+#include "base/system_folders.h"
+
 #include "profiles/settings_keys.h"
 #include "base/text_rules.h"
 #include "render/bitmap_image.h"
@@ -57,9 +59,7 @@ std::string SnapshotFolder(const IniFile& settings, Prompter& prompter)
         settings.WriteString(settings::kSection, settings::kSnapOutputDir, fallback);
         folder = fallback;
     }
-    if (RightStr(folder, 1) != "/")
-        folder += "/";
-    return folder;
+    return WithSlash(folder);
 }
 } // namespace
 

@@ -36,8 +36,6 @@ TEST(TextRules, ListsAndTexts)
     EXPECT_EQ(SplitList(",,"), (std::vector<std::string>{"", "", ""}));
     EXPECT_EQ(SplitList("pcm_alaw,pcm_mulaw ,adpcm_ms")[1], "pcm_mulaw ");
     EXPECT_TRUE(SplitList("").empty());
-    EXPECT_EQ(RightStr("c:/out/", 1), "/");
-    EXPECT_EQ(RightStr("ab", 5), "ab");
     EXPECT_EQ(Trim("\t x y \r"), "x y");
     EXPECT_TRUE(SameText("formatInfo2603", "FORMATINFO2603"));
     EXPECT_TRUE(ContainsText("Keep AS SOURCE", "as source"));
