@@ -88,7 +88,7 @@ CodecContextPtr OpenDecoder(const OptionDefaults& store, const AVStream& stream)
     const int type = parameters.codec_type;
     const int flags = AV_OPT_FLAG_DECODING_PARAM |
                       (type == AVMEDIA_TYPE_VIDEO ? AV_OPT_FLAG_VIDEO_PARAM : AV_OPT_FLAG_AUDIO_PARAM);
-    ApplyOptions(store, decoder.get(), store.CodecOptions[type], flags);
+    ApplyOptions(store, decoder.get(), store.CodecOptions[type].get(), flags);
     decoder->thread_count = 0;
     Check(avcodec_open2(decoder.get(), codec, nullptr), "open decoder");
     return decoder;
@@ -99,7 +99,7 @@ CodecContextPtr OpenVideoEncoder(OptionDefaults& store, const OutputOptions& rec
 {
     const AVCodec& codec = EncoderNamed(record.VideoCodec);
     AVCodecContext* encoder = Require(avcodec_alloc_context3(&codec), "video encoder context");
-    AVCodecContext* defaults = store.CodecOptions[AVMEDIA_TYPE_VIDEO];
+    AVCodecContext* defaults = store.CodecOptions[AVMEDIA_TYPE_VIDEO].get();
     if ((format.flags & AVFMT_GLOBALHEADER) != 0) {
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         defaults->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -137,7 +137,7 @@ CodecContextPtr OpenAudioEncoder(OptionDefaults& store, const OutputOptions& rec
 {
     const AVCodec& codec = EncoderNamed(record.AudioCodec);
     AVCodecContext* encoder = Require(avcodec_alloc_context3(&codec), "audio encoder context");
-    ApplyOptions(store, encoder, store.CodecOptions[AVMEDIA_TYPE_AUDIO],
+    ApplyOptions(store, encoder, store.CodecOptions[AVMEDIA_TYPE_AUDIO].get(),
                  AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_AUDIO_PARAM);
     if ((format.flags & AVFMT_GLOBALHEADER) != 0)
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;

@@ -3,6 +3,15 @@
 #pragma once
 
 #include "media/av_handles.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
 #include "floor_output.h"
 
 namespace varno::bench {
