@@ -96,7 +96,7 @@ int Table(int repeats)
     edits.Effects.Exposure = 60;
     edits.Text.Text = "Varno Video Converter";
     edits.Text.Font.Size = 24;
-    edits.Text.Font.Style = FontStyle::Bold;
+    edits.Text.Font.Style = StyleBits(FontStyle::Bold);
     edits.Text.Font.Color = 0xFFFFFF;
     edits.Text.X = 40;
     edits.Text.Y = 600;
