@@ -89,21 +89,21 @@ int Table(int repeats)
     mark.fill(QColor(30, 160, 220));
     mark.save(QString::fromStdString(imagePath), "BMP");
 
-    JobRecord job;
-    job.Brightness = 300;
-    job.Contrast = 25;
-    job.Saturation = 320;
-    job.Exposure = 60;
-    job.WatermarkText = "Varno Video Converter";
-    job.TextFont.Size = 24;
-    job.TextFont.Style = FontStyle::Bold;
-    job.TextFont.Color = 0xFFFFFF;
-    job.TextX = 40;
-    job.TextY = 600;
-    job.WatermarkImage = imagePath;
-    job.ImageX = 1000;
-    job.ImageY = 40;
-    job.ProcessText = true;
+    FrameEdits edits;
+    edits.Effects.Brightness = 300;
+    edits.Effects.Contrast = 25;
+    edits.Effects.Saturation = 320;
+    edits.Effects.Exposure = 60;
+    edits.Text.Text = "Varno Video Converter";
+    edits.Text.Font.Size = 24;
+    edits.Text.Font.Style = StyleBits(FontStyle::Bold);
+    edits.Text.Font.Color = 0xFFFFFF;
+    edits.Text.X = 40;
+    edits.Text.Y = 600;
+    edits.Image.File = imagePath;
+    edits.Image.X = 1000;
+    edits.Image.Y = 40;
+    edits.Effects.ProcessText = true;
 
     std::array<std::uint8_t, 256> invert{};
     for (int i = 0; i < 256; ++i)
@@ -130,7 +130,7 @@ int Table(int repeats)
          }},
         {"text layer",
          [&](Bitmap& frame) {
-             DrawWatermarkText(frame, job.WatermarkText, job.TextFont, 40, 600);
+             DrawWatermarkText(frame, edits.Text.Text, edits.Text.Font, 40, 600);
          }},
         {"BlendImage of an image in memory",
          [&](Bitmap& frame) {
@@ -138,15 +138,15 @@ int Table(int repeats)
          }},
         {"image layer (file read + blend)",
          [&](Bitmap& frame) {
-             DrawWatermarkImage(frame, job);
+             DrawWatermarkImage(frame, edits.Image);
          }},
         {"RenderFrame: all effects, text, image",
          [&](Bitmap& frame) {
-             RenderFrame(frame, job);
+             RenderFrame(frame, edits);
          }},
         {"RenderFrame: neutral job",
          [](Bitmap& frame) {
-             RenderFrame(frame, JobRecord{});
+             RenderFrame(frame, FrameEdits{});
          }},
     };
 

@@ -15,7 +15,7 @@ JobTaskOptions MakeJobTaskOptions(const JobRecord& record, const JobProfile& pro
         options.Input.StartTime = record.TrimStart;
     if (record.TrimLength > 0)
         options.Output.RecordingTime = record.TrimLength;
-    options.Output.CustomHook = HasFrameEdits(record);
+    options.Output.CustomHook = HasFrameEdits(record.Edits);
     return options;
 }
 

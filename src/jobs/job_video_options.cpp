@@ -1,9 +1,9 @@
 #include "jobs/job_video_options.h"
 
+#include "base/text_rules.h"
 #include "jobs/choice_values.h"
 #include "jobs/frame_size_rule.h"
 #include "jobs/zoom_modes.h"
-#include "base/text_rules.h"
 
 #include <limits>
 
@@ -93,7 +93,8 @@ void ApplyVideoChoices(const JobRecord& record, const JobProfile& profile, const
     const FrameSize target = TargetFrameSize(choices.VideoSize.value_or("null"), source,
                                              SameText(output.VideoCodec, "h263"), prompter);
     output.CropTop = output.CropBottom = output.CropLeft = output.CropRight = 0;
-    const CropBands margins{record.CropTop, record.CropBottom, record.CropLeft, record.CropRight};
+    const CropMargins& crop = record.Edits.Crop;
+    const CropBands margins{crop.Top, crop.Bottom, crop.Left, crop.Right};
     AppendFilters(output, ApplyZoom(record.Zoom, margins, source.Width, source.Height, target, output));
 }
 

@@ -32,14 +32,14 @@ void FillClipped(Bitmap& frame, Span columns, Span rows)
 
 } // namespace
 
-void DrawCropOutline(Bitmap& frame, const JobRecord& job, CropOutlineVariant variant)
+void DrawCropOutline(Bitmap& frame, const CropMargins& margins, CropOutlineVariant variant)
 {
     const std::int64_t inset = variant == CropOutlineVariant::EffectPreview ? 1 : 0;
     const std::int64_t farInset = variant == CropOutlineVariant::EffectPreview ? 2 : 0;
-    const std::int64_t left = std::int64_t{job.CropLeft} + inset;
-    const std::int64_t top = std::int64_t{job.CropTop} + inset;
-    const std::int64_t right = frame.Width() - std::int64_t{job.CropRight} - farInset;
-    const std::int64_t bottom = frame.Height() - std::int64_t{job.CropBottom} - farInset;
+    const std::int64_t left = std::int64_t{margins.Left} + inset;
+    const std::int64_t top = std::int64_t{margins.Top} + inset;
+    const std::int64_t right = frame.Width() - std::int64_t{margins.Right} - farInset;
+    const std::int64_t bottom = frame.Height() - std::int64_t{margins.Bottom} - farInset;
     const Span acrossColumns{left - 1, right};
     const Span acrossRows{top - 1, bottom};
     FillClipped(frame, acrossColumns, {top - 1, top});

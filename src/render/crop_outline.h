@@ -1,9 +1,9 @@
-// The green outline of a job's crop area, drawn by the editing previews over the rendered frame (the
+// The green outline of a crop area, drawn by the editing previews over the rendered frame (the
 // conversion does not draw it).
 #pragma once
 
-#include "jobs/job_record.h"
 #include "media/bitmap.h"
+#include "render/frame_edits.h"
 
 namespace varno {
 
@@ -17,7 +17,7 @@ enum class CropOutlineVariant
 
 // A solid outline in RGB(0, 128, 0), 2 pixels wide and centred on the rectangle's edges: the edge at
 // column c covers columns c - 1 and c (rows likewise). The inside is not filled; what falls outside the
-// frame is cut. The margins are the job's CropTop, CropLeft, CropBottom and CropRight.
-void DrawCropOutline(Bitmap& frame, const JobRecord& job, CropOutlineVariant variant);
+// frame is cut.
+void DrawCropOutline(Bitmap& frame, const CropMargins& margins, CropOutlineVariant variant);
 
 } // namespace varno

@@ -54,13 +54,12 @@ void ExposureCurve(Bitmap& frame, int exposure)
     }
 }
 
-void ApplyPictureEffects(Bitmap& frame, const JobRecord& job)
+void ApplyPictureEffects(Bitmap& frame, const PictureEffects& effects)
 {
-    if (job.Brightness != kNeutralBrightness || job.Contrast != kNeutralContrast ||
-        job.Saturation != kNeutralSaturation)
-        AdjustColors(frame, job.Brightness, job.Contrast, job.Saturation);
-    if (job.Exposure != kNeutralExposure)
-        ExposureCurve(frame, job.Exposure);
+    if (AdjustsColors(effects))
+        AdjustColors(frame, effects.Brightness, effects.Contrast, effects.Saturation);
+    if (effects.Exposure != kNeutralExposure)
+        ExposureCurve(frame, effects.Exposure);
 }
 
 } // namespace varno

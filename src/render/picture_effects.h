@@ -2,8 +2,8 @@
 // Each call builds its tables for the frame and then touches every pixel once.
 #pragma once
 
-#include "jobs/job_record.h"
 #include "media/bitmap.h"
+#include "render/frame_edits.h"
 
 namespace varno {
 
@@ -14,8 +14,8 @@ void AdjustColors(Bitmap& frame, int brightness, int contrast, int saturation);
 // Every channel byte through the exposure table.
 void ExposureCurve(Bitmap& frame, int exposure);
 
-// The effects layer of a job: the colour adjustment when brightness, contrast or saturation is not
+// The effects layer: the colour adjustment when brightness, contrast or saturation is not
 // neutral, then the exposure when it is not neutral. With neutral values the frame is not touched.
-void ApplyPictureEffects(Bitmap& frame, const JobRecord& job);
+void ApplyPictureEffects(Bitmap& frame, const PictureEffects& effects);
 
 } // namespace varno

@@ -17,18 +17,18 @@ std::array<RenderLayer, 3> LayerOrder(bool processText, bool processImage)
     return {RenderLayer::Effects, RenderLayer::Text, RenderLayer::Image};
 }
 
-void RenderFrame(Bitmap& frame, const JobRecord& job)
+void RenderFrame(Bitmap& frame, const FrameEdits& edits)
 {
-    for (const RenderLayer layer : LayerOrder(job.ProcessText, job.ProcessImage)) {
+    for (const RenderLayer layer : LayerOrder(edits.Effects.ProcessText, edits.Effects.ProcessImage)) {
         switch (layer) {
         case RenderLayer::Text:
-            DrawWatermarkText(frame, job.WatermarkText, job.TextFont, job.TextX, job.TextY);
+            DrawWatermarkText(frame, edits.Text.Text, edits.Text.Font, edits.Text.X, edits.Text.Y);
             break;
         case RenderLayer::Image:
-            DrawWatermarkImage(frame, job);
+            DrawWatermarkImage(frame, edits.Image);
             break;
         case RenderLayer::Effects:
-            ApplyPictureEffects(frame, job);
+            ApplyPictureEffects(frame, edits.Effects);
             break;
         }
     }

@@ -2,8 +2,8 @@
 // Previews and the conversion call it for every frame, with the frame's canvas lock held.
 #pragma once
 
-#include "jobs/job_record.h"
 #include "media/bitmap.h"
+#include "render/frame_edits.h"
 
 #include <array>
 
@@ -25,8 +25,8 @@ enum class RenderLayer
 //   false        false         effects, text, image
 std::array<RenderLayer, 3> LayerOrder(bool processText, bool processImage);
 
-// Draws the layers of `job` on `frame` in their order. A job with neutral effects and no text or image
-// leaves the frame untouched.
-void RenderFrame(Bitmap& frame, const JobRecord& job);
+// Draws the layers of `edits` on `frame` in their order. Neutral effects with no text and no image leave
+// the frame untouched; the crop margins are not drawn.
+void RenderFrame(Bitmap& frame, const FrameEdits& edits);
 
 } // namespace varno

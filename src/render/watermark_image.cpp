@@ -7,14 +7,14 @@
 
 namespace varno {
 
-void DrawWatermarkImage(Bitmap& frame, const JobRecord& job)
+void DrawWatermarkImage(Bitmap& frame, const ImageLayer& layer)
 {
-    if (job.WatermarkImage.empty())
+    if (layer.File.empty())
         return;
-    const QImage image(QString::fromStdString(job.WatermarkImage));
+    const QImage image(QString::fromStdString(layer.File));
     if (image.isNull())
         return;
-    BlendImage(frame, image, job.ImageX, job.ImageY, job.ImageAlpha, job.TransparentStyle);
+    BlendImage(frame, image, layer.X, layer.Y, layer.Alpha, layer.TransparentStyle);
 }
 
 } // namespace varno

@@ -1,8 +1,8 @@
-// The text watermark: one line drawn with the job's font onto the frame, without a background box.
+// The text watermark: one line drawn with its font onto the frame, without a background box.
 #pragma once
 
-#include "jobs/job_record.h"
 #include "media/bitmap.h"
+#include "render/frame_edits.h"
 
 #include <QFont>
 #include <string>

@@ -98,7 +98,7 @@ bool RunControl::Start()
     component.OnCustomHook = [this](ConvertComponent&, HookInfo* info) {
         const auto task = static_cast<std::size_t>(info->TaskIndex);
         if (task < plan_.TaskRecords.size())
-            RenderFrame(*info->Bitmap, *plan_.TaskRecords[task]);
+            RenderFrame(*info->Bitmap, plan_.TaskRecords[task]->Edits);
     };
     tasksEnded_ = 0;
     shownTask_ = -1;
@@ -223,8 +223,7 @@ void RunControl::TaskEnded(const TerminateInfo& info)
             Window().JobEnded();
     }
     if (end == TaskEnd::LastJobFinished) {
-        const AfterRunChoices choices{Window().OpenFolderAfterRun(),
-                                      Window().ShutDownAfterRun()};
+        const AfterRunChoices choices{Window().OpenFolderAfterRun(), Window().ShutDownAfterRun()};
         const std::string folder =
             plan_.OutputFiles.empty()
                 ? std::string()

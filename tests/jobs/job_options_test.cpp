@@ -1,7 +1,7 @@
 // The option builder on its own: stored choices and a job record in, engine options out.
+#include "devices/recording_prompter.h"
 #include "jobs/job_options.h"
 #include "jobs/zoom_modes.h"
-#include "devices/recording_prompter.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -172,10 +172,10 @@ TEST_P(BuildJobOptionsCase, GivesTheEngineOptions)
     profile.Choices = Choices(c.Stored);
     JobRecord record;
     record.Zoom = c.Zoom;
-    record.CropTop = c.Crop.Top;
-    record.CropLeft = c.Crop.Left;
-    record.CropBottom = c.Crop.Bottom;
-    record.CropRight = c.Crop.Right;
+    record.Edits.Crop.Top = c.Crop.Top;
+    record.Edits.Crop.Left = c.Crop.Left;
+    record.Edits.Crop.Bottom = c.Crop.Bottom;
+    record.Edits.Crop.Right = c.Crop.Right;
     RecordingPrompter prompter;
     prompter.answers = {c.Answer};
     OutputOptions output;

@@ -1,6 +1,6 @@
 // A job's task options beyond the builder's: the trimmed part and the per-frame hook.
-#include "jobs/job_task_options.h"
 #include "devices/recording_prompter.h"
+#include "jobs/job_task_options.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +46,13 @@ TEST(JobTaskOptions, OnlyJobsThatChangeTheirPicturesGetTheHook)
         bool hook;
     } cases[] = {
         {"none", [](JobRecord&) {}, false},
-        {"text", [](JobRecord& r) { r.WatermarkText = "Varno"; }, true},
-        {"image", [](JobRecord& r) { r.WatermarkImage = "/v/logo.png"; }, true},
-        {"brightness", [](JobRecord& r) { r.Brightness = 300; }, true},
-        {"contrast", [](JobRecord& r) { r.Contrast = -50; }, true},
-        {"saturation", [](JobRecord& r) { r.Saturation = 0; }, true},
-        {"exposure", [](JobRecord& r) { r.Exposure = 100; }, true},
-        {"crop only", [](JobRecord& r) { r.CropTop = 8; }, false},
+        {"text", [](JobRecord& r) { r.Edits.Text.Text = "Varno"; }, true},
+        {"image", [](JobRecord& r) { r.Edits.Image.File = "/v/logo.png"; }, true},
+        {"brightness", [](JobRecord& r) { r.Edits.Effects.Brightness = 300; }, true},
+        {"contrast", [](JobRecord& r) { r.Edits.Effects.Contrast = -50; }, true},
+        {"saturation", [](JobRecord& r) { r.Edits.Effects.Saturation = 0; }, true},
+        {"exposure", [](JobRecord& r) { r.Edits.Effects.Exposure = 100; }, true},
+        {"crop only", [](JobRecord& r) { r.Edits.Crop.Top = 8; }, false},
     };
     for (const auto& c : cases) {
         JobRecord record;

@@ -116,7 +116,7 @@ TEST_F(JobRunTest, OnlyJobsThatChangeTheirPicturesPassThroughTheHook)
 {
     StoreDefaultChoices(kZuneMpeg4);
     AddJob(Source("plain.avi"));
-    AddJob(Source("marked.avi")).WatermarkText = "Varno";
+    AddJob(Source("marked.avi")).Edits.Text.Text = "Varno";
     std::vector<int> hookedTasks;
     component.OnCustomHook = [&](ConvertComponent&, HookInfo* info) {
         if (hookedTasks.empty() || hookedTasks.back() != info->TaskIndex)
@@ -150,7 +150,8 @@ TEST_F(JobRunTest, AProfileWithoutASectionConvertsWithTheBuildersDefaults)
 TEST_F(JobRunTest, StoredPrioritySetsTheWorkerThreadPriority)
 {
     const std::pair<const char*, WorkerPriority> cases[] = {
-        {"0", WorkerPriority::Idle}, {"1", WorkerPriority::Normal}, {"2", WorkerPriority::Lower}, {"3", WorkerPriority::Lowest}, {"7", WorkerPriority::Lowest}, {"abc", WorkerPriority::Normal},
+        {"0", WorkerPriority::Idle},   {"1", WorkerPriority::Normal}, {"2", WorkerPriority::Lower},
+        {"3", WorkerPriority::Lowest}, {"7", WorkerPriority::Lowest}, {"abc", WorkerPriority::Normal},
     };
     component.ThreadPriority = WorkerPriority::Lower;
     for (const auto& [stored, expected] : cases) {

@@ -110,22 +110,22 @@ TEST(ApplyPictureEffects, NeutralValuesLeaveTheFrameUntouched)
     Bitmap original(33, 7), frame;
     test::FillPattern(original);
     test::CopyBitmap(original, frame);
-    ApplyPictureEffects(frame, JobRecord{});
+    ApplyPictureEffects(frame, PictureEffects{});
     EXPECT_TRUE(test::SameBytes(frame, original));
 }
 
 TEST(ApplyPictureEffects, ColoursFirstThenExposure)
 {
-    JobRecord job;
-    job.Brightness = 300;
-    job.Saturation = 100;
-    job.Exposure = -60;
+    PictureEffects effects;
+    effects.Brightness = 300;
+    effects.Saturation = 100;
+    effects.Exposure = -60;
     Bitmap frame(17, 5), expected;
     test::FillPattern(frame);
     test::CopyBitmap(frame, expected);
     AdjustColors(expected, 300, 0, 100);
     ExposureCurve(expected, -60);
-    ApplyPictureEffects(frame, job);
+    ApplyPictureEffects(frame, effects);
     EXPECT_TRUE(test::SameBytes(frame, expected));
 }
 

@@ -36,7 +36,7 @@ void WriteSolidImage(const std::string& path, int width, int height, QColor colo
     ASSERT_TRUE(image.save(QString::fromStdString(path), "BMP"));
 }
 
-TEST(RenderFrame, OnlyJobsWithEditsChangeTheFrame)
+TEST(RenderFrame, OnlyDrawnEditsChangeTheFrame)
 {
     test::TempFolder folder;
     const std::string image = folder.File("mark.bmp");
@@ -44,41 +44,41 @@ TEST(RenderFrame, OnlyJobsWithEditsChangeTheFrame)
     struct Case
     {
         const char* Edit;
-        std::function<void(JobRecord&)> Apply;
+        std::function<void(FrameEdits&)> Apply;
         bool Changes;
     };
     const Case cases[] = {
-        {"nothing", [](JobRecord&) {}, false},
+        {"nothing", [](FrameEdits&) {}, false},
         {"layer order only",
-         [](JobRecord& job) {
-             job.ProcessText = true;
-             job.ProcessImage = true;
+         [](FrameEdits& edits) {
+             edits.Effects.ProcessText = true;
+             edits.Effects.ProcessImage = true;
          },
          false},
         {"font, positions and blend settings only",
-         [](JobRecord& job) {
-             job.TextFont.Size = 30;
-             job.TextX = 4;
-             job.ImageY = 3;
-             job.ImageAlpha = 255;
-             job.TransparentStyle = 2;
+         [](FrameEdits& edits) {
+             edits.Text.Font.Size = 30;
+             edits.Text.X = 4;
+             edits.Image.Y = 3;
+             edits.Image.Alpha = 255;
+             edits.Image.TransparentStyle = 2;
          },
          false},
-        {"brightness", [](JobRecord& job) { job.Brightness = 254; }, true},
-        {"contrast", [](JobRecord& job) { job.Contrast = 30; }, true},
-        {"saturation", [](JobRecord& job) { job.Saturation = 256; }, true},
-        {"exposure", [](JobRecord& job) { job.Exposure = 50; }, true},
-        {"text", [](JobRecord& job) { job.WatermarkText = "x"; }, true},
-        {"image", [&](JobRecord& job) { job.WatermarkImage = image; }, true},
+        {"brightness", [](FrameEdits& edits) { edits.Effects.Brightness = 254; }, true},
+        {"contrast", [](FrameEdits& edits) { edits.Effects.Contrast = 30; }, true},
+        {"saturation", [](FrameEdits& edits) { edits.Effects.Saturation = 256; }, true},
+        {"exposure", [](FrameEdits& edits) { edits.Effects.Exposure = 50; }, true},
+        {"text", [](FrameEdits& edits) { edits.Text.Text = "x"; }, true},
+        {"image", [&](FrameEdits& edits) { edits.Image.File = image; }, true},
     };
     for (const Case& c : cases) {
-        JobRecord job;
-        c.Apply(job);
+        FrameEdits edits;
+        c.Apply(edits);
         Bitmap original(40, 20), frame;
         test::FillPattern(original);
         test::CopyBitmap(original, frame);
-        RenderFrame(frame, job);
-        EXPECT_EQ(HasFrameEdits(job), c.Changes) << c.Edit;
+        RenderFrame(frame, edits);
+        EXPECT_EQ(HasFrameEdits(edits), c.Changes) << c.Edit;
         EXPECT_EQ(!test::SameBytes(frame, original), c.Changes) << c.Edit;
     }
 }
@@ -91,10 +91,10 @@ struct LayeredFrame
     static constexpr QRect kTextArea{0, 0, 60, kHeight};
     static constexpr QPoint kImageCentre{80, 20};
 
-    explicit LayeredFrame(const JobRecord& job)
+    explicit LayeredFrame(const FrameEdits& edits)
     {
         test::Fill(frame, {255, 255, 255});
-        RenderFrame(frame, job);
+        RenderFrame(frame, edits);
     }
 
     bool TextIsGrey() const
@@ -129,20 +129,20 @@ TEST(RenderFrame, EffectsReachTheLayersDrawnBeforeThem)
         {false, false, false, false},
     };
     for (const Case& c : cases) {
-        JobRecord job;
-        job.Saturation = 0;
-        job.WatermarkText = "HH";
-        job.TextFont.Size = 24;
-        job.TextFont.Color = 0xFF0000;
-        job.TextX = 2;
-        job.TextY = 2;
-        job.WatermarkImage = image;
-        job.ImageX = 70;
-        job.ImageY = 10;
-        job.ImageAlpha = 255;
-        job.ProcessText = c.ProcessText;
-        job.ProcessImage = c.ProcessImage;
-        const LayeredFrame frame(job);
+        FrameEdits edits;
+        edits.Effects.Saturation = 0;
+        edits.Text.Text = "HH";
+        edits.Text.Font.Size = 24;
+        edits.Text.Font.Color = 0xFF0000;
+        edits.Text.X = 2;
+        edits.Text.Y = 2;
+        edits.Image.File = image;
+        edits.Image.X = 70;
+        edits.Image.Y = 10;
+        edits.Image.Alpha = 255;
+        edits.Effects.ProcessText = c.ProcessText;
+        edits.Effects.ProcessImage = c.ProcessImage;
+        const LayeredFrame frame(edits);
         EXPECT_EQ(frame.TextIsGrey(), c.TextGrey) << c.ProcessText << c.ProcessImage;
         EXPECT_EQ(frame.ImageIsGrey(), c.ImageGrey) << c.ProcessText << c.ProcessImage;
     }
@@ -153,19 +153,19 @@ TEST(RenderFrame, AnUnreadableImageLeavesOnlyTheImageLayerOut)
     test::TempFolder folder;
     test::WriteTextFile(folder.File("not_an_image.bmp"), "BM this is text");
     test::WriteTextFile(folder.File("empty.bmp"), "");
-    JobRecord job;
-    job.Brightness = 128;
-    job.WatermarkText = "Still here";
-    job.TextX = 3;
+    FrameEdits edits;
+    edits.Effects.Brightness = 128;
+    edits.Text.Text = "Still here";
+    edits.Text.X = 3;
     Bitmap expected(50, 20);
     test::FillPattern(expected);
-    RenderFrame(expected, job);
+    RenderFrame(expected, edits);
     for (const std::string& path : {folder.File("missing.bmp"), folder.File("not_an_image.bmp"),
                                     folder.File("empty.bmp"), folder.Path()}) {
-        job.WatermarkImage = path;
+        edits.Image.File = path;
         Bitmap frame(50, 20);
         test::FillPattern(frame);
-        RenderFrame(frame, job);
+        RenderFrame(frame, edits);
         EXPECT_TRUE(test::SameBytes(frame, expected)) << path;
     }
 }
@@ -173,16 +173,16 @@ TEST(RenderFrame, AnUnreadableImageLeavesOnlyTheImageLayerOut)
 TEST(RenderFrame, TheImageFileIsReadForEveryFrame)
 {
     test::TempFolder folder;
-    JobRecord job;
-    job.WatermarkImage = folder.File("mark.bmp");
-    job.ImageX = 2;
-    job.ImageY = 1;
-    job.TransparentStyle = 2;
+    FrameEdits edits;
+    edits.Image.File = folder.File("mark.bmp");
+    edits.Image.X = 2;
+    edits.Image.Y = 1;
+    edits.Image.TransparentStyle = 2;
     for (const QColor colour : {QColor(Qt::white), QColor(Qt::black)}) {
-        WriteSolidImage(job.WatermarkImage, 3, 3, colour);
+        WriteSolidImage(edits.Image.File, 3, 3, colour);
         Bitmap frame(8, 6);
         test::Fill(frame, {10, 20, 30});
-        RenderFrame(frame, job);
+        RenderFrame(frame, edits);
         const std::uint8_t level = colour == Qt::white ? 1 : 0;
         EXPECT_EQ(test::PixelAt(frame, 4, 3),
                   (Bgr{std::uint8_t(10 * level), std::uint8_t(20 * level), std::uint8_t(30 * level)}));
@@ -193,17 +193,17 @@ TEST(RenderFrame, TheImageFileIsReadForEveryFrame)
 // The conversion and the previews render on their decoding threads, not on the window thread.
 TEST(RenderFrame, DrawsTheSameOnAnotherThread)
 {
-    JobRecord job;
-    job.WatermarkText = "Worker";
-    job.TextFont.Style = StyleBits(FontStyle::Italic);
-    job.TextY = 4;
-    job.Contrast = 40;
-    job.ProcessText = true;
+    FrameEdits edits;
+    edits.Text.Text = "Worker";
+    edits.Text.Font.Style = StyleBits(FontStyle::Italic);
+    edits.Text.Y = 4;
+    edits.Effects.Contrast = 40;
+    edits.Effects.ProcessText = true;
     Bitmap here(60, 24), there(60, 24);
     test::FillPattern(here);
     test::FillPattern(there);
-    RenderFrame(here, job);
-    std::thread worker([&] { RenderFrame(there, job); });
+    RenderFrame(here, edits);
+    std::thread worker([&] { RenderFrame(there, edits); });
     worker.join();
     EXPECT_TRUE(test::SameBytes(here, there));
 }

@@ -69,14 +69,14 @@ protected:
 
     void AddWatermarks(JobRecord& job)
     {
-        job.WatermarkText = "VARNO";
-        job.TextFont = {"DejaVu Sans", 22, 0xFFFFFF, StyleBits(FontStyle::Bold)};
-        job.TextX = kTextArea.x() + kEdgeReach;
-        job.TextY = kTextArea.y() + kEdgeReach;
-        job.WatermarkImage = folder.File("mark.png");
-        job.ImageX = kImageArea.x();
-        job.ImageY = kImageArea.y();
-        job.ImageAlpha = 255; // the image covers the frame entirely
+        job.Edits.Text.Text = "VARNO";
+        job.Edits.Text.Font = {"DejaVu Sans", 22, 0xFFFFFF, StyleBits(FontStyle::Bold)};
+        job.Edits.Text.X = kTextArea.x() + kEdgeReach;
+        job.Edits.Text.Y = kTextArea.y() + kEdgeReach;
+        job.Edits.Image.File = folder.File("mark.png");
+        job.Edits.Image.X = kImageArea.x();
+        job.Edits.Image.Y = kImageArea.y();
+        job.Edits.Image.Alpha = 255; // the image covers the frame entirely
     }
 };
 
@@ -99,7 +99,7 @@ TEST_F(LayeredJobTest, LayersChangeThePicturesExactlyWhereTheyAreDrawn)
               3);
     AddWatermarks(Job(1));
     AddWatermarks(Job(2));
-    Job(2).Brightness = 400; // drawn first, so the text and the image stay as they are
+    Job(2).Edits.Effects.Brightness = 400; // drawn first, so the text and the image stay as they are
 
     QAction* start = window.findChild<QAction*>("mnuStart");
     start->trigger();

@@ -59,9 +59,9 @@ TEST_F(RunFailuresTest, AJobThatCannotConvertIsNamedAndTheOthersConvert)
     std::filesystem::remove(gone);
     // A watermark image that is no picture and a font that is not installed.
     WriteTextFile(folder.File("mark.png"), "not a picture");
-    Job(1).WatermarkImage = folder.File("mark.png");
-    Job(1).WatermarkText = "VARNO";
-    Job(1).TextFont.Name = "No Such Font Anywhere";
+    Job(1).Edits.Image.File = folder.File("mark.png");
+    Job(1).Edits.Text.Text = "VARNO";
+    Job(1).Edits.Text.Font.Name = "No Such Font Anywhere";
 
     RunJobs(window);
 
