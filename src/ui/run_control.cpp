@@ -193,7 +193,7 @@ void RunControl::Progress(const ProgressInfo& info)
 
 void RunControl::TaskEnded(const TerminateInfo& info)
 {
-    if (info.TaskIndex >= 0)
+    if (info.TaskIndex != kAllTasksDone)
         ++tasksEnded_;
     // The window's bar ends at 100 % for the job it follows, or for any when it follows none.
     const bool shown = shownTask_ < 0 || info.TaskIndex == shownTask_;
@@ -223,8 +223,7 @@ void RunControl::TaskEnded(const TerminateInfo& info)
             Window().JobEnded();
     }
     if (end == TaskEnd::LastJobFinished) {
-        const AfterRunChoices choices{Window().OpenFolderAfterRun(),
-                                      Window().ShutDownAfterRun()};
+        const AfterRunChoices choices{Window().OpenFolderAfterRun(), Window().ShutDownAfterRun()};
         const std::string folder =
             plan_.OutputFiles.empty()
                 ? std::string()

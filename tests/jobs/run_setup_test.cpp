@@ -150,7 +150,8 @@ TEST_F(JobRunTest, AProfileWithoutASectionConvertsWithTheBuildersDefaults)
 TEST_F(JobRunTest, StoredPrioritySetsTheWorkerThreadPriority)
 {
     const std::pair<const char*, WorkerPriority> cases[] = {
-        {"0", WorkerPriority::Idle}, {"1", WorkerPriority::Normal}, {"2", WorkerPriority::Lower}, {"3", WorkerPriority::Lowest}, {"7", WorkerPriority::Lowest}, {"abc", WorkerPriority::Normal},
+        {"0", WorkerPriority::Idle},   {"1", WorkerPriority::Normal}, {"2", WorkerPriority::Lower},
+        {"3", WorkerPriority::Lowest}, {"7", WorkerPriority::Lowest}, {"abc", WorkerPriority::Normal},
     };
     component.ThreadPriority = WorkerPriority::Lower;
     for (const auto& [stored, expected] : cases) {
@@ -187,7 +188,7 @@ TEST_F(JobRunTest, TasksConvertingAtOnceReportEachJobAndEndTheRunLast)
 
     std::vector<std::string> events;
     component.OnProgress = [&](ConvertComponent&, ProgressInfo* info) {
-        if (info->FileIndex < 0)
+        if (info->FileIndex == kFinalReportFileIndex)
             events.push_back("done " + std::to_string(info->TaskIndex));
     };
     component.OnTerminate = [&](ConvertComponent&, const TerminateInfo& info) {
