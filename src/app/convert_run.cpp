@@ -1,10 +1,10 @@
 #include "app/convert_run.h"
 
-#include "devices/console_prompter.h"
 #include "app/convert_cli.h"
 #include "app/interrupt_watch.h"
 #include "app/progress_line.h"
 #include "convert/convert_component.h"
+#include "devices/console_prompter.h"
 #include "jobs/run_events.h"
 #include "jobs/run_setup.h"
 #include "media/library_loader.h"
@@ -71,7 +71,7 @@ public:
 
     void Ended(const TerminateInfo& info)
     {
-        if (info.TaskIndex < 0) { // the run's last event, after every task's own
+        if (info.TaskIndex == kAllTasksDone) { // the run's last event, after every task's own
             runOver_ = true;
             return;
         }

@@ -1,8 +1,8 @@
 #include "convert/conversion_task.h"
 
 #include "convert/failed_outputs.h"
-#include "engine/options/task_setup.h"
 #include "convert/thread_priority.h"
+#include "engine/options/task_setup.h"
 #include "media/logger.h"
 
 #include <malloc.h>
@@ -65,7 +65,7 @@ bool ConversionTask::FilesOpen() const
     return filesOpen_;
 }
 
-bool ConversionTask::SetUpInput(const InputOptions& record, const std::string& fileName, std::string& error)
+Result ConversionTask::SetUpInput(const InputOptions& record, const std::string& fileName)
 {
     CloseFiles();
     InputOptions input = record;
@@ -77,82 +77,72 @@ bool ConversionTask::SetUpInput(const InputOptions& record, const std::string& f
     if (probes_.empty())
         probes_.push_back(std::make_unique<MediaProbe>());
     outputs_.reserve(1);
-    if (!OpenFiles(error)) {
+    Result opened = OpenFiles();
+    if (!opened)
         inputs_.clear();
-        return false;
-    }
-    return true;
+    return opened;
 }
 
-bool ConversionTask::SetUpOutput(const std::string& fileName, const OutputOptions* record,
-                                  std::string& error)
+Result ConversionTask::SetUpOutput(const std::string& fileName, const OutputOptions* record)
 {
-    if (!OpenFiles(error))
-        return false;
+    if (Result opened = OpenFiles(); !opened)
+        return opened;
     TaskOutput output{fileName, std::nullopt};
     if (record) {
         OutputOptions applied = *record;
-        if (const Result set = SetUpTaskOutput(engine_, applied, fileName); !set) {
-            error = set.Error();
-            return false;
-        }
+        if (Result set = SetUpTaskOutput(engine_, applied, fileName); !set)
+            return set;
         output.FileName = applied.FileName;
         output.Record = applied;
-    } else if (!OpenOutput(output, error)) {
-        return false;
+    } else if (Result opened = OpenOutput(output); !opened) {
+        return opened;
     }
     outputs_.push_back(std::move(output));
-    return true;
+    return {};
 }
 
-bool ConversionTask::OpenInput(std::string& error)
+Result ConversionTask::OpenInput()
 {
     InputOptions input = inputs_.front();
-    if (const Result set = SetUpTaskInput(engine_, input, input.FileName); !set) {
-        error = set.Error();
-        return false;
-    }
+    if (Result set = SetUpTaskInput(engine_, input, input.FileName); !set)
+        return set;
     if (probes_.empty())
         probes_.push_back(std::make_unique<MediaProbe>());
     probes_.front()->AttachContext(engine_.InputContext(0));
-    return true;
+    return {};
 }
 
-bool ConversionTask::OpenOutput(const TaskOutput& output, std::string& error)
+Result ConversionTask::OpenOutput(const TaskOutput& output)
 {
     if (output.Record) {
         OutputOptions record = *output.Record;
-        const Result set = SetUpTaskOutput(engine_, record, output.FileName);
-        error = set.Error();
-        return set.Ok();
+        return SetUpTaskOutput(engine_, record, output.FileName);
     }
-    if (engine_.OpenOutput(output.FileName, false) < 0) {
-        error = engine_.LastError();
-        return false;
-    }
-    return true;
+    if (engine_.OpenOutput(output.FileName, false) < 0)
+        return Result::Failure(engine_.LastError());
+    return {};
 }
 
-bool ConversionTask::OpenFiles(std::string& error)
+Result ConversionTask::OpenFiles()
 {
     if (FilesOpen())
-        return true;
-    bool opened = false;
+        return {};
+    Result opened;
     try {
-        opened = inputs_.empty() || OpenInput(error);
+        if (!inputs_.empty())
+            opened = OpenInput();
         for (std::size_t index = 0; opened && index < outputs_.size(); ++index)
-            opened = OpenOutput(outputs_[index], error);
+            opened = OpenOutput(outputs_[index]);
     } catch (const std::exception& failure) {
-        error = failure.what();
-        opened = false;
+        opened = Result::Failure(failure.what());
     }
     if (!opened) {
         CloseFiles();
-        return false;
+        return opened;
     }
     std::lock_guard<std::mutex> lock(stateLock_);
     filesOpen_ = true;
-    return true;
+    return {};
 }
 
 void ConversionTask::CloseFiles()
@@ -225,9 +215,8 @@ void ConversionTask::Run()
         ~RunEnds() { --runsOnThisThread; }
     } runEnds;
     // The files open here, on the thread that converts, so a slow source does not hold the caller up.
-    std::string error;
-    if (!OpenFiles(error)) {
-        Fail(error);
+    if (const Result opened = OpenFiles(); !opened) {
+        Fail(opened.Error());
         CloseAndEnd();
         return;
     }

@@ -6,8 +6,9 @@
 #pragma once
 
 #include "convert/convert_events.h"
-#include "engine/transcode/transcoder.h"
 #include "engine/options/option_records.h"
+#include "engine/transcode/transcoder.h"
+#include "media/result.h"
 #include "probe/media_probe.h"
 
 #include <condition_variable>
@@ -43,14 +44,14 @@ public:
     const std::vector<TaskOutput>& Outputs() const { return outputs_; }
 
     // Sets the engine up with the input record (an empty file name takes `fileName`) and opens the
-    // input. False with the reason in `error`; nothing of the attempt is kept.
-    bool SetUpInput(const InputOptions& record, const std::string& fileName, std::string& error);
+    // input. On failure nothing of the attempt is kept.
+    Result SetUpInput(const InputOptions& record, const std::string& fileName);
     // Sets up and opens one more output, with its record or, without one, the file alone; closed files
-    // are opened again first. False with the reason in `error`; nothing of the output is kept.
-    bool SetUpOutput(const std::string& fileName, const OutputOptions* record, std::string& error);
+    // are opened again first. On failure nothing of the output is kept.
+    Result SetUpOutput(const std::string& fileName, const OutputOptions* record);
     // Opens the files of a task that is not running again, set up from the kept records as they were
-    // at first. False with the reason in `error` (the files then stay closed).
-    bool OpenFiles(std::string& error);
+    // at first. On failure the files stay closed.
+    Result OpenFiles();
     // Closes the files of a task that is not running (an output that got no data is deleted, as at the
     // end of a run) and frees the engine's state; the records stay for OpenFiles.
     void CloseFiles();
@@ -92,8 +93,8 @@ public:
 private:
     void Run();
     void Fail(const std::string& message);
-    bool OpenInput(std::string& error);
-    bool OpenOutput(const TaskOutput& output, std::string& error);
+    Result OpenInput();
+    Result OpenOutput(const TaskOutput& output);
     void CloseAndEnd();
     void EndOfTask();
     void WaitAtSafePoint();

@@ -1,7 +1,7 @@
 #include "convert/convert_component.h"
 
-#include "engine/transcode/ffmpeg_exception.h"
 #include "engine/options/task_setup.h"
+#include "engine/transcode/ffmpeg_exception.h"
 #include "media/library_loader.h"
 #include "media/main_thread.h"
 #include "media/text_printf.h"
@@ -15,10 +15,7 @@ int PreviewKinds(bool window, bool bitmap)
 }
 } // namespace
 
-ConvertComponent::ConvertComponent()
-    : self_(std::make_shared<std::atomic<ConvertComponent*>>(this))
-{
-}
+ConvertComponent::ConvertComponent() : self_(std::make_shared<std::atomic<ConvertComponent*>>(this)) {}
 
 ConvertComponent::~ConvertComponent()
 {
@@ -96,17 +93,16 @@ int ConvertComponent::AddTask(const std::string& fileName, const InputOptions* o
     CheckNotWorking("AddTask");
     if (!LoaderInstance().AllLoaded(kEngineLibraries)) {
         lastError_ = "The media libraries are not loaded.";
-        return -1;
+        return kNoTask;
     }
     CloseSetUpFiles();
     auto task = std::make_unique<ConversionTask>();
     auto slots = std::make_shared<TaskEventSlots>();
     slots->PreviewKinds = PreviewKinds(preview_, previewBitmap_);
     task->Engine().PreviewRequested = preview_ || previewBitmap_;
-    std::string error;
-    if (!task->SetUpInput(options ? *options : InputOptions{}, fileName, error)) {
-        lastError_ = error;
-        return -1;
+    if (const Result set = task->SetUpInput(options ? *options : InputOptions{}, fileName); !set) {
+        lastError_ = set.Error();
+        return kNoTask;
     }
     InstallHandlers(*task, slots);
     tasks_.push_back(std::move(task));
@@ -115,8 +111,7 @@ int ConvertComponent::AddTask(const std::string& fileName, const InputOptions* o
     return static_cast<int>(tasks_.size()) - 1;
 }
 
-bool ConvertComponent::SetOutputFile(int taskIndex, const std::string& fileName,
-                                            const OutputOptions* options)
+bool ConvertComponent::SetOutputFile(int taskIndex, const std::string& fileName, const OutputOptions* options)
 {
     CheckNotWorking("SetOutputFile");
     try {
@@ -125,9 +120,11 @@ bool ConvertComponent::SetOutputFile(int taskIndex, const std::string& fileName,
             lastError_ = FormatText("max output files %d reached", kMaxFiles);
             return false;
         }
-        std::string error;
-        if (!OpenForSetUp(task, error) || !task.SetUpOutput(fileName, options, error)) {
-            lastError_ = error;
+        Result set = OpenForSetUp(task);
+        if (set)
+            set = task.SetUpOutput(fileName, options);
+        if (!set) {
+            lastError_ = set.Error();
             return false;
         }
         // Only a task that asks for the hook pays for turning every picture into a bitmap and back.
@@ -145,14 +142,14 @@ bool ConvertComponent::SetOutputFile(int taskIndex, const std::string& fileName,
 }
 
 // Only the task being set up keeps its files open; the others open theirs again when they start.
-bool ConvertComponent::OpenForSetUp(ConversionTask& task, std::string& error)
+Result ConvertComponent::OpenForSetUp(ConversionTask& task)
 {
     if (settingUp_ != &task)
         CloseSetUpFiles();
-    if (!task.OpenFiles(error))
-        return false;
-    settingUp_ = &task;
-    return true;
+    Result opened = task.OpenFiles();
+    if (opened)
+        settingUp_ = &task;
+    return opened;
 }
 
 void ConvertComponent::CloseSetUpFiles()
@@ -162,8 +159,7 @@ void ConvertComponent::CloseSetUpFiles()
     settingUp_ = nullptr;
 }
 
-void ConvertComponent::InstallHandlers(ConversionTask& task,
-                                              const std::shared_ptr<TaskEventSlots>& slots)
+void ConvertComponent::InstallHandlers(ConversionTask& task, const std::shared_ptr<TaskEventSlots>& slots)
 {
     Transcoder& engine = task.Engine();
     engine.onProgress = [this, &task, slots](const ProgressReport& report) {
@@ -401,8 +397,7 @@ MediaProbe* ConvertComponent::InputProbe(int taskIndex, int inputIndex)
 {
     ConversionTask& task = TaskAt(taskIndex);
     // A task not yet started describes its input from the file, opened again when it was closed.
-    std::string error;
-    if (!task.Working() && !task.Terminated() && !OpenForSetUp(task, error))
+    if (!task.Working() && !task.Terminated() && !OpenForSetUp(task))
         return nullptr;
     if (inputIndex < 0 || inputIndex >= static_cast<int>(task.Probes().size()))
         return nullptr;

@@ -5,13 +5,14 @@
 
 #include "convert/conversion_task.h"
 #include "convert/convert_events.h"
-#include "engine/options/option_records.h"
-#include "devices/preview_window.h"
 #include "convert/task_event_slots.h"
+#include "devices/preview_window.h"
+#include "engine/options/option_records.h"
 #include "media/base_component.h"
 #include "media/bitmap_converter.h"
 #include "probe/media_probe.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -28,8 +29,7 @@ class ConvertComponent : public MediaComponent
 public:
     using ProgressHandler = std::function<void(ConvertComponent& sender, ProgressInfo* info)>;
     using TerminateHandler = std::function<void(ConvertComponent& sender, const TerminateInfo& info)>;
-    using PreviewBitmapHandler =
-        std::function<void(ConvertComponent& sender, const PreviewInfo& info)>;
+    using PreviewBitmapHandler = std::function<void(ConvertComponent& sender, const PreviewInfo& info)>;
     using CustomHookEventHandler = std::function<void(ConvertComponent& sender, HookInfo* info)>;
     // A steady clock in µs.
     using Clock = std::function<std::int64_t()>;
@@ -47,11 +47,13 @@ public:
     void SetPreview(bool preview);
     bool PreviewBitmap() const { return previewBitmap_; }
     void SetPreviewBitmap(bool previewBitmap);
-    // Milliseconds between two progress events of a task; values up to 100 are stored as 100.
+    static constexpr int kDefaultProgressInterval = 500;  // ms
+    static constexpr int kShortestProgressInterval = 100; // ms
+    // Milliseconds between two progress events of a task; shorter values are stored as the shortest.
     int ProgressInterval() const { return progressInterval_; }
     void SetProgressInterval(int milliseconds)
     {
-        progressInterval_ = milliseconds <= 100 ? 100 : milliseconds;
+        progressInterval_ = std::max(milliseconds, kShortestProgressInterval);
     }
     WorkerPriority ThreadPriority = WorkerPriority::Normal;
     // OnProgress and OnPreviewBitmap run on the main thread: a task posts them and goes on at once, a
@@ -67,7 +69,7 @@ public:
     CustomHookEventHandler OnCustomHook;
     PreviewBitmapHandler OnPreviewBitmap;
     ProgressHandler OnProgress;
-    // On the main thread, in the order the tasks end, the all-done event (TaskIndex -1) last; with
+    // On the main thread, in the order the tasks end, the all-done event (TaskIndex kAllTasksDone) last; with
     // StartTask(0) in the calling thread as each task ends. Its handler may clear the tasks.
     TerminateHandler OnTerminate;
     // Makes the floating preview windows (the windows supply them); they are driven from the main thread.
@@ -76,7 +78,9 @@ public:
     const std::string& LastError() const { return lastError_; }
 
     bool LoadLibraries(const std::string& folder);
-    // The new task's index, or -1 with LastError() set.
+    // AddTask's answer when the task could not be added.
+    static constexpr int kNoTask = -1;
+    // The new task's index, or kNoTask with LastError() set.
     int AddTask(const std::string& fileName, const InputOptions* options = nullptr);
     bool SetOutputFile(int taskIndex, const std::string& fileName, const OutputOptions* options = nullptr);
     // Starts the tasks: up to `parallel` at once on worker threads (returns at once), or one after
@@ -102,7 +106,7 @@ private:
     int IndexOf(const ConversionTask& task) const;
     std::int64_t Time() const;
     void InstallHandlers(ConversionTask& task, const std::shared_ptr<TaskEventSlots>& slots);
-    bool OpenForSetUp(ConversionTask& task, std::string& error);
+    Result OpenForSetUp(ConversionTask& task);
     void CloseSetUpFiles();
     void Schedule();
     void JoinEndedWorkers();
@@ -131,7 +135,7 @@ private:
     std::string lastError_;
     std::atomic<bool> preview_ = false;
     std::atomic<bool> previewBitmap_ = false;
-    int progressInterval_ = 500;
+    int progressInterval_ = kDefaultProgressInterval;
     // What posted calls reach the component through; empty once it is gone.
     std::shared_ptr<std::atomic<ConvertComponent*>> self_;
 
@@ -157,6 +161,5 @@ private:
     std::mutex progressLock_;
     HookInfo hookInfo_;
 };
-
 
 } // namespace varno

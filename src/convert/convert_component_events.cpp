@@ -20,8 +20,7 @@ std::int64_t ConvertComponent::Time() const
     return Now ? Now() : av_gettime_relative();
 }
 
-void ConvertComponent::RaiseOnMainThread(std::function<void(ConvertComponent&)> call,
-                                                bool queued)
+void ConvertComponent::RaiseOnMainThread(std::function<void(ConvertComponent&)> call, bool queued)
 {
     if (!queued && IsMainThread()) {
         call(*this);
@@ -49,8 +48,7 @@ void ConvertComponent::RaiseEnd(std::function<void(ConvertComponent&)> deliver)
         deliver(*this);
 }
 
-void ConvertComponent::RaiseTerminate(const TerminateInfo& info,
-                                             const std::shared_ptr<TaskEventSlots>& slots)
+void ConvertComponent::RaiseTerminate(const TerminateInfo& info, const std::shared_ptr<TaskEventSlots>& slots)
 {
     RaiseEnd([info, slots](ConvertComponent& component) {
         slots->Window.reset();
@@ -68,22 +66,21 @@ void ConvertComponent::RaiseAllDone()
             component.scheduleChanged_.notify_all();
         }
         TerminateInfo info;
-        info.TaskIndex = -1;
+        info.TaskIndex = kAllTasksDone;
         info.Finished = true;
         if (component.OnTerminate)
             component.OnTerminate(component, info);
     });
 }
 
-void ConvertComponent::DeliverProgress(ConversionTask& task,
-                                              const std::shared_ptr<TaskEventSlots>& slots,
-                                              const ProgressReport& report)
+void ConvertComponent::DeliverProgress(ConversionTask& task, const std::shared_ptr<TaskEventSlots>& slots,
+                                       const ProgressReport& report)
 {
     if (!OnProgress)
         return;
     ProgressInfo info;
     info.TaskIndex = IndexOf(task);
-    info.FileIndex = report.FileIndex;
+    info.FileIndex = report.Last ? kFinalReportFileIndex : report.FileIndex;
     info.Frame = report.FrameNumber;
     info.FPS = report.Fps;
     info.Quality = report.Quality;
@@ -105,9 +102,7 @@ void ConvertComponent::DeliverProgress(ConversionTask& task,
     }
     if (post) {
         RaiseOnMainThread(
-            [&task, slots](ConvertComponent& component) {
-                component.ShowLatestProgress(task, *slots);
-            },
+            [&task, slots](ConvertComponent& component) { component.ShowLatestProgress(task, *slots); },
             false);
     }
 }
@@ -135,9 +130,8 @@ void ConvertComponent::ShowLatestProgress(ConversionTask& task, TaskEventSlots& 
 
 // On the task's thread after each encoded picture: at most one picture per interval is turned into a
 // bitmap and handed on.
-void ConvertComponent::DeliverPreview(ConversionTask& task,
-                                             const std::shared_ptr<TaskEventSlots>& slots,
-                                             const AVFrame& picture)
+void ConvertComponent::DeliverPreview(ConversionTask& task, const std::shared_ptr<TaskEventSlots>& slots,
+                                      const AVFrame& picture)
 {
     const int kinds = slots->PreviewKinds;
     if (!kinds)

@@ -8,6 +8,10 @@
 
 namespace varno {
 
+// ProgressInfo::FileIndex of the final report of a task.
+inline constexpr int kFinalReportFileIndex = -1;
+// TerminateInfo::TaskIndex of the event that follows the end of every task.
+inline constexpr int kAllTasksDone = -1;
 
 // Worker thread priorities, in the order the settings store them.
 enum class WorkerPriority
@@ -21,7 +25,7 @@ enum class WorkerPriority
 struct ProgressInfo
 {
     int TaskIndex = 0;
-    int FileIndex = 0; // -1 in the final report of a task
+    int FileIndex = 0; // kFinalReportFileIndex in the final report of a task
     int Frame = 0;
     int FPS = 0;
     float Quality = 0;
@@ -33,7 +37,7 @@ struct ProgressInfo
 
 struct TerminateInfo
 {
-    int TaskIndex = 0; // -1: every task is done
+    int TaskIndex = 0; // kAllTasksDone: every task is done
     bool Finished = false;
     bool Exception = false;
     std::string ExceptionMsg;

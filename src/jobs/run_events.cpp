@@ -70,7 +70,7 @@ std::string FailureText(const std::string& source, const std::string& message)
 
 TaskEnd ClassifyTaskEnd(const TerminateInfo& info, std::size_t taskCount, std::size_t tasksEnded)
 {
-    if (info.TaskIndex < 0)
+    if (info.TaskIndex == kAllTasksDone)
         return TaskEnd::RunOver;
     if (!info.Finished)
         return TaskEnd::JobNotFinished;

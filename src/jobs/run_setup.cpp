@@ -34,7 +34,7 @@ public:
         probe.CloseFile();
 
         const int task = component_.AddTask(record.SourceFile, &job.Input);
-        if (task < 0) {
+        if (task == ConvertComponent::kNoTask) {
             plan_.Failures.push_back({row, component_.LastError()});
             return;
         }
@@ -83,7 +83,8 @@ void ApplyStoredPriority(ConvertComponent& component, const IniFile& settings)
 {
     const int priority =
         settings.ReadInteger(settings::kSection, settings::kPriority, settings::kPriorityDefault);
-    if (priority >= static_cast<int>(WorkerPriority::Idle) && priority <= static_cast<int>(WorkerPriority::Lowest))
+    if (priority >= static_cast<int>(WorkerPriority::Idle) &&
+        priority <= static_cast<int>(WorkerPriority::Lowest))
         component.ThreadPriority = static_cast<WorkerPriority>(priority);
 }
 

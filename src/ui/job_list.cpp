@@ -100,7 +100,7 @@ int AddJobFiles(QTreeWidget& list, const QStringList& paths, const IniFile& sett
         const std::string source = path.toStdString();
         const std::string destination = OutputFileName(settings, prompter, source, profile.Extension());
         const int task = component.AddTask(source);
-        if (task < 0)
+        if (task == ConvertComponent::kNoTask)
             continue;
         MediaProbe* probe = component.InputProbe(task, 0);
         const std::int64_t duration = probe ? probe->GetFileStreamInfo().Duration : 0;

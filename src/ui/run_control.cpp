@@ -101,7 +101,7 @@ bool RunControl::Start()
             RenderFrame(*info->Bitmap, plan_.TaskRecords[task]->Edits);
     };
     tasksEnded_ = 0;
-    shownTask_ = -1;
+    shownTask_ = kNoTaskShown;
     running_ = true;
     EnableListCommands(false);
     if (commands_.Stop)
@@ -185,7 +185,7 @@ void RunControl::Progress(const ProgressInfo& info)
     if (const std::optional<int> percent = ProgressPercent(info); percent && row)
         row->setText(kProgressColumn, QString::number(*percent) + "%");
     // The window shows one job at a time: the one it follows until that one ends.
-    if (shownTask_ < 0)
+    if (shownTask_ == kNoTaskShown)
         shownTask_ = info.TaskIndex;
     if (row && info.TaskIndex == shownTask_)
         Window().ShowProgress(info, row->text(kSourceColumn).toStdString());
@@ -193,12 +193,12 @@ void RunControl::Progress(const ProgressInfo& info)
 
 void RunControl::TaskEnded(const TerminateInfo& info)
 {
-    if (info.TaskIndex >= 0)
+    if (info.TaskIndex != kAllTasksDone)
         ++tasksEnded_;
     // The window's bar ends at 100 % for the job it follows, or for any when it follows none.
-    const bool shown = shownTask_ < 0 || info.TaskIndex == shownTask_;
+    const bool shown = shownTask_ == kNoTaskShown || info.TaskIndex == shownTask_;
     if (info.TaskIndex == shownTask_)
-        shownTask_ = -1;
+        shownTask_ = kNoTaskShown;
     const TaskEnd end = ClassifyTaskEnd(info, plan_.TaskRows.size(), tasksEnded_);
     if (end == TaskEnd::RunOver) {
         running_ = false;

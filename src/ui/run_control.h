@@ -3,12 +3,12 @@
 #pragma once
 
 #include "convert/convert_component.h"
+#include "devices/desktop_launcher.h"
+#include "devices/prompter.h"
 #include "jobs/after_run.h"
 #include "jobs/run_setup.h"
 #include "media/bitmap.h"
 #include "profiles/ini_file.h"
-#include "devices/prompter.h"
-#include "devices/desktop_launcher.h"
 #include "ui/progress_window.h"
 
 #include <QObject>
@@ -92,8 +92,9 @@ private:
     std::vector<std::string> failures_;
     // Tasks of this run that have ended.
     std::size_t tasksEnded_ = 0;
-    // The task the progress window follows while several convert at once; -1 until one reports.
-    int shownTask_ = -1;
+    // The task the progress window follows while several convert at once; kNoTaskShown until one reports.
+    static constexpr int kNoTaskShown = -1;
+    int shownTask_ = kNoTaskShown;
     bool paused_ = false;
     bool running_ = false;
 };

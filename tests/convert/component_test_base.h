@@ -39,7 +39,7 @@ protected:
     {
         PumpMessagesUntil([this] {
             const auto events = Terminations();
-            return !events.empty() && events.back().TaskIndex == -1;
+            return !events.empty() && events.back().TaskIndex == kAllTasksDone;
         });
     }
 

@@ -61,7 +61,7 @@ TEST_F(ConvertComponentTest, ThreeTasksOneAtATimeEndInOrderAndRefuseChangesUntil
         EXPECT_STREQ(refusal.what(), "Cannot AddTask while working.");
     }
     WaitForAllDone();
-    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, 2, -1}));
+    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, 2, kAllTasksDone}));
     for (const TerminateInfo& info : Terminations()) {
         EXPECT_TRUE(info.Finished) << info.TaskIndex;
         EXPECT_FALSE(info.Exception) << info.ExceptionMsg;
@@ -80,7 +80,7 @@ TEST_F(ConvertComponentTest, WithoutParallelCountEverythingRunsBeforeStartReturn
     AddClipTask("one.avi");
     AddClipTask("two.avi");
     component.StartTask(0);
-    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, kAllTasksDone}));
 }
 
 TEST_F(ConvertComponentTest, WithoutParallelCountAStopFromAnEndHandlerEndsTheRestUnstarted)
@@ -93,7 +93,7 @@ TEST_F(ConvertComponentTest, WithoutParallelCountAStopFromAnEndHandlerEndsTheRes
     };
     component.StartTask(0);
     const auto events = Terminations();
-    ASSERT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, 2, -1}));
+    ASSERT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, 2, kAllTasksDone}));
     EXPECT_TRUE(events[0].Finished);
     EXPECT_FALSE(events[1].Finished);
     EXPECT_FALSE(events[2].Finished);
@@ -122,7 +122,7 @@ TEST_F(ConvertComponentTest, StopDuringTheSecondTaskEndsItAndReportsTheThirdAsNo
     WaitForAllDone();
 
     const auto events = Terminations();
-    ASSERT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, 2, -1}));
+    ASSERT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, 2, kAllTasksDone}));
     EXPECT_TRUE(events[0].Finished);
     EXPECT_FALSE(events[1].Finished);
     EXPECT_FALSE(events[1].Exception);
@@ -163,7 +163,7 @@ TEST_F(ConvertComponentTest, AHandlerThatThrowsFailsOnlyItsTaskAndTheNextStarts)
         component.StartTask(1);
         WaitForAllDone();
         const auto events = Terminations();
-        ASSERT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1}));
+        ASSERT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, kAllTasksDone}));
         EXPECT_TRUE(events[0].Exception);
         EXPECT_EQ(events[0].ExceptionMsg, "handler broke");
         EXPECT_FALSE(std::filesystem::exists(folder.File("throws.avi"))) << "a failed job leaves no file";
@@ -182,7 +182,7 @@ TEST_F(ConvertComponentTest, APausedTaskWritesAndReportsNothingAndResumesToTheSa
     component.Now = SteppingClock(1000000); // a report after every packet
     component.OnProgress = [&](ConvertComponent& self, ProgressInfo* info) {
         ++reports;
-        reportedItsEnd = reportedItsEnd || info->FileIndex == -1;
+        reportedItsEnd = reportedItsEnd || info->FileIndex == kFinalReportFileIndex;
         if (info->Frame > 5 && !paused.exchange(true))
             self.Pause();
     };
@@ -225,7 +225,7 @@ TEST_F(ConvertComponentTest, AnAllDoneHandlerMayClearTheTasksWhileAStopWaits)
     int countSeenByHandler = -1;
     component.OnTerminate = [&](ConvertComponent& self, const TerminateInfo& info) {
         terminations.push_back(info);
-        if (info.TaskIndex == -1) {
+        if (info.TaskIndex == kAllTasksDone) {
             self.ClearTasks();
             countSeenByHandler = self.TaskCount();
         }
@@ -235,7 +235,8 @@ TEST_F(ConvertComponentTest, AnAllDoneHandlerMayClearTheTasksWhileAStopWaits)
     component.Pause();
     component.Stop(true);
 
-    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1})) << "a waiting stop delivers every end";
+    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, kAllTasksDone}))
+        << "a waiting stop delivers every end";
     EXPECT_EQ(countSeenByHandler, 0);
     EXPECT_EQ(component.TaskCount(), 0);
     EXPECT_GE(component.AddTask(fixtures.VideoWithAudio()), 0) << "idle again";
@@ -257,7 +258,7 @@ TEST_F(ConvertComponentTest, AStopThatWaitsMayBeCalledFromAProgressHandler)
     };
     component.StartTask(1);
     WaitForAllDone();
-    EXPECT_EQ(endsWhenTheStopReturned, (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(endsWhenTheStopReturned, (std::vector<int>{0, 1, kAllTasksDone}));
     const auto events = Terminations();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_FALSE(events[0].Finished);
@@ -284,7 +285,7 @@ TEST_F(ConvertComponentTest, TwoTasksAtOnceReportBeforeTheirEndsAndTheAllDoneEve
     WaitForAllDone();
 
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), std::make_pair(-1, kEnd));
+    EXPECT_EQ(events.back(), std::make_pair(kAllTasksDone, kEnd));
     for (const int task : {0, 1}) {
         std::vector<int> ofTask;
         for (const auto& [index, what] : events) {
@@ -293,7 +294,8 @@ TEST_F(ConvertComponentTest, TwoTasksAtOnceReportBeforeTheirEndsAndTheAllDoneEve
         }
         ASSERT_GE(ofTask.size(), 2u) << task;
         EXPECT_EQ(ofTask.back(), kEnd) << task;
-        EXPECT_EQ(ofTask[ofTask.size() - 2], -1) << "the final report just before the end of " << task;
+        EXPECT_EQ(ofTask[ofTask.size() - 2], kFinalReportFileIndex)
+            << "the final report just before the end of " << task;
     }
     for (const TerminateInfo& info : Terminations())
         EXPECT_TRUE(info.Finished) << info.TaskIndex << ": " << info.ExceptionMsg;
@@ -337,7 +339,7 @@ TEST_F(ConvertComponentTest, ThePreviewKindsMayBeToggledAnyNumberOfTimesDuringAR
         offMainThread = offMainThread || !IsMainThread();
         ++asBitmap;
     };
-    for (int round = 0; Terminations().empty() || Terminations().back().TaskIndex != -1; ++round) {
+    for (int round = 0; Terminations().empty() || Terminations().back().TaskIndex != kAllTasksDone; ++round) {
         if (round == 1)
             component.StartTask(1);
         component.SetPreview(round % 2 == 0);
@@ -385,7 +387,7 @@ TEST_F(ConvertComponentTest, ALogHandlerSetDuringAConversionWhileTheMainThreadPr
         ++lines;
     });
     int probes = 0;
-    while (Terminations().empty() || Terminations().back().TaskIndex != -1) {
+    while (Terminations().empty() || Terminations().back().TaskIndex != kAllTasksDone) {
         MediaProbe probe;
         EXPECT_TRUE(probe.LoadFile(fixtures.VideoWithAudio()));
         ++probes;
@@ -393,7 +395,7 @@ TEST_F(ConvertComponentTest, ALogHandlerSetDuringAConversionWhileTheMainThreadPr
     }
     logger.SetOnLog({});
     logger.SetLogLevel(level);
-    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, kAllTasksDone}));
     EXPECT_GT(probes, 0);
     EXPECT_GT(lines, 0);
     EXPECT_FALSE(offMainThread);
@@ -414,7 +416,7 @@ TEST_F(ConvertComponentTest, ProgressReachesTheMainThreadThroughTheHandOff)
     WaitForAllDone();
     EXPECT_GT(onMainThread.load(), 0);
     EXPECT_EQ(elsewhere.load(), 0);
-    EXPECT_EQ(last.FileIndex, -1);
+    EXPECT_EQ(last.FileIndex, kFinalReportFileIndex);
     EXPECT_EQ(last.Frame, 50);
     EXPECT_NEAR(static_cast<double>(last.TotalDuration), 2e6, 1e5);
 }
@@ -456,7 +458,7 @@ TEST_F(ConvertComponentTest, AnInputRemovedBeforeTheStartStillEndsWithAnEvent)
     std::filesystem::remove(source);
     component.StartTask(1);
     WaitForAllDone();
-    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, kAllTasksDone}));
     EXPECT_TRUE(Terminations()[0].Exception);
     EXPECT_NE(Terminations()[0].ExceptionMsg.find("No such file or directory"), std::string::npos)
         << Terminations()[0].ExceptionMsg;
@@ -478,7 +480,7 @@ TEST_F(ConvertComponentTest, TasksSetUpInAnyOrderDescribeTheirInputAndConvert)
     ASSERT_TRUE(component.SetOutputFile(tone, folder.File("tone_out.wav"))) << component.LastError();
     component.StartTask(1);
     WaitForAllDone();
-    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(TerminatedIndexes(), (std::vector<int>{0, 1, kAllTasksDone}));
     for (const TerminateInfo& info : Terminations())
         EXPECT_TRUE(info.Finished) << info.TaskIndex << ": " << info.ExceptionMsg;
     EXPECT_GT(std::filesystem::file_size(folder.File("clip_out.avi")), 10000u);

@@ -172,7 +172,7 @@ protected:
         component.ClearTasks();
         terminations.clear();
         const int index = component.AddTask(input);
-        if (index < 0) {
+        if (index == ConvertComponent::kNoTask) {
             EXPECT_FALSE(component.LastError().empty());
             return std::nullopt;
         }
@@ -240,7 +240,7 @@ TEST_F(DamagedInputTest, ADamagedFileBetweenTwoGoodOnesFailsAloneWithoutAFile)
     std::vector<std::string> outputs;
     for (const std::string& input : {fixtures.VideoWithAudio(), damaged, fixtures.VideoWithAudio()}) {
         const int index = component.AddTask(input);
-        ASSERT_GE(index, 0) << component.LastError();
+        ASSERT_NE(index, ConvertComponent::kNoTask) << component.LastError();
         outputs.push_back(folder.File("out" + std::to_string(index) + ".avi"));
         OutputOptions options;
         options.VideoCodec = "mpeg4";

@@ -84,7 +84,7 @@ TEST_F(OutputFailureTest, AFullDiskFailsEachJobWithTheSystemsReasonAndLeavesNoFi
     ASSERT_EQ(terminations.size(), 3u);
     ExpectFailedWithoutFile(0, outputs[0], "No space left on device");
     ExpectFailedWithoutFile(1, outputs[1], "No space left on device");
-    EXPECT_EQ(terminations[2].TaskIndex, -1);
+    EXPECT_EQ(terminations[2].TaskIndex, kAllTasksDone);
 }
 
 TEST_F(OutputFailureTest, AWriteRefusedAnywhereInTheFileFailsTheJobAndTheNextConverts)

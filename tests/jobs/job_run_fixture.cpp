@@ -85,7 +85,7 @@ void JobRunTest::RunAndWait()
 {
     ends.clear();
     component.StartTask(StoredParallelTasks(settings));
-    PumpMessagesUntil([this] { return !ends.empty() && ends.back().TaskIndex < 0; });
+    PumpMessagesUntil([this] { return !ends.empty() && ends.back().TaskIndex == kAllTasksDone; });
     component.ClearTasks();
 }
 

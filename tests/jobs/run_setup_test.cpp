@@ -188,7 +188,7 @@ TEST_F(JobRunTest, TasksConvertingAtOnceReportEachJobAndEndTheRunLast)
 
     std::vector<std::string> events;
     component.OnProgress = [&](ConvertComponent&, ProgressInfo* info) {
-        if (info->FileIndex < 0)
+        if (info->FileIndex == kFinalReportFileIndex)
             events.push_back("done " + std::to_string(info->TaskIndex));
     };
     component.OnTerminate = [&](ConvertComponent&, const TerminateInfo& info) {

@@ -1,8 +1,8 @@
 // Opening a task's input with the pending settings, and copying the input's parameters back into
 // the settings so that later output options and targets see the source.
+#include "engine/options/option_records.h"
 #include "engine/transcode/codec_lookup.h"
 #include "engine/transcode/transcoder.h"
-#include "engine/options/option_records.h"
 #include "media/codec_lock.h"
 #include "media/error_text.h"
 #include "media/option_store.h"
@@ -95,19 +95,19 @@ bool Transcoder::OpenInput(const std::string& fileName)
         }
         settings.ForcedFormat.clear();
     }
-    AVFormatContext* context = avformat_alloc_context();
+    // Owned by `allocated` until the file opens, by `owned` after.
+    FormatContextPtr allocated(avformat_alloc_context());
+    AVFormatContext* context = allocated.get();
     if (!context) {
         SetLastError("avformat_alloc_context failed");
         ForgetCodecNames(settings);
         return false;
     }
-    bool fileOpen = false;
+    InputContextPtr owned;
     auto fail = [&](std::string text) {
         SetLastError(std::move(text));
-        if (fileOpen)
-            CloseInputFile(&context);
-        else
-            avformat_free_context(context);
+        allocated.reset();
+        owned.reset();
         ForgetCodecNames(settings);
         return false;
     };
@@ -138,6 +138,7 @@ bool Transcoder::OpenInput(const std::string& fileName)
     context->flags |= AVFMT_FLAG_NONBLOCK;
 
     AVDictionary* parameters = format ? FormatParameters(settings) : nullptr;
+    context = allocated.release();
     const int opened = OpenInputFile(&context, fileName, format, &parameters);
     av_dict_free(&parameters);
     if (opened < 0) {
@@ -146,7 +147,7 @@ bool Transcoder::OpenInput(const std::string& fileName)
         ForgetCodecNames(settings);
         return false;
     }
-    fileOpen = true;
+    owned.reset(context);
 
     if (settings.ProgramID != 0) {
         bool found = false;
@@ -236,7 +237,7 @@ bool Transcoder::OpenInput(const std::string& fileName)
     if (context->duration != AV_NOPTS_VALUE && context->duration - startTime > expectedDuration_)
         expectedDuration_ = context->duration - startTime;
     input.TsOffset = settings.InputTsOffset - (settings.CopyTs ? 0 : timestamp);
-    input.Context.reset(context);
+    input.Context = std::move(owned);
     inputs_.push_back(std::move(input));
     inputEntries_.insert(inputEntries_.end(), std::make_move_iterator(entries.begin()),
                          std::make_move_iterator(entries.end()));

@@ -44,7 +44,8 @@ int Transcoder::OpenOutput(const std::string& fileName, bool join)
         SetLastError(FormatText("max output files %d reached", kMaxFiles));
         return -1;
     }
-    AVFormatContext* context = avformat_alloc_context();
+    FormatContextPtr owned(avformat_alloc_context());
+    AVFormatContext* context = owned.get();
     if (!context) {
         SetLastError("avformat_alloc_context failed");
         return -1;
@@ -56,7 +57,6 @@ int Transcoder::OpenOutput(const std::string& fileName, bool join)
         if (!format) {
             SetLastError(FormatText("Requested output format '%s' is not a suitable output format",
                                     settings.ForcedFormat.c_str()));
-            avformat_free_context(context);
             return -1;
         }
         settings.ForcedFormat.clear();
@@ -64,7 +64,6 @@ int Transcoder::OpenOutput(const std::string& fileName, bool join)
         format = av_guess_format(nullptr, fileName.c_str(), nullptr);
         if (!format) {
             SetLastError(FormatText("Unable to find a suitable output format for '%s'", fileName.c_str()));
-            avformat_free_context(context);
             return -1;
         }
     }
@@ -74,7 +73,7 @@ int Transcoder::OpenOutput(const std::string& fileName, bool join)
     // The output joins the list now so that stream creation finds it; every failure below takes it out.
     const int outputIndex = static_cast<int>(outputs_.size());
     OutputContainer output;
-    output.Context.reset(context);
+    output.Context = std::move(owned);
     output.FileName = fileName;
     output.Joined = join;
     outputs_.push_back(std::move(output));

@@ -15,6 +15,11 @@ extern "C" {
 
 namespace varno {
 
+namespace {
+// The report's time before any output has one (s): above every real time, so the first one replaces it.
+constexpr double kNoOutputTime = 1e10;
+} // namespace
+
 void Transcoder::Report(bool last, int fileIndex)
 {
     const EngineSettings& settings = Settings();
@@ -33,7 +38,7 @@ void Transcoder::Report(bool last, int fileIndex)
 
     std::string line;
     bool firstVideo = true;
-    double time = 1e10;
+    double time = kNoOutputTime;
     for (const OutputEntry& output : outputEntries_) {
         const double outputTime = static_cast<double>(output.LastDts) / AV_TIME_BASE;
         if (outputTime > 0 && outputTime < time)

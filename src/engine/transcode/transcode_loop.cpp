@@ -1,7 +1,7 @@
 // The packet loop of a conversion: choosing the input to read, timestamp fixes, the recording time,
 // size and frame limits, and the end with flushing, trailers and the last report.
-#include "engine/transcode/transcoder.h"
 #include "engine/transcode/ffmpeg_exception.h"
+#include "engine/transcode/transcoder.h"
 #include "media/error_text.h"
 #include "media/file_names.h"
 #include "media/media_names.h"
@@ -22,13 +22,6 @@ extern "C" {
 namespace varno {
 
 namespace {
-struct PacketGuard
-{
-    PacketGuard() : packet(av_packet_alloc()) {}
-    ~PacketGuard() { av_packet_free(&packet); }
-    AVPacket* packet;
-};
-
 // A packet is decoded before it is shown, so a decoding time far past its presentation time comes only from
 // damage. Taken as the stream's clock it would make the video path fill the whole span with copies of one
 // picture (hours of them for a time near the wrap-around); the packet keeps its presentation time instead.
@@ -74,7 +67,7 @@ bool Transcoder::Transcode()
                 audio.ExitOnError = settings.ExitOnError;
                 audio.Verbose = settings.Verbose;
                 output.Audio = std::make_unique<AudioPath>(output.Encoder.get(), output.Stream, audio, log,
-                                                            write, totals_);
+                                                           write, totals_);
             } else if (output.Encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
                 const AVFormatContext* context =
                     outputs_[static_cast<std::size_t>(output.FileIndex)].Context.get();
@@ -153,8 +146,8 @@ int Transcoder::ChooseInputFile(bool& tryAgain)
         }
         const int type = output.Stream->codecpar->codec_type;
         const MediaKind kind = type == AVMEDIA_TYPE_VIDEO   ? MediaKind::Video
-                                : type == AVMEDIA_TYPE_AUDIO ? MediaKind::Audio
-                                                             : MediaKind::Subtitle;
+                               : type == AVMEDIA_TYPE_AUDIO ? MediaKind::Audio
+                                                            : MediaKind::Subtitle;
         const int written = output.Video ? output.Video->FramesWritten() : output.FramesWritten;
         if (written >= settings.MaxFrames[kind])
             return -1;
@@ -174,8 +167,8 @@ int Transcoder::ChooseInputFile(bool& tryAgain)
 void Transcoder::RunLoop()
 {
     const EngineSettings& settings = Settings();
-    PacketGuard guard;
-    AVPacket* packet = guard.packet;
+    const PacketPtr owned(av_packet_alloc());
+    AVPacket* packet = owned.get();
     tryAgainCount_ = 0;
     while (!stopRequested_) {
         if (onSafePoint) {
@@ -261,8 +254,8 @@ void Transcoder::RunLoop()
                 if (packet->pts != AV_NOPTS_VALUE)
                     packet->pts -= shift;
                 if (settings.Verbose >= 3) {
-                    Log(LogLevel::Verbose, "timestamp discontinuity %d, new offset= %d", static_cast<int>(delta),
-                        static_cast<int>(file.TsOffset));
+                    Log(LogLevel::Verbose, "timestamp discontinuity %d, new offset= %d",
+                        static_cast<int>(delta), static_cast<int>(file.TsOffset));
                 }
             }
         }
@@ -306,7 +299,7 @@ void Transcoder::RunLoop()
         }
     }
     WriteTrailers();
-    Report(true, -1);
+    Report(true, kLastReportFileIndex);
 }
 
 bool Transcoder::SoundWithEveryPicture(int fileIndex) const

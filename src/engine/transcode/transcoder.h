@@ -4,10 +4,10 @@
 
 #include "engine/audio/audio_path.h"
 #include "engine/options/transcoder_base.h"
+#include "engine/transcode/transcode_types.h"
 #include "engine/video/hook_call.h"
 #include "engine/video/picture_preparation.h"
 #include "engine/video/qp_histogram.h"
-#include "engine/transcode/transcode_types.h"
 #include "engine/video/video_filter_graph.h"
 #include "engine/video/video_path.h"
 #include "engine/video/video_stats_file.h"
@@ -32,10 +32,13 @@ struct AVSubtitle;
 
 namespace varno {
 
+// ProgressReport::FileIndex of the last report of a run.
+inline constexpr int kLastReportFileIndex = -1;
+
 // One progress report: the figures and the line the report prints.
 struct ProgressReport
 {
-    int FileIndex = -1; // -1 on the last report
+    int FileIndex = kLastReportFileIndex;
     int FrameNumber = 0;
     int Fps = 0;
     float Quality = -1;
@@ -174,7 +177,7 @@ private:
     // Stream creation (at output creation and for "newvideo" and friends).
     // A stream with its encoder found by `codecName` (or, with `guessEncoder`, the container's usual one).
     OutputEntry& NewStream(int outputIndex, int mediaType, const std::optional<std::string>& codecName,
-                            bool copy, bool guessEncoder);
+                           bool copy, bool guessEncoder);
     // Conversion phases.
     void Setup();
     void PrepareCopy(OutputEntry& output, InputEntry& input);
@@ -190,8 +193,7 @@ private:
     void CopyPacket(OutputEntry& output, InputEntry& input, const AVPacket& packet);
     void DecodeAndDeliver(InputEntry& input, AVPacket* packet, bool& failed);
     void DeliverFrame(InputEntry& input, AVFrame& frame);
-    void DeliverPicture(OutputEntry& output, const InputEntry& input, const AVFrame& picture,
-                        float quality);
+    void DeliverPicture(OutputEntry& output, const InputEntry& input, const AVFrame& picture, float quality);
     void EncodeFiltered(OutputEntry& output, const InputEntry& input, float quality);
     void ConfigureFilters(OutputEntry& output, const InputEntry& input);
     // The scaler flags in force: bicubic unless the generic "sws_flags" option says otherwise.

@@ -1,6 +1,6 @@
 // Encoding a decoded subtitle for an output stream and writing it.
-#include "engine/transcode/transcoder.h"
 #include "engine/transcode/ffmpeg_exception.h"
+#include "engine/transcode/transcoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -40,9 +40,9 @@ void Transcoder::WriteSubtitle(OutputEntry& output, AVSubtitle& subtitle)
             subtitle.num_rects = rects;
             throw FFmpegException("Subtitle encoding failed");
         }
-        AVPacket* packet = av_packet_alloc();
+        const PacketPtr owned(av_packet_alloc());
+        AVPacket* packet = owned.get();
         if (!packet || av_new_packet(packet, size) < 0) {
-            av_packet_free(&packet);
             subtitle.num_rects = rects;
             throw FFmpegException("Subtitle encoding failed");
         }
@@ -56,11 +56,9 @@ void Transcoder::WriteSubtitle(OutputEntry& output, AVSubtitle& subtitle)
         try {
             WriteFrame(output, *packet);
         } catch (...) {
-            av_packet_free(&packet);
             subtitle.num_rects = rects;
             throw;
         }
-        av_packet_free(&packet);
     }
     subtitle.num_rects = rects;
 }
