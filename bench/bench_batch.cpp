@@ -5,10 +5,10 @@
 //
 //   bench_batch [--repeat=N]                          the table (N runs of each case, 5 by default)
 //   bench_batch --run CASE COUNT PROGRAM-FOLDER SOURCES   one measured run (CASE convert or add)
-#include "devices/console_prompter.h"
 #include "app/convert_run.h"
 #include "bench_fixture.h"
 #include "convert/convert_component.h"
+#include "devices/console_prompter.h"
 #include "engine_conversion.h"
 #include "isolated_run.h"
 #include "job_layer_setup.h"

@@ -1,7 +1,7 @@
 #include "engine_conversion.h"
 
-#include "engine/transcode/transcoder.h"
 #include "engine/options/task_setup.h"
+#include "engine/transcode/transcoder.h"
 #include "media/logger.h"
 
 #include <stdexcept>

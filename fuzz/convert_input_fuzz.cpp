@@ -1,8 +1,8 @@
 // Any file a user adds may be damaged or not media at all: opening it and converting its first second
 // must either work or fail the task with a message, never take the process down.
-#include "engine/transcode/transcoder.h"
 #include "engine/options/option_records.h"
 #include "engine/options/task_setup.h"
+#include "engine/transcode/transcoder.h"
 #include "fuzz_engine.h"
 #include "fuzz_files.h"
 #include "probe/media_probe.h"

@@ -1,10 +1,10 @@
 // The settings and format-parameter files are plain text anyone can edit: whatever they hold, reading
 // them must not crash, and writing one value back must keep everything else.
+#include "base/text_rules.h"
 #include "fuzz_files.h"
 #include "profiles/format_parameters.h"
 #include "profiles/ini_document.h"
 #include "profiles/ini_file.h"
-#include "base/text_rules.h"
 
 #include <cstddef>
 #include <cstdint>

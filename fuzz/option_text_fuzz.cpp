@@ -1,8 +1,8 @@
 // Option texts come from the job list, the command line and the user's own extra options: any text must
 // either set the engine up or be refused with a message.
-#include "engine/transcode/transcoder.h"
 #include "engine/options/option_text.h"
 #include "engine/options/task_setup.h"
+#include "engine/transcode/transcoder.h"
 #include "fuzz_engine.h"
 #include "fuzz_files.h"
 

@@ -1,6 +1,7 @@
 #include "app/convert_cli.h"
 
 #include "app/convert_run.h"
+#include "base/text_rules.h"
 #include "jobs/choice_values.h"
 #include "jobs/run_setup.h"
 #include "media/library_loader.h"
@@ -9,7 +10,6 @@
 #include "profiles/global_object.h"
 #include "profiles/ini_file.h"
 #include "profiles/settings_keys.h"
-#include "base/text_rules.h"
 
 #include <optional>
 #include <ostream>

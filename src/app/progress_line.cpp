@@ -4,8 +4,7 @@
 
 namespace varno {
 
-std::string ProgressLine(const std::string& label, const ProgressInfo& info,
-                         std::int64_t elapsedMicroseconds)
+std::string ProgressLine(const std::string& label, const ProgressInfo& info, std::int64_t elapsedMicroseconds)
 {
     std::string line = label;
     if (std::optional<int> percent = ProgressPercent(info))

@@ -1,12 +1,12 @@
 // The desktop program: splash, main window, message loop.
-#include "profiles/edition.h"
-#include "profiles/file_locations.h"
 #include "devices/qt/application_title.h"
 #include "devices/qt/qt_desktop_launcher.h"
+#include "devices/qt/qt_prompter.h"
+#include "profiles/edition.h"
+#include "profiles/file_locations.h"
 #include "ui/exception_handler.h"
 #include "ui/main_window.h"
 #include "ui/optical_disc.h"
-#include "devices/qt/qt_prompter.h"
 #include "ui/splash_window.h"
 
 int main(int argc, char* argv[])
@@ -19,7 +19,7 @@ int main(int argc, char* argv[])
     const EditionConstants& edition =
         BuiltEdition() == Edition::General ? GeneralEditionConstants() : ZuneEditionConstants();
     ui::CoverWindow cover(QString::fromStdString(executableFolder),
-                        QString::fromStdString(edition.ProductTitle));
+                          QString::fromStdString(edition.ProductTitle));
     cover.ShowNow();
     ui::SetApplicationTitle("Varno Video Converter");
 

@@ -187,6 +187,7 @@ void ConvertComponent::StartTask(int parallel)
         parallel_ = parallel > 0;
         parallelCount_ = parallel > 0 ? parallel : 1;
         working_ = true;
+        paused_ = false;
     }
     // The tasks post their events to the main thread, which is this one as a rule.
     PrepareMainThreadWakeUp();
@@ -245,6 +246,9 @@ void ConvertComponent::Schedule()
             engine.ReportClock = Now;
             engine.PreviewRequested = preview_ || previewBitmap_;
             task->Start(onWorker, ThreadPriority);
+            // A task that starts while the others are paused waits with them.
+            if (paused_)
+                task->Pause();
         }
     }
 }
@@ -294,12 +298,14 @@ void ConvertComponent::TaskEnded(ConversionTask& task, const std::shared_ptr<Tas
 
 void ConvertComponent::Pause()
 {
+    paused_ = true;
     for (auto& task : tasks_)
         task->Pause();
 }
 
 void ConvertComponent::Resume()
 {
+    paused_ = false;
     for (auto& task : tasks_)
         task->Resume();
 }

@@ -139,6 +139,7 @@ private:
     // What posted calls reach the component through; empty once it is gone.
     std::shared_ptr<std::atomic<ConvertComponent*>> self_;
 
+    std::atomic<bool> paused_ = false;
     mutable std::mutex scheduleLock_;
     std::condition_variable scheduleChanged_;
     int nextIndex_ = 0;

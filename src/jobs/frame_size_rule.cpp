@@ -1,7 +1,7 @@
 #include "jobs/frame_size_rule.h"
 
-#include "jobs/choice_values.h"
 #include "base/text_rules.h"
+#include "jobs/choice_values.h"
 
 namespace varno {
 

@@ -1,8 +1,8 @@
 // The frame size a job is encoded at, from the stored size text, the source picture and the encoder.
 #pragma once
 
-#include "jobs/source_video.h"
 #include "devices/prompter.h"
+#include "jobs/source_video.h"
 
 #include <string>
 

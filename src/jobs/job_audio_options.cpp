@@ -1,8 +1,8 @@
 #include "jobs/job_audio_options.h"
 
+#include "base/text_rules.h"
 #include "engine/options/engine_settings.h"
 #include "jobs/choice_values.h"
-#include "base/text_rules.h"
 
 namespace varno {
 

@@ -1,9 +1,9 @@
 #include "jobs/job_options.h"
 
+#include "base/text_rules.h"
 #include "jobs/job_audio_options.h"
 #include "jobs/job_video_options.h"
 #include "profiles/encoder_tables.h"
-#include "base/text_rules.h"
 
 namespace varno {
 

@@ -2,11 +2,11 @@
 // options of that job's task.
 #pragma once
 
+#include "devices/prompter.h"
 #include "engine/options/option_records.h"
 #include "jobs/job_profile.h"
 #include "jobs/job_record.h"
 #include "jobs/source_video.h"
-#include "devices/prompter.h"
 
 namespace varno {
 

@@ -2,11 +2,11 @@
 // per-frame hook when the job changes its pictures.
 #pragma once
 
+#include "devices/prompter.h"
 #include "engine/options/option_records.h"
 #include "jobs/job_profile.h"
 #include "jobs/job_record.h"
 #include "jobs/source_video.h"
-#include "devices/prompter.h"
 
 namespace varno {
 

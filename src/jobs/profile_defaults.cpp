@@ -1,9 +1,9 @@
 #include "jobs/profile_defaults.h"
 
+#include "base/text_rules.h"
 #include "profiles/encoder_tables.h"
 #include "profiles/format_parameters.h"
 #include "profiles/settings_keys.h"
-#include "base/text_rules.h"
 
 namespace varno {
 

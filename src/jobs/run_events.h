@@ -20,8 +20,7 @@ std::optional<int> ProgressPercent(const ProgressInfo& info);
 
 // The time still needed, estimated from the time the task has run and the share converted so far;
 // nothing while that share is unknown or zero.
-std::optional<std::int64_t> RemainingMicroseconds(std::int64_t elapsedMicroseconds,
-                                                  const ProgressInfo& info);
+std::optional<std::int64_t> RemainingMicroseconds(std::int64_t elapsedMicroseconds, const ProgressInfo& info);
 
 // How long a job must have been watched before its pace tells the time it still needs: the first
 // moments (opening, the encoders' start-up) say little about the rest.

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "convert/convert_component.h"
+#include "devices/prompter.h"
 #include "jobs/job_profile.h"
 #include "jobs/job_record.h"
 #include "jobs/job_task_options.h"
 #include "profiles/ini_file.h"
-#include "devices/prompter.h"
 
 #include <optional>
 #include <string>
@@ -32,10 +32,10 @@ struct JobFailure
 // The tasks of one run, by task index.
 struct RunPlan
 {
-    std::vector<int> TaskRows;                      // the job-list row of each task
-    std::vector<std::string> OutputFiles;           // the output path of each task
+    std::vector<int> TaskRows;                 // the job-list row of each task
+    std::vector<std::string> OutputFiles;      // the output path of each task
     std::vector<const JobRecord*> TaskRecords; // the record of each task, read by its per-frame hook
-    std::vector<JobFailure> Failures; // checked jobs that could not become a task, in list order
+    std::vector<JobFailure> Failures;          // checked jobs that could not become a task, in list order
     bool NothingChecked = false;
 };
 

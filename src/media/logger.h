@@ -18,7 +18,7 @@ namespace varno {
 
 // Sender, the logging thread's id, the message's level, the message (without a line end).
 using LogHandler = std::function<void(const void* sender, std::uint32_t threadId, LogLevel level,
-                                     const std::string& message)>;
+                                      const std::string& message)>;
 
 struct LogEntry
 {

@@ -47,7 +47,6 @@ void ApplyOptions(const OptionDefaults& store, void* target, void* source, int f
 
 // Adds the stored private options that `privateClass` (a codec's or muxer's) knows to *dictionary, for
 // opening that codec or writing that muxer's header.
-void ApplyPrivateOptions(const OptionDefaults& store, const AVClass* privateClass,
-                         AVDictionary** dictionary);
+void ApplyPrivateOptions(const OptionDefaults& store, const AVClass* privateClass, AVDictionary** dictionary);
 
 } // namespace varno

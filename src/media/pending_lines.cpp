@@ -3,7 +3,7 @@
 namespace varno {
 
 std::vector<std::string> PendingLines::Append(std::uint32_t threadId, const std::string& header,
-                                          const std::string& text)
+                                              const std::string& text)
 {
     std::lock_guard guard(lock_);
     std::string& pending = pending_[threadId];

@@ -1,8 +1,8 @@
 #include "profiles/catalog_list.h"
 
+#include "base/text_rules.h"
 #include "profiles/catalog_data.h"
 #include "profiles/settings_keys.h"
-#include "base/text_rules.h"
 
 #include <algorithm>
 

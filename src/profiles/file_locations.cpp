@@ -1,7 +1,6 @@
 #include "profiles/file_locations.h"
 
 #include "base/system_folders.h"
-
 #include "profiles/version.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "profiles/format_parameters.h"
 
-#include "profiles/settings_keys.h"
 #include "base/text_rules.h"
+#include "profiles/settings_keys.h"
 
 namespace varno {
 

@@ -35,7 +35,7 @@ ProductInfo ProductInfo::ForEdition(Edition edition, const std::string& executab
 }
 
 void ProductInfo::ApplyConstants(const EditionConstants& constants, const std::string& settingsFolder,
-                                   const std::string& formatFolder)
+                                 const std::string& formatFolder)
 {
     SetSettingsFile(settingsFolder + constants.SettingsFileName);
     SetFormatFile(formatFolder + constants.FormatFileName);

@@ -1,7 +1,7 @@
 #include "profiles/ini_file.h"
 
-#include "profiles/atomic_file.h"
 #include "base/text_rules.h"
+#include "profiles/atomic_file.h"
 
 #include <filesystem>
 

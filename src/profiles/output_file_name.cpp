@@ -1,9 +1,8 @@
 #include "profiles/output_file_name.h"
 
 #include "base/system_folders.h"
-
-#include "profiles/settings_keys.h"
 #include "base/text_rules.h"
+#include "profiles/settings_keys.h"
 
 #include <filesystem>
 

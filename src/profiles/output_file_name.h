@@ -1,8 +1,8 @@
 // Names of output files: the source's name with "_(new)" in the output folder, never an existing file.
 #pragma once
 
-#include "profiles/ini_file.h"
 #include "devices/prompter.h"
+#include "profiles/ini_file.h"
 
 #include <set>
 #include <string>

@@ -1,10 +1,10 @@
 #include "profiles/parameter_rules.h"
 
+#include "base/text_rules.h"
 #include "profiles/encoder_tables.h"
 #include "profiles/format_parameters.h"
 #include "profiles/frame_size_text.h"
 #include "profiles/settings_keys.h"
-#include "base/text_rules.h"
 
 #include <utility>
 #include <vector>

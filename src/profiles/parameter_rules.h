@@ -4,9 +4,9 @@
 // combo events; "Default" restores a profile's default positions through the same handlers.
 #pragma once
 
+#include "devices/prompter.h"
 #include "profiles/ini_file.h"
 #include "profiles/parameter_combos.h"
-#include "devices/prompter.h"
 
 #include <optional>
 #include <string>

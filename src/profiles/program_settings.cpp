@@ -1,7 +1,7 @@
 #include "profiles/program_settings.h"
 
-#include "profiles/settings_keys.h"
 #include "base/text_rules.h"
+#include "profiles/settings_keys.h"
 
 namespace varno {
 

@@ -8,7 +8,8 @@
 
 namespace varno::ui {
 
-AboutWindow::AboutWindow(const ProductInfo& global, DesktopLauncher& desktop, QWidget* parent) : QDialog(parent)
+AboutWindow::AboutWindow(const ProductInfo& global, DesktopLauncher& desktop, QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName("frmAbout");
     setWindowTitle("About");

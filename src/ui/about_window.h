@@ -1,8 +1,8 @@
 // `AboutWindow`: the product name with its version and the web site link.
 #pragma once
 
-#include "profiles/global_object.h"
 #include "devices/desktop_launcher.h"
+#include "profiles/global_object.h"
 
 #include <QDialog>
 

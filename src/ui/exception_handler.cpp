@@ -1,7 +1,7 @@
 #include "ui/exception_handler.h"
 
-#include "engine/transcode/ffmpeg_exception.h"
 #include "devices/qt/application_title.h"
+#include "engine/transcode/ffmpeg_exception.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "ui/folder_picker.h"
 
-#include "profiles/file_locations.h"
 #include "devices/qt/application_title.h"
+#include "profiles/file_locations.h"
 
 #include <QFileSystemModel>
 #include <QHBoxLayout>

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "convert/convert_component.h"
+#include "devices/prompter.h"
 #include "jobs/job_record.h"
 #include "profiles/ini_file.h"
-#include "devices/prompter.h"
 #include "ui/job_columns.h"
 
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "ui/main_window.h"
 
+#include "devices/qt/application_title.h"
 #include "profiles/catalog_data.h"
 #include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
 #include "ui/about_window.h"
-#include "devices/qt/application_title.h"
 #include "ui/exception_handler.h"
 #include "ui/job_list.h"
 #include "ui/output_format_box.h"
@@ -65,7 +65,8 @@ MainWindow::MainWindow(MainWindowServices services)
                            [this] {
                                return latestVersion_;
                            }},
-        RunCommands{stopRunButton_, pauseRunButton_, resumeRunButton_, addAction_, removeAction_, clearAction_, startAction_},
+        RunCommands{stopRunButton_, pauseRunButton_, resumeRunButton_, addAction_, removeAction_,
+                    clearAction_, startAction_},
         this);
     setFixedSize(kWidth, kHeight);
 }
@@ -114,8 +115,7 @@ void MainWindow::FirstShow()
         for (const std::string& item : FormatComboItems(BuiltEdition()))
             formatCombo_->addItem(QString::fromStdString(item));
         formatCombo_->setMaxVisibleItems(FormatComboDropDownCount(BuiltEdition()));
-        formatCombo_->setCurrentIndex(stored.OutPutFormat < formatCombo_->count() ? stored.OutPutFormat
-                                                                                        : -1);
+        formatCombo_->setCurrentIndex(stored.OutPutFormat < formatCombo_->count() ? stored.OutPutFormat : -1);
     }
     {
         const QSignalBlocker blocker(outputFolderEdit_);

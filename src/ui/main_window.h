@@ -3,15 +3,15 @@
 // runs the start-up, skin and close rules.
 #pragma once
 
-#include "devices/system_shutdown.h"
 #include "convert/convert_component.h"
+#include "devices/desktop_launcher.h"
+#include "devices/prompter.h"
+#include "devices/system_shutdown.h"
 #include "jobs/after_run.h"
 #include "profiles/catalog_list.h"
 #include "profiles/global_object.h"
 #include "profiles/ini_file.h"
 #include "profiles/parameter_rules.h"
-#include "devices/prompter.h"
-#include "devices/desktop_launcher.h"
 #include "ui/folder_picker.h"
 #include "ui/progress_window.h"
 #include "ui/skins.h"

@@ -188,8 +188,9 @@ QWidget* MainWindow::BuildPreviewArea(QWidget* parent)
     column->addLayout(controls);
     column->addStretch(1);
 
-    connect(volumeSlider_, &QSlider::sliderReleased, this,
-            [this] { settings_.WriteInteger(settings::kSection, settings::kVolume, volumeSlider_->value()); });
+    connect(volumeSlider_, &QSlider::sliderReleased, this, [this] {
+        settings_.WriteInteger(settings::kSection, settings::kVolume, volumeSlider_->value());
+    });
     connect(muteCheck_, &QCheckBox::clicked, this, [this](bool checked) {
         settings_.WriteInteger(settings::kSection, settings::kMute, checked ? 1 : 0);
     });
@@ -259,8 +260,8 @@ QWidget* MainWindow::BuildOutputGroup(QWidget* parent)
     stopRunButton_ = NamedButton(group, "Stop", "btnStop");
     pauseRunButton_ = NamedButton(group, "Pause", "btnPause");
     resumeRunButton_ = NamedButton(group, "Resume", "btnResume");
-    for (QWidget* hidden :
-         std::initializer_list<QWidget*>{settingsButton, formatCombo_, stopRunButton_, pauseRunButton_, resumeRunButton_}) {
+    for (QWidget* hidden : std::initializer_list<QWidget*>{settingsButton, formatCombo_, stopRunButton_,
+                                                           pauseRunButton_, resumeRunButton_}) {
         hidden->hide();
         hidden->setEnabled(hidden == settingsButton || hidden == formatCombo_);
     }

@@ -157,9 +157,12 @@ void MainWindow::BuildMenus()
     connect(settingsAction_, &QAction::triggered, this,
             [this] { Guarded([this] { ShowSettingsDialog(); }); });
     connect(exitAction_, &QAction::triggered, this, &QWidget::close);
-    connect(checkAll, &QAction::triggered, this, [this] { SetAllChecks(static_cast<int>(CheckMode::Check)); });
-    connect(uncheckAll, &QAction::triggered, this, [this] { SetAllChecks(static_cast<int>(CheckMode::Uncheck)); });
-    connect(reverseCheck, &QAction::triggered, this, [this] { SetAllChecks(static_cast<int>(CheckMode::Reverse)); });
+    connect(checkAll, &QAction::triggered, this,
+            [this] { SetAllChecks(static_cast<int>(CheckMode::Check)); });
+    connect(uncheckAll, &QAction::triggered, this,
+            [this] { SetAllChecks(static_cast<int>(CheckMode::Uncheck)); });
+    connect(reverseCheck, &QAction::triggered, this,
+            [this] { SetAllChecks(static_cast<int>(CheckMode::Reverse)); });
     connect(check, &QAction::triggered, this, [this] { SetSelectedCheck(true); });
     connect(uncheck, &QAction::triggered, this, [this] { SetSelectedCheck(false); });
 }

@@ -1,9 +1,8 @@
 #include "ui/progress_window.h"
 
 #include "base/system_folders.h"
-
-#include "profiles/settings_keys.h"
 #include "base/text_rules.h"
+#include "profiles/settings_keys.h"
 #include "render/bitmap_image.h"
 #include "render/fitted_drawing.h"
 #include "ui/elided_label.h"

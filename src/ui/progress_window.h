@@ -3,9 +3,9 @@
 #pragma once
 
 #include "convert/convert_component.h"
-#include "profiles/ini_file.h"
-#include "devices/prompter.h"
 #include "devices/desktop_launcher.h"
+#include "devices/prompter.h"
+#include "profiles/ini_file.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

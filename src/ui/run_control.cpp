@@ -177,10 +177,6 @@ void RunControl::ShowPaused(bool paused)
 
 void RunControl::Progress(const ProgressInfo& info)
 {
-    // A task started as another ended, just when the run was paused, may have missed the pause: it is
-    // held as soon as it reports.
-    if (paused_)
-        services_.Component.Pause();
     QTreeWidgetItem* row = services_.Jobs.topLevelItem(RowOfTask(info.TaskIndex));
     if (const std::optional<int> percent = ProgressPercent(info); percent && row)
         row->setText(kProgressColumn, QString::number(*percent) + "%");

@@ -1,8 +1,8 @@
 // Runs whole conversions for the tests and reads the results back with an independent reader.
 #pragma once
 
-#include "engine/transcode/transcoder.h"
 #include "engine/options/option_records.h"
+#include "engine/transcode/transcoder.h"
 #include "fixtures/media_info.h"
 
 #include <functional>

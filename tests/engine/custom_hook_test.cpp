@@ -94,8 +94,8 @@ TEST_F(CustomHookTest, APictureThatCannotComeBackSwitchesTheHookOff)
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(hook.On());
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0],
-              std::make_pair(LogLevel::Error, std::string("Cannot initialize the fromRGB conversion context")));
+    EXPECT_EQ(log[0], std::make_pair(LogLevel::Error,
+                                     std::string("Cannot initialize the fromRGB conversion context")));
     hook.Run(*picture, 40000, 2);
     EXPECT_EQ(calls, 1);
 }
@@ -114,7 +114,8 @@ TEST_F(CustomHookTest, APictureThatCannotBecomeABitmapSwitchesTheHookOffUncalled
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(hook.On());
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], std::make_pair(LogLevel::Error, std::string("Cannot initialize the toRGB conversion context")));
+    EXPECT_EQ(log[0],
+              std::make_pair(LogLevel::Error, std::string("Cannot initialize the toRGB conversion context")));
 }
 
 TEST_F(CustomHookTest, AHandlerThatThrowsSomethingElseIsLoggedToo)

@@ -336,7 +336,7 @@ TEST_F(VideoPathTest, ASizeChangeKeepsTheCropInProportionAndRebuildsTheScaler)
     {
         int width, height;
         AVPixelFormat format;
-        CropBands bands;     // where the first bands fall on the new size
+        CropBands bands;      // where the first bands fall on the new size
         const char* newShape; // as the message names it
     };
     const Case cases[] = {
@@ -377,8 +377,9 @@ TEST_F(VideoPathTest, ASizeChangeKeepsTheCropInProportionAndRebuildsTheScaler)
         run.path->Flush();
         fromTheStart.path->Flush();
 
-        EXPECT_EQ(run.Count(LogLevel::Quiet, std::string("Input Stream #1.2 frame size changed to ") + c.newShape),
-                  1);
+        EXPECT_EQ(
+            run.Count(LogLevel::Quiet, std::string("Input Stream #1.2 frame size changed to ") + c.newShape),
+            1);
         EXPECT_EQ(run.messages.size(), 1u);
         const std::vector<FramePtr> decoded = run.Decoded();
         const std::vector<FramePtr> expected = fromTheStart.Decoded();

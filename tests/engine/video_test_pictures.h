@@ -2,8 +2,8 @@
 // with dark edge bands, the packets a path writes, and the pictures they decode to.
 #pragma once
 
-#include "engine/video/picture_crop.h"
 #include "engine/transcode/transcode_types.h"
+#include "engine/video/picture_crop.h"
 #include "media/av_handles.h"
 
 #include <string>

@@ -1,7 +1,7 @@
-#include "engine/transcode/ffmpeg_exception.h"
-#include "engine/options/task_setup.h"
-#include "fixtures/media_fixtures.h"
 #include "base/text_rules.h"
+#include "engine/options/task_setup.h"
+#include "engine/transcode/ffmpeg_exception.h"
+#include "fixtures/media_fixtures.h"
 #include "support/temp_folder.h"
 #include "test_engine.h"
 
@@ -135,7 +135,8 @@ TEST_F(VocabularyTest, AcceptedValuesSetTheirSettings)
     engine.ApplyOption("streamid", "2:301");
     EXPECT_EQ(engine.Settings().StreamIdMap[2], 301);
     engine.ApplyOption("vbsf", "h264_mp4toannexb");
-    EXPECT_EQ(engine.Settings().BitstreamFilters[MediaKind::Video], std::vector<std::string>{"h264_mp4toannexb"});
+    EXPECT_EQ(engine.Settings().BitstreamFilters[MediaKind::Video],
+              std::vector<std::string>{"h264_mp4toannexb"});
 }
 
 TEST_F(VocabularyTest, CropBandsAreCutFromTheKnownFrameSize)

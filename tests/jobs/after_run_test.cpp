@@ -1,7 +1,7 @@
 // The after-run actions: once, after the last job; shutting down through the service manager's command.
+#include "devices/system_shutdown.h"
 #include "job_run_fixture.h"
 #include "jobs/after_run.h"
-#include "devices/system_shutdown.h"
 #include "jobs/run_events.h"
 
 #include <filesystem>

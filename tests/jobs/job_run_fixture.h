@@ -3,9 +3,9 @@
 #pragma once
 
 #include "convert/convert_component.h"
+#include "devices/recording_prompter.h"
 #include "fixtures/media_writer.h"
 #include "jobs/run_setup.h"
-#include "devices/recording_prompter.h"
 #include "support/temp_folder.h"
 
 #include <deque>

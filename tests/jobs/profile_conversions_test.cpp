@@ -1,11 +1,11 @@
 // Every profile of both editions converts a small clip with its default choices, and the output holds what
 // the profile announces: its container, its encoders, its frame size and its audio rate and channels, as
 // an independent reader sees them.
+#include "base/text_rules.h"
 #include "job_run_fixture.h"
 #include "jobs/job_profile.h"
 #include "output_names.h"
 #include "profiles/catalog_data.h"
-#include "base/text_rules.h"
 
 namespace varno::test {
 namespace {

@@ -2,11 +2,11 @@
 // editions from the two hardest sources and every source kind with one profile per container; with
 // VARNO_PROFILE_MATRIX=full in the environment it also converts every profile from every source kind.
 // Each output is read back and must hold what the profile announces, for as long as the source lasts.
+#include "base/text_rules.h"
 #include "job_run_fixture.h"
 #include "jobs/job_profile.h"
 #include "output_names.h"
 #include "profiles/catalog_data.h"
-#include "base/text_rules.h"
 #include "source_kinds.h"
 
 #include <algorithm>

@@ -77,8 +77,8 @@ TEST_F(FrameHookTest, FailuresReturnTheirCodesAndLogWhy)
     EXPECT_TRUE(logged.empty()) << "no arguments is not logged";
 
     EXPECT_EQ(AddFrameHook(list, {HOOK_NO_PROCESS}), -2);
-    EXPECT_EQ(logged.back(),
-              std::pair(LogLevel::Error, std::string("Failed to find Process entrypoint in ") + HOOK_NO_PROCESS));
+    EXPECT_EQ(logged.back(), std::pair(LogLevel::Error, std::string("Failed to find Process entrypoint in ") +
+                                                            HOOK_NO_PROCESS));
 
     EXPECT_EQ(AddFrameHook(list, {HOOK_FAILING_CONFIGURE, "1"}), -22);
     EXPECT_EQ(logged.back(),

@@ -26,7 +26,8 @@ struct TestLoader : LibraryLoader
 TEST(LibraryLoader, FileNamesCarryTheVersionSuffix)
 {
     LibraryLoader loader;
-    EXPECT_EQ(loader.LibraryFileName(LibraryType::AVUtil), "libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR));
+    EXPECT_EQ(loader.LibraryFileName(LibraryType::AVUtil),
+              "libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR));
     EXPECT_EQ(loader.LibraryFileName(LibraryType::SDL), "libSDL2-2.0.so.0");
     loader.SetLibraryFileName(LibraryType::AVCodec, "/opt/media/libavcodec-custom.so");
     EXPECT_EQ(loader.LibraryFileName(LibraryType::AVCodec), "/opt/media/libavcodec-custom.so");
@@ -55,12 +56,13 @@ TEST(LibraryLoader, AnotherMajorVersionFailsTheWholeSet)
     };
     TestLoader loader(table);
     EXPECT_FALSE(loader.LoadLibrarySet(kEngineLibraries));
-    EXPECT_EQ(loader.LastError(), "Load library " + loader.LibraryFileName(LibraryType::AVUtil) + " error: version " +
-                                      std::to_string(LIBAVUTIL_VERSION_MAJOR + 1) +
+    EXPECT_EQ(loader.LastError(), "Load library " + loader.LibraryFileName(LibraryType::AVUtil) +
+                                      " error: version " + std::to_string(LIBAVUTIL_VERSION_MAJOR + 1) +
                                       ".2.100 found, the program needs " + "major version " +
                                       std::to_string(LIBAVUTIL_VERSION_MAJOR));
     for (int library = 0; library < kLibraryCount; ++library)
-        EXPECT_FALSE(loader.IsLibraryLoaded(static_cast<LibraryType>(library))) << "library " << library << " stayed loaded";
+        EXPECT_FALSE(loader.IsLibraryLoaded(static_cast<LibraryType>(library)))
+            << "library " << library << " stayed loaded";
 }
 
 TEST(LibraryLoader, ThePlayerSetNeedsSdlBesideTheEngineSet)

@@ -234,10 +234,12 @@ TEST_F(LoggerTest, ProgramMessagesPassByLevelAndVerboseAlmostAlways)
         bool delivered;
     };
     const Case cases[] = {
-        {LogLevel::Info, LogLevel::Info, true},   {LogLevel::Info, LogLevel::Debug, false},     {LogLevel::Debug, LogLevel::Debug, true},
-        {LogLevel::Error, LogLevel::Error, true}, {LogLevel::Error, LogLevel::Warning, false},  {LogLevel::Error, LogLevel::Verbose, true},
-        {LogLevel::Error, LogLevel::Info, false}, {LogLevel::Panic, LogLevel::Verbose, true},   {LogLevel::Quiet, LogLevel::Verbose, false},
-        {LogLevel::Quiet, LogLevel::Info, false}, {LogLevel::Verbose, LogLevel::Verbose, true}, {LogLevel::Warning, LogLevel::Fatal, true},
+        {LogLevel::Info, LogLevel::Info, true},       {LogLevel::Info, LogLevel::Debug, false},
+        {LogLevel::Debug, LogLevel::Debug, true},     {LogLevel::Error, LogLevel::Error, true},
+        {LogLevel::Error, LogLevel::Warning, false},  {LogLevel::Error, LogLevel::Verbose, true},
+        {LogLevel::Error, LogLevel::Info, false},     {LogLevel::Panic, LogLevel::Verbose, true},
+        {LogLevel::Quiet, LogLevel::Verbose, false},  {LogLevel::Quiet, LogLevel::Info, false},
+        {LogLevel::Verbose, LogLevel::Verbose, true}, {LogLevel::Warning, LogLevel::Fatal, true},
     };
     for (const Case& c : cases) {
         events.clear();
@@ -276,8 +278,10 @@ TEST_F(LoggerTest, HandlerExceptionsReachTheLoggingCode)
 TEST_F(LoggerTest, LevelByNameTakesWordsInAnyCaseAndNumbers)
 {
     const std::pair<const char*, LogLevel> cases[] = {
-        {"WARNING", LogLevel::Warning}, {"debug", LogLevel::Debug}, {"Quiet", LogLevel::Quiet}, {"-8", LogLevel::Quiet},    {"40", LogLevel::Verbose},
-        {"17", LogLevel::Error},        {"100", LogLevel::Debug},   {"-16", LogLevel::Quiet},   {"+24", LogLevel::Warning}, {"0", LogLevel::Panic},
+        {"WARNING", LogLevel::Warning}, {"debug", LogLevel::Debug}, {"Quiet", LogLevel::Quiet},
+        {"-8", LogLevel::Quiet},        {"40", LogLevel::Verbose},  {"17", LogLevel::Error},
+        {"100", LogLevel::Debug},       {"-16", LogLevel::Quiet},   {"+24", LogLevel::Warning},
+        {"0", LogLevel::Panic},
     };
     for (const auto& [text, level] : cases) {
         logger.SetLogLevelByName(text);
@@ -301,16 +305,16 @@ TEST_F(LoggerTest, LevelByNameRefusesOtherTextAndKeepsTheLevel)
 
 TEST(LogLevels, MapBothWays)
 {
-    const std::pair<LogLevel, int> levels[] = {{LogLevel::Quiet, -8},   {LogLevel::Panic, 0},    {LogLevel::Fatal, 8},
-                                                {LogLevel::Error, 16},   {LogLevel::Warning, 24}, {LogLevel::Info, 32},
-                                                {LogLevel::Verbose, 40}, {LogLevel::Debug, 48}};
+    const std::pair<LogLevel, int> levels[] = {
+        {LogLevel::Quiet, -8},   {LogLevel::Panic, 0}, {LogLevel::Fatal, 8},    {LogLevel::Error, 16},
+        {LogLevel::Warning, 24}, {LogLevel::Info, 32}, {LogLevel::Verbose, 40}, {LogLevel::Debug, 48}};
     for (const auto& [level, libraryLevel] : levels) {
         EXPECT_EQ(LibraryLevelOf(level), libraryLevel);
         EXPECT_EQ(LogLevelOfLibraryLevel(libraryLevel), level);
     }
-    const std::pair<int, LogLevel> between[] = {{-1, LogLevel::Panic},    {-15, LogLevel::Quiet}, {-16, LogLevel::Quiet},
-                                                 {-1000, LogLevel::Quiet}, {7, LogLevel::Panic},   {31, LogLevel::Warning},
-                                                 {100, LogLevel::Debug}};
+    const std::pair<int, LogLevel> between[] = {
+        {-1, LogLevel::Panic}, {-15, LogLevel::Quiet},  {-16, LogLevel::Quiet}, {-1000, LogLevel::Quiet},
+        {7, LogLevel::Panic},  {31, LogLevel::Warning}, {100, LogLevel::Debug}};
     for (const auto& [libraryLevel, level] : between)
         EXPECT_EQ(LogLevelOfLibraryLevel(libraryLevel), level) << libraryLevel;
 }

@@ -1,6 +1,6 @@
 #include "media/time_and_size_text.h"
-#include "probe/media_probe.h"
 #include "probe/info_text.h"
+#include "probe/media_probe.h"
 #include "probe/metadata_block.h"
 #include "probe/stream_line.h"
 #include "probe_test_support.h"

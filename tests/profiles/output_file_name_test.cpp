@@ -1,6 +1,6 @@
+#include "devices/recording_prompter.h"
 #include "profiles/output_file_name.h"
 #include "profiles/settings_keys.h"
-#include "devices/recording_prompter.h"
 #include "support/scoped_home.h"
 #include "support/temp_folder.h"
 

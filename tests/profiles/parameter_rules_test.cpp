@@ -1,6 +1,6 @@
-#include "profiles/parameter_rules.h"
 #include "base/text_rules.h"
 #include "devices/recording_prompter.h"
+#include "profiles/parameter_rules.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -6,13 +6,13 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "base/text_rules.h"
+#include "devices/recording_prompter.h"
 #include "profiles/catalog_data.h"
 #include "profiles/encoder_tables.h"
 #include "profiles/format_parameters.h"
 #include "profiles/parameter_rules.h"
 #include "profiles/settings_keys.h"
-#include "base/text_rules.h"
-#include "devices/recording_prompter.h"
 #include "support/temp_folder.h"
 
 namespace varno {

@@ -18,8 +18,12 @@ TEST(WatermarkQFont, PointsOfA96DpiDisplayAndStyleBits)
         int Pixels;
     };
     const Case cases[] = {
-        {12, 0, 16},           {8, StyleBits(FontStyle::Bold), 11}, {9, FontStyle::Italic | FontStyle::Underline, 12},
-        {24, StyleBits(FontStyle::StrikeOut), 32}, {0, 0, 1},       {-5, 0, 1},
+        {12, 0, 16},
+        {8, StyleBits(FontStyle::Bold), 11},
+        {9, FontStyle::Italic | FontStyle::Underline, 12},
+        {24, StyleBits(FontStyle::StrikeOut), 32},
+        {0, 0, 1},
+        {-5, 0, 1},
     };
     for (const Case& c : cases) {
         WatermarkFont font;

@@ -1,6 +1,6 @@
-#include "engine/transcode/ffmpeg_exception.h"
-#include "devices/recording_prompter.h"
 #include "devices/qt/application_title.h"
+#include "devices/recording_prompter.h"
+#include "engine/transcode/ffmpeg_exception.h"
 #include "ui/exception_handler.h"
 
 #include <QCoreApplication>

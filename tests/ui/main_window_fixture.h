@@ -2,11 +2,11 @@
 // prompter and a desktop that record what the window asks of them.
 #pragma once
 
+#include "devices/recording_desktop.h"
+#include "devices/recording_prompter.h"
 #include "profiles/catalog_data.h"
 #include "profiles/edition.h"
 #include "profiles/ini_file.h"
-#include "devices/recording_desktop.h"
-#include "devices/recording_prompter.h"
 #include "support/temp_folder.h"
 #include "ui/main_window.h"
 #include "ui/output_format_box.h"

@@ -13,7 +13,7 @@ extern "C" {
 namespace varno {
 
 AudioFrameEncoder::AudioFrameEncoder(AVCodecContext* encoder, AVStream* stream, PacketWriter write,
-                                       TranscodeTotals& totals)
+                                     TranscodeTotals& totals)
     : encoder_(encoder), stream_(stream), write_(std::move(write)), totals_(totals), frame_(av_frame_alloc()),
       packet_(av_packet_alloc())
 {

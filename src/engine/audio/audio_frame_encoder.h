@@ -19,8 +19,7 @@ class AudioFrameEncoder
 {
 public:
     // Throws FFmpegException "av_fifo_alloc fail" when the FIFO cannot be had.
-    AudioFrameEncoder(AVCodecContext* encoder, AVStream* stream, PacketWriter write,
-                       TranscodeTotals& totals);
+    AudioFrameEncoder(AVCodecContext* encoder, AVStream* stream, PacketWriter write, TranscodeTotals& totals);
     AudioFrameEncoder(const AudioFrameEncoder&) = delete;
     AudioFrameEncoder& operator=(const AudioFrameEncoder&) = delete;
 

@@ -2,8 +2,8 @@
 
 #include "engine/audio/audio_converter.h"
 #include "engine/audio/audio_frame_encoder.h"
-#include "engine/transcode/ffmpeg_exception.h"
 #include "engine/audio/sample_buffer.h"
+#include "engine/transcode/ffmpeg_exception.h"
 #include "media/text_printf.h"
 
 #include <algorithm>
@@ -123,7 +123,7 @@ void AudioPath::State::Feed(const std::uint8_t* const* planes, int count)
 }
 
 AudioPath::AudioPath(AVCodecContext* encoder, AVStream* stream, const AudioPathSettings& settings,
-                       EngineLog log, PacketWriter write, TranscodeTotals& totals)
+                     EngineLog log, PacketWriter write, TranscodeTotals& totals)
     : state_(std::make_unique<State>(encoder, stream, settings, std::move(log), std::move(write), totals))
 {
 }

@@ -31,7 +31,7 @@ class AudioPath
 public:
     // `encoder` is opened; packets are written for `stream`.
     AudioPath(AVCodecContext* encoder, AVStream* stream, const AudioPathSettings& settings, EngineLog log,
-               PacketWriter write, TranscodeTotals& totals);
+              PacketWriter write, TranscodeTotals& totals);
     ~AudioPath();
     AudioPath(const AudioPath&) = delete;
     AudioPath& operator=(const AudioPath&) = delete;

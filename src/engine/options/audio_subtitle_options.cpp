@@ -1,7 +1,7 @@
 // The audio and subtitle options of the vocabulary.
-#include "engine/options/transcoder_base.h"
 #include "engine/options/option_arguments.h"
 #include "engine/options/option_table.h"
+#include "engine/options/transcoder_base.h"
 
 extern "C" {
 #include <libavutil/samplefmt.h>

@@ -35,7 +35,10 @@ inline constexpr int kMediaKindCount = 4;
 template <typename T>
 struct PerMediaKind : std::array<T, kMediaKindCount>
 {
-    T& operator[](MediaKind kind) { return std::array<T, kMediaKindCount>::operator[](static_cast<std::size_t>(kind)); }
+    T& operator[](MediaKind kind)
+    {
+        return std::array<T, kMediaKindCount>::operator[](static_cast<std::size_t>(kind));
+    }
     const T& operator[](MediaKind kind) const
     {
         return std::array<T, kMediaKindCount>::operator[](static_cast<std::size_t>(kind));

@@ -1,12 +1,12 @@
 // The general options of the vocabulary: formats, maps, times, metadata, sync, muxing, presets and
 // targets.
-#include "engine/options/transcoder_base.h"
-#include "engine/transcode/ffmpeg_exception.h"
+#include "base/text_rules.h"
 #include "engine/options/option_arguments.h"
 #include "engine/options/option_table.h"
+#include "engine/options/transcoder_base.h"
+#include "engine/transcode/ffmpeg_exception.h"
 #include "media/logger.h"
 #include "media/text_printf.h"
-#include "base/text_rules.h"
 
 #include <cmath>
 
@@ -120,7 +120,9 @@ void BitstreamFilter(TranscoderBase& engine, const std::string& name, const std:
     const std::string filter = value.substr(0, value.find('='));
     if (!av_bsf_get_by_name(filter.c_str()))
         throw FFmpegException("Unknown bitstream filter " + Trim(value));
-    const MediaKind kind = name[0] == 'v' ? MediaKind::Video : name[0] == 'a' ? MediaKind::Audio : MediaKind::Subtitle;
+    const MediaKind kind = name[0] == 'v'   ? MediaKind::Video
+                           : name[0] == 'a' ? MediaKind::Audio
+                                            : MediaKind::Subtitle;
     engine.Settings().BitstreamFilters[kind].push_back(filter);
 }
 

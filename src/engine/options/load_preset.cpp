@@ -1,10 +1,10 @@
 // Presets: a built-in option set found by name, or a preset file, applied line by line.
+#include "base/text_rules.h"
 #include "engine/options/builtin_presets.h"
+#include "engine/options/option_text.h"
 #include "engine/options/transcoder_base.h"
 #include "engine/transcode/ffmpeg_exception.h"
-#include "engine/options/option_text.h"
 #include "media/text_printf.h"
-#include "base/text_rules.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "engine/options/option_arguments.h"
 
-#include "engine/transcode/ffmpeg_exception.h"
 #include "base/text_rules.h"
+#include "engine/transcode/ffmpeg_exception.h"
 
 #include <cstdlib>
 

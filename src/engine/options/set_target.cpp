@@ -111,7 +111,7 @@ const char* NormRate(Norm norm)
 } // namespace
 
 void TranscoderBase::SetTarget(const std::string& type, const std::string& normText,
-                              const std::string& defaultNorm)
+                               const std::string& defaultNorm)
 {
     Norm norm = Norm::Pal;
     if (normText == "pal") {

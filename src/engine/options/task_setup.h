@@ -2,8 +2,8 @@
 // the order that lets record fields win over the option text and the text fill empty fields.
 #pragma once
 
-#include "engine/options/transcoder_base.h"
 #include "engine/options/option_records.h"
+#include "engine/options/transcoder_base.h"
 #include "media/result.h"
 
 #include <string>

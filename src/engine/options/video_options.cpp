@@ -1,12 +1,12 @@
 // The video options of the vocabulary.
-#include "engine/options/transcoder_base.h"
-#include "engine/transcode/ffmpeg_exception.h"
+#include "base/system_folders.h"
+#include "base/text_rules.h"
 #include "engine/options/option_arguments.h"
 #include "engine/options/option_table.h"
 #include "engine/options/quantiser_matrix.h"
+#include "engine/options/transcoder_base.h"
+#include "engine/transcode/ffmpeg_exception.h"
 #include "media/text_printf.h"
-#include "base/system_folders.h"
-#include "base/text_rules.h"
 
 #include <ctime>
 

@@ -1,7 +1,7 @@
 // Output streams: each takes the pending settings of its media type, which are then consumed.
 #include "engine/transcode/codec_lookup.h"
-#include "engine/transcode/transcoder.h"
 #include "engine/transcode/ffmpeg_exception.h"
+#include "engine/transcode/transcoder.h"
 #include "media/option_store.h"
 
 #include <cmath>
@@ -140,8 +140,8 @@ void ChooseSampleFormat(AVCodecContext& encoder, const AVCodec& codec)
 }
 } // namespace
 
-OutputEntry& Transcoder::NewStream(int outputIndex, int mediaType, const std::optional<std::string>& codecName,
-                                 bool copy, bool guessEncoder)
+OutputEntry& Transcoder::NewStream(int outputIndex, int mediaType,
+                                   const std::optional<std::string>& codecName, bool copy, bool guessEncoder)
 {
     EngineSettings& settings = Settings();
     const auto type = static_cast<AVMediaType>(mediaType);
@@ -164,8 +164,8 @@ OutputEntry& Transcoder::NewStream(int outputIndex, int mediaType, const std::op
     entry.Index = streamCount;
     entry.Stream = stream;
     const MediaKind kind = mediaType == AVMEDIA_TYPE_VIDEO   ? MediaKind::Video
-                            : mediaType == AVMEDIA_TYPE_AUDIO ? MediaKind::Audio
-                                                              : MediaKind::Subtitle;
+                           : mediaType == AVMEDIA_TYPE_AUDIO ? MediaKind::Audio
+                                                             : MediaKind::Subtitle;
     entry.FilterNames = std::move(settings.BitstreamFilters[kind]);
     settings.BitstreamFilters[kind].clear();
     outputEntries_.push_back(std::move(entry));
@@ -309,7 +309,8 @@ void Transcoder::NewAudioStream(int outputIndex)
                         best = *rate;
                 }
                 if (best != encoder.sample_rate) {
-                    Log(LogLevel::Warning, "Requested sampling rate unsupported using closest supported (%d)", best);
+                    Log(LogLevel::Warning, "Requested sampling rate unsupported using closest supported (%d)",
+                        best);
                     encoder.sample_rate = best;
                 }
             }
@@ -332,7 +333,7 @@ void Transcoder::NewSubtitleStream(int outputIndex)
     EngineSettings& settings = Settings();
     // A subtitle stream has no usual encoder: without a name its codec stays unset.
     OutputEntry& entry = NewStream(outputIndex, AVMEDIA_TYPE_SUBTITLE, settings.SubtitleCodecName,
-                                    settings.SubtitleStreamCopy, false);
+                                   settings.SubtitleStreamCopy, false);
     if (!entry.Copy) {
         ApplyOptions(OptionStore(), entry.Encoder.get(),
                      OptionStore().CodecOptions[AVMEDIA_TYPE_SUBTITLE].get(),

@@ -1,6 +1,6 @@
 // One packet of an input stream: decoded and handed to the encoding paths, or copied as it is.
-#include "engine/transcode/transcoder.h"
 #include "engine/transcode/ffmpeg_exception.h"
+#include "engine/transcode/transcoder.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 // The first phase of a conversion: connecting every output stream to its source, preparing copies
 // and encoders, opening codecs, copying metadata and chapters, writing the headers.
-#include "engine/transcode/transcoder.h"
 #include "engine/transcode/ffmpeg_exception.h"
+#include "engine/transcode/transcoder.h"
 #include "media/codec_lock.h"
 #include "media/error_text.h"
 #include "media/media_names.h"

@@ -1,7 +1,7 @@
 // Writing one packet of an output stream: through its bitstream filters, then the interleaving muxer;
 // and the end of every output file. A write the file system refuses ends the conversion.
-#include "engine/transcode/transcoder.h"
 #include "engine/transcode/ffmpeg_exception.h"
+#include "engine/transcode/transcoder.h"
 #include "media/error_text.h"
 #include "media/text_printf.h"
 

@@ -9,7 +9,7 @@ CodedPictureFigures::CodedPictureFigures(const AVCodecContext& encoder, VideoSta
 }
 
 void CodedPictureFigures::Add(const CodedPictureInfo& coded, float quality, int bytes, bool keyFrame,
-                               std::int64_t videoBytes)
+                              std::int64_t videoBytes)
 {
     pictures_ += 1;
     const bool psnr = (encoder_.flags & AV_CODEC_FLAG_PSNR) != 0;

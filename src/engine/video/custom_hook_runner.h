@@ -3,8 +3,8 @@
 // stop, or a picture that cannot make the trip, switches the hook off for the rest of the task.
 #pragma once
 
-#include "engine/video/hook_call.h"
 #include "engine/transcode/transcode_types.h"
+#include "engine/video/hook_call.h"
 #include "media/bitmap_converter.h"
 
 #include <cstdint>

@@ -63,7 +63,7 @@ int PictureFilterGraph::Fail(int code)
 }
 
 int PictureFilterGraph::Open(const PictureSource& source, int sinkPixelFormat, bool autoConvert,
-                              const std::string& scalerOptions)
+                             const std::string& scalerOptions)
 {
     Close();
     source_ = source;

@@ -6,8 +6,8 @@
 
 namespace varno {
 
-PicturePreparation::PicturePreparation(bool deinterlace, CustomHookHandler hook,
-                                         const FrameHookList& plugins, EngineLog log)
+PicturePreparation::PicturePreparation(bool deinterlace, CustomHookHandler hook, const FrameHookList& plugins,
+                                       EngineLog log)
     : deinterlace_(deinterlace), hook_(std::move(hook), log), plugins_(plugins), log_(std::move(log)),
       prepared_(av_frame_alloc()), deinterlaced_(av_frame_alloc())
 {

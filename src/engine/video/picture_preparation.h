@@ -3,9 +3,9 @@
 // since the decoder may still read the picture it handed out.
 #pragma once
 
+#include "engine/transcode/transcode_types.h"
 #include "engine/video/custom_hook_runner.h"
 #include "engine/video/deinterlacer.h"
-#include "engine/transcode/transcode_types.h"
 #include "media/av_handles.h"
 #include "media/frame_hooks.h"
 
@@ -17,8 +17,7 @@ class PicturePreparation
 {
 public:
     // `plugins` stay owned by the caller and must outlive this object.
-    PicturePreparation(bool deinterlace, CustomHookHandler hook, const FrameHookList& plugins,
-                        EngineLog log);
+    PicturePreparation(bool deinterlace, CustomHookHandler hook, const FrameHookList& plugins, EngineLog log);
 
     // The picture to go on with: `decoded` itself when nothing is to be done, else the prepared copy,
     // valid until the next call. `time` (µs) and `frameNumber` go to the hook and the plug-ins.

@@ -56,7 +56,7 @@ void Transcoder::ConfigureFilters(OutputEntry& output, const InputEntry& input)
 }
 
 void Transcoder::DeliverPicture(OutputEntry& output, const InputEntry& input, const AVFrame& picture,
-                             float quality)
+                                float quality)
 {
     if (!output.FilterGraph) {
         const double syncTime = static_cast<double>(input.Pts - Settings().StartTime) / AV_TIME_BASE;

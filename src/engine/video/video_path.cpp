@@ -1,7 +1,7 @@
 #include "engine/video/video_path.h"
 
-#include "engine/video/coded_picture_figures.h"
 #include "engine/transcode/ffmpeg_exception.h"
+#include "engine/video/coded_picture_figures.h"
 #include "engine/video/picture_crop.h"
 #include "engine/video/video_sync.h"
 #include "media/av_handles.h"
@@ -150,8 +150,8 @@ struct VideoPath::State
         if (CroppedShape(picture.width, picture.height, picture.format, bands) == expected)
             return;
         Log(LogLevel::Quiet, FormatText("Input Stream #%d.%d frame size changed to %dx%d, %s",
-                                settings.InputFileIndex, settings.InputStreamIndex, picture.width,
-                                picture.height, PixelFormatName(picture.format)));
+                                        settings.InputFileIndex, settings.InputStreamIndex, picture.width,
+                                        picture.height, PixelFormatName(picture.format)));
         if (!scaler)
             throw FFmpegException("Assertion failure");
         bands = ProportionalBands(firstBands, firstWidth, firstHeight, picture.width, picture.height);
@@ -318,8 +318,8 @@ struct VideoPath::State
 };
 
 VideoPath::VideoPath(AVCodecContext* encoder, AVStream* stream, int inputWidth, int inputHeight,
-                       int inputPixelFormat, const VideoPathSettings& settings, EngineLog log,
-                       PacketWriter write, TranscodeTotals& totals)
+                     int inputPixelFormat, const VideoPathSettings& settings, EngineLog log,
+                     PacketWriter write, TranscodeTotals& totals)
     : state_(std::make_unique<State>(encoder, stream, inputWidth, inputHeight, inputPixelFormat, settings,
                                      std::move(log), std::move(write), totals))
 {
@@ -328,7 +328,7 @@ VideoPath::VideoPath(AVCodecContext* encoder, AVStream* stream, int inputWidth, 
 VideoPath::~VideoPath() = default;
 
 void VideoPath::EncodePicture(const AVFrame& picture, double syncTime, float inputQuality,
-                               const std::atomic<bool>& stop)
+                              const std::atomic<bool>& stop)
 {
     State& state = *state_;
     if (!KnownShape(picture.width, picture.height, picture.format))
@@ -357,7 +357,7 @@ void VideoPath::EndPictures(double endTime, const std::atomic<bool>& stop)
 }
 
 void VideoPath::EncodeCopies(const AVFrame& picture, int copies, float inputQuality,
-                              const std::atomic<bool>& stop)
+                             const std::atomic<bool>& stop)
 {
     State& state = *state_;
     if (!state.shapeKnown)

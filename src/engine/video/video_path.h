@@ -3,8 +3,8 @@
 // encoding, writing, and the pass-1 statistics.
 #pragma once
 
-#include "engine/video/psnr.h"
 #include "engine/transcode/transcode_types.h"
+#include "engine/video/psnr.h"
 #include "engine/video/video_stats_file.h"
 
 #include <atomic>
@@ -34,7 +34,7 @@ struct VideoPathSettings
     int Verbose = 1;
     int InputFileIndex = 0; // for the frame-size-change message
     int InputStreamIndex = 0;
-    std::FILE* PassOneLog = nullptr;      // the encoder's statistics are appended here in pass 1
+    std::FILE* PassOneLog = nullptr;     // the encoder's statistics are appended here in pass 1
     VideoStatsFile* StatsFile = nullptr; // gets a line for every coded picture
     // The pictures come out of a filter chain, whose sample aspect ratio the encoder takes over.
     bool PictureAspectOverrides = false;
@@ -48,8 +48,8 @@ public:
     // encoder's size and format, without bands, pass unscaled; a later change of their size is refused.
     // A shape the source did not tell (size 0, no pixel format) is taken from the first picture.
     VideoPath(AVCodecContext* encoder, AVStream* stream, int inputWidth, int inputHeight,
-               int inputPixelFormat, const VideoPathSettings& settings, EngineLog log, PacketWriter write,
-               TranscodeTotals& totals);
+              int inputPixelFormat, const VideoPathSettings& settings, EngineLog log, PacketWriter write,
+              TranscodeTotals& totals);
     ~VideoPath();
     VideoPath(const VideoPath&) = delete;
     VideoPath& operator=(const VideoPath&) = delete;
