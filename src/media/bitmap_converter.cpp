@@ -4,6 +4,7 @@
 #include <cstring>
 
 extern "C" {
+#include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
 #include <libswscale/swscale.h>
@@ -85,6 +86,29 @@ bool ConvertToBitmap(BitmapConverter& converter, const std::uint8_t* const data[
         std::memcpy(bitmap.Row(y),
                     converter.CurrentData[0] + static_cast<std::ptrdiff_t>(y) * converter.CurrentLinesize[0],
                     rowBytes);
+    return true;
+}
+
+bool ConvertFromBitmap(BitmapConverter& converter, AVFrame& picture)
+{
+    const Bitmap& bitmap = *converter.Bitmap;
+    std::uint8_t* const* rows = converter.CurrentData;
+    const int* linesize = converter.CurrentLinesize;
+    const auto rowBytes = static_cast<std::size_t>(std::min(bitmap.Stride(), linesize[0]));
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(rows[0] + static_cast<std::ptrdiff_t>(y) * linesize[0], bitmap.Row(y), rowBytes);
+    if (rows == picture.data)
+        return true;
+    const auto format = static_cast<AVPixelFormat>(picture.format);
+    if (!sws_isSupportedOutput(format))
+        return false;
+    converter.FromRGB.reset(sws_getCachedContext(converter.FromRGB.release(), picture.width, picture.height,
+                                                 converter.DstPixelFormat, picture.width, picture.height, format,
+                                                 SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (converter.FromRGB == nullptr)
+        return false;
+    sws_scale(converter.FromRGB.get(), converter.PictureData, converter.PictureLinesize, 0, picture.height,
+              picture.data, picture.linesize);
     return true;
 }
 

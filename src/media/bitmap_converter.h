@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+struct AVFrame;
+
 extern "C" {
 #include <libavutil/pixfmt.h>
 }
@@ -35,6 +37,11 @@ struct BitmapConverter
 // the bitmap's row size. False when the size is not positive or no scaler can be made for the format.
 bool ConvertToBitmap(BitmapConverter& converter, const std::uint8_t* const data[4], const int linesize[4],
                      AVPixelFormat sourceFormat, int height, int width);
+
+// Puts the bitmap's rows back into the picture ConvertToBitmap last read (which must be `picture`, of the
+// same size and format): straight into it when it had the bitmap's layout, else through the converter's
+// RGB picture and a cached bicubic scaler. False when no scaler can be made for the picture's format.
+bool ConvertFromBitmap(BitmapConverter& converter, AVFrame& picture);
 
 // Frees the bitmap, the buffer and both scalers.
 void ResetConverter(BitmapConverter& converter);

@@ -1,0 +1,105 @@
+// The two-slot picture queue between the video thread and the display, and the time each picture is
+// due: one frame after the one before, steered so the pictures meet the audio clock.
+#include "devices/clock.h"
+#include "player/playback.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+namespace varno {
+
+bool Playback::QueuePicture(AVFrame& picture, double pts, std::int64_t position)
+{
+    const int slotIndex = [&] {
+        std::unique_lock<std::mutex> lock(pictureMutex_);
+        if (pictureCount_ >= kPictureSlots && !refreshPending_)
+            skipFactor_ = std::max(0.95, skipFactor_ * 0.95);
+        pictureChanged_.wait(lock, [this] { return pictureCount_ < kPictureSlots || videoQueue_.Aborted(); });
+        return videoQueue_.Aborted() ? -1 : writeIndex_;
+    }();
+    if (slotIndex < 0)
+        return false;
+
+    // The slot is not in the queue, so the display does not touch it while it is written. The picture is
+    // taken by reference: the display keeps the one on screen by reference too.
+    PictureSlot& slot = pictures_[slotIndex];
+    slot.Picture.reset(av_frame_alloc());
+    if (!slot.Picture)
+        return false;
+    av_frame_move_ref(slot.Picture.get(), &picture);
+    slot.Width = slot.Picture->width & ~1;
+    slot.Height = slot.Picture->height & ~1;
+    if (host_.HookActive() && slot.Width > 0 && slot.Height > 0 && av_frame_make_writable(slot.Picture.get()) >= 0)
+        host_.HookPicture(*slot.Picture, std::llround(pts * 1000000.0) - startTime_);
+    slot.Pts = pts;
+    slot.NextPts = decodedVideoClock_;
+    slot.FilePosition = position;
+    slot.ShowWhilePaused = paused_;
+
+    {
+        std::lock_guard<std::mutex> lock(pictureMutex_);
+        writeIndex_ = (writeIndex_ + 1) % kPictureSlots;
+        slot.TargetTime = ComputeTargetTime(pts);
+        ++pictureCount_;
+    }
+    host_.PictureReady().Set();
+    endReported_ = false;
+    if (!SeekPending())
+        host_.SeekingDone();
+    const int counter = openPausedCounter_;
+    if (counter > 0) {
+        if (counter > 1) {
+            openPausedCounter_ = 0;
+            host_.ReportState(PlayState::Pause);
+        } else {
+            openPausedCounter_ = counter + 1;
+        }
+    }
+    return true;
+}
+
+// Runs under pictureMutex_.
+double Playback::ComputeTargetTime(double pts)
+{
+    double delay = pts - lastFramePts_;
+    if (!lastFramePtsKnown_ || delay <= 0 || delay >= 10)
+        delay = lastFrameDelay_;
+    else
+        lastFrameDelay_ = delay;
+    lastFramePts_ = pts;
+    lastFramePtsKnown_ = true;
+
+    if (HasAudio()) {
+        const double now = host_.TimeSource().Now();
+        const double audioClock = AudioClock();
+        const double diff = DisplayedVideoClock() - audioClock;
+        const double threshold = std::max(0.01, delay);
+        if (std::fabs(diff) < 10) {
+            if (diff <= -threshold)
+                delay = 0;
+            else if (diff >= threshold)
+                delay = 2 * delay;
+            else
+                // Close to the audio: aim at the moment the audio clock reaches this picture, within the
+                // same bounds, so the picture meets its sound to the refresh tick.
+                delay = std::clamp(now + (pts - audioClock) - frameTimer_, 0.0, 2 * delay);
+        }
+    }
+    frameTimer_ += delay;
+    return frameTimer_;
+}
+
+void Playback::ReleasePictures()
+{
+    std::lock_guard<std::mutex> lock(pictureMutex_);
+    for (PictureSlot& slot : pictures_)
+        slot.Picture.reset();
+    pictureCount_ = 0;
+    shownPicture_.reset();
+}
+
+} // namespace varno

@@ -1,0 +1,310 @@
+// One open file's playback: a read thread fills three bounded packet queues, a video thread decodes
+// and filters pictures into a two-slot picture queue with computed display times, a refresh thread
+// ticks the display, the sound output's callback pulls decoded sound and steers the audio clock, and
+// the player's play thread performs every display operation. The record lives from Open to Close.
+#pragma once
+
+#include "devices/display_surface.h"
+#include "devices/sound_output.h"
+#include "media/av_handles.h"
+#include "player/packet_queue.h"
+#include "player/playback_host.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFilterContext;
+struct AVStream;
+struct AVSubtitle;
+
+namespace varno {
+
+// What an open takes from the player's properties.
+struct PlaybackSettings
+{
+    std::string FileName;
+    bool DisableAudio = false;
+    bool DisableVideo = false;
+    bool DisableDisplay = false;
+    int FrameWidth = 0;
+    int FrameHeight = 0;
+    bool OpenPaused = false;
+};
+
+// The packets of all queues together, the audio queue's bytes and the video and subtitle queues'
+// packets at which the read thread pauses.
+inline constexpr std::int64_t kMaxQueuedBytes = 15 * 1024 * 1024;
+inline constexpr std::int64_t kMaxAudioQueueBytes = 20 * 16 * 1024;
+inline constexpr int kMinQueuedFrames = 5;
+inline constexpr int kAudioBufferBytes = 288000;
+inline constexpr int kSampleRingSize = 131072;
+inline constexpr int kPictureSlots = 2;
+inline constexpr int kSubtitleSlots = 4;
+
+// Open status of the read thread.
+inline constexpr int kOpening = 0;
+inline constexpr int kOpened = 1;
+inline constexpr int kOpenFailed = -1;
+inline constexpr int kOpenFailedAndDone = -2;
+
+struct PictureSlot
+{
+    double Pts = 0;        // seconds
+    double TargetTime = 0; // on the player's clock
+    std::int64_t FilePosition = -1;
+    int Width = 0; // the filtered size rounded down to even
+    int Height = 0;
+    FramePtr Picture; // planar YUV 4:2:0
+    double NextPts = 0; // where the video clock stood after this picture: its pts plus its duration
+    // Decoded while the player was paused (opened paused, or a seek while paused): shown all the same.
+    bool ShowWhilePaused = false;
+};
+
+struct SubtitleSlot
+{
+    double Pts = 0;
+    std::shared_ptr<AVSubtitle> Subtitle;
+};
+
+class Playback
+{
+public:
+    Playback(PlaybackHost& host, PlaybackSettings settings);
+    ~Playback();
+    Playback(const Playback&) = delete;
+    Playback& operator=(const Playback&) = delete;
+
+    // Starts the read thread and waits (through `poll`, which the player uses to serve the main thread)
+    // until the file is open or has failed. False when it failed; `error` then holds the text for the
+    // player's LastErrMsg.
+    using WaitUntil = std::function<void(const std::function<bool()>& done)>;
+    bool Start(const WaitUntil& waitUntil, std::string& error);
+    // Stops every thread of the record and frees its decoders and pictures. Safe to call twice.
+    void Close();
+
+    // The read thread's answers about the open file.
+    AVFormatContext* Container() const { return container_.get(); }
+    std::int64_t StartTime() const { return startTime_; }
+    std::int64_t Duration() const { return duration_; }
+    bool ImageSequence() const { return imageSequence_; }
+    bool HasVideo() const { return videoStream_ != nullptr; }
+    bool HasAudio() const { return audioStream_ != nullptr; }
+    int VideoWidth() const;
+    int VideoHeight() const;
+    bool ReadInProgress() const { return readInProgress_; }
+
+    // Pause and resume, seek requests (the player's operations).
+    bool Paused() const { return paused_; }
+    void TogglePause();
+    // False when another request is still pending.
+    bool RequestSeek(std::int64_t position, std::int64_t relative, int flags);
+    bool SeekPending() const;
+    double MasterClock();
+    std::int64_t BytePosition() const;
+    std::int64_t BitRate() const;
+
+    // The play thread's work.
+    void HandleDisplayRequest(DisplayRequest request, int width, int height);
+
+    // The snapshot: the picture at the read index, copied, and its pts in seconds (none without one).
+    FramePtr CurrentPicture(double& pts);
+
+    // Statistics for measurements: pictures shown and dropped, and |video - audio| at each display.
+    struct Statistics
+    {
+        std::int64_t Shown = 0;
+        std::int64_t Dropped = 0;
+        std::vector<double> AudioVideoGaps;
+    };
+    Statistics TakeStatistics();
+    void CollectStatistics(bool on) { collectStatistics_ = on; }
+
+private:
+    // read_thread.cpp
+    void ReadThread();
+    int OpenContainer(std::string& error);
+    void ChooseAndOpenStreams();
+    void ReadLoop();
+    void HandleSeek();
+    void CleanUp();
+    static int InterruptCallback(void* opaque);
+
+    // stream_open.cpp
+    void OpenStream(int index);
+    void CloseStream(int index);
+
+    // video_thread.cpp
+    void VideoThread();
+    bool BuildFilters();
+    int DecodeVideoPacket(AVFrame& picture, bool& endOfInput);
+    bool FlushVideo();
+    bool QueuePicture(AVFrame& picture, double pts, std::int64_t position);
+
+    // picture_queue.cpp
+    double ComputeTargetTime(double pts);
+    void ReleasePictures();
+
+    // video_refresh.cpp
+    void VideoRefresh(bool advance);
+    void Display();
+    void DrawPicture(const PictureSlot& slot, double pts);
+    void OpenSurface(bool force);
+    void CheckPosition();
+    void RefreshThread();
+    double DisplayedVideoClock();
+
+    // audio_callback.cpp
+    void AudioCallback(std::uint8_t* stream, int length);
+    int DecodeAudioFrame();
+    double AudioClock();
+
+    // subtitles.cpp
+    void SubtitleThread();
+    void UpdateSubtitles(double pts);
+    void BlendSubtitle(DisplayImage& image, double scaleX, double scaleY, double pts);
+
+    PlaybackHost& host_;
+    PlaybackSettings settings_;
+
+    std::atomic<int> openStatus_{kOpening};
+    std::atomic<bool> abortRequest_{false};
+    std::atomic<bool> paused_{false};
+    bool lastPaused_ = false;
+    std::atomic<int> readPauseResult_{-38}; // not supported (AVERROR(ENOSYS)) until the container says
+    std::atomic<bool> pausedAtSeek_{false};
+    std::atomic<int> openPausedCounter_{0};
+    std::string openError_;
+
+    mutable std::mutex seekMutex_;
+    bool seekRequest_ = false;
+    int seekFlags_ = 0;
+    std::int64_t seekPosition_ = 0;
+    std::int64_t seekRelative_ = 0;
+
+    InputContextPtr container_;
+    std::int64_t startTime_ = 0;
+    std::int64_t duration_ = -1;
+    bool imageSequence_ = false;
+    bool liveCapture_ = false;
+    bool seekByBytes_ = false;
+    std::atomic<bool> readInProgress_{false};
+    bool readFailureReported_ = false;
+    std::atomic<bool> endReported_{false};
+    std::atomic<bool> endOfStream_{false};
+    std::atomic<bool> dropQueuedPictures_{false};
+    bool decoderFlushed_ = false;
+    std::atomic<bool> videoDrained_{false}; // the decoder gave its last picture after the end of input
+
+    PacketQueue audioQueue_;
+    PacketQueue videoQueue_;
+    PacketQueue subtitleQueue_;
+
+    // Audio (the callback's thread, except where a mutex says otherwise).
+    int audioStreamIndex_ = -1;
+    AVStream* audioStream_ = nullptr;
+    CodecContextPtr audioDecoder_;
+    std::unique_ptr<SoundOutput> sound_;
+    SoundFormat soundFormat_;
+    int latencyBytes_ = 0;
+    std::vector<std::uint8_t> audioBuffer_;
+    int audioBufferSize_ = 0;
+    int audioBufferIndex_ = 0;
+    bool audioBufferIsSound_ = false; // the buffer holds decoded sound, not silence
+    PacketPtr audioPacket_;
+    bool audioPacketPending_ = false;
+    FramePtr audioFrame_;
+    ResamplerPtr resampler_;
+    int resamplerFormat_ = -1;
+    int resamplerRate_ = 0;
+    int resamplerChannels_ = 0;
+    std::uint64_t resamplerLayout_ = 0;
+    double decodedAudioClock_ = 0;
+    std::int64_t audioStreamEnd_ = -1;
+    // The sound that reached the output: the audio clock at the end of the real sound handed over, when
+    // the callback ran, and how much real sound it handed over.
+    mutable std::mutex audioClockMutex_;
+    double handedAudioClock_ = 0;
+    double callbackTime_ = 0;
+    double handedSeconds_ = 0;
+    std::vector<std::int16_t> sampleRing_;
+    int sampleRingIndex_ = 0;
+    std::mutex sampleRingMutex_;
+
+    // Video.
+    int videoStreamIndex_ = -1;
+    AVStream* videoStream_ = nullptr;
+    CodecContextPtr videoDecoder_;
+    std::thread videoThread_;
+    FilterGraphPtr filterGraph_;
+    AVFilterContext* filterSource_ = nullptr;
+    AVFilterContext* filterSink_ = nullptr;
+    int filterWidth_ = 0;
+    int filterHeight_ = 0;
+    int filterFormat_ = -1;
+    std::array<PictureSlot, kPictureSlots> pictures_;
+    int pictureCount_ = 0;
+    int readIndex_ = 0;
+    int writeIndex_ = 0;
+    std::mutex pictureMutex_;
+    std::condition_variable pictureChanged_;
+    // Display timing, under pictureMutex_.
+    double frameTimer_ = 0;
+    double lastFramePts_ = 0;
+    bool lastFramePtsKnown_ = false;
+    double lastFrameDelay_ = 0;
+    double currentPts_ = 0;
+    double currentPtsDrift_ = 0;
+    std::int64_t currentFilePosition_ = -1;
+    // Decoding side (the video thread).
+    double decodedVideoClock_ = 0;
+    double skipFactor_ = 1;
+    double skipCounter_ = 0;
+    int ptsFaults_ = 0;
+    int dtsFaults_ = 0;
+    std::int64_t lastPts_ = 0;
+    std::int64_t lastDts_ = 0;
+    std::atomic<bool> refreshPending_{false};
+    std::shared_ptr<const DisplayImage> lastImage_;
+    std::shared_ptr<DisplayImage> spareImage_;
+    ScalerPtr displayScaler_;
+    FramePtr shownPicture_; // the picture on screen, for redraws
+
+    // Subtitles.
+    int subtitleStreamIndex_ = -1;
+    AVStream* subtitleStream_ = nullptr;
+    CodecContextPtr subtitleDecoder_;
+    std::thread subtitleThread_;
+    std::array<SubtitleSlot, kSubtitleSlots> subtitles_;
+    int subtitleCount_ = 0;
+    int subtitleReadIndex_ = 0;
+    int subtitleWriteIndex_ = 0;
+    std::mutex subtitleMutex_;
+    std::condition_variable subtitleChanged_;
+    std::atomic<bool> subtitleStreamChanged_{false};
+
+    // Display (the play thread).
+    int displayWidth_ = 0;
+    int displayHeight_ = 0;
+    bool surfaceOpen_ = false;
+    bool audioPictureMode_ = false;
+
+    std::thread readThread_;
+    std::thread refreshThread_;
+    bool closed_ = false;
+
+    std::atomic<bool> collectStatistics_{false};
+    std::mutex statisticsMutex_;
+    Statistics statistics_;
+};
+
+} // namespace varno

@@ -1,0 +1,46 @@
+// The player's public vocabulary: its states, its device names and the flags of a seek.
+#pragma once
+
+#include <cstdint>
+
+namespace varno {
+
+// Reported through OnState; Step is never reported.
+enum class PlayState
+{
+    Play = 0,
+    Pause = 1,
+    Resume = 2,
+    Step = 3,
+    Stop = 4,
+    End = 5
+};
+
+// The sound back end's name handed to the sound output: none, "dsound" or "waveout".
+enum class AudioDriver
+{
+    Default = 0,
+    DirectSound = 1,
+    WaveOut = 2
+};
+
+// The display back end. Pictures always go to the display surface the host hands to Open; the value
+// is kept for the host's settings.
+enum class VideoDriver
+{
+    Default = 0,
+    DirectDraw = 1,
+    Gdi = 2
+};
+
+// Bits of a seek's flags.
+inline constexpr int kSeekBackward = 1;
+inline constexpr int kSeekByte = 2;
+inline constexpr int kSeekAny = 4;
+
+inline constexpr int kMaxAudioVolume = 128;
+
+// The name for the sound output, empty for the default.
+const char* AudioDriverName(AudioDriver driver);
+
+} // namespace varno

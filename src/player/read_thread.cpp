@@ -1,0 +1,292 @@
+// The read thread: opens the file, chooses and opens its streams, then feeds the packet queues until
+// the record is closed, carrying out pause changes and seek requests on the container.
+#include "media/codec_lock.h"
+#include "media/error_text.h"
+#include "media/text_printf.h"
+#include "media/unicode_io.h"
+#include "player/playback.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+#include <chrono>
+#include <cstring>
+#include <limits>
+
+namespace varno {
+
+namespace {
+
+void SleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+} // namespace
+
+int Playback::InterruptCallback(void* opaque)
+{
+    return static_cast<Playback*>(opaque)->abortRequest_ ? 1 : 0;
+}
+
+int Playback::OpenContainer(std::string& error)
+{
+    AVFormatContext* context = avformat_alloc_context();
+    if (context == nullptr) {
+        error = FormatErrorText(settings_.FileName, AVERROR(ENOMEM));
+        return AVERROR(ENOMEM);
+    }
+    context->interrupt_callback.callback = &Playback::InterruptCallback;
+    context->interrupt_callback.opaque = this;
+    AVDictionary* options = nullptr;
+    if (settings_.FrameWidth > 0 && settings_.FrameHeight > 0)
+        av_dict_set(&options, "video_size",
+                    FormatText("%dx%d", settings_.FrameWidth, settings_.FrameHeight).c_str(), 0);
+    const int result = OpenInputFile(&context, settings_.FileName, nullptr, &options);
+    av_dict_free(&options);
+    if (result < 0) {
+        error = FormatErrorText(settings_.FileName, result);
+        return result;
+    }
+    container_.reset(context);
+    int found;
+    {
+        std::lock_guard<std::recursive_mutex> lock(CodecLock());
+        found = avformat_find_stream_info(context, nullptr);
+    }
+    if (found < 0) {
+        error = FormatText("%s: could not find codec parameters", settings_.FileName.c_str());
+        return found;
+    }
+    if (context->pb != nullptr)
+        context->pb->eof_reached = 0;
+    const char* formatName = context->iformat != nullptr ? context->iformat->name : "";
+    seekByBytes_ = context->iformat != nullptr && (context->iformat->flags & AVFMT_TS_DISCONT) != 0;
+    imageSequence_ = std::strcmp(formatName, "image2") == 0;
+    liveCapture_ = std::strcmp(formatName, "vfwcap") == 0 || std::strcmp(formatName, "vfwcapture") == 0;
+    startTime_ = context->start_time != AV_NOPTS_VALUE ? context->start_time : 0;
+    duration_ = context->duration != AV_NOPTS_VALUE ? context->duration : -1;
+    return 0;
+}
+
+void Playback::ChooseAndOpenStreams()
+{
+    AVFormatContext* context = container_.get();
+    for (unsigned i = 0; i < context->nb_streams; ++i)
+        context->streams[i]->discard = AVDISCARD_ALL;
+    // The library ranks a type's streams by how many frames its stream search analysed (then by
+    // disposition and bit rate); the first stream wins ties.
+    auto best = [context](AVMediaType type) {
+        const int index = av_find_best_stream(context, type, -1, -1, nullptr, 0);
+        return index >= 0 ? index : -1;
+    };
+    const int video = settings_.DisableVideo ? -1 : best(AVMEDIA_TYPE_VIDEO);
+    const int audio = settings_.DisableAudio ? -1 : best(AVMEDIA_TYPE_AUDIO);
+    const int subtitle = settings_.DisableVideo ? -1 : best(AVMEDIA_TYPE_SUBTITLE);
+    if (audio >= 0)
+        OpenStream(audio);
+    if (video >= 0)
+        OpenStream(video);
+    if (subtitle >= 0)
+        OpenStream(subtitle);
+}
+
+void Playback::ReadThread()
+{
+    std::string error;
+    if (OpenContainer(error) >= 0) {
+        ChooseAndOpenStreams();
+        if (audioStream_ == nullptr && videoStream_ == nullptr)
+            error = FormatText("%s: could not open codecs, no stream to play.", settings_.FileName.c_str());
+    }
+    if (!error.empty()) {
+        openError_ = error;
+        openStatus_ = kOpenFailed;
+    } else {
+        openStatus_ = kOpened;
+        ReadLoop();
+        while (!abortRequest_)
+            SleepMs(100);
+    }
+    CleanUp();
+}
+
+void Playback::CleanUp()
+{
+    const bool failed = openStatus_ != kOpened;
+    if (failed)
+        openStatus_ = kOpenFailed;
+    CloseStream(audioStreamIndex_);
+    CloseStream(videoStreamIndex_);
+    CloseStream(subtitleStreamIndex_);
+    container_.reset();
+    if (failed) {
+        host_.PostDisplayRequest(DisplayRequest::Quit);
+        openStatus_ = kOpenFailedAndDone;
+    }
+}
+
+bool Playback::RequestSeek(std::int64_t position, std::int64_t relative, int flags)
+{
+    std::lock_guard<std::mutex> lock(seekMutex_);
+    if (seekRequest_)
+        return false;
+    pausedAtSeek_ = paused_.load();
+    host_.SeekDone().Reset();
+    seekPosition_ = position;
+    seekRelative_ = relative;
+    seekFlags_ = flags & 0x0F;
+    seekRequest_ = true;
+    return true;
+}
+
+bool Playback::SeekPending() const
+{
+    std::lock_guard<std::mutex> lock(seekMutex_);
+    return seekRequest_;
+}
+
+void Playback::HandleSeek()
+{
+    std::int64_t position, relative;
+    int flags;
+    {
+        std::lock_guard<std::mutex> lock(seekMutex_);
+        position = seekPosition_;
+        relative = seekRelative_;
+        flags = seekFlags_;
+    }
+    AVFormatContext* context = container_.get();
+    const std::int64_t low = relative > 0 ? position - relative + 2 : std::numeric_limits<std::int64_t>::min();
+    const std::int64_t high = relative < 0 ? position - relative - 2 : std::numeric_limits<std::int64_t>::max();
+    int result = avformat_seek_file(context, -1, low, position, high, flags);
+    if (result < 0)
+        result = av_seek_frame(context, -1, position, flags);
+    if (result < 0)
+        result = av_seek_frame(context, -1, position, flags ^ AVSEEK_FLAG_BACKWARD);
+    if (result < 0) {
+        host_.Log(LogLevel::Error, FormatText("%s: error while seeking", settings_.FileName.c_str()));
+        if (videoStream_ != nullptr)
+            host_.PictureReady().Set();
+    } else {
+        if (audioStream_ != nullptr) {
+            audioQueue_.Flush();
+            audioQueue_.PutFlush();
+        }
+        if (subtitleStream_ != nullptr) {
+            subtitleQueue_.Flush();
+            subtitleQueue_.PutFlush();
+        }
+        if (videoStream_ != nullptr) {
+            {
+                std::lock_guard<std::mutex> lock(pictureMutex_);
+                decoderFlushed_ = false;
+            }
+            videoQueue_.Flush();
+            videoQueue_.PutFlush();
+            host_.PictureReady().Reset();
+        }
+    }
+    readFailureReported_ = false;
+    endOfStream_ = false;
+    {
+        std::lock_guard<std::mutex> lock(seekMutex_);
+        seekRequest_ = false;
+    }
+    dropQueuedPictures_ = true;
+    host_.SeekDone().Set();
+    if (videoStream_ == nullptr)
+        host_.SeekingDone();
+}
+
+void Playback::ReadLoop()
+{
+    AVFormatContext* context = container_.get();
+    PacketPtr packet(av_packet_alloc());
+    bool endOfInput = false;
+    while (!abortRequest_) {
+        if (paused_ != lastPaused_) {
+            lastPaused_ = paused_;
+            if (lastPaused_)
+                readPauseResult_ = av_read_pause(context);
+            else
+                av_read_play(context);
+        }
+        if (SeekPending()) {
+            HandleSeek();
+            endOfInput = false;
+            continue;
+        }
+        const bool audioFull = audioStream_ == nullptr || audioQueue_.Bytes() > kMaxAudioQueueBytes;
+        const bool videoFull = videoStream_ == nullptr || videoQueue_.Count() > kMinQueuedFrames;
+        const bool subtitleFull = subtitleStream_ == nullptr || subtitleQueue_.Count() > kMinQueuedFrames;
+        if (audioQueue_.Bytes() + videoQueue_.Bytes() + subtitleQueue_.Bytes() > kMaxQueuedBytes ||
+            (audioFull && videoFull && subtitleFull)) {
+            SleepMs(10);
+            continue;
+        }
+        // The container may still hold packets once its input is used up, so only a read that fails
+        // marks the end.
+        if (endOfInput) {
+            if (videoStream_ != nullptr) {
+                videoQueue_.PutEnd();
+                host_.PictureReady().Set();
+            }
+            SleepMs(10);
+            if (audioQueue_.Count() == 0 && videoQueue_.Count() == 0 && subtitleQueue_.Count() == 0)
+                endOfStream_ = true;
+            continue;
+        }
+        readInProgress_ = true;
+        const int result = av_read_frame(context, packet.get());
+        readInProgress_ = false;
+        if (abortRequest_)
+            break;
+        if (result == AVERROR(EAGAIN)) {
+            SleepMs(10);
+            continue;
+        }
+        if (result < 0) {
+            if (videoStream_ != nullptr)
+                host_.PictureReady().Set();
+            const bool end = result == AVERROR_EOF || (context->pb != nullptr && avio_feof(context->pb));
+            if (!imageSequence_ && !readFailureReported_) {
+                readFailureReported_ = true;
+                if (result == AVERROR_EOF)
+                    host_.Log(LogLevel::Info, FormatText("reach end of file: %s", settings_.FileName.c_str()));
+                else
+                    host_.Log(LogLevel::Error,
+                              FormatText("error #%d while reading file: %s", result, settings_.FileName.c_str()));
+            }
+            if (end) {
+                endOfInput = true;
+                continue;
+            }
+            if (context->pb != nullptr && context->pb->error != 0)
+                break;
+            SleepMs(100);
+            continue;
+        }
+        if (packet->stream_index == audioStreamIndex_ && audioStream_ != nullptr)
+            audioQueue_.Put(*packet);
+        else if (packet->stream_index == videoStreamIndex_ && videoStream_ != nullptr)
+            videoQueue_.Put(*packet);
+        else if (packet->stream_index == subtitleStreamIndex_ && subtitleStream_ != nullptr)
+            subtitleQueue_.Put(*packet);
+        av_packet_unref(packet.get());
+    }
+}
+
+std::int64_t Playback::BytePosition() const
+{
+    return container_ && container_->pb != nullptr ? avio_tell(container_->pb) : 0;
+}
+
+std::int64_t Playback::BitRate() const
+{
+    return container_ ? container_->bit_rate : 0;
+}
+
+} // namespace varno

@@ -1,0 +1,300 @@
+// The display side, on the play thread: which queued picture is due, dropping late ones, putting the
+// picture (or the audio picture) on the display surface, and the position and end checks that follow.
+#include "devices/clock.h"
+#include "player/audio_picture.h"
+#include "player/display_fit.h"
+#include "player/playback.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+
+namespace varno {
+
+namespace {
+
+// A display image of `width` x `height` for `area`, reusing `spare` when nobody else holds it.
+std::shared_ptr<DisplayImage> ImageFor(std::shared_ptr<DisplayImage>& spare, int width, int height)
+{
+    std::shared_ptr<DisplayImage> image;
+    if (spare && spare.use_count() == 1)
+        image = spare;
+    else
+        image = std::make_shared<DisplayImage>();
+    image->Width = width;
+    image->Height = height;
+    image->Stride = width * 4;
+    image->Pixels.resize(static_cast<std::size_t>(image->Stride) * height);
+    return image;
+}
+
+} // namespace
+
+double Playback::DisplayedVideoClock()
+{
+    if (paused_)
+        return currentPts_;
+    if (currentPtsDrift_ != 0)
+        return currentPtsDrift_ + host_.TimeSource().Now();
+    return startTime_ / 1000000.0;
+}
+
+double Playback::MasterClock()
+{
+    if (HasAudio())
+        return AudioClock();
+    std::lock_guard<std::mutex> lock(pictureMutex_);
+    return DisplayedVideoClock();
+}
+
+void Playback::OpenSurface(bool force)
+{
+    int width = 0, height = 0;
+    host_.ScreenSize(width, height);
+    if (width <= 0 || height <= 0) {
+        width = filterWidth_ & ~1;
+        height = filterHeight_ & ~1;
+        if (width <= 0 || height <= 0) {
+            const int videoWidth = VideoWidth(), videoHeight = VideoHeight();
+            width = videoWidth > 0 ? videoWidth & ~1 : 640;
+            height = videoHeight > 0 ? videoHeight & ~1 : 480;
+        }
+    }
+    DisplaySurface& surface = host_.Surface();
+    if (surfaceOpen_ && !force && width == displayWidth_ && height == displayHeight_)
+        return;
+    std::string error;
+    if (!surface.Open(width, height, error)) {
+        host_.Log(LogLevel::Error, "SDL: could not set video mode.");
+        return;
+    }
+    surfaceOpen_ = true;
+    displayWidth_ = surface.AreaWidth();
+    displayHeight_ = surface.AreaHeight();
+}
+
+void Playback::DrawPicture(const PictureSlot& slot, double pts)
+{
+    if (!slot.Picture || slot.Width <= 0 || slot.Height <= 0 || displayWidth_ <= 0 || displayHeight_ <= 0)
+        return;
+    const AVRational sampleAspect = slot.Picture->sample_aspect_ratio;
+    const double aspect = DisplayAspect(host_.AspectRatio(), displayWidth_, displayHeight_,
+                                        sampleAspect.num > 0 && sampleAspect.den > 0 ? av_q2d(sampleAspect) : 0,
+                                        slot.Width, slot.Height);
+    const DisplayRect rect = FitIntoArea(aspect, displayWidth_, displayHeight_);
+    if (rect.Width <= 0 || rect.Height <= 0)
+        return;
+    // Scaled here to the rectangle on screen, so a large picture costs what the panel needs.
+    displayScaler_.reset(sws_getCachedContext(displayScaler_.release(), slot.Width, slot.Height,
+                                              static_cast<AVPixelFormat>(slot.Picture->format), rect.Width,
+                                              rect.Height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr,
+                                              nullptr));
+    if (!displayScaler_)
+        return;
+    std::shared_ptr<DisplayImage> image = ImageFor(spareImage_, rect.Width, rect.Height);
+    image->AreaWidth = displayWidth_;
+    image->AreaHeight = displayHeight_;
+    image->Left = rect.Left;
+    image->Top = rect.Top;
+    std::uint8_t* planes[4] = {image->Pixels.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {image->Stride, 0, 0, 0};
+    sws_scale(displayScaler_.get(), slot.Picture->data, slot.Picture->linesize, 0, slot.Height, planes, strides);
+    BlendSubtitle(*image, static_cast<double>(rect.Width) / slot.Width, static_cast<double>(rect.Height) / slot.Height,
+                  pts);
+    spareImage_ = image;
+    lastImage_ = image;
+    host_.Surface().Present(std::move(image));
+}
+
+void Playback::Display()
+{
+    if (!surfaceOpen_)
+        OpenSurface(false);
+    if (HasAudio() && audioPictureMode_) {
+        if (displayWidth_ <= 0 || displayHeight_ <= 0)
+            return;
+        std::shared_ptr<DisplayImage> image = ImageFor(spareImage_, displayWidth_, displayHeight_);
+        image->AreaWidth = displayWidth_;
+        image->AreaHeight = displayHeight_;
+        image->Left = 0;
+        image->Top = 0;
+        {
+            std::lock_guard<std::mutex> lock(sampleRingMutex_);
+            DrawAudioPicture(*image, sampleRing_, sampleRingIndex_, soundFormat_.Channels);
+        }
+        spareImage_ = image;
+        lastImage_ = image;
+        host_.Surface().Present(std::move(image));
+        return;
+    }
+    if (HasVideo() && shownPicture_) {
+        PictureSlot shown;
+        shown.Picture.reset(av_frame_clone(shownPicture_.get()));
+        if (!shown.Picture)
+            return;
+        shown.Width = shown.Picture->width & ~1;
+        shown.Height = shown.Picture->height & ~1;
+        double pts;
+        {
+            std::lock_guard<std::mutex> lock(pictureMutex_);
+            pts = currentPts_;
+        }
+        DrawPicture(shown, pts);
+    }
+}
+
+void Playback::VideoRefresh(bool advance)
+{
+    if (!HasVideo()) {
+        if (HasAudio()) {
+            Display();
+            CheckPosition();
+        }
+        return;
+    }
+    bool dropped = false;
+    Clock& clock = host_.TimeSource();
+    for (;;) {
+        std::unique_lock<std::mutex> lock(pictureMutex_);
+        if (dropQueuedPictures_ && pictureCount_ > 0) {
+            pictures_[readIndex_].Picture.reset();
+            readIndex_ = (readIndex_ + 1) % kPictureSlots;
+            --pictureCount_;
+            pictureChanged_.notify_all();
+            dropped = true;
+            continue;
+        }
+        if (pictureCount_ == 0 || !advance || (paused_ && !pictures_[readIndex_].ShowWhilePaused)) {
+            lock.unlock();
+            if (!advance)
+                Display();
+            break;
+        }
+        PictureSlot& slot = pictures_[readIndex_];
+        const double now = clock.Now();
+        if (now < slot.TargetTime)
+            return;
+        currentPts_ = slot.Pts;
+        currentPtsDrift_ = slot.Pts - now;
+        currentFilePosition_ = slot.FilePosition;
+        const double nextTarget = pictureCount_ > 1 ? pictures_[(readIndex_ + 1) % kPictureSlots].TargetTime
+                                                    : slot.TargetTime + slot.NextPts - slot.Pts;
+        if (now > nextTarget && !liveCapture_) {
+            skipFactor_ *= 1.05;
+            if (pictureCount_ > 1 || now > nextTarget + 0.5) {
+                slot.Picture.reset();
+                readIndex_ = (readIndex_ + 1) % kPictureSlots;
+                --pictureCount_;
+                pictureChanged_.notify_all();
+                dropped = true;
+                if (collectStatistics_) {
+                    std::lock_guard<std::mutex> statisticsLock(statisticsMutex_);
+                    ++statistics_.Dropped;
+                }
+                continue;
+            }
+        }
+        shownPicture_.reset(av_frame_clone(slot.Picture.get()));
+        lock.unlock();
+        // The slot stays queued while it is drawn, so the video thread leaves it alone.
+        UpdateSubtitles(slot.Pts);
+        DrawPicture(slot, slot.Pts);
+        if (collectStatistics_) {
+            const double gap = HasAudio() ? slot.Pts - AudioClock() : 0;
+            std::lock_guard<std::mutex> statisticsLock(statisticsMutex_);
+            ++statistics_.Shown;
+            statistics_.AudioVideoGaps.push_back(gap);
+        }
+        lock.lock();
+        readIndex_ = (readIndex_ + 1) % kPictureSlots;
+        --pictureCount_;
+        pictureChanged_.notify_all();
+        break;
+    }
+    if (!dropped)
+        CheckPosition();
+}
+
+void Playback::CheckPosition()
+{
+    if (imageSequence_)
+        return;
+    double clock;
+    if (HasVideo()) {
+        std::lock_guard<std::mutex> lock(pictureMutex_);
+        clock = DisplayedVideoClock();
+    } else {
+        clock = AudioClock();
+    }
+    std::int64_t position = std::llround(clock * 1000000.0) - startTime_;
+    if (!HasVideo() && audioStreamEnd_ >= 0 && position >= audioStreamEnd_ && position < duration_)
+        position = duration_;
+    if (duration_ > 0 && position >= duration_) {
+        position = duration_;
+        host_.ForgetReportedPosition();
+    }
+    host_.UpdatePosition(position);
+    if (!liveCapture_ && !endReported_ && endOfStream_) {
+        endReported_ = true;
+        host_.ReportState(PlayState::End);
+    }
+}
+
+void Playback::RefreshThread()
+{
+    while (!abortRequest_) {
+        if (!refreshPending_.exchange(true))
+            host_.PostDisplayRequest(DisplayRequest::Refresh);
+        const bool audioPicture = HasAudio() && audioPictureMode_;
+        host_.TimeSource().Sleep(audioPicture ? 0.020 : 0.005);
+    }
+}
+
+void Playback::HandleDisplayRequest(DisplayRequest request, int width, int height)
+{
+    switch (request) {
+    case DisplayRequest::Refresh:
+        VideoRefresh(true);
+        refreshPending_ = false;
+        break;
+    case DisplayRequest::Resized:
+        displayWidth_ = width;
+        displayHeight_ = height;
+        host_.SetScreenSize(width, height);
+        if (paused_)
+            VideoRefresh(false);
+        break;
+    case DisplayRequest::Reopen:
+        OpenSurface(true);
+        Display();
+        break;
+    case DisplayRequest::Quit:
+        break;
+    }
+}
+
+FramePtr Playback::CurrentPicture(double& pts)
+{
+    std::lock_guard<std::mutex> lock(pictureMutex_);
+    const PictureSlot& slot = pictures_[readIndex_];
+    pts = slot.Pts;
+    if (pictureCount_ == 0 && shownPicture_) {
+        pts = currentPts_;
+        return FramePtr(av_frame_clone(shownPicture_.get()));
+    }
+    return slot.Picture ? FramePtr(av_frame_clone(slot.Picture.get())) : FramePtr();
+}
+
+Playback::Statistics Playback::TakeStatistics()
+{
+    std::lock_guard<std::mutex> lock(statisticsMutex_);
+    Statistics taken = std::move(statistics_);
+    statistics_ = {};
+    return taken;
+}
+
+} // namespace varno
