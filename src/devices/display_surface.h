@@ -26,6 +26,14 @@ struct DisplayImage
     std::vector<std::uint8_t> Pixels;
 };
 
+// Empty when width x height can be a display area; otherwise why not.
+inline std::string DisplaySizeProblem(int width, int height)
+{
+    if (width > 0 && height > 0)
+        return {};
+    return "Invalid display size " + std::to_string(width) + "x" + std::to_string(height);
+}
+
 class DisplaySurface
 {
 public:
@@ -42,7 +50,9 @@ public:
     // Forgets the picture and shows black; the player calls it when it closes the file.
     virtual void Close() = 0;
     // `handler(width, height)` is called (on any thread) whenever the area changes size, so that the
-    // player fits its pictures again; an empty handler detaches the player.
+    // player fits its pictures again; an empty handler detaches the player. Once this returns, the
+    // handler it replaces is not running and is never called again, so do not call it while holding a
+    // lock the handler takes.
     virtual void SetResizeHandler(std::function<void(int width, int height)> handler) = 0;
 };
 

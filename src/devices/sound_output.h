@@ -8,12 +8,36 @@
 
 namespace varno {
 
+inline constexpr int kDefaultSoundSamples = 1024;
+inline constexpr int kMostSoundChannels = 8;
+
 struct SoundFormat
 {
     int SampleRate = 0;
     int Channels = 0;
-    int Samples = 1024; // sample frames per callback
+    int Samples = kDefaultSoundSamples; // sample frames per callback; 0 asks for the default
+
+    int FrameBytes() const { return Channels * 2; }
+    // Bytes of one callback's block.
+    int BufferBytes() const { return Samples * FrameBytes(); }
 };
+
+inline SoundFormat WithDefaultSamples(SoundFormat format)
+{
+    if (format.Samples == 0)
+        format.Samples = kDefaultSoundSamples;
+    return format;
+}
+
+// Empty when a device can be asked for `format`; otherwise why not.
+inline std::string SoundFormatProblem(const SoundFormat& format)
+{
+    if (format.SampleRate > 0 && format.Channels > 0 && format.Channels <= kMostSoundChannels &&
+        format.Samples >= 0 && format.Samples <= 65535)
+        return {};
+    return "Unsupported sound format: " + std::to_string(format.SampleRate) + " Hz, " +
+           std::to_string(format.Channels) + " channels, " + std::to_string(format.Samples) + " samples";
+}
 
 // Fills exactly `length` bytes of `stream`.
 using SoundCallback = std::function<void(std::uint8_t* stream, int length)>;
