@@ -12,6 +12,8 @@ bool SdlSoundOutput::Open(const SoundFormat& wanted, SoundCallback callback, Sou
     error = SoundFormatProblem(wanted);
     if (!error.empty())
         return false;
+    if (!driverName_.empty())
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driverName_.c_str(), SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;

@@ -6,13 +6,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace varno {
 
 class SdlSoundOutput final : public SoundOutput
 {
 public:
-    SdlSoundOutput() = default;
+    // `driverName`: the SDL audio driver to start with ("dsound", "pulseaudio", ...); empty for SDL's
+    // own choice (or the SDL_AUDIODRIVER variable's).
+    explicit SdlSoundOutput(std::string driverName = {}) : driverName_(std::move(driverName)) {}
     ~SdlSoundOutput() override { Close(); }
     SdlSoundOutput(const SdlSoundOutput&) = delete;
     SdlSoundOutput& operator=(const SdlSoundOutput&) = delete;
@@ -27,6 +31,7 @@ public:
 private:
     static void Fill(void* self, std::uint8_t* stream, int length);
 
+    std::string driverName_;
     SoundCallback callback_;
     std::uint32_t device_ = 0;
     std::atomic<int> latencyBytes_ = 0;

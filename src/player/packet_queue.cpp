@@ -6,11 +6,6 @@ extern "C" {
 
 namespace varno {
 
-PacketQueue::PacketQueue()
-{
-    Start();
-}
-
 void PacketQueue::Append(QueuedPacket node, std::int64_t size)
 {
     {

@@ -30,7 +30,7 @@ enum class QueueGet
 class PacketQueue
 {
 public:
-    PacketQueue();
+    PacketQueue() = default;
     PacketQueue(const PacketQueue&) = delete;
     PacketQueue& operator=(const PacketQueue&) = delete;
 

@@ -136,6 +136,7 @@ private:
     void ChooseAndOpenStreams();
     void ReadLoop();
     void HandleSeek();
+    int QueuedPictures();
     void CleanUp();
     static int InterruptCallback(void* opaque);
 
@@ -296,7 +297,7 @@ private:
     int displayWidth_ = 0;
     int displayHeight_ = 0;
     bool surfaceOpen_ = false;
-    bool audioPictureMode_ = false;
+    std::atomic<bool> audioPictureMode_{false};
 
     std::thread readThread_;
     std::thread refreshThread_;

@@ -231,11 +231,14 @@ void Playback::ReadLoop()
         // marks the end.
         if (endOfInput) {
             if (videoStream_ != nullptr) {
-                videoQueue_.PutEnd();
+                if (videoQueue_.Count() == 0) // one end packet at a time drains the decoder
+                    videoQueue_.PutEnd();
                 host_.PictureReady().Set();
             }
             SleepMs(10);
-            if (audioQueue_.Count() == 0 && videoQueue_.Count() == 0 && subtitleQueue_.Count() == 0)
+            // The end is the end of what is seen: every packet decoded and the last picture shown.
+            if (audioQueue_.Count() == 0 && videoQueue_.Count() == 0 && subtitleQueue_.Count() == 0 &&
+                (videoStream_ == nullptr || (videoDrained_ && QueuedPictures() == 0)))
                 endOfStream_ = true;
             continue;
         }
@@ -277,6 +280,12 @@ void Playback::ReadLoop()
             subtitleQueue_.Put(*packet);
         av_packet_unref(packet.get());
     }
+}
+
+int Playback::QueuedPictures()
+{
+    std::lock_guard<std::mutex> lock(pictureMutex_);
+    return pictureCount_;
 }
 
 std::int64_t Playback::BytePosition() const

@@ -79,6 +79,8 @@ void Playback::OpenSurface(bool force)
 
 void Playback::DrawPicture(const PictureSlot& slot, double pts)
 {
+    if (!surfaceOpen_)
+        OpenSurface(false);
     if (!slot.Picture || slot.Width <= 0 || slot.Height <= 0 || displayWidth_ <= 0 || displayHeight_ <= 0)
         return;
     const AVRational sampleAspect = slot.Picture->sample_aspect_ratio;
