@@ -98,6 +98,7 @@ int Playback::DecodeAudioFrame()
         if (audioQueue_.Get(node, false) != QueueGet::Packet)
             return -1;
         if (node.Flush) {
+            audioFlushSeen_ = true;
             avcodec_flush_buffers(decoder);
             continue;
         }
@@ -161,7 +162,23 @@ void Playback::AudioCallback(std::uint8_t* stream, int length)
         handedAudioClock_ = decodedAudioClock_ - static_cast<double>(unsent) / bytesPerSecond;
         callbackTime_ = now;
         handedSeconds_ = static_cast<double>(realBytes) / bytesPerSecond;
+        if (audioFlushSeen_) {
+            audioFlushSeen_ = false;
+            audioClockValid_ = true;
+        }
     }
+}
+
+void Playback::InvalidateAudioClock()
+{
+    std::lock_guard<std::mutex> lock(audioClockMutex_);
+    audioClockValid_ = false;
+}
+
+bool Playback::AudioClockValid()
+{
+    std::lock_guard<std::mutex> lock(audioClockMutex_);
+    return audioClockValid_;
 }
 
 // The sound heard now: the end of the sound handed over, less the output's latency, plus the time the

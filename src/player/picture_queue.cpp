@@ -73,7 +73,7 @@ double Playback::ComputeTargetTime(double pts)
     lastFramePts_ = pts;
     lastFramePtsKnown_ = true;
 
-    if (HasAudio()) {
+    if (HasAudio() && AudioClockValid()) {
         const double now = host_.TimeSource().Now();
         const double audioClock = AudioClock();
         const double diff = DisplayedVideoClock() - audioClock;

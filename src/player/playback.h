@@ -168,6 +168,8 @@ private:
     void AudioCallback(std::uint8_t* stream, int length);
     int DecodeAudioFrame();
     double AudioClock();
+    bool AudioClockValid();
+    void InvalidateAudioClock();
 
     // subtitles.cpp
     void SubtitleThread();
@@ -237,6 +239,9 @@ private:
     double handedAudioClock_ = 0;
     double callbackTime_ = 0;
     double handedSeconds_ = 0;
+    // After a seek the clock tells the old position until the sound of the new one reaches the output.
+    bool audioClockValid_ = false;
+    bool audioFlushSeen_ = false; // the callback's own: it has taken the seek's flush marker
     std::vector<std::int16_t> sampleRing_;
     int sampleRingIndex_ = 0;
     std::mutex sampleRingMutex_;

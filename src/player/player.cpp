@@ -363,8 +363,10 @@ void Player::Seek(int flags, bool wait, std::int64_t target)
     if (!wait)
         return;
     WaitServing([this] { return seekDone_.IsSet() || !HasPlayback(); }, std::chrono::milliseconds(100));
+    // The picture of the new position, not one the end of the input or an earlier seek let through.
     if (video)
-        WaitServing([this] { return pictureReady_.IsSet() || !HasPlayback(); }, std::chrono::milliseconds(100));
+        WaitServing([this] { return (pictureReady_.IsSet() && !seeking_) || !HasPlayback(); },
+                    std::chrono::milliseconds(100));
 }
 
 void Player::SeekRelative(int flags, bool wait, double seconds)
@@ -392,8 +394,10 @@ void Player::SeekRelative(int flags, bool wait, double seconds)
     if (!wait)
         return;
     WaitServing([this] { return seekDone_.IsSet() || !HasPlayback(); }, std::chrono::milliseconds(100));
+    // The picture of the new position, not one the end of the input or an earlier seek let through.
     if (video)
-        WaitServing([this] { return pictureReady_.IsSet() || !HasPlayback(); }, std::chrono::milliseconds(100));
+        WaitServing([this] { return (pictureReady_.IsSet() && !seeking_) || !HasPlayback(); },
+                    std::chrono::milliseconds(100));
 }
 
 void Player::CollectStatistics(bool on)

@@ -170,8 +170,10 @@ void Playback::HandleSeek()
         host_.Log(LogLevel::Error, FormatText("%s: error while seeking", settings_.FileName.c_str()));
         if (videoStream_ != nullptr)
             host_.PictureReady().Set();
+        host_.SeekingDone();
     } else {
         if (audioStream_ != nullptr) {
+            InvalidateAudioClock();
             audioQueue_.Flush();
             audioQueue_.PutFlush();
         }
@@ -252,9 +254,13 @@ void Playback::ReadLoop()
             continue;
         }
         if (result < 0) {
+            const bool end = result == AVERROR_EOF || (context->pb != nullptr && avio_feof(context->pb));
+            // A pause must not wait for a picture that may not come; nor must a waiting seek after a
+            // failed read (at the end, the drained decoder ends the seek).
             if (videoStream_ != nullptr)
                 host_.PictureReady().Set();
-            const bool end = result == AVERROR_EOF || (context->pb != nullptr && avio_feof(context->pb));
+            if (!end)
+                host_.SeekingDone();
             if (!imageSequence_ && !readFailureReported_) {
                 readFailureReported_ = true;
                 if (result == AVERROR_EOF)

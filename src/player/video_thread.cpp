@@ -106,6 +106,8 @@ int Playback::DecodeVideoPacket(AVFrame& picture, bool& endOfInput)
         if (!videoDrained_) {
             videoDrained_ = true;
             host_.PictureReady().Set();
+            if (!SeekPending()) // a seek to the end has no picture to wait for
+                host_.SeekingDone();
         }
     }
     QueuedPacket node;
