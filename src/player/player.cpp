@@ -12,6 +12,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace varno {
 
@@ -335,9 +336,26 @@ void Player::Resume()
     ReportState(PlayState::Resume);
 }
 
+std::optional<bool> Player::RequestSeek(std::int64_t position, std::int64_t relative, int flags)
+{
+    if (!playback_->RequestSeek(position, relative, flags))
+        return std::nullopt;
+    seeking_ = true;
+    return playback_->HasVideo();
+}
+
+void Player::WaitForSeek(bool video)
+{
+    WaitServing([this] { return seekDone_.IsSet() || !HasPlayback(); }, std::chrono::milliseconds(100));
+    // The picture of the new position, not one the end of the input or an earlier seek let through.
+    if (video)
+        WaitServing([this] { return (pictureReady_.IsSet() && !seeking_) || !HasPlayback(); },
+                    std::chrono::milliseconds(100));
+}
+
 void Player::Seek(int flags, bool wait, std::int64_t target)
 {
-    bool video;
+    std::optional<bool> video;
     {
         std::lock_guard<std::timed_mutex> lock(playerLock_);
         if (!playback_)
@@ -355,23 +373,15 @@ void Player::Seek(int flags, bool wait, std::int64_t target)
                 position += container->start_time;
             relative = target <= 0 ? 1 : 0;
         }
-        if (!playback_->RequestSeek(position, relative, flags))
-            return;
-        seeking_ = true;
-        video = playback_->HasVideo();
+        video = RequestSeek(position, relative, flags);
     }
-    if (!wait)
-        return;
-    WaitServing([this] { return seekDone_.IsSet() || !HasPlayback(); }, std::chrono::milliseconds(100));
-    // The picture of the new position, not one the end of the input or an earlier seek let through.
-    if (video)
-        WaitServing([this] { return (pictureReady_.IsSet() && !seeking_) || !HasPlayback(); },
-                    std::chrono::milliseconds(100));
+    if (wait && video.has_value())
+        WaitForSeek(*video);
 }
 
 void Player::SeekRelative(int flags, bool wait, double seconds)
 {
-    bool video;
+    std::optional<bool> video;
     {
         std::lock_guard<std::timed_mutex> lock(playerLock_);
         if (!playback_)
@@ -386,18 +396,10 @@ void Player::SeekRelative(int flags, bool wait, double seconds)
             position = std::llround((playback_->MasterClock() + seconds) * 1000000.0);
             relative = std::llround(seconds * 1000000.0);
         }
-        if (!playback_->RequestSeek(position, relative, flags))
-            return;
-        seeking_ = true;
-        video = playback_->HasVideo();
+        video = RequestSeek(position, relative, flags);
     }
-    if (!wait)
-        return;
-    WaitServing([this] { return seekDone_.IsSet() || !HasPlayback(); }, std::chrono::milliseconds(100));
-    // The picture of the new position, not one the end of the input or an earlier seek let through.
-    if (video)
-        WaitServing([this] { return (pictureReady_.IsSet() && !seeking_) || !HasPlayback(); },
-                    std::chrono::milliseconds(100));
+    if (wait && video.has_value())
+        WaitForSeek(*video);
 }
 
 void Player::CollectStatistics(bool on)

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -139,6 +140,10 @@ private:
     void Log(LogLevel level, const std::string& message) override;
 
     void Fail(const std::string& message, bool log);
+    // Under playerLock_: asks for the seek; whether the file has video, or nothing when another seek
+    // is still pending.
+    std::optional<bool> RequestSeek(std::int64_t position, std::int64_t relative, int flags);
+    void WaitForSeek(bool video);
     void FileOpenStep();
     void PlayThread();
     void EventThread();

@@ -114,6 +114,8 @@ void Playback::DrawPicture(const PictureSlot& slot, double pts)
 
 void Playback::Display()
 {
+    if (settings_.DisableDisplay)
+        return;
     if (!surfaceOpen_)
         OpenSurface(false);
     if (HasAudio() && audioPictureMode_) {
