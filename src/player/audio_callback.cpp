@@ -117,7 +117,9 @@ void Playback::AudioCallback(std::uint8_t* stream, int length)
     const int bytesPerSecond = 2 * soundFormat_.Channels * soundFormat_.SampleRate;
     const bool mute = host_.Muted();
     const int volume = host_.Volume();
+    const int blockBytes = length;
     int realBytes = 0;
+    int leadingSilenceBytes = 0; // before the first real sound of the block
     while (length > 0) {
         if (audioBufferIndex_ >= audioBufferSize_) {
             if (audioQueue_.Aborted()) {
@@ -152,6 +154,8 @@ void Playback::AudioCallback(std::uint8_t* stream, int length)
             MixAtVolume(stream, audioBuffer_.data() + audioBufferIndex_, count, volume);
         if (audioBufferIsSound_)
             realBytes += count;
+        else if (realBytes == 0)
+            leadingSilenceBytes += count;
         length -= count;
         stream += count;
         audioBufferIndex_ += count;
@@ -162,6 +166,8 @@ void Playback::AudioCallback(std::uint8_t* stream, int length)
         handedAudioClock_ = decodedAudioClock_ - static_cast<double>(unsent) / bytesPerSecond;
         callbackTime_ = now;
         handedSeconds_ = static_cast<double>(realBytes) / bytesPerSecond;
+        leadingSilenceSeconds_ = static_cast<double>(leadingSilenceBytes) / bytesPerSecond;
+        blockSeconds_ = static_cast<double>(blockBytes) / bytesPerSecond;
         if (audioFlushSeen_) {
             audioFlushSeen_ = false;
             audioClockValid_ = true;
@@ -181,8 +187,10 @@ bool Playback::AudioClockValid()
     return audioClockValid_;
 }
 
-// The sound heard now: the end of the sound handed over, less the output's latency, plus the time the
-// output has been playing it since.
+// The sound heard now: the end of the real sound handed over, less that sound, plus the time the output
+// has been playing it since. The last block is heard from one latency less its length after the callback;
+// silence around its sound (the start after a pause, the end of the stream) does not move the clock, so
+// the clock never steps back.
 double Playback::AudioClock()
 {
     const int bytesPerSecond = 2 * soundFormat_.Channels * soundFormat_.SampleRate;
@@ -191,8 +199,10 @@ double Playback::AudioClock()
     const double latency = static_cast<double>(latencyBytes_) / bytesPerSecond;
     const double now = host_.TimeSource().Now();
     std::lock_guard<std::mutex> lock(audioClockMutex_);
-    const double played = std::clamp(now - callbackTime_, 0.0, latency);
-    return handedAudioClock_ - latency + played;
+    const double soundStarts =
+        callbackTime_ + std::max(0.0, latency - blockSeconds_) + leadingSilenceSeconds_;
+    const double played = std::clamp(now - soundStarts, 0.0, handedSeconds_);
+    return handedAudioClock_ - handedSeconds_ + played;
 }
 
 } // namespace varno

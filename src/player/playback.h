@@ -234,7 +234,8 @@ private:
     double decodedAudioClock_ = 0;
     std::int64_t audioStreamEnd_ = -1;
     // The sound that reached the output: the audio clock at the end of the real sound handed over, when
-    // the callback ran, and how much real sound it handed over.
+    // the callback ran, how much real sound it handed over, the silence before that sound in the block,
+    // and the block's length.
     mutable std::mutex audioClockMutex_;
     double handedAudioClock_ = 0;
     double callbackTime_ = 0;
@@ -242,6 +243,8 @@ private:
     // After a seek the clock tells the old position until the sound of the new one reaches the output.
     bool audioClockValid_ = false;
     bool audioFlushSeen_ = false; // the callback's own: it has taken the seek's flush marker
+    double leadingSilenceSeconds_ = 0;
+    double blockSeconds_ = 0;
     std::vector<std::int16_t> sampleRing_;
     int sampleRingIndex_ = 0;
     std::mutex sampleRingMutex_;

@@ -169,6 +169,11 @@ bool Player::Open(const std::string& fileName, DisplaySurface* surface, bool ope
     Stop(true);
     requests_.Clear();
     events_.Clear();
+    {
+        std::lock_guard<std::mutex> lock(stateOrderMutex_);
+        playReported_ = false;
+        pauseWaitingForPlay_ = false;
+    }
     surface_ = surface != nullptr ? surface : nullSurface_.get();
 
     PlaybackSettings settings;

@@ -131,8 +131,9 @@ private:
     ManualResetEvent& SeekDone() override { return seekDone_; }
     ManualResetEvent& PictureReady() override { return pictureReady_; }
     void ReportState(PlayState state) override;
+    void PushState(PlayState state);
     void UpdatePosition(std::int64_t position) override;
-    void ForgetReportedPosition() override;
+    void ForgetReportedPosition(std::int64_t position) override;
     void SeekingDone() override { seeking_ = false; }
     bool HookActive() const override;
     void HookPicture(AVFrame& picture, std::int64_t pts) override;
@@ -199,6 +200,9 @@ private:
 
     std::atomic<std::int64_t> position_{-1};
     std::atomic<PlayState> state_{PlayState::Stop};
+    std::mutex stateOrderMutex_;
+    bool playReported_ = false;
+    bool pauseWaitingForPlay_ = false;
     std::mutex reportMutex_;
     bool positionReported_ = false;
     std::int64_t reportedPosition_ = 0;

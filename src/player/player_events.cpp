@@ -4,6 +4,7 @@
 #include "player/player.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace varno {
 
@@ -15,6 +16,23 @@ constexpr std::int64_t kPositionStep = 10000;
 } // namespace
 
 void Player::ReportState(PlayState state)
+{
+    // Opened paused, the pipeline may queue its first two pictures and report the pause before the play
+    // thread has reported playing; the pause then waits for it, so the last state heard is the true one.
+    std::lock_guard<std::mutex> lock(stateOrderMutex_);
+    if (state == PlayState::Pause && !playReported_) {
+        pauseWaitingForPlay_ = true;
+        return;
+    }
+    PushState(state);
+    if (state == PlayState::Play) {
+        playReported_ = true;
+        if (std::exchange(pauseWaitingForPlay_, false))
+            PushState(PlayState::Pause);
+    }
+}
+
+void Player::PushState(PlayState state)
 {
     state_ = state;
     bool handled;
@@ -44,11 +62,12 @@ void Player::UpdatePosition(std::int64_t position)
     events_.Push({PlayerEventKind::Position, PlayState::Play, position});
 }
 
-void Player::ForgetReportedPosition()
+void Player::ForgetReportedPosition(std::int64_t position)
 {
     std::lock_guard<std::mutex> lock(reportMutex_);
-    // The end is reported once; after that nothing moves.
-    if (positionReported_ && reportedPosition_ != position_)
+    // The end is reported once; after that nothing moves. (The position taken last may be short of the
+    // end by less than a report's step, so it cannot tell whether the end was reported.)
+    if (positionReported_ && reportedPosition_ != position)
         positionReported_ = false;
 }
 

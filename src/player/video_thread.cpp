@@ -86,7 +86,7 @@ int Playback::DecodeVideoPacket(AVFrame& picture, bool& endOfInput)
     const int received = avcodec_receive_frame(decoder, &picture);
     if (received == 0) {
         // The reordered timestamp unless it has been going back more often than the decoding one.
-        std::int64_t timestamp = 0;
+        std::int64_t timestamp = AV_NOPTS_VALUE;
         if (picture.pkt_dts != AV_NOPTS_VALUE) {
             dtsFaults_ += lastDts_ != AV_NOPTS_VALUE && picture.pkt_dts <= lastDts_;
             lastDts_ = picture.pkt_dts;
@@ -190,11 +190,13 @@ void Playback::VideoThread()
                     pausedAtSeek_ = false;
                 }
             }
-            double pts = filtered->pts == AV_NOPTS_VALUE ? 0 : filtered->pts * av_q2d(timeBase);
-            if (pts != 0)
+            // A picture without a time follows the one before it. A time of 0 is a time: after a seek to
+            // the start the clock still holds where the pictures before the seek had got to.
+            double pts = decodedVideoClock_;
+            if (filtered->pts != AV_NOPTS_VALUE) {
+                pts = filtered->pts * av_q2d(timeBase);
                 decodedVideoClock_ = pts;
-            else
-                pts = decodedVideoClock_;
+            }
             const double frameDuration = frameRate.num > 0 ? av_q2d(av_inv_q(frameRate)) : av_q2d(timeBase);
             decodedVideoClock_ += frameDuration * (1 + repeat * 0.5);
             if (!QueuePicture(*filtered, pts, position)) {
