@@ -4,8 +4,6 @@
 #include "isolated_run.h"
 #include "media/av_handles.h"
 
-#include <vector>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -19,6 +17,7 @@ struct Decoder
 {
     int StreamIndex = -1;
     CodecContextPtr Context;
+    long Frames = 0;
 };
 
 Decoder OpenDecoder(AVFormatContext* input, AVMediaType type)
@@ -38,46 +37,49 @@ Decoder OpenDecoder(AVFormatContext* input, AVMediaType type)
 }
 
 // Sends `packet` (null to drain) and takes every picture or block of sound it gives.
-void Decode(AVCodecContext* decoder, const AVPacket* packet, AVFrame* frame)
+void Decode(Decoder& decoder, const AVPacket* packet, AVFrame* frame)
 {
-    Check(avcodec_send_packet(decoder, packet), "decode");
+    Check(avcodec_send_packet(decoder.Context.get(), packet), "decode");
     for (;;) {
-        const int result = avcodec_receive_frame(decoder, frame);
+        const int result = avcodec_receive_frame(decoder.Context.get(), frame);
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
             return;
         Check(result, "decoded frame");
         av_frame_unref(frame);
+        ++decoder.Frames;
     }
 }
 
 } // namespace
 
-double BareDecodeCpuSeconds(const std::string& path)
+BareDecode DecodeBare(const std::string& path)
 {
+    BareDecode decoded;
     const double start = CpuSecondsSoFar();
     {
         AVFormatContext* opened = nullptr;
         Check(avformat_open_input(&opened, path.c_str(), nullptr, nullptr), "open " + path);
         InputContextPtr input(opened);
         Check(avformat_find_stream_info(input.get(), nullptr), "stream information");
-        std::vector<Decoder> decoders;
-        decoders.push_back(OpenDecoder(input.get(), AVMEDIA_TYPE_VIDEO));
-        decoders.push_back(OpenDecoder(input.get(), AVMEDIA_TYPE_AUDIO));
+        Decoder decoders[] = {OpenDecoder(input.get(), AVMEDIA_TYPE_VIDEO),
+                              OpenDecoder(input.get(), AVMEDIA_TYPE_AUDIO)};
         PacketPtr packet(Require(av_packet_alloc(), "packet"));
         FramePtr frame(Require(av_frame_alloc(), "frame"));
         while (av_read_frame(input.get(), packet.get()) >= 0) {
             for (Decoder& decoder : decoders) {
                 if (decoder.Context && packet->stream_index == decoder.StreamIndex)
-                    Decode(decoder.Context.get(), packet.get(), frame.get());
+                    Decode(decoder, packet.get(), frame.get());
             }
             av_packet_unref(packet.get());
         }
         for (Decoder& decoder : decoders) {
             if (decoder.Context)
-                Decode(decoder.Context.get(), nullptr, frame.get());
+                Decode(decoder, nullptr, frame.get());
         }
+        decoded.Pictures = decoders[0].Frames;
     }
-    return CpuSecondsSoFar() - start;
+    decoded.CpuSeconds = CpuSecondsSoFar() - start;
+    return decoded;
 }
 
 } // namespace varno::bench

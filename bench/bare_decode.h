@@ -6,7 +6,13 @@
 
 namespace varno::bench {
 
-// The processor time of all threads spent opening `path` and decoding its best video and audio streams.
-double BareDecodeCpuSeconds(const std::string& path);
+struct BareDecode
+{
+    double CpuSeconds = 0; // of all threads, opening the file included
+    long Pictures = 0;     // decoded from the video stream
+};
+
+// Opens `path` and decodes its best video and audio streams.
+BareDecode DecodeBare(const std::string& path);
 
 } // namespace varno::bench

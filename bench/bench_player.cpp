@@ -5,7 +5,7 @@
 // in the same run, the time from Open to the first picture and the time a seek takes to show its picture;
 // a second line names the goals the clip missed.
 //
-//   bench_player        (options for the other benchmarks are ignored)
+//   bench_player [--clip=NAME]   every clip, or the one named (options of other benchmarks are ignored)
 #include "bare_decode.h"
 #include "bench_fixture.h"
 #include "devices/sdl_sound_output.h"
@@ -207,15 +207,15 @@ private:
     bool ended_ = false;
 };
 
-std::string MissedGoals(const Playback::Statistics& statistics, double gapP95, double gapMax, double cpuRatio,
-                        double openMs, double seekMax)
+std::string MissedGoals(long long dropped, double gapP95, double gapMax, double cpuRatio, double openMs,
+                        double seekMax)
 {
     std::string missed;
     auto miss = [&](bool met, const char* goal) {
         if (!met)
             missed += std::string(missed.empty() ? "" : ", ") + goal;
     };
-    miss(statistics.Dropped == 0, "no picture dropped");
+    miss(dropped == 0, "no picture dropped");
     miss(gapP95 <= kGapP95Goal, "av p95 <= 15 ms");
     miss(gapMax <= kGapMaxGoal, "av max <= 40 ms");
     miss(cpuRatio <= kCpuRatioGoal, "cpu <= 1.3x decode");
@@ -231,7 +231,7 @@ void MeasureClip(PlayerBench& bench, const PlayerClip& clip)
     if (written)
         std::printf("wrote %s\n", path.c_str());
     // First, so both sides read the clip from the cache.
-    const double decodeCpu = BareDecodeCpuSeconds(path);
+    const BareDecode decoded = DecodeBare(path);
     const PlaybackFigures played = bench.PlayThrough(path, clip.Recipe.Seconds);
     const std::vector<double> seeks = bench.SeekTimes(path, clip.Recipe.Seconds);
 
@@ -239,19 +239,25 @@ void MeasureClip(PlayerBench& bench, const PlayerClip& clip)
     for (const double gap : played.Statistics.AudioVideoGaps)
         gaps.push_back(1000 * std::fabs(gap));
     const double gapP95 = Percentile(gaps, 0.95), gapMax = Largest(gaps);
-    const double cpuRatio = decodeCpu > 0 ? played.CpuSeconds / decodeCpu : 0;
+    const double cpuRatio = decoded.CpuSeconds > 0 ? played.CpuSeconds / decoded.CpuSeconds : 0;
+    // Pictures the decoder skipped to catch up never reach the display's count, yet the viewer misses
+    // them as much as those dropped there.
+    const Playback::Statistics& statistics = played.Statistics;
+    const long long dropped = std::max<long long>(statistics.Dropped, decoded.Pictures - statistics.Shown);
     const double seekP95 = Percentile(seeks, 0.95), seekMax = Largest(seeks);
     std::printf("clip=%s shown=%lld dropped=%lld av_p95_ms=%.1f av_max_ms=%.1f cpu_s=%.2f wall_s=%.2f "
                 "decode_cpu_s=%.2f cpu_ratio=%.2f open_ms=%.0f seek_p95_ms=%.0f seek_max_ms=%.0f\n",
-                clip.Name, static_cast<long long>(played.Statistics.Shown),
-                static_cast<long long>(played.Statistics.Dropped), gapP95, gapMax, played.CpuSeconds,
-                played.WallSeconds, decodeCpu, cpuRatio, played.OpenMs, seekP95, seekMax);
-    std::printf("  %s\n",
-                MissedGoals(played.Statistics, gapP95, gapMax, cpuRatio, played.OpenMs, seekMax).c_str());
+                clip.Name, static_cast<long long>(statistics.Shown), dropped, gapP95, gapMax,
+                played.CpuSeconds, played.WallSeconds, decoded.CpuSeconds, cpuRatio, played.OpenMs, seekP95,
+                seekMax);
+    std::printf("  %ld pictures in the clip, %lld dropped at display; %s\n", decoded.Pictures,
+                static_cast<long long>(statistics.Dropped),
+                MissedGoals(dropped, gapP95, gapMax, cpuRatio, played.OpenMs, seekMax).c_str());
     std::fflush(stdout);
 }
 
-int Run()
+// `only`: the name of the one clip to measure, empty for all.
+int Run(const std::string& only)
 {
     // The benchmark plays sound nowhere; a driver chosen by the caller is kept.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -265,8 +271,10 @@ int Run()
         std::printf("the MP3 encoder (libmp3lame) is missing: the 720p MPEG-4 + MP3 clip is skipped\n");
     std::printf("load average before: %s\n", LoadAverage().c_str());
     PlayerBench bench;
-    for (const PlayerClip& clip : clips)
-        MeasureClip(bench, clip);
+    for (const PlayerClip& clip : clips) {
+        if (only.empty() || only == clip.Name)
+            MeasureClip(bench, clip);
+    }
     std::printf("load average after: %s\n", LoadAverage().c_str());
     return 0;
 }
@@ -275,10 +283,16 @@ int Run()
 
 } // namespace varno::bench
 
-int main()
+int main(int argc, char** argv)
 {
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--clip=", 0) == 0)
+            only = argument.substr(7);
+    }
     try {
-        return varno::bench::Run();
+        return varno::bench::Run(only);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_player: %s\n", failure.what());
         return 1;
