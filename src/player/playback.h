@@ -168,6 +168,8 @@ private:
     void AudioCallback(std::uint8_t* stream, int length);
     int DecodeAudioFrame();
     double AudioClock();
+    void HoldSoundForPicture();
+    bool SoundHeld(double now);
 
     // subtitles.cpp
     void SubtitleThread();
@@ -237,6 +239,10 @@ private:
     double handedAudioClock_ = 0;
     double callbackTime_ = 0;
     double handedSeconds_ = 0;
+    // After an open or a seek the sound waits until the first picture of the new position is queued, so
+    // the pictures do not start behind it.
+    std::atomic<bool> soundWaitsForPicture_{false};
+    std::atomic<double> soundHoldStart_{-1}; // when the callback first held it, on the player's clock
     std::vector<std::int16_t> sampleRing_;
     int sampleRingIndex_ = 0;
     std::mutex sampleRingMutex_;
