@@ -38,7 +38,7 @@ namespace {
 constexpr int kPanelWidth = 640;
 constexpr int kPanelHeight = 360;
 
-constexpr int kSeeks = 12;
+constexpr int kSeeks = 20;
 constexpr unsigned kSeekSeed = 20261213;
 // Seeks go to a key picture near the target, at most one key interval away. Targets lie farther than
 // that from where the player stands, so a picture near the target is one of the new position.
