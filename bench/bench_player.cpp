@@ -131,7 +131,10 @@ public:
         const double cpuStart = CpuSecondsSoFar();
         const double start = clock_.Now();
         Open(path);
-        PumpMessagesUntil([&] { return ended_ || clock_.Now() - start > 2 * seconds + 10; });
+        // The end comes as a call to the main thread, which wakes the pump; a long poll keeps the
+        // benchmark's own main thread out of the player's processor time, as an idle event loop would.
+        PumpMessagesUntil([&] { return ended_ || clock_.Now() - start > 2 * seconds + 10; },
+                          std::chrono::milliseconds(100));
         figures.WallSeconds = clock_.Now() - start;
         figures.CpuSeconds = CpuSecondsSoFar() - cpuStart;
         figures.Statistics = player_.TakeStatistics();
