@@ -19,9 +19,6 @@ namespace varno::bench {
 
 namespace {
 
-// Bump when the content changes, so an older cached file is not reused.
-constexpr const char* kFixtureName = "moving-720p-10s-v1.mp4";
-
 struct OutputFile
 {
     ~OutputFile()
@@ -54,22 +51,24 @@ void OpenTrack(Track& track, AVFormatContext* output, AVDictionary** options)
     track.stream->time_base = track.encoder->time_base;
 }
 
-Track VideoTrack(AVFormatContext* output)
+Track VideoTrack(AVFormatContext* output, const ClipRecipe& recipe)
 {
     Track track;
-    const AVCodec* codec = Require(avcodec_find_encoder_by_name("libx264"), "H.264 encoder");
-    track.encoder.reset(Require(avcodec_alloc_context3(codec), "H.264 context"));
+    const AVCodec* codec = Require(avcodec_find_encoder_by_name(recipe.VideoEncoder),
+                                   std::string("video encoder ") + recipe.VideoEncoder);
+    track.encoder.reset(Require(avcodec_alloc_context3(codec), "video context"));
     AVCodecContext& encoder = *track.encoder;
-    encoder.width = kFixtureWidth;
-    encoder.height = kFixtureHeight;
+    encoder.width = recipe.Width;
+    encoder.height = recipe.Height;
     encoder.pix_fmt = AV_PIX_FMT_YUV420P;
-    encoder.time_base = {1, kFixtureFrameRate};
-    encoder.framerate = {kFixtureFrameRate, 1};
+    encoder.time_base = {1, recipe.FrameRate};
+    encoder.framerate = {recipe.FrameRate, 1};
     encoder.sample_aspect_ratio = {1, 1};
-    encoder.bit_rate = 6000000;
-    encoder.gop_size = 2 * kFixtureFrameRate;
+    encoder.bit_rate = recipe.VideoBitRate;
+    encoder.gop_size = recipe.KeyframeInterval;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "preset", "veryfast", 0);
+    if (recipe.VideoPreset != nullptr)
+        av_dict_set(&options, "preset", recipe.VideoPreset, 0);
     OpenTrack(track, output, &options);
     av_dict_free(&options);
     track.stream->avg_frame_rate = encoder.framerate;
@@ -78,20 +77,34 @@ Track VideoTrack(AVFormatContext* output)
     track.frame->width = encoder.width;
     track.frame->height = encoder.height;
     Check(av_frame_get_buffer(track.frame.get(), 0), "picture buffer");
-    track.end = static_cast<std::int64_t>(kFixtureSeconds * kFixtureFrameRate);
+    track.end = static_cast<std::int64_t>(recipe.Seconds * recipe.FrameRate);
     return track;
 }
 
-Track AudioTrack(AVFormatContext* output)
+bool TakesPlanarFloat(const AVCodec& codec)
+{
+    for (const AVSampleFormat* format = codec.sample_fmts; format != nullptr && *format != AV_SAMPLE_FMT_NONE;
+         ++format) {
+        if (*format == AV_SAMPLE_FMT_FLTP)
+            return true;
+    }
+    return false;
+}
+
+Track AudioTrack(AVFormatContext* output, const ClipRecipe& recipe)
 {
     Track track;
-    const AVCodec* codec = Require(avcodec_find_encoder(AV_CODEC_ID_AAC), "AAC encoder");
-    track.encoder.reset(Require(avcodec_alloc_context3(codec), "AAC context"));
+    const AVCodec* codec = Require(avcodec_find_encoder_by_name(recipe.AudioEncoder),
+                                   std::string("audio encoder ") + recipe.AudioEncoder);
+    // The sweep is written as planar float samples.
+    if (!TakesPlanarFloat(*codec))
+        throw std::runtime_error(std::string(recipe.AudioEncoder) + " does not take planar float samples");
+    track.encoder.reset(Require(avcodec_alloc_context3(codec), "audio context"));
     AVCodecContext& encoder = *track.encoder;
-    encoder.sample_rate = kFixtureSampleRate;
+    encoder.sample_rate = recipe.SampleRate;
     encoder.sample_fmt = AV_SAMPLE_FMT_FLTP;
-    encoder.time_base = {1, kFixtureSampleRate};
-    encoder.bit_rate = 192000;
+    encoder.time_base = {1, recipe.SampleRate};
+    encoder.bit_rate = recipe.AudioBitRate;
     av_channel_layout_default(&encoder.ch_layout, 2);
     OpenTrack(track, output, nullptr);
     track.frame->format = encoder.sample_fmt;
@@ -99,7 +112,7 @@ Track AudioTrack(AVFormatContext* output)
     track.frame->nb_samples = encoder.frame_size;
     Check(av_channel_layout_copy(&track.frame->ch_layout, &encoder.ch_layout), "channel layout");
     Check(av_frame_get_buffer(track.frame.get(), 0), "sample buffer");
-    track.end = static_cast<std::int64_t>(kFixtureSeconds * kFixtureSampleRate);
+    track.end = static_cast<std::int64_t>(recipe.Seconds * recipe.SampleRate);
     return track;
 }
 
@@ -116,7 +129,7 @@ void WritePackets(AVFormatContext* output, Track& track, AVPacket* packet)
     }
 }
 
-void EncodeNext(AVFormatContext* output, Track& track, AVPacket* packet)
+void EncodeNext(AVFormatContext* output, Track& track, AVPacket* packet, double seconds)
 {
     AVFrame* frame = track.frame.get();
     if (track.next >= track.end) {
@@ -131,7 +144,7 @@ void EncodeNext(AVFormatContext* output, Track& track, AVPacket* packet)
         frame->pts = track.next++;
     } else {
         FillToneSweep(reinterpret_cast<float*>(frame->data[0]), reinterpret_cast<float*>(frame->data[1]),
-                      frame->nb_samples, track.next, kFixtureSampleRate, kFixtureSeconds);
+                      frame->nb_samples, track.next, track.encoder->sample_rate, seconds);
         frame->pts = track.next;
         track.next += frame->nb_samples;
     }
@@ -139,11 +152,12 @@ void EncodeNext(AVFormatContext* output, Track& track, AVPacket* packet)
     WritePackets(output, track, packet);
 }
 
-void WriteFixture(const std::string& path)
+void WriteClip(const std::string& path, const ClipRecipe& recipe)
 {
     OutputFile file;
-    Check(avformat_alloc_output_context2(&file.context, nullptr, "mp4", path.c_str()), "fixture format");
-    Track tracks[] = {VideoTrack(file.context), AudioTrack(file.context)};
+    Check(avformat_alloc_output_context2(&file.context, nullptr, recipe.Container, path.c_str()),
+          "fixture format");
+    Track tracks[] = {VideoTrack(file.context, recipe), AudioTrack(file.context, recipe)};
     Check(avio_open(&file.context->pb, path.c_str(), AVIO_FLAG_WRITE), "create " + path);
     Check(avformat_write_header(file.context, nullptr), "fixture header");
     PacketPtr packet(Require(av_packet_alloc(), "packet"));
@@ -157,26 +171,38 @@ void WriteFixture(const std::string& path)
         }
         if (earliest == nullptr)
             break;
-        EncodeNext(file.context, *earliest, packet.get());
+        EncodeNext(file.context, *earliest, packet.get(), recipe.Seconds);
     }
     Check(av_write_trailer(file.context), "fixture trailer");
 }
 
 } // namespace
 
-std::string BenchFixture(bool& written)
+std::string BenchClip(const ClipRecipe& recipe, bool& written)
 {
     const auto folder = std::filesystem::temp_directory_path() / "varno-bench";
     std::filesystem::create_directories(folder);
-    const auto path = folder / kFixtureName;
+    const auto path = folder / recipe.FileName;
     written = !std::filesystem::exists(path);
     if (written) {
-        // Written under another name first: an interrupted run never leaves a partial fixture behind.
-        const auto partial = folder / (std::string(kFixtureName) + "." + std::to_string(getpid()) + ".part");
-        WriteFixture(partial.string());
+        // Written under another name first: an interrupted run never leaves a partial clip behind.
+        const auto partial = folder / (recipe.FileName + "." + std::to_string(getpid()) + ".part");
+        try {
+            WriteClip(partial.string(), recipe);
+        } catch (...) {
+            std::filesystem::remove(partial);
+            throw;
+        }
         std::filesystem::rename(partial, path);
     }
     return path.string();
+}
+
+std::string BenchFixture(bool& written)
+{
+    ClipRecipe recipe;
+    recipe.FileName = "moving-720p-10s-v1.mp4";
+    return BenchClip(recipe, written);
 }
 
 } // namespace varno::bench

@@ -22,6 +22,8 @@ namespace varno {
 namespace {
 
 constexpr int kSilenceBytes = 1024;
+// A picture that does not come within this many seconds holds the sound no longer.
+constexpr double kMostSoundHold = 1.0;
 
 } // namespace
 
@@ -111,9 +113,34 @@ int Playback::DecodeAudioFrame()
     }
 }
 
+void Playback::HoldSoundForPicture()
+{
+    soundHoldStart_ = -1;
+    soundWaitsForPicture_ = true;
+}
+
+// Whether the sound waits for the first picture still; on the callback's thread.
+bool Playback::SoundHeld(double now)
+{
+    if (!soundWaitsForPicture_)
+        return false;
+    double start = -1;
+    soundHoldStart_.compare_exchange_strong(start, now);
+    if (start < 0)
+        start = now;
+    if (now - start < kMostSoundHold && !videoQueue_.Aborted() && !videoDrained_)
+        return true;
+    soundWaitsForPicture_ = false;
+    return false;
+}
+
 void Playback::AudioCallback(std::uint8_t* stream, int length)
 {
     const double now = host_.TimeSource().Now();
+    if (SoundHeld(now)) {
+        std::memset(stream, 0, length);
+        return;
+    }
     const int bytesPerSecond = 2 * soundFormat_.Channels * soundFormat_.SampleRate;
     const bool mute = host_.Muted();
     const int volume = host_.Volume();

@@ -45,6 +45,8 @@ bool Playback::QueuePicture(AVFrame& picture, double pts, std::int64_t position)
         writeIndex_ = (writeIndex_ + 1) % kPictureSlots;
         slot.TargetTime = ComputeTargetTime(pts);
         ++pictureCount_;
+        if (!dropQueuedPictures_)
+            soundWaitsForPicture_ = false;
     }
     host_.PictureReady().Set();
     endReported_ = false;

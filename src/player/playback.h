@@ -170,6 +170,8 @@ private:
     double AudioClock();
     bool AudioClockValid();
     void InvalidateAudioClock();
+    void HoldSoundForPicture();
+    bool SoundHeld(double now);
 
     // subtitles.cpp
     void SubtitleThread();
@@ -245,6 +247,10 @@ private:
     bool audioFlushSeen_ = false; // the callback's own: it has taken the seek's flush marker
     double leadingSilenceSeconds_ = 0;
     double blockSeconds_ = 0;
+    // After an open or a seek the sound waits until the first picture of the new position is queued, so
+    // the pictures do not start behind it.
+    std::atomic<bool> soundWaitsForPicture_{false};
+    std::atomic<double> soundHoldStart_{-1}; // when the callback first held it, on the player's clock
     std::vector<std::int16_t> sampleRing_;
     int sampleRingIndex_ = 0;
     std::mutex sampleRingMutex_;

@@ -85,10 +85,14 @@ void Playback::ChooseAndOpenStreams()
     const int video = settings_.DisableVideo ? -1 : best(AVMEDIA_TYPE_VIDEO);
     const int audio = settings_.DisableAudio ? -1 : best(AVMEDIA_TYPE_AUDIO);
     const int subtitle = settings_.DisableVideo ? -1 : best(AVMEDIA_TYPE_SUBTITLE);
+    if (audio >= 0 && video >= 0)
+        HoldSoundForPicture();
     if (audio >= 0)
         OpenStream(audio);
     if (video >= 0)
         OpenStream(video);
+    if (videoStream_ == nullptr)
+        soundWaitsForPicture_ = false;
     if (subtitle >= 0)
         OpenStream(subtitle);
 }
@@ -197,7 +201,13 @@ void Playback::HandleSeek()
         std::lock_guard<std::mutex> lock(seekMutex_);
         seekRequest_ = false;
     }
-    dropQueuedPictures_ = true;
+    {
+        // Together, so that a picture queued before the seek's flush cannot release the sound.
+        std::lock_guard<std::mutex> lock(pictureMutex_);
+        dropQueuedPictures_ = true;
+        if (result >= 0 && audioStream_ != nullptr && videoStream_ != nullptr)
+            HoldSoundForPicture();
+    }
     host_.SeekDone().Set();
     if (videoStream_ == nullptr)
         host_.SeekingDone();
