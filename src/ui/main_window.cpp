@@ -129,7 +129,10 @@ void MainWindow::FirstShow()
 
     ShowProfileName(catalog_.BuildCatalog(settings_));
     formatBox_->List()->Refresh();
-    RunUpdateCheck();
+    // Queued: during the show event the window is not on the screen yet, and it must be there, and
+    // responsive, while the check waits for the server and asks its question.
+    QMetaObject::invokeMethod(
+        this, [this] { RunUpdateCheck(); }, Qt::QueuedConnection);
 }
 
 void MainWindow::RestoreVolumeAndMute()
@@ -173,8 +176,7 @@ void MainWindow::RunUpdateCheck()
         {}};
     UpdateCheckServices services{services_.MessageBoxes, services_.Desktop, [this] {
                                      closingForUpgrade_ = true;
-                                     // Closing from inside the first show would leave it half done.
-                                     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+                                     close();
                                  }};
     Guarded([&] { varno::RunUpdateCheck(setup, services, notices_); });
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWindow>
 
 namespace varno::test {
 namespace {
@@ -42,6 +43,33 @@ TEST_F(MainWindowUpdateTest, YesToANewerVersionOpensTheInstallerAndEndsWithoutTh
     EXPECT_EQ(desktop.urls, std::vector<std::string>{kInstaller});
     EXPECT_TRUE(window.ClosingForUpgrade());
     EXPECT_TRUE(std::filesystem::exists(folder.File("varnonet.xml"))) << "beside the settings file";
+}
+
+// Notes whether the main window is on the screen when the question comes.
+class WatchingPrompter : public RecordingPrompter
+{
+public:
+    PromptAnswer Ask(const Prompt& prompt) override
+    {
+        windowShown.push_back(watched && watched->windowHandle() && watched->windowHandle()->isVisible());
+        return RecordingPrompter::Ask(prompt);
+    }
+    const QWidget* watched = nullptr;
+    std::vector<bool> windowShown;
+};
+
+TEST_F(MainWindowUpdateTest, TheQuestionComesOnceTheWindowIsOnTheScreen)
+{
+    Announce("/notice.xml", NoticeFile("1", "3.400"));
+    WatchingPrompter watching;
+    watching.answers = {PromptAnswer::No};
+    ui::MainWindow window(ui::MainWindowServices{ExecutableFolder(), watching, desktop, {}});
+    watching.watched = &window;
+    window.show();
+    QTRY_COMPARE(watching.windowShown.size(), 1u);
+    EXPECT_TRUE(watching.windowShown[0]);
+    EXPECT_TRUE(window.isVisible()) << "No keeps the program running";
+    EXPECT_TRUE(desktop.urls.empty());
 }
 
 TEST_F(MainWindowUpdateTest, TheRunningVersionIsNotOfferedAndItsNoticesAreKept)
