@@ -41,8 +41,12 @@ bool DownloadToFile(const std::string& address, const std::string& fileName, con
     };
 
     QEventLoop loop;
+    // One deadline for the whole answer, not per read: a server that trickles a byte now and then
+    // must not hold the program any longer than one that stays silent.
     QTimer readTimer;
     readTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the server gets its whole time.
+    readTimer.setTimerType(Qt::PreciseTimer);
     readTimer.setInterval(limits.ReadTimeoutMs);
     QObject::connect(&readTimer, &QTimer::timeout, &loop, giveUp);
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
@@ -54,8 +58,6 @@ bool DownloadToFile(const std::string& address, const std::string& fileName, con
         body += reply->readAll();
         if (body.size() > limits.MaxBytes)
             giveUp();
-        else
-            readTimer.start();
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     readTimer.start();
@@ -74,8 +76,8 @@ bool DownloadToFile(const std::string& address, const std::string& fileName, con
     body += reply->readAll();
     if (body.size() > limits.MaxBytes)
         return false;
-    return ReplaceFileAtomically(fileName,
-                                 std::string_view(body.constData(), static_cast<size_t>(body.size())));
+    const std::string_view bytes(body.constData(), static_cast<size_t>(body.size()));
+    return ReplaceFileAtomically(fileName, bytes, true);
 }
 
 } // namespace varno

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace varno::test {
 
@@ -23,6 +24,13 @@ void KeepWriting(QTcpSocket* socket)
     };
     QObject::connect(socket, &QTcpSocket::bytesWritten, socket, refill);
     refill();
+}
+
+void KeepTrickling(QTcpSocket* socket)
+{
+    auto* ticker = new QTimer(socket);
+    QObject::connect(ticker, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+    ticker->start(50);
 }
 
 } // namespace
@@ -63,8 +71,12 @@ void LoopbackHttpServer::Accept()
             case Behaviour::Silent:
                 return;
             case Behaviour::Endless:
+            case Behaviour::Trickle:
                 socket->write(StatusLine(200) + "Content-Type: text/xml\r\nConnection: close\r\n\r\n");
-                KeepWriting(socket);
+                if (response.Kind == Behaviour::Endless)
+                    KeepWriting(socket);
+                else
+                    KeepTrickling(socket);
                 return;
             case Behaviour::Answer:
                 socket->write(StatusLine(response.Status) +

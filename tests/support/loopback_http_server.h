@@ -18,6 +18,7 @@ public:
         Answer,  // status line, Content-Length and the body
         Silent,  // reads the request and never answers
         Endless, // 200 without a length, then body bytes for as long as the client reads
+        Trickle, // 200 without a length, then one body byte every 50 ms, without end
     };
     struct Response
     {

@@ -66,21 +66,33 @@ TEST_F(DownloadToFileTest, EveryFailureSavesNothing)
         << "no temporary file is left behind";
 }
 
-TEST_F(DownloadToFileTest, ASilentServerTimesOutWhileEventsAreServed)
+TEST_F(DownloadToFileTest, ASlowServerTimesOutWhileEventsAreServed)
 {
     EXPECT_EQ(DownloadLimits{}.ReadTimeoutMs, 15000);
     server.Serve("/silent", {200, {}, Behaviour::Silent});
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(20);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(DownloadToFile(server.Url("/silent"), folder.File("silent.xml"), {400, 1024}));
-    EXPECT_GE(clock.elapsed(), 400);
-    EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_GE(ticks, 10) << "the wait keeps serving Qt events";
-    EXPECT_FALSE(std::filesystem::exists(folder.File("silent.xml")));
+    server.Serve("/trickle", {200, {}, Behaviour::Trickle});
+    for (const char* path : {"/silent", "/trickle"}) {
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(20);
+        QElapsedTimer clock;
+        clock.start();
+        const std::string file = folder.File("slow.xml");
+        EXPECT_FALSE(DownloadToFile(server.Url(path), file, {400, 1024})) << path;
+        EXPECT_GE(clock.elapsed(), 400) << path;
+        EXPECT_LT(clock.elapsed(), 3000) << path;
+        EXPECT_GE(ticks, 10) << "the wait keeps serving Qt events: " << path;
+        EXPECT_FALSE(std::filesystem::exists(file)) << path;
+    }
+}
+
+TEST_F(DownloadToFileTest, MissingFoldersOfTheFileAreMade)
+{
+    server.Serve("/notice.xml", {200, "<XMLPackage/>"});
+    const std::string file = folder.File("config/varno/notice.xml");
+    ASSERT_TRUE(DownloadToFile(server.Url("/notice.xml"), file));
+    EXPECT_EQ(ReadTextFile(file), "<XMLPackage/>");
 }
 
 } // namespace
