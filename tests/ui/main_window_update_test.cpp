@@ -96,6 +96,8 @@ TEST_F(MainWindowUpdateTest, ACountThatIsNotANumberIsShownAndTheProgramRunsOn)
 
 TEST_F(MainWindowUpdateTest, WithoutANoticeAddressNothingIsFetchedAndTheTipsAreShown)
 {
+    Settings().WriteString("settings", "NoticeUrl", "");
+    Settings().WriteString("settings", "DownloadUrl", kInstaller);
     ui::MainWindow& window = Show();
     EXPECT_EQ(server.Connections(), 0);
     EXPECT_EQ(window.Notices(), BuiltInNotices(window.Global().HelpUrl()));
