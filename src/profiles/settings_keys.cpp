@@ -1,8 +1,19 @@
 #include "profiles/settings_keys.h"
 
 #include "profiles/file_locations.h"
+#include "profiles/version.h"
 
 namespace varno::settings {
+
+std::string_view NoticeUrlDefault()
+{
+    return kDefaultNoticeUrl;
+}
+
+std::string_view DownloadUrlDefault()
+{
+    return kDefaultDownloadUrl;
+}
 
 std::string DefaultOutputFolder()
 {

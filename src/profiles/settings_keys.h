@@ -25,6 +25,9 @@ inline constexpr std::string_view kSnapSmallSize = "snapSmallSize";
 inline constexpr std::string_view kSnapBmp = "snapBmp";
 inline constexpr std::string_view kSnapJpg = "snapJpg";
 inline constexpr std::string_view kJpgCompression = "jpgCmp";
+// The update notice file and the installer of a newer version; empty means no update check.
+inline constexpr std::string_view kNoticeUrl = "NoticeUrl";
+inline constexpr std::string_view kDownloadUrl = "DownloadUrl";
 
 inline constexpr int kOutputFormatDefault = 0;
 inline constexpr std::string_view kFormatCodeDefault = "1";
@@ -43,6 +46,10 @@ inline constexpr bool kSnapBmpDefault = true;
 inline constexpr bool kSnapJpgDefault = true;
 inline constexpr int kJpgCompressionDefault = 30;
 inline constexpr bool kCategoryCollapsedDefault = true;
+
+// The addresses the build was configured with (empty unless set).
+std::string_view NoticeUrlDefault();
+std::string_view DownloadUrlDefault();
 
 // The default output and snapshot folder: "videoconverter" in the user's home, as an absolute path.
 std::string DefaultOutputFolder();

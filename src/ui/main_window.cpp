@@ -61,9 +61,9 @@ MainWindow::MainWindow(MainWindowServices services)
     run_ = std::make_unique<RunControl>(
         RunControlServices{component_, *jobListView_, settings_, formatFile_, services_.MessageBoxes,
                            services_.Desktop, services_.Shutdown ? *services_.Shutdown : systemShutdown_,
-                           global_.ProductTitle(), notices_,
+                           global_.ProductTitle(), notices_.Notices,
                            [this] {
-                               return latestVersion_;
+                               return notices_.LatestVersion;
                            }},
         RunCommands{stopRunButton_, pauseRunButton_, resumeRunButton_, addAction_, removeAction_,
                     clearAction_, startAction_},
@@ -129,7 +129,10 @@ void MainWindow::FirstShow()
 
     ShowProfileName(catalog_.BuildCatalog(settings_));
     formatBox_->List()->Refresh();
-    RunUpdateCheck();
+    // Queued: during the show event the window is not on the screen yet, and it must be there, and
+    // responsive, while the check waits for the server and asks its question.
+    QMetaObject::invokeMethod(
+        this, [this] { RunUpdateCheck(); }, Qt::QueuedConnection);
 }
 
 void MainWindow::RestoreVolumeAndMute()
@@ -157,8 +160,26 @@ void MainWindow::StopPreview() {}
 
 void MainWindow::PlaySelectedJob() {}
 
-// The notice check fetches its file in the background and reports only what it finds.
-void MainWindow::RunUpdateCheck() {}
+// The notice files live beside the settings file. A count or version that is not a number is shown by
+// the application-wide handler and the program runs on.
+void MainWindow::RunUpdateCheck()
+{
+    closingForUpgrade_ = false;
+    const std::string settingsFile = global_.SettingsFile();
+    const UpdateCheckSetup setup{
+        settings_.ReadString(settings::kSection, settings::kNoticeUrl, settings::NoticeUrlDefault()),
+        settings_.ReadString(settings::kSection, settings::kDownloadUrl, settings::DownloadUrlDefault()),
+        settingsFile.substr(0, settingsFile.rfind('/') + 1),
+        global_.ProductTitle(),
+        FileVersionText(),
+        global_.HelpUrl(),
+        {}};
+    UpdateCheckServices services{services_.MessageBoxes, services_.Desktop, [this] {
+                                     closingForUpgrade_ = true;
+                                     close();
+                                 }};
+    Guarded([&] { varno::RunUpdateCheck(setup, services, notices_); });
+}
 
 // Conversion work (and, with it, every event handler) stops before the window goes.
 void MainWindow::ShutDownWork()

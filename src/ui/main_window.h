@@ -15,6 +15,7 @@
 #include "ui/folder_picker.h"
 #include "ui/progress_window.h"
 #include "ui/skins.h"
+#include "update/update_check.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -75,6 +76,10 @@ public:
     AboutWindow& About();
     // Set when the window closes to install a newer version: no question is asked.
     void SetClosingForUpgrade(bool closing) { closingForUpgrade_ = closing; }
+    bool ClosingForUpgrade() const { return closingForUpgrade_; }
+    // The notice list and the newest version the update check found.
+    const std::vector<Notice>& Notices() const { return notices_.Notices; }
+    const std::string& LatestVersion() const { return notices_.LatestVersion; }
 
     ConvertComponent& Component() { return component_; }
     RunControl& Run() { return *run_; }
@@ -140,8 +145,7 @@ private:
     ConvertComponent component_;
     SystemShutdown systemShutdown_;
     // Filled by the update check: the notices of the progress window and the newest version known.
-    std::vector<Notice> notices_;
-    std::string latestVersion_;
+    NoticeState notices_;
     std::unique_ptr<RunControl> run_;
 
     QTreeWidget* jobListView_ = nullptr;

@@ -142,8 +142,12 @@ ProgressWindow::ProgressWindow(ProgressWindowServices services, QWidget* parent)
     });
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(snapshot, &QToolButton::clicked, this, [this] { SaveSnapshot(); });
+    previewTimer_.setObjectName("Timer1");
+    previewTimer_.setParent(this);
     previewTimer_.setInterval(100);
     connect(&previewTimer_, &QTimer::timeout, this, [this] { RefreshPreview(); });
+    noticeTimer_.setObjectName("tmr1");
+    noticeTimer_.setParent(this);
     noticeTimer_.setInterval(10000);
     connect(&noticeTimer_, &QTimer::timeout, this, [this] { PickNotice(); });
     noticeTimer_.start();
@@ -269,17 +273,21 @@ void ProgressWindow::SaveSnapshot()
 void ProgressWindow::PickNotice()
 {
     const std::vector<Notice>* notices = services_.Notices ? &services_.Notices() : nullptr;
-    if (!notices || notices->empty())
+    if (!notices || notices->empty()) {
+        noticeAddress_.clear();
         return;
+    }
     QRandomGenerator random(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
     const Notice& notice = (*notices)[random.bounded(static_cast<quint32>(notices->size()))];
     noticeAddress_ = notice.Address;
     notice_->setPlainText(QString::fromStdString(notice.Text));
 }
 
+// The address comes from a file off the network: only web pages are handed to the desktop, never a
+// local file or another scheme's handler, even when the address happens to contain "http".
 void ProgressWindow::NoticeClicked()
 {
-    if (noticeAddress_.find("http") == std::string::npos)
+    if (!noticeAddress_.starts_with("http://") && !noticeAddress_.starts_with("https://"))
         return;
     const std::string version = services_.LatestVersion ? services_.LatestVersion() : std::string();
     services_.Desktop.OpenUrl(noticeAddress_ + "?" + services_.ProductTitle + " " + version);

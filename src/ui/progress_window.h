@@ -6,6 +6,7 @@
 #include "devices/desktop_launcher.h"
 #include "devices/prompter.h"
 #include "profiles/ini_file.h"
+#include "update/notice.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -24,13 +25,6 @@ class QPushButton;
 namespace varno::ui {
 
 class ElidedLabel;
-
-// One notice of the update notice file: a line of text and the address it leads to.
-struct Notice
-{
-    std::string Text;
-    std::string Address;
-};
 
 struct ProgressWindowServices
 {
@@ -69,7 +63,9 @@ public:
     void ShowPaused(bool paused);
 
     void SaveSnapshot();
+    // Shows a notice picked at random (at show and every 10 s); its text is always plain text.
     void PickNotice();
+    // Opens the current notice's web address, with the product title and latest version appended.
     void NoticeClicked();
     // The preview area as shown.
     const QImage& PreviewPicture() const { return preview_; }

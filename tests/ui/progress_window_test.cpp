@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -108,7 +111,7 @@ protected:
             window = std::make_unique<ui::ProgressWindow>(
                 ui::ProgressWindowServices{component, settings, prompter, desktop,
                                            [this] { return frameArrived ? &frame : nullptr; },
-                                           [this]() -> const std::vector<ui::Notice>& { return notices; },
+                                           [this]() -> const std::vector<Notice>& { return notices; },
                                            "Varno ZUNE Video Converter",
                                            [] {
                                                return std::string("1.700");
@@ -131,7 +134,7 @@ protected:
     ConvertComponent component;
     Bitmap frame{64, 36};
     bool frameArrived = false;
-    std::vector<ui::Notice> notices;
+    std::vector<Notice> notices;
     std::unique_ptr<ui::ProgressWindow> window;
 };
 
@@ -254,17 +257,59 @@ TEST_F(ProgressWindowTest, ASnapshotFolderThatCannotBeMadeFallsBackToTheDefaultF
     EXPECT_EQ(settings.ReadString("settings", "SnapOutPutDir", ""), fallback) << "kept for later snapshots";
 }
 
-TEST_F(ProgressWindowTest, ANoticeOpensItsAddressWithTitleAndVersion)
+TEST_F(ProgressWindowTest, ANoticeOpensOnlyAWebAddressWithTitleAndVersion)
 {
     ui::ProgressWindow& progress = Window();
     progress.ShowForRun();
-    progress.NoticeClicked();
-    EXPECT_EQ(desktop.urls,
-              std::vector<std::string>{"https://www.varnosoft.com/notice?Varno ZUNE Video Converter 1.700"});
-    notices = {{"Local notice", "file:///tmp/notes"}};
+    const struct
+    {
+        const char* Address;
+        const char* Opened; // nullptr: nothing is opened
+    } cases[] = {
+        {"https://www.varnosoft.com/notice",
+         "https://www.varnosoft.com/notice?Varno ZUNE Video Converter 1.700"},
+        {"http://example.invalid/a", "http://example.invalid/a?Varno ZUNE Video Converter 1.700"},
+        {"file:///tmp/notes", nullptr},
+        {"file:///usr/share/http/run.desktop", nullptr},
+        {"javascript:http", nullptr},
+        {"www.example.invalid/http", nullptr},
+        {"HTTPS://example.invalid", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        desktop.urls.clear();
+        notices = {{"Notice", c.Address}};
+        progress.PickNotice();
+        progress.NoticeClicked();
+        EXPECT_EQ(desktop.urls, c.Opened ? std::vector<std::string>{c.Opened} : std::vector<std::string>{})
+            << c.Address;
+    }
+    // An empty list leaves the text and makes no address current.
+    notices.clear();
     progress.PickNotice();
     progress.NoticeClicked();
-    EXPECT_EQ(desktop.urls.size(), 1u) << "an address without http does nothing";
+    EXPECT_TRUE(desktop.urls.empty());
+    progress.close();
+}
+
+TEST_F(ProgressWindowTest, NoticesRotateEveryTenSecondsAndShowAsPlainText)
+{
+    ui::ProgressWindow& progress = Window();
+    progress.ShowForRun();
+    auto* memo = Find<QPlainTextEdit>("mem1");
+    EXPECT_EQ(memo->toPlainText(), "Try the new version");
+    auto* rotation = Find<QTimer>("tmr1");
+    ASSERT_NE(rotation, nullptr);
+    EXPECT_EQ(rotation->interval(), 10000);
+    EXPECT_TRUE(rotation->isActive());
+
+    const std::string markup = "<b>Bold</b> <a href=\"https://example.invalid\">link</a> &amp;";
+    notices = {{markup, "https://example.invalid/next"}};
+    rotation->setInterval(1);
+    QTRY_COMPARE(memo->toPlainText(), QString::fromStdString(markup));
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+    EXPECT_EQ(desktop.urls,
+              std::vector<std::string>{"https://example.invalid/next?Varno ZUNE Video Converter 1.700"});
     progress.close();
 }
 
