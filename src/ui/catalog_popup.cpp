@@ -60,7 +60,8 @@ int CatalogPopup::DistanceFromLeftEdge(const QPoint& viewportPoint) const
 void CatalogPopup::Press(int row, int x)
 {
     Guarded([&] {
-        const std::optional<CurrentProfile> chosen = catalog_.Press(row, x, settings_);
+        const std::optional<CurrentProfile> chosen =
+            storesChoice_ ? catalog_.Press(row, x, settings_) : catalog_.PressWithoutStoring(row, x);
         Refresh();
         if (chosen && onProfileChosen)
             onProfileChosen(*chosen);
