@@ -44,6 +44,8 @@ void CatalogPopup::Refresh()
         clearSelection();
         setCurrentRow(-1);
     }
+    if (onRowsShown)
+        onRowsShown();
 }
 
 QPoint CatalogPopup::RowCentre(int row) const

@@ -17,6 +17,8 @@ public:
 
     // Called with the chosen profile after a press on a profile row.
     std::function<void(const CurrentProfile&)> onProfileChosen;
+    // Called after the rows were shown anew (a category expanded or collapsed).
+    std::function<void()> onRowsShown;
     // Whether a chosen profile is stored at once (the main window) or only reported (the settings
     // dialog, which stores it on OK).
     void SetStoresChoice(bool stores) { storesChoice_ = stores; }

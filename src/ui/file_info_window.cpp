@@ -72,6 +72,16 @@ FileInfoWindow::FileInfoWindow(QWidget* parent) : QDialog(parent)
     channel_ = AddBox(audio, "Channel:", "edtChannel");
     layout->addWidget(audio);
     layout->addStretch(1);
+    // The captions of both groups take the widest one's room, so their boxes line up.
+    int widest = 0;
+    for (const QGroupBox* group : {video, audio}) {
+        for (const QLabel* caption : group->findChildren<QLabel*>())
+            widest = std::max(widest, caption->sizeHint().width());
+    }
+    for (QGroupBox* group : {video, audio}) {
+        for (QLabel* caption : group->findChildren<QLabel*>())
+            caption->setMinimumWidth(widest);
+    }
 
     auto* copy = new QPushButton("Copy", this);
     copy->setObjectName("btnCopy");
@@ -99,7 +109,9 @@ QLineEdit* FileInfoWindow::AddBox(QWidget* group, const char* caption, const cha
     colours.setColor(QPalette::Base, colours.color(QPalette::ToolTipBase));
     colours.setColor(QPalette::Text, colours.color(QPalette::ToolTipText));
     box->setPalette(colours);
-    static_cast<QFormLayout*>(group->layout())->addRow(QString::fromLatin1(caption), box);
+    auto* label = new QLabel(QString::fromLatin1(caption), group);
+    label->setBuddy(box);
+    static_cast<QFormLayout*>(group->layout())->addRow(label, box);
     return box;
 }
 

@@ -17,6 +17,12 @@ OutputFormatBox::OutputFormatBox(CatalogList& catalog, const IniFile& settings, 
 {
     list_->hide();
     list_->SetStoresChoice(kind == FormatBoxKind::MainWindow);
+    // An open list grows and shrinks with its rows, so an expanded category is not squeezed into the
+    // height the collapsed list had.
+    list_->onRowsShown = [this] {
+        if (list_->isVisible())
+            PlaceList();
+    };
     list_->onProfileChosen = [this](const CurrentProfile& profile) {
         HideList();
         if (onProfileChosen)

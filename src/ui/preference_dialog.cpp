@@ -94,6 +94,7 @@ QWidget* PreferenceDialog::BuildSnapshotGroup()
     folderBox_ = new QLineEdit(group);
     folderBox_->setObjectName("edtSnapDirectory");
     folderBox_->setReadOnly(true);
+    folderBox_->setFocusPolicy(Qt::ClickFocus);
     QPalette face = folderBox_->palette();
     face.setColor(QPalette::Base, face.color(QPalette::Midlight));
     folderBox_->setPalette(face);
@@ -104,20 +105,21 @@ QWidget* PreferenceDialog::BuildSnapshotGroup()
     folderRow->addWidget(folderBox_, 1);
     folderRow->addWidget(browse);
     folderRow->addWidget(open);
+    // The folder gets the group's whole width under its caption, so a usual path is shown whole.
     grid->addWidget(NamedLabel(group, "Snapshot folder:", "lbl1"), 0, 0);
-    grid->addLayout(folderRow, 0, 1, 1, 3);
+    grid->addLayout(folderRow, 1, 0, 1, 4);
 
     smallSize_ = NamedCheck(group, "Small Size", "ckSmallSize");
     fullSize_ = NamedCheck(group, "Full Size", "ckFullSize");
-    grid->addWidget(NamedLabel(group, "Snapshot size:", "lbl2"), 1, 0);
-    grid->addWidget(smallSize_, 1, 1);
-    grid->addWidget(fullSize_, 1, 2);
+    grid->addWidget(NamedLabel(group, "Snapshot size:", "lbl2"), 2, 0);
+    grid->addWidget(smallSize_, 2, 1);
+    grid->addWidget(fullSize_, 2, 2);
 
     bmp_ = NamedCheck(group, "BMP", "ckBmp");
     jpg_ = NamedCheck(group, "JPG", "ckJpg");
-    grid->addWidget(NamedLabel(group, "Snapshot format:", "lbl3"), 2, 0);
-    grid->addWidget(bmp_, 2, 1);
-    grid->addWidget(jpg_, 2, 2);
+    grid->addWidget(NamedLabel(group, "Snapshot format:", "lbl3"), 3, 0);
+    grid->addWidget(bmp_, 3, 1);
+    grid->addWidget(jpg_, 3, 2);
 
     qualityBox_ = new QSpinBox(group);
     qualityBox_->setObjectName("spedCmp");
@@ -126,11 +128,11 @@ QWidget* PreferenceDialog::BuildSnapshotGroup()
     qualitySlider_->setObjectName("trcCmp");
     qualitySlider_->setTickPosition(QSlider::TicksBelow);
     qualitySlider_->setTickInterval(10);
-    grid->addWidget(NamedLabel(group, "Jpg Compression Quality:", "lbl4"), 3, 0);
-    grid->addWidget(qualityBox_, 3, 1);
-    grid->addWidget(qualitySlider_, 3, 2, 1, 2);
+    grid->addWidget(NamedLabel(group, "Jpg Compression Quality:", "lbl4"), 4, 0);
+    grid->addWidget(qualityBox_, 4, 1);
+    grid->addWidget(qualitySlider_, 4, 2, 1, 2);
     auto* explanation = NamedLabel(group, "(The higher the value, the better the image quality.)", "lbl5");
-    grid->addWidget(explanation, 4, 0, 1, 4);
+    grid->addWidget(explanation, 5, 0, 1, 4);
     grid->setColumnStretch(3, 1);
 
     connect(browse, &QPushButton::clicked, this, [this] { Guarded([this] { BrowseClicked(); }); });
@@ -193,6 +195,13 @@ bool PreferenceDialog::ShowModal()
     return exec() == QDialog::Accepted;
 }
 
+void PreferenceDialog::ShowFolder(const std::string& folder)
+{
+    folderBox_->setText(QString::fromStdString(folder));
+    folderBox_->setToolTip(folderBox_->text());
+    folderBox_->setCursorPosition(0);
+}
+
 void PreferenceDialog::PrepareShow()
 {
     setFixedSize(kWidth, std::max(kHeight, sizeHint().height()));
@@ -201,7 +210,7 @@ void PreferenceDialog::PrepareShow()
     simultaneousBox_->setRange(1, MostSimultaneous());
 
     const ProgramSettings stored = ReadProgramSettings(settings_);
-    folderBox_->setText(QString::fromStdString(stored.SnapOutPutDir));
+    ShowFolder(stored.SnapOutPutDir);
     fullSize_->setChecked(stored.SnapFullSize);
     smallSize_->setChecked(stored.SnapSmallSize);
     bmp_->setChecked(stored.SnapBmp);
@@ -255,7 +264,7 @@ void PreferenceDialog::BrowseClicked()
     if (folder.empty() || QString::fromStdString(folder) == folderBox_->text())
         return;
     settings_.WriteString(settings::kSection, settings::kSnapOutputDir, folder);
-    folderBox_->setText(QString::fromStdString(folder));
+    ShowFolder(folder);
 }
 
 void PreferenceDialog::OpenClicked()
@@ -268,7 +277,7 @@ void PreferenceDialog::OpenClicked()
 
 void PreferenceDialog::DefaultClicked()
 {
-    folderBox_->setText(QString::fromStdString(settings::DefaultOutputFolder()));
+    ShowFolder(settings::DefaultOutputFolder());
     bmp_->setChecked(true);
     jpg_->setChecked(false);
     fullSize_->setChecked(true);

@@ -62,6 +62,7 @@ private:
     QWidget* BuildPriorityGroup();
     QWidget* BuildSimultaneousRow();
     // A click that would leave both boxes of a pair unchecked checks the clicked one again.
+    void ShowFolder(const std::string& folder);
     void KeepOneOfPair(QCheckBox* clicked, QCheckBox* other);
     void EnableQuality();
     void SetQuality(int quality);

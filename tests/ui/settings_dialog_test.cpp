@@ -275,8 +275,13 @@ TEST_F(SettingsDialogTest, TheListOpensDownwardsOnTheDialogsProfileAndAPressOnly
     EXPECT_LE(list->height(), 247);
 
     // Expand the first category with a press on its glyph, then press its first profile.
+    const int collapsedHeight = list->height();
     const QRect first = list->visualRect(list->model()->index(0, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, first.center().y()));
+    EXPECT_EQ(
+        list->height(),
+        std::min(collapsedHeight + 20 * static_cast<int>(Catalog(BuiltEdition())[0].Profiles.size()), 247))
+        << "the open list grows with its rows";
     const QRect profile = list->visualRect(list->model()->index(1, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(80, profile.center().y()));
 
