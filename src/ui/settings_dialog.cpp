@@ -86,7 +86,6 @@ SettingsDialog::SettingsDialog(const IniFile& settings, const IniFile& formatFil
     formatBox_->onProfileChosen = [this](const CurrentProfile& profile) {
         ChooseProfile(profile);
     };
-    formatBox_->List()->setObjectName("lst1");
 
     connect(defaultButton, &QPushButton::clicked, this, [this] { DefaultClicked(); });
     connect(ok, &QPushButton::clicked, this, [this] { Guarded([this] { OkClicked(); }); });
