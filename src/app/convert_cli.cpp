@@ -5,6 +5,7 @@
 #include "jobs/choice_values.h"
 #include "jobs/run_setup.h"
 #include "media/library_loader.h"
+#include "probe/info_text.h"
 #include "probe/media_probe.h"
 #include "profiles/catalog_data.h"
 #include "profiles/global_object.h"
@@ -102,9 +103,7 @@ int ProbeFiles(const std::vector<std::string>& files, std::ostream& out, std::os
             status = kExitFailure;
             continue;
         }
-        std::string report = probe.GetInfoText();
-        std::erase(report, '\r');
-        out << (first ? "" : "\n") << report;
+        out << (first ? "" : "\n") << PlainInfoText(probe.GetInfoText());
         first = false;
     }
     return status;

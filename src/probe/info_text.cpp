@@ -92,4 +92,10 @@ std::string InfoText(const AVFormatContext* context, const std::string& fileName
     return text;
 }
 
+std::string PlainInfoText(std::string infoText)
+{
+    std::erase(infoText, '\r');
+    return infoText;
+}
+
 } // namespace varno

@@ -14,6 +14,10 @@ namespace varno {
 std::string InfoText(const AVFormatContext* context, const std::string& fileName, std::int64_t fileSize,
                      const FileStreamInfo& fileInfo);
 
+// The report with plain line feeds, as the command-line converter prints it and the information window
+// copies it.
+std::string PlainInfoText(std::string infoText);
+
 // "yyyy-mm-dd hh:mm:ss" of seconds since 1970-01-01 UTC, in the machine's local time.
 std::string LocalDateTimeText(std::int64_t secondsSince1970);
 

@@ -70,16 +70,19 @@ std::string CatalogList::BuildCatalog(const IniFile& settings)
 
 void CatalogList::SaveCatalogState(const IniFile& settings) const
 {
-    settings.Update([this](IniDocument& document) {
-        bool ok = true;
-        for (const CatalogRow& row : rows_) {
-            if (row.Info.IsCategory)
-                ok = document.SetValue(settings::kCatalogSection, std::to_string(row.Info.Code),
-                                       row.Info.Collapsed ? "1" : "0") &&
-                     ok;
-        }
-        return ok;
-    });
+    settings.Update([this](IniDocument& document) { return WriteCatalogState(document); });
+}
+
+bool CatalogList::WriteCatalogState(IniDocument& document) const
+{
+    bool ok = true;
+    for (const CatalogRow& row : rows_) {
+        if (row.Info.IsCategory)
+            ok = document.SetValue(settings::kCatalogSection, std::to_string(row.Info.Code),
+                                   row.Info.Collapsed ? "1" : "0") &&
+                 ok;
+    }
+    return ok;
 }
 
 int CatalogList::FindRow(std::string_view text) const
@@ -153,12 +156,22 @@ std::optional<CurrentProfile> CatalogList::SelectProfile(int row, const IniFile&
 
 std::optional<CurrentProfile> CatalogList::Press(int row, int x, const IniFile& settings)
 {
+    if (!PressWithoutStoring(row, x))
+        return std::nullopt;
+    return SelectProfile(row, settings);
+}
+
+std::optional<CurrentProfile> CatalogList::PressWithoutStoring(int row, int x)
+{
     if (!ValidRow(row))
         return std::nullopt;
     if (x < kGlyphAreaWidth)
         ToggleCategory(row);
     itemIndex_ = row;
-    return SelectProfile(row, settings);
+    const CatalogRow& pressed = rows_[static_cast<std::size_t>(row)];
+    if (!pressed.Info.IsProfile)
+        return std::nullopt;
+    return CurrentProfile{pressed.Text, std::to_string(pressed.Info.Code)};
 }
 
 int CatalogList::BuiltHeight() const
@@ -170,6 +183,13 @@ int CatalogList::BuiltHeight() const
 int CatalogList::PopupHeight() const
 {
     return std::min(static_cast<int>(rows_.size()) * kRowHeight + kRowHeight, 386);
+}
+
+int CatalogList::DialogListHeight() const
+{
+    constexpr int kDialogListLimit = 247;
+    const int rowsHeight = static_cast<int>(rows_.size()) * kRowHeight;
+    return rowsHeight > kDialogListLimit ? kDialogListLimit : rowsHeight + kRowHeight;
 }
 
 } // namespace varno

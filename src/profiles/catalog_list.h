@@ -66,6 +66,8 @@ public:
 
     // Writes every category's collapsed state to "lstformat" ("1" collapsed, "0" expanded).
     void SaveCatalogState(const IniFile& settings) const;
+    // The same into a document, for a caller that writes it with other values in one go.
+    bool WriteCatalogState(IniDocument& document) const;
 
     // The row whose text equals `text` trimmed, or -1.
     int FindRow(std::string_view text) const;
@@ -86,11 +88,17 @@ public:
     // A left mouse press at `x` pixels from the list's left edge on `row`: the glyph area expands or
     // collapses, then a press on a profile row selects it (the caller hides the list).
     std::optional<CurrentProfile> Press(int row, int x, const IniFile& settings);
+    // The same press without storing the chosen profile: the output settings dialog keeps its choice
+    // until OK.
+    std::optional<CurrentProfile> PressWithoutStoring(int row, int x);
 
     // Height of the list right after it is built.
     int BuiltHeight() const;
     // Height of the pop-up when it opens: rows x 20 + 20, at most 386.
     int PopupHeight() const;
+    // Height of the output settings dialog's list when it opens: rows x 20 + 20, or 247 once the rows
+    // alone are higher than that.
+    int DialogListHeight() const;
 
 private:
     bool ValidRow(int row) const { return row >= 0 && row < static_cast<int>(rows_.size()); }

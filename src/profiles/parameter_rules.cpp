@@ -28,8 +28,9 @@ bool IsDigit(char key)
 
 } // namespace
 
-ParameterEditor::ParameterEditor(const IniFile& settings, const IniFile& formatFile, Prompter& prompter)
-    : settings_(settings), formatFile_(formatFile), prompter_(prompter)
+ParameterEditor::ParameterEditor(const IniFile& settings, const IniFile& formatFile, Prompter& prompter,
+                                 ChoiceWrites writes)
+    : settings_(settings), formatFile_(formatFile), prompter_(prompter), writes_(writes)
 {
 }
 
@@ -43,6 +44,11 @@ void ParameterEditor::Store(const StoredValues& values) const
     if (values.empty())
         return;
     const std::string section = Section();
+    if (writes_ == ChoiceWrites::Held) {
+        for (const auto& [key, value] : values)
+            held_.SetValue(section, key, value);
+        return;
+    }
     settings_.Update([&](IniDocument& document) {
         bool ok = true;
         for (const auto& [key, value] : values)
@@ -100,11 +106,11 @@ void ParameterEditor::RefuseNumber(ComboState& combo, const char* message) const
         combo.Select(1);
 }
 
-void ParameterEditor::VideoSizeLeft(ParameterCombos& combos) const
+bool ParameterEditor::VideoSizeLeft(ParameterCombos& combos) const
 {
     ComboState& size = combos[ParamCombo::VideoSize];
     if (!size.Enabled)
-        return;
+        return true;
     const std::string typed = size.Text;
     if (ContainsText(typed, kAsSource)) {
         // Stored as well, so that a run converts at the size the field shows: after "Default" picks
@@ -113,11 +119,11 @@ void ParameterEditor::VideoSizeLeft(ParameterCombos& combos) const
             int position = size.IndexOf(typed);
             StoreChoice(kIVideoSize, position < 0 ? 0 : position, kParaVideoSize, std::string(kAsSource));
         }
-        return;
+        return true;
     }
     if (!ParseFrameSizeText(typed)) {
         RefuseNumber(size, kInvalidFrameSize);
-        return;
+        return false;
     }
     if (const std::optional<std::string> corrected = EvenFrameSizeText(typed)) {
         prompter_.Show(EvenFrameSizeMessage(*corrected), "Input Error!");
@@ -125,36 +131,39 @@ void ParameterEditor::VideoSizeLeft(ParameterCombos& combos) const
     }
     int position = size.IndexOf(typed);
     StoreChoice(kIVideoSize, position < 0 ? 0 : position, kParaVideoSize, size.Text);
+    return true;
 }
 
-void ParameterEditor::NumberChanged(ComboState& combo, std::string_view indexKey, std::string_view valueKey,
+bool ParameterEditor::NumberChanged(ComboState& combo, std::string_view indexKey, std::string_view valueKey,
                                     const char* message, bool decimalAllowed) const
 {
     if (!combo.Enabled)
-        return;
+        return true;
     bool valid = IsInteger(combo.Text) || combo.Text == kAsSource || (decimalAllowed && IsNumber(combo.Text));
     if (!valid) {
         RefuseNumber(combo, message);
-        return;
+        return false;
     }
     StoreChoice(indexKey, combo.ItemIndex, valueKey, combo.Text);
+    return true;
 }
 
-void ParameterEditor::VideoBitRateChanged(ParameterCombos& combos) const
+bool ParameterEditor::VideoBitRateChanged(ParameterCombos& combos) const
 {
-    NumberChanged(combos[ParamCombo::VideoBitRate], kIVideoBitRate, kParaVideoBitRate, kInvalidVideoBitRate,
-                  false);
+    return NumberChanged(combos[ParamCombo::VideoBitRate], kIVideoBitRate, kParaVideoBitRate,
+                         kInvalidVideoBitRate, false);
 }
 
-void ParameterEditor::SampleRateChanged(ParameterCombos& combos) const
+bool ParameterEditor::SampleRateChanged(ParameterCombos& combos) const
 {
-    NumberChanged(combos[ParamCombo::SampleRate], kISampleRate, kParaSampleRate, kInvalidSampleRate, false);
+    return NumberChanged(combos[ParamCombo::SampleRate], kISampleRate, kParaSampleRate, kInvalidSampleRate,
+                         false);
 }
 
-void ParameterEditor::AudioBitRateChanged(ParameterCombos& combos) const
+bool ParameterEditor::AudioBitRateChanged(ParameterCombos& combos) const
 {
-    NumberChanged(combos[ParamCombo::AudioBitRate], kIAudioBitRate, kParaAudioBitRate, kInvalidAudioBitRate,
-                  true);
+    return NumberChanged(combos[ParamCombo::AudioBitRate], kIAudioBitRate, kParaAudioBitRate,
+                         kInvalidAudioBitRate, true);
 }
 
 void ParameterEditor::FrameRateChanged(ParameterCombos& combos) const
@@ -271,17 +280,22 @@ void ParameterEditor::RestoreDefaults(ParameterCombos& combos) const
     combos[ParamCombo::Channel].Select(position(kIChannel));
     combos[ParamCombo::Volume].Select(position(kIVolume));
     combos[ParamCombo::AudioEncoder].Select(position(kIAudioEncoder));
+    StoreAll(combos);
+}
 
+bool ParameterEditor::StoreAll(ParameterCombos& combos) const
+{
     VideoEncoderChanged(combos);
-    VideoSizeLeft(combos);
+    bool accepted = VideoSizeLeft(combos);
     FrameRateChanged(combos);
-    VideoBitRateChanged(combos);
+    accepted = VideoBitRateChanged(combos) && accepted;
     ZoomChanged(combos);
     AudioEncoderChanged(combos);
-    AudioBitRateChanged(combos);
-    SampleRateChanged(combos);
+    accepted = AudioBitRateChanged(combos) && accepted;
+    accepted = SampleRateChanged(combos) && accepted;
     ChannelChanged(combos);
     VolumeChanged(combos);
+    return accepted;
 }
 
 } // namespace varno

@@ -44,6 +44,8 @@ void CatalogPopup::Refresh()
         clearSelection();
         setCurrentRow(-1);
     }
+    if (onRowsShown)
+        onRowsShown();
 }
 
 QPoint CatalogPopup::RowCentre(int row) const
@@ -60,7 +62,8 @@ int CatalogPopup::DistanceFromLeftEdge(const QPoint& viewportPoint) const
 void CatalogPopup::Press(int row, int x)
 {
     Guarded([&] {
-        const std::optional<CurrentProfile> chosen = catalog_.Press(row, x, settings_);
+        const std::optional<CurrentProfile> chosen =
+            storesChoice_ ? catalog_.Press(row, x, settings_) : catalog_.PressWithoutStoring(row, x);
         Refresh();
         if (chosen && onProfileChosen)
             onProfileChosen(*chosen);

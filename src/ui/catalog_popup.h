@@ -17,6 +17,11 @@ public:
 
     // Called with the chosen profile after a press on a profile row.
     std::function<void(const CurrentProfile&)> onProfileChosen;
+    // Called after the rows were shown anew (a category expanded or collapsed).
+    std::function<void()> onRowsShown;
+    // Whether a chosen profile is stored at once (the main window) or only reported (the settings
+    // dialog, which stores it on OK).
+    void SetStoresChoice(bool stores) { storesChoice_ = stores; }
 
     // Shows the catalog's rows and its current row.
     void Refresh();
@@ -38,6 +43,7 @@ private:
 
     CatalogList& catalog_;
     const IniFile& settings_;
+    bool storesChoice_ = true;
 };
 
 } // namespace varno::ui

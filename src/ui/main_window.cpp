@@ -6,11 +6,14 @@
 #include "profiles/settings_keys.h"
 #include "ui/about_window.h"
 #include "ui/exception_handler.h"
+#include "ui/file_info_window.h"
 #include "ui/job_list.h"
 #include "ui/output_format_box.h"
 #include "ui/parameter_panel.h"
+#include "ui/preference_dialog.h"
 #include "ui/program_pictures.h"
 #include "ui/run_control.h"
+#include "ui/settings_dialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -74,6 +77,10 @@ MainWindow::MainWindow(MainWindowServices services)
 MainWindow::~MainWindow()
 {
     component_.Stop(true);
+    // The dialogs go first: hiding one still delivers events to the window's filters.
+    settingsDialog_.reset();
+    preferences_.reset();
+    fileInformation_.reset();
     run_.reset();
     InstallExceptionHandler(nullptr);
 }
@@ -266,10 +273,65 @@ void MainWindow::OpenOutputFolder()
         services_.Desktop.OpenFolder(folder);
 }
 
+SettingsDialog& MainWindow::OutputSettings()
+{
+    if (!settingsDialog_) {
+        settingsDialog_ = std::make_unique<SettingsDialog>(settings_, formatFile_, BuiltEdition(),
+                                                           services_.MessageBoxes, this);
+        settingsDialog_->onCommitted = [this] {
+            ShowCommittedSettings();
+        };
+    }
+    return *settingsDialog_;
+}
+
+PreferenceDialog& MainWindow::Preferences()
+{
+    if (!preferences_) {
+        preferences_ = std::make_unique<PreferenceDialog>(
+            settings_, services_.MessageBoxes, services_.Desktop, [this] { return Folders().ChooseFolder(); },
+            this);
+    }
+    return *preferences_;
+}
+
+FileInfoWindow& MainWindow::FileInformation()
+{
+    if (!fileInformation_)
+        fileInformation_ = std::make_unique<FileInfoWindow>(this);
+    return *fileInformation_;
+}
+
 // The output settings dialog shows the catalog as the list left it.
 void MainWindow::ShowSettingsDialog()
 {
     catalog_.SaveCatalogState(settings_);
+    OutputSettings().ShowModal();
+}
+
+void MainWindow::ShowCommittedSettings()
+{
+    {
+        // The dialog's hidden output-format combo never has a selection; the main window's takes it.
+        const QSignalBlocker blocker(formatCombo_);
+        formatCombo_->setCurrentIndex(-1);
+    }
+    profile_ = ReadCurrentProfile(settings_);
+    ShowProfileName(catalog_.BuildCatalog(settings_));
+    formatBox_->List()->Refresh();
+}
+
+void MainWindow::ShowPreferences()
+{
+    Preferences().ShowModal();
+}
+
+void MainWindow::ShowFileInformation()
+{
+    if (!HasSelectedJob() || !LoadConversionLibraries())
+        return;
+    if (const JobRecord* job = SelectedJob(*jobListView_))
+        FileInformation().ShowFor(job->SourceFile);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -329,7 +391,7 @@ int MainWindow::AddFiles(const QStringList& paths)
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // While a run reads the jobs, nothing joins the list.
-    if (jobListView_ && watched == jobListView_->viewport() && !run_->Running()) {
+    if (jobListView_ && run_ && watched == jobListView_->viewport() && !run_->Running()) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* drag = static_cast<QDropEvent*>(event);
             if (drag->mimeData()->hasUrls()) {

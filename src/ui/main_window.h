@@ -41,6 +41,9 @@ class OutputFormatBox;
 class RunControl;
 class ParameterPanel;
 class AboutWindow;
+class SettingsDialog;
+class PreferenceDialog;
+class FileInfoWindow;
 
 struct MainWindowServices
 {
@@ -74,6 +77,11 @@ public:
     // The folder picker, created on first use and kept.
     FolderPicker& Folders();
     AboutWindow& About();
+    // The output settings dialog, the preferences dialog and the file information window, each created
+    // on first use and kept.
+    SettingsDialog& OutputSettings();
+    PreferenceDialog& Preferences();
+    FileInfoWindow& FileInformation();
     // Set when the window closes to install a newer version: no question is asked.
     void SetClosingForUpgrade(bool closing) { closingForUpgrade_ = closing; }
     bool ClosingForUpgrade() const { return closingForUpgrade_; }
@@ -127,6 +135,10 @@ private:
     void BrowseOutputFolder();
     void OpenOutputFolder();
     void ShowSettingsDialog();
+    // After the settings dialog's OK: the catalog, the profile box and the combos show what it stored.
+    void ShowCommittedSettings();
+    void ShowPreferences();
+    void ShowFileInformation();
 
     // Job list commands.
     void ChooseFilesToAdd();
@@ -188,6 +200,9 @@ private:
     bool closingForUpgrade_ = false;
     std::unique_ptr<FolderPicker> folderPicker_;
     std::unique_ptr<AboutWindow> about_;
+    std::unique_ptr<SettingsDialog> settingsDialog_;
+    std::unique_ptr<PreferenceDialog> preferences_;
+    std::unique_ptr<FileInfoWindow> fileInformation_;
 };
 
 } // namespace varno::ui

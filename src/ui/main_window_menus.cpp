@@ -50,8 +50,8 @@ void MainWindow::BuildMenus()
     removeAction_ = NewAction("&Remove", "mnuRemove");
     clearAction_ = NewAction("&Clear", "mnuClear");
     startAction_ = NewAction("&Start", "mnuStart");
+    // The toolbar's and the output group's settings buttons stay hidden; the menu item opens the dialog.
     settingsAction_ = NewAction("Se&ttings", "mnuSettings");
-    settingsAction_->setVisible(false);
     exitAction_ = NewAction("&Exit", "mnuExit");
     exitAction_->setShortcut(QKeySequence::Quit);
 
@@ -80,6 +80,7 @@ void MainWindow::BuildMenus()
     QMenu* toolsMenu = menuBar()->addMenu("&Tools");
     QAction* preference = toolsMenu->addAction("&Preference");
     preference->setObjectName("mnuPreference");
+    connect(preference, &QAction::triggered, this, [this] { Guarded([this] { ShowPreferences(); }); });
     skinMenu_ = toolsMenu->addMenu("&Skin");
     skinMenu_->setObjectName("mnuSkin");
     for (int index = 0; index < kSkinCount; ++index) {
@@ -139,6 +140,7 @@ void MainWindow::BuildMenus()
     connect(popupRemove, &QAction::triggered, removeAction_, &QAction::trigger);
     connect(popupClear, &QAction::triggered, clearAction_, &QAction::trigger);
     connect(popupStart, &QAction::triggered, startAction_, &QAction::trigger);
+    connect(information, &QAction::triggered, this, [this] { Guarded([this] { ShowFileInformation(); }); });
 
     connect(startAction_, &QAction::triggered, this, [this] { Guarded([this] { StartRun(); }); });
     connect(addAction_, &QAction::triggered, this, [this] { Guarded([this] { ChooseFilesToAdd(); }); });

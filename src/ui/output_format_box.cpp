@@ -11,11 +11,18 @@
 namespace varno::ui {
 
 OutputFormatBox::OutputFormatBox(CatalogList& catalog, const IniFile& settings, QLineEdit* edt1,
-                                 QToolButton* imgbtn1, QWidget* host)
+                                 QToolButton* imgbtn1, QWidget* host, FormatBoxKind kind)
     : QObject(host), catalog_(catalog), settings_(settings), nameBox_(edt1), dropButton_(imgbtn1),
-      host_(host), list_(new CatalogPopup(catalog, settings, host))
+      host_(host), list_(new CatalogPopup(catalog, settings, host)), kind_(kind)
 {
     list_->hide();
+    list_->SetStoresChoice(kind == FormatBoxKind::MainWindow);
+    // An open list grows and shrinks with its rows, so an expanded category is not squeezed into the
+    // height the collapsed list had.
+    list_->onRowsShown = [this] {
+        if (list_->isVisible())
+            PlaceList();
+    };
     list_->onProfileChosen = [this](const CurrentProfile& profile) {
         HideList();
         if (onProfileChosen)
@@ -36,6 +43,10 @@ void OutputFormatBox::NameBoxClicked()
         HideList();
         return;
     }
+    if (kind_ == FormatBoxKind::SettingsDialog) {
+        OpenOnCurrentName();
+        return;
+    }
     catalog_.SelectStoredProfile(settings_);
     ShowList();
     if (catalog_.ItemIndex() >= 0)
@@ -48,6 +59,10 @@ void OutputFormatBox::NameBoxDoubleClicked()
         HideList();
         return;
     }
+    if (kind_ == FormatBoxKind::SettingsDialog) {
+        OpenOnCurrentName();
+        return;
+    }
     nameBox_->setText(QString::fromStdString(catalog_.SelectStoredProfile(settings_)));
     ShowList();
 }
@@ -55,6 +70,13 @@ void OutputFormatBox::NameBoxDoubleClicked()
 void OutputFormatBox::DropButtonClicked()
 {
     NameBoxDoubleClicked();
+}
+
+// The dialog's list opens on its own profile, which OK has not stored yet; the pointer stays where it is.
+void OutputFormatBox::OpenOnCurrentName()
+{
+    catalog_.SetItemIndex(catalog_.FindRow(currentName ? currentName() : nameBox_->text().toStdString()));
+    ShowList();
 }
 
 void OutputFormatBox::HideList()
@@ -73,13 +95,16 @@ void OutputFormatBox::ShowList()
     list_->setFocus();
 }
 
-// The list opens upwards: its bottom edge sits on the top of the name box.
+// The main window's list opens upwards: its bottom edge sits on the top of the name box. The dialog's
+// opens downwards, overlapping the box's bottom line.
 void OutputFormatBox::PlaceList()
 {
-    const int height = catalog_.PopupHeight();
+    const bool downwards = kind_ == FormatBoxKind::SettingsDialog;
+    const int height = downwards ? catalog_.DialogListHeight() : catalog_.PopupHeight();
     const QPoint boxTopLeft = nameBox_->mapTo(host_, QPoint(0, 0));
     const QPoint buttonTopRight = dropButton_->mapTo(host_, QPoint(dropButton_->width(), 0));
-    const int top = std::max(0, boxTopLeft.y() - height);
+    const int top =
+        downwards ? boxTopLeft.y() + nameBox_->height() - 1 : std::max(0, boxTopLeft.y() - height);
     list_->setGeometry(boxTopLeft.x(), top, buttonTopRight.x() - boxTopLeft.x(), height);
 }
 

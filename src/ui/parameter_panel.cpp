@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QVBoxLayout>
 #include <span>
 
 namespace varno::ui {
@@ -99,9 +100,11 @@ QGroupBox* CreateGroup(const char* title, QWidget* parent)
 }
 } // namespace
 
-ParameterPanel::ParameterPanel(ParameterEditor& editor, QWidget* parent) : QWidget(parent), editor_(editor)
+ParameterPanel::ParameterPanel(ParameterEditor& editor, QWidget* parent, ParameterPanelLook look)
+    : QWidget(parent), editor_(editor), look_(look)
 {
-    auto* row = new QHBoxLayout(this);
+    QBoxLayout* row = look.Groups == Qt::Horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(this))
+                                                    : static_cast<QBoxLayout*>(new QVBoxLayout(this));
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     videoGroup_ = CreateGroup("Video Options", this);
@@ -161,12 +164,14 @@ void ParameterPanel::ConnectCombo(ParamCombo which)
 void ParameterPanel::Load()
 {
     Guarded([&] { editor_.Load(combos_); });
+    ApplyZoomCaptions();
     ShowState();
 }
 
 void ParameterPanel::RestoreDefaults()
 {
     Guarded([&] { editor_.RestoreDefaults(combos_); });
+    ApplyZoomCaptions();
     ShowState();
 }
 
@@ -174,6 +179,25 @@ void ParameterPanel::CommitFrameSize()
 {
     Guarded([&] { editor_.VideoSizeLeft(combos_); });
     ShowState();
+}
+
+bool ParameterPanel::StoreAll()
+{
+    bool stored = false;
+    // A conversion error of a shipped value is shown by the handler and counts as refused.
+    Guarded([&] { stored = editor_.StoreAll(combos_); });
+    ShowState();
+    return stored;
+}
+
+void ParameterPanel::ApplyZoomCaptions()
+{
+    ComboState& zoom = combos_[ParamCombo::Zoom];
+    if (!look_.DesignZoomCaptions || zoom.Items.empty())
+        return;
+    const int picked = zoom.ItemIndex;
+    zoom.Items = DesignZoomItems();
+    zoom.Select(picked);
 }
 
 void ParameterPanel::Picked(ParamCombo which, int index)

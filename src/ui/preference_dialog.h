@@ -1,0 +1,87 @@
+// `PreferenceDialog` ("Preference"): the snapshot folder, sizes, formats and JPEG quality, the worker
+// priority and how many conversions of a run go at once. OK writes them to the "settings" section in
+// one go; a folder picked with "&Brows" is written at once; Cancel writes nothing else.
+#pragma once
+
+#include "devices/desktop_launcher.h"
+#include "devices/prompter.h"
+#include "profiles/ini_file.h"
+
+#include <QDialog>
+#include <functional>
+#include <string>
+
+class QButtonGroup;
+class QCheckBox;
+class QLineEdit;
+class QSlider;
+class QSpinBox;
+class QWidget;
+
+namespace varno::ui {
+
+class PreferenceDialog : public QDialog
+{
+public:
+    static constexpr int kWidth = 480;
+    static constexpr int kHeight = 390;
+    static constexpr int kDefaultQuality = 20;
+
+    // `chooseFolder` shows the folder picker and returns the chosen folder, empty when none was chosen.
+    PreferenceDialog(const IniFile& settings, Prompter& prompter, DesktopLauncher& desktop,
+                     std::function<std::string()> chooseFolder, QWidget* parent);
+
+    // Shows the dialog modally; true when it was closed with OK.
+    bool ShowModal();
+    // Size, ranges and every value read afresh, as each show does.
+    void PrepareShow();
+
+    void BrowseClicked();
+    void OpenClicked();
+    void DefaultClicked();
+    void OkClicked();
+    void CancelClicked();
+
+    QLineEdit* FolderBox() const { return folderBox_; }
+    QCheckBox* SmallSize() const { return smallSize_; }
+    QCheckBox* FullSize() const { return fullSize_; }
+    QCheckBox* Bmp() const { return bmp_; }
+    QCheckBox* Jpg() const { return jpg_; }
+    QSpinBox* QualityBox() const { return qualityBox_; }
+    QSlider* QualitySlider() const { return qualitySlider_; }
+    QSpinBox* SimultaneousBox() const { return simultaneousBox_; }
+    // The selected priority position, -1 for none.
+    int Priority() const;
+    void SetPriority(int position);
+
+    // The most conversions that may run at once: one per processor core.
+    static int MostSimultaneous();
+
+private:
+    QWidget* BuildSnapshotGroup();
+    QWidget* BuildPriorityGroup();
+    QWidget* BuildSimultaneousRow();
+    // A click that would leave both boxes of a pair unchecked checks the clicked one again.
+    void ShowFolder(const std::string& folder);
+    void KeepOneOfPair(QCheckBox* clicked, QCheckBox* other);
+    void EnableQuality();
+    void SetQuality(int quality);
+    bool WriteValues();
+
+    const IniFile& settings_;
+    Prompter& prompter_;
+    DesktopLauncher& desktop_;
+    std::function<std::string()> chooseFolder_;
+
+    QLineEdit* folderBox_ = nullptr;
+    QCheckBox* smallSize_ = nullptr;
+    QCheckBox* fullSize_ = nullptr;
+    QCheckBox* bmp_ = nullptr;
+    QCheckBox* jpg_ = nullptr;
+    QSpinBox* qualityBox_ = nullptr;
+    QSlider* qualitySlider_ = nullptr;
+    QButtonGroup* priorityGroup_ = nullptr;
+    QSpinBox* simultaneousBox_ = nullptr;
+};
+
+} // namespace varno::ui
