@@ -52,8 +52,8 @@ public:
     virtual void ReportState(PlayState state) = 0;
     // Takes the new position (microseconds since the file's start) and reports it when it moved enough.
     virtual void UpdatePosition(std::int64_t position) = 0;
-    // Makes the next UpdatePosition report whatever it gets.
-    virtual void ForgetReportedPosition() = 0;
+    // Makes the next UpdatePosition report `position` unless that is the one reported last.
+    virtual void ForgetReportedPosition(std::int64_t position) = 0;
     virtual void SeekingDone() = 0;
 
     // The per-picture hook on the video thread: true when the host wants to draw on the pictures.

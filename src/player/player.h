@@ -132,7 +132,7 @@ private:
     void ReportState(PlayState state) override;
     void PushState(PlayState state);
     void UpdatePosition(std::int64_t position) override;
-    void ForgetReportedPosition() override;
+    void ForgetReportedPosition(std::int64_t position) override;
     void SeekingDone() override { seeking_ = false; }
     bool HookActive() const override;
     void HookPicture(AVFrame& picture, std::int64_t pts) override;

@@ -62,11 +62,12 @@ void Player::UpdatePosition(std::int64_t position)
     events_.Push({PlayerEventKind::Position, PlayState::Play, position});
 }
 
-void Player::ForgetReportedPosition()
+void Player::ForgetReportedPosition(std::int64_t position)
 {
     std::lock_guard<std::mutex> lock(reportMutex_);
-    // The end is reported once; after that nothing moves.
-    if (positionReported_ && reportedPosition_ != position_)
+    // The end is reported once; after that nothing moves. (The position taken last may be short of the
+    // end by less than a report's step, so it cannot tell whether the end was reported.)
+    if (positionReported_ && reportedPosition_ != position)
         positionReported_ = false;
 }
 

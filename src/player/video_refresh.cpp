@@ -237,7 +237,7 @@ void Playback::CheckPosition()
         position = duration_;
     if (duration_ > 0 && position >= duration_) {
         position = duration_;
-        host_.ForgetReportedPosition();
+        host_.ForgetReportedPosition(position);
     }
     host_.UpdatePosition(position);
     if (!liveCapture_ && !endReported_ && endOfStream_) {
