@@ -1,0 +1,136 @@
+// The player's controls on an open file: opening paused, pause and resume, and seeks.
+#include "player_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace varno::test {
+namespace {
+
+// clip25.avi: pictures that are each a key frame (motion JPEG), 176 x 144 at 25 fps, 2 s, no sound.
+MediaFileRecipe AllIntraRecipe()
+{
+    MediaFileRecipe recipe;
+    VideoTrack video;
+    video.Codec = "mjpeg";
+    video.BitRate = 2000000;
+    recipe.Video = video;
+    return recipe;
+}
+
+TEST_F(PlayerTest, OpenedPausedItShowsTheFirstPicturesAndWaits)
+{
+    DeadlockWatch watch("open paused");
+    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, true)) << player->LastErrMsg();
+    ASSERT_TRUE(PumpUntil([&] { return Saw(PlayState::Pause) && surface.PresentedCount() >= 2; }));
+    // Playing, then paused; a receiver that has not looked in between hears the pause alone.
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), PlayState::Pause);
+    EXPECT_TRUE(states == std::vector<PlayState>{PlayState::Pause} ||
+                (states == std::vector<PlayState>{PlayState::Play, PlayState::Pause}));
+    const std::int64_t position = player->Position();
+    PumpFor(0.3);
+    EXPECT_EQ(surface.PresentedCount(), 2);
+    EXPECT_EQ(player->Position(), position);
+    EXPECT_LT(position, 2 * kFrameMicroseconds);
+    EXPECT_EQ(player->State(), PlayState::Pause);
+
+    player->Resume();
+    EXPECT_TRUE(PumpUntil([&] { return player->Position() > 500000; }));
+    EXPECT_GT(surface.PresentedCount(), 10);
+}
+
+TEST_F(PlayerTest, PausingWhilePausedOrResumingWhilePlayingReportsNothing)
+{
+    DeadlockWatch watch("repeated pause and resume");
+    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(PumpUntil([&] { return surface.PresentedCount() >= 3; }));
+    player->Resume();
+    player->Pause();
+    player->Pause();
+    PumpFor(0.1);
+    player->Resume();
+    player->Resume();
+    PumpFor(0.1);
+    EXPECT_EQ((std::vector<PlayState>{PlayState::Play, PlayState::Pause, PlayState::Resume}), states);
+    EXPECT_EQ(player->State(), PlayState::Resume);
+}
+
+TEST_F(PlayerTest, PauseFreezesTheClockAndThePosition)
+{
+    DeadlockWatch watch("pause on a manual clock");
+    ManualClock& clock = manualClock;
+    MakePlayer(clock);
+    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    Drive(clock, 0.6);
+    ASSERT_GT(player->Position(), 200000);
+    player->Pause();
+    PumpFor(0.05); // a picture being drawn when the pause came
+    const std::int64_t position = player->Position();
+    const int presented = surface.PresentedCount();
+    const std::size_t reported = positions.size();
+    Drive(clock, 1.0); // more than the rest of the clip
+    PumpFor(0.3);
+    EXPECT_EQ(player->Position(), position);
+    EXPECT_EQ(surface.PresentedCount(), presented);
+    EXPECT_EQ(positions.size(), reported);
+    EXPECT_FALSE(Saw(PlayState::End));
+
+    player->Resume();
+    Drive(clock, 0.4);
+    EXPECT_GT(player->Position(), position + 200000);
+    EXPECT_LT(player->Position(), position + 600000) << "the pause's time was played as well";
+    EXPECT_GT(surface.PresentedCount(), presented + 3);
+}
+
+TEST_F(PlayerTest, ASeekBeyondTheEndLandsAtTheEnd)
+{
+    DeadlockWatch watch("seek beyond the end");
+    std::int64_t duration = 0;
+    player->SetOnFileOpen([&](Player&, std::int64_t d, int, int, int&, int&) { duration = d; });
+    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(PumpUntil([&] { return surface.PresentedCount() >= 2; }));
+    player->Seek(0, true, 60 * 1000000LL);
+    EXPECT_TRUE(PumpUntil([&] { return Saw(PlayState::End); }, 5));
+    EXPECT_TRUE(PumpUntil([&] { return player->Position() == duration; }, 1)) << player->Position();
+    PumpFor(0.05);
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(positions.back(), duration);
+}
+
+TEST_F(PlayerTest, ASeekToTheStartShowsTheFirstPicture)
+{
+    DeadlockWatch watch("seek to the start");
+    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(PumpUntil([&] { return player->Position() > 800000; }));
+    player->Pause();
+    const int presented = surface.PresentedCount();
+    player->Seek(0, true, 0);
+    ASSERT_TRUE(PumpUntil([&] { return surface.PresentedCount() > presented && player->Position() == 0; }, 5))
+        << player->Position();
+    std::int64_t pts = -1;
+    player->CurrentFrameEx(pts);
+    EXPECT_EQ(pts, 0);
+    EXPECT_EQ(player->State(), PlayState::Pause);
+}
+
+TEST_F(PlayerTest, ASeekLandsWithinAPictureOfItsTarget)
+{
+    DeadlockWatch watch("seeks on a clip of key frames");
+    const std::string clip = folder.File("clip25.avi");
+    WriteMediaFile(clip, AllIntraRecipe());
+    ASSERT_TRUE(player->Open(clip, &surface, true)) << player->LastErrMsg();
+    ASSERT_TRUE(PumpUntil([&] { return Saw(PlayState::Pause); }));
+    for (const std::int64_t target : {1000000LL, 520000LL, 1960000LL, 40000LL, 1230000LL}) {
+        SCOPED_TRACE(target);
+        player->Seek(0, true, target);
+        ASSERT_TRUE(
+            PumpUntil([&] { return std::llabs(player->Position() - target) < kFrameMicroseconds; }, 5))
+            << player->Position();
+        std::int64_t pts = -1;
+        player->CurrentFrameEx(pts);
+        EXPECT_LT(std::llabs(pts - target), kFrameMicroseconds);
+    }
+}
+
+} // namespace
+} // namespace varno::test

@@ -1,0 +1,148 @@
+// Files the player cannot play, and damaged ones: each either fails to open with a message naming it,
+// or plays what it can and ends or stops cleanly, never taking the process down or hanging.
+#include "media/error_text.h"
+#include "player_fixture.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <random>
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+namespace varno::test {
+namespace {
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_F(PlayerTest, AFileWithNothingToPlayIsRefusedWithItsReason)
+{
+    DeadlockWatch watch("refused files");
+    const std::string missing = folder.File("missing.avi");
+    const std::string text = media.TextAsAvi();
+    const struct
+    {
+        const char* Name;
+        std::string File;
+        bool DisableAudio;
+        bool DisableVideo;
+        std::vector<std::string> Messages; // one of them
+    } cases[] = {
+        {"sound only with the sound off",
+         media.AudioOnly(),
+         true,
+         false,
+         {media.AudioOnly() + ": could not open codecs, no stream to play."}},
+        {"a picture with the video off",
+         media.StreamOnly(),
+         false,
+         true,
+         {media.StreamOnly() + ": could not open codecs, no stream to play."}},
+        {"a missing file", missing, false, false, {FormatErrorText(missing, AVERROR(ENOENT))}},
+        {"text",
+         text,
+         false,
+         false,
+         {text + ": could not find codec parameters", FormatErrorText(text, AVERROR_INVALIDDATA)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        player->SetDisableAudio(c.DisableAudio);
+        player->SetDisableVideo(c.DisableVideo);
+        EXPECT_FALSE(player->Open(c.File, &surface, false));
+        const std::string error = player->LastErrMsg();
+        EXPECT_NE(std::find(c.Messages.begin(), c.Messages.end(), error), c.Messages.end()) << error;
+        EXPECT_EQ(player->State(), PlayState::Stop);
+    }
+    player->SetDisableAudio(false);
+    player->SetDisableVideo(false);
+    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    EXPECT_TRUE(PumpUntil([&] { return surface.PresentedCount() >= 2; }));
+}
+
+struct Damage
+{
+    std::string Label;
+    std::string Bytes;
+};
+
+std::vector<Damage> Damages(const std::string& whole)
+{
+    std::vector<Damage> damages;
+    for (const int percent : {1, 10, 50, 90})
+        damages.push_back(
+            {"cut at " + std::to_string(percent) + " %", whole.substr(0, whole.size() * percent / 100)});
+    // A few flips anywhere, many anywhere, and some among the first bytes, where the header is.
+    const struct
+    {
+        unsigned Seed;
+        int Anywhere;
+        int InHeader;
+    } flips[] = {{1, 3, 0}, {2, 20, 0}, {3, 4, 4}};
+    for (const auto& flip : flips) {
+        std::mt19937 random(flip.Seed);
+        std::string bytes = whole;
+        std::uniform_int_distribution<std::size_t> anywhere(0, bytes.size() - 1);
+        std::uniform_int_distribution<std::size_t> inHeader(0, std::min<std::size_t>(bytes.size(), 512) - 1);
+        std::uniform_int_distribution<int> bit(0, 7);
+        for (int count = 0; count < flip.Anywhere + flip.InHeader; ++count) {
+            const std::size_t at = count < flip.InHeader ? inHeader(random) : anywhere(random);
+            bytes[at] = static_cast<char>(bytes[at] ^ (1 << bit(random)));
+        }
+        damages.push_back({"flipped, seed " + std::to_string(flip.Seed), bytes});
+    }
+    return damages;
+}
+
+TEST_F(PlayerTest, DamagedFilesPlayWhatTheyCanOrFailWithAReason)
+{
+    DeadlockWatch watch("damaged files", std::chrono::seconds(300));
+    LogCapture log; // the libraries' complaints go here rather than to the test's output
+    std::vector<std::pair<std::string, std::string>> files; // label, path
+    for (const auto& [name, source] :
+         {std::pair<std::string, std::string>{"clip.avi", media.VideoWithAudio()},
+          {"tagged.mp4", media.Tagged()}}) {
+        int number = 0;
+        for (const Damage& damage : Damages(ReadBytes(source))) {
+            const std::string path = folder.File("damaged" + std::to_string(number++) + "_" + name);
+            WriteBytes(path, damage.Bytes);
+            files.emplace_back(name + ", " + damage.Label, path);
+        }
+    }
+    files.emplace_back("empty", media.Empty());
+    files.emplace_back("text", media.TextAsAvi());
+    files.emplace_back("truncated mp4", media.TruncatedMp4());
+
+    for (const auto& [label, path] : files) {
+        SCOPED_TRACE(label);
+        states.clear();
+        if (!player->Open(path, &surface, false)) {
+            const std::string error = player->LastErrMsg();
+            EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+            EXPECT_GT(error.size(), path.size() + 2) << error;
+            continue;
+        }
+        PumpUntil([&] { return Saw(PlayState::End); }, 1.0);
+        const auto stopping = std::chrono::steady_clock::now();
+        player->Stop(true);
+        EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(3));
+        EXPECT_EQ(player->State(), PlayState::Stop);
+        ASSERT_FALSE(states.empty());
+        EXPECT_EQ(states.front(), PlayState::Play);
+        EXPECT_EQ(states.back(), PlayState::Stop);
+    }
+}
+
+} // namespace
+} // namespace varno::test

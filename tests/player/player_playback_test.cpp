@@ -1,0 +1,185 @@
+// Playing whole files: every picture in order, the per-picture hook, the picture of a file without
+// video, the snapshot, and the threads an open file leaves behind.
+#include "player_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace varno::test {
+namespace {
+
+int ThreadCount()
+{
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<int>(std::distance(begin(tasks), end(tasks)));
+}
+
+// Open/stop cycles of the thread test: VARNO_PLAYER_CYCLES overrides the suite's number (set it to
+// 1000 for a long run under the thread sanitizer).
+int OpenStopCycles()
+{
+    const char* text = std::getenv("VARNO_PLAYER_CYCLES");
+    const int cycles = text != nullptr ? std::atoi(text) : 0;
+    return cycles > 0 ? cycles : 50;
+}
+
+TEST_F(PlayerTest, PlaysAClipToItsEndWithEveryPictureInOrder)
+{
+    DeadlockWatch watch("playing a clip");
+    std::mutex mutex;
+    std::vector<std::int64_t> hooked;
+    player->SetHook(true);
+    player->SetOnHook([&](Player&, Bitmap&, std::int64_t pts) {
+        std::lock_guard<std::mutex> lock(mutex);
+        hooked.push_back(pts);
+    });
+    std::int64_t duration = 0;
+    int width = 0, height = 0;
+    player->SetOnFileOpen([&](Player&, std::int64_t d, int w, int h, int&, int&) {
+        duration = d;
+        width = w;
+        height = h;
+    });
+    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    EXPECT_EQ(width, 176);
+    EXPECT_EQ(height, 144);
+    EXPECT_NEAR(duration, 2000000, 100000);
+    EXPECT_TRUE(PumpUntil([&] { return Saw(PlayState::End); }));
+    // The last picture shown, its time runs out and the position stops at the duration.
+    EXPECT_TRUE(PumpUntil([&] { return player->Position() == duration; }, 1)) << player->Position();
+    player->Stop(true);
+    EXPECT_EQ((std::vector<PlayState>{PlayState::Play, PlayState::End, PlayState::Stop}), states);
+    ASSERT_FALSE(positions.empty());
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_EQ(positions.back(), duration);
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(hooked.size(), 50u);
+    for (std::size_t i = 0; i < hooked.size(); ++i)
+        EXPECT_NEAR(hooked[i], static_cast<std::int64_t>(i) * kFrameMicroseconds, 1000) << i;
+    EXPECT_GE(surface.PresentedCount(), 45);
+}
+
+TEST_F(PlayerTest, WhatTheHookDrawsIsShown)
+{
+    DeadlockWatch watch("drawing hook");
+    player->SetHook(true);
+    player->SetOnHook([](Player&, Bitmap& picture, std::int64_t) {
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) {
+                std::uint8_t* pixel = picture.Row(y) + 3 * x;
+                pixel[0] = 0;   // blue
+                pixel[1] = 0;   // green
+                pixel[2] = 255; // red
+            }
+    });
+    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(PumpUntil([&] { return surface.PresentedCount() >= 5; }));
+    const auto image = surface.LastImage();
+    ASSERT_TRUE(image);
+    const Colour middle = MiddleOf(*image);
+    EXPECT_GT(middle.Red, 200);
+    EXPECT_LT(middle.Green, 60);
+    EXPECT_LT(middle.Blue, 60);
+}
+
+TEST_F(PlayerTest, AThrowingHookIsLoggedAndThePictureStaysAsDecoded)
+{
+    DeadlockWatch watch("throwing hook");
+    LogCapture log;
+    player->SetHook(true);
+    // Paints before it throws: nothing of a failed hook may reach the screen.
+    player->SetOnHook([](Player&, Bitmap& picture, std::int64_t) {
+        for (int y = 0; y < picture.Height(); ++y)
+            std::fill(picture.Row(y), picture.Row(y) + 3 * picture.Width(), 0);
+        throw std::runtime_error("the brush broke");
+    });
+    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    EXPECT_TRUE(PumpUntil([&] { return Saw(PlayState::End); }));
+    EXPECT_TRUE(log.Has("Error occurs OnHook: the brush broke"));
+    EXPECT_GE(surface.PresentedCount(), 45);
+    const auto image = surface.LastImage();
+    ASSERT_TRUE(image);
+    const Colour middle = MiddleOf(*image);
+    EXPECT_GT(middle.Red + middle.Green + middle.Blue, 60) << "the hook's black reached the screen";
+}
+
+TEST_F(PlayerTest, AFileWithoutVideoPlaysWithItsWaveformAndReportsItsPositions)
+{
+    DeadlockWatch watch("audio only");
+    int width = 0, height = 0;
+    std::int64_t duration = 0;
+    player->SetOnFileOpen([&](Player&, std::int64_t d, int w, int h, int&, int&) {
+        duration = d;
+        width = w;
+        height = h;
+    });
+    ASSERT_TRUE(player->Open(media.AudioOnly(), &surface, false)) << player->LastErrMsg();
+    EXPECT_EQ(width, -1);
+    EXPECT_EQ(height, -1);
+    EXPECT_NEAR(duration, 1500000, 50000);
+    std::int64_t pts = 0;
+    const Bitmap& snapshot = player->CurrentFrameEx(pts);
+    EXPECT_EQ(snapshot.Width(), 0);
+    EXPECT_EQ(snapshot.Height(), 0);
+    EXPECT_EQ(pts, -1);
+
+    bool sawWhite = false;
+    EXPECT_TRUE(PumpUntil([&] {
+        const auto image = surface.LastImage();
+        if (image && !sawWhite)
+            for (std::size_t i = 0; i < image->Pixels.size() && !sawWhite; i += 4)
+                sawWhite =
+                    image->Pixels[i] == 255 && image->Pixels[i + 1] == 255 && image->Pixels[i + 2] == 255;
+        return Saw(PlayState::End);
+    }));
+    EXPECT_TRUE(PumpUntil([&] { return player->Position() == duration; }, 1)) << player->Position();
+    PumpFor(0.05);
+    EXPECT_TRUE(sawWhite);
+    EXPECT_GT(surface.PresentedCount(), 20);
+    ASSERT_GT(positions.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_EQ(positions.back(), duration);
+}
+
+TEST_F(PlayerTest, TheSnapshotHasTheVideoSizeAndItsTime)
+{
+    DeadlockWatch watch("snapshot");
+    std::int64_t pts = 0;
+    EXPECT_EQ(player->CurrentFrameEx(pts).Width(), 0) << "nothing open";
+    EXPECT_EQ(pts, -1);
+    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(PumpUntil([&] { return player->Position() > 500000; }));
+    const Bitmap& snapshot = player->CurrentFrameEx(pts);
+    EXPECT_EQ(snapshot.Width(), 176);
+    EXPECT_EQ(snapshot.Height(), 144);
+    EXPECT_GT(pts, 400000);
+    EXPECT_LT(pts, 2000000);
+    EXPECT_EQ(pts % kFrameMicroseconds, 0);
+}
+
+TEST_F(PlayerTest, StopEndsEveryThreadOfTheFile)
+{
+    DeadlockWatch watch("open and stop cycles", std::chrono::seconds(1800));
+    const std::string clip = media.VideoWithAudio();
+    // The first open loads what the libraries keep for the process.
+    ASSERT_TRUE(player->Open(clip, &surface, false)) << player->LastErrMsg();
+    player->Stop(true);
+    const int before = ThreadCount();
+    const int cycles = OpenStopCycles();
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        ASSERT_TRUE(player->Open(clip, &surface, cycle % 2 == 0)) << player->LastErrMsg();
+        if (cycle % 3 == 0)
+            PumpFor(0.01);
+        player->Stop(true);
+        ASSERT_EQ(ThreadCount(), before) << "after cycle " << cycle;
+    }
+    EXPECT_EQ(player->State(), PlayState::Stop);
+}
+
+} // namespace
+} // namespace varno::test
