@@ -27,11 +27,11 @@ TEST_F(PlayerTest, OpenedPausedItShowsTheFirstPicturesAndWaits)
     EXPECT_EQ(states.back(), PlayState::Pause);
     EXPECT_TRUE(states == std::vector<PlayState>{PlayState::Pause} ||
                 (states == std::vector<PlayState>{PlayState::Play, PlayState::Pause}));
-    const std::int64_t position = player->Position();
+    // The position is the second picture's and stays there.
+    EXPECT_TRUE(PumpUntil([&] { return player->Position() == kFrameMicroseconds; }, 1)) << player->Position();
     PumpFor(0.3);
     EXPECT_EQ(surface.PresentedCount(), 2);
-    EXPECT_EQ(player->Position(), position);
-    EXPECT_LT(position, 2 * kFrameMicroseconds);
+    EXPECT_EQ(player->Position(), kFrameMicroseconds);
     EXPECT_EQ(player->State(), PlayState::Pause);
 
     player->Resume();
