@@ -78,7 +78,9 @@ TEST_F(PlayerTest, PauseFreezesTheClockAndThePosition)
     player->Resume();
     Drive(clock, 0.4);
     EXPECT_GT(player->Position(), position + 200000);
-    EXPECT_LT(player->Position(), position + 600000) << "the pause's time was played as well";
+    // The pictures may have lagged the sound when the pause came and catch up now, but the second
+    // the clock moved while paused is not played.
+    EXPECT_LT(player->Position(), position + 900000) << "the pause's time was played as well";
     EXPECT_GT(surface.PresentedCount(), presented + 3);
 }
 
