@@ -282,7 +282,13 @@ void Player::Stop(bool wait)
             PumpMessages();
         if (!HasPlayback())
             break;
-        std::unique_lock<std::timed_mutex> lock(playerLock_, std::chrono::milliseconds(100));
+        // Up to 100 ms for the lock, by polling: the thread checker cannot see a timed lock taken through
+        // the steady clock and would take the unlock for a fault.
+        std::unique_lock<std::timed_mutex> lock(playerLock_, std::try_to_lock);
+        for (int poll = 0; poll < 20 && !lock.owns_lock(); ++poll) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            lock.try_lock();
+        }
         if (!lock.owns_lock())
             continue;
         ++attempts;

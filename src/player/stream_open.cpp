@@ -1,6 +1,5 @@
 // Opening and closing one stream of the file: its decoder, its queue and the thread or device that
 // consumes it.
-#include "devices/clock.h"
 #include "media/codec_lock.h"
 #include "player/playback.h"
 
@@ -98,9 +97,6 @@ void Playback::OpenStream(int index)
         videoStream_ = stream;
         videoDecoder_ = std::move(decoder);
         stream->discard = AVDISCARD_DEFAULT;
-        // The first picture is due now; left at 0 every picture would count as long overdue on a clock
-        // that did not start with the program.
-        frameTimer_ = host_.TimeSource().Now();
         videoQueue_.Start();
         videoThread_ = std::thread([this] { VideoThread(); });
         break;

@@ -187,7 +187,9 @@ void Playback::VideoRefresh(bool advance)
         currentFilePosition_ = slot.FilePosition;
         const double nextTarget = pictureCount_ > 1 ? pictures_[(readIndex_ + 1) % kPictureSlots].TargetTime
                                                     : slot.TargetTime + slot.NextPts - slot.Pts;
-        if (now > nextTarget && !liveCapture_) {
+        // A picture shown while paused (opened paused, a seek while paused) is never late: no playing
+        // has to keep up.
+        if (now > nextTarget && !liveCapture_ && !paused_) {
             skipFactor_ *= 1.05;
             if (pictureCount_ > 1 || now > nextTarget + 0.5) {
                 slot.Picture.reset();

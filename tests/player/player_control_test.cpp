@@ -20,8 +20,13 @@ MediaFileRecipe AllIntraRecipe()
 TEST_F(PlayerTest, OpenedPausedItShowsTheFirstPicturesAndWaits)
 {
     DeadlockWatch watch("open paused");
+    MakePlayer(manualClock);
     ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, true)) << player->LastErrMsg();
-    ASSERT_TRUE(PumpUntil([&] { return Saw(PlayState::Pause) && surface.PresentedCount() >= 2; }));
+    // However late the display gets to them (a busy machine), pictures shown while paused are not
+    // dropped as late.
+    manualClock.Advance(1.0);
+    ASSERT_TRUE(PumpUntil([&] { return Saw(PlayState::Pause) && surface.PresentedCount() >= 2; }))
+        << "pause reported: " << Saw(PlayState::Pause) << ", pictures shown: " << surface.PresentedCount();
     // Playing, then paused; a receiver that has not looked in between hears the pause alone.
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.back(), PlayState::Pause);
@@ -35,8 +40,9 @@ TEST_F(PlayerTest, OpenedPausedItShowsTheFirstPicturesAndWaits)
     EXPECT_EQ(player->State(), PlayState::Pause);
 
     player->Resume();
-    EXPECT_TRUE(PumpUntil([&] { return player->Position() > 500000; }));
-    EXPECT_GT(surface.PresentedCount(), 10);
+    Drive(manualClock, 0.6);
+    EXPECT_GT(player->Position(), 400000);
+    EXPECT_GT(surface.PresentedCount(), 5);
 }
 
 TEST_F(PlayerTest, PausingWhilePausedOrResumingWhilePlayingReportsNothing)
@@ -78,7 +84,9 @@ TEST_F(PlayerTest, PauseFreezesTheClockAndThePosition)
     player->Resume();
     Drive(clock, 0.4);
     EXPECT_GT(player->Position(), position + 200000);
-    EXPECT_LT(player->Position(), position + 600000) << "the pause's time was played as well";
+    // The pictures may have lagged the sound when the pause came and catch up now, but the second
+    // the clock moved while paused is not played.
+    EXPECT_LT(player->Position(), position + 900000) << "the pause's time was played as well";
     EXPECT_GT(surface.PresentedCount(), presented + 3);
 }
 

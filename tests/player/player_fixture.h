@@ -93,12 +93,36 @@ protected:
     {
         PumpUntil([] { return false; }, seconds);
     }
-    // Moves `clock` on by `seconds` in steps of 10 ms, pumping between the steps, so the player's
-    // threads see the time pass about five times faster than real time.
+    // Moves `clock` on by `seconds` in steps of 10 ms, pumping a few milliseconds between the steps, so
+    // the player's threads see the time pass a few times faster than real time.
     void Drive(ManualClock& clock, double seconds)
     {
         for (double moved = 0; moved < seconds; moved += 0.01) {
             clock.Advance(0.01);
+            PumpFor(0.002);
+        }
+    }
+
+    // Moves `clock` on in steps of 10 ms until `done`, but not past the time the next picture is due
+    // before it is shown: however slowly the machine runs, every picture is shown at its time. Without
+    // sound to follow, picture k is due `k` x `frameSeconds` after `start`. Should the pictures stop
+    // coming (at the end), the clock moves on after 300 ms without one.
+    void DriveWithThePictures(ManualClock& clock, double start, double frameSeconds,
+                              const std::function<bool()>& done)
+    {
+        int lastPresented = -1;
+        auto lastProgress = std::chrono::steady_clock::now();
+        while (!done()) {
+            const int presented = surface.PresentedCount();
+            const auto now = std::chrono::steady_clock::now();
+            if (presented != lastPresented) {
+                lastPresented = presented;
+                lastProgress = now;
+            }
+            const double next = clock.Now() + 0.01 - start;
+            if (next <= presented * frameSeconds + 1e-6 ||
+                now - lastProgress > std::chrono::milliseconds(300))
+                clock.Advance(0.01);
             PumpFor(0.002);
         }
     }

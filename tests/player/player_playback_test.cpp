@@ -31,6 +31,11 @@ int OpenStopCycles()
 TEST_F(PlayerTest, PlaysAClipToItsEndWithEveryPictureInOrder)
 {
     DeadlockWatch watch("playing a clip");
+    // On a clock that waits for the pictures, so that a busy machine makes none late; without the
+    // sound, whose clock would move the pictures' times.
+    MakePlayer(manualClock);
+    player->SetDisableAudio(true);
+    player->CollectStatistics(true);
     std::mutex mutex;
     std::vector<std::int64_t> hooked;
     player->SetHook(true);
@@ -49,9 +54,12 @@ TEST_F(PlayerTest, PlaysAClipToItsEndWithEveryPictureInOrder)
     EXPECT_EQ(width, 176);
     EXPECT_EQ(height, 144);
     EXPECT_NEAR(duration, 2000000, 100000);
-    EXPECT_TRUE(PumpUntil([&] { return Saw(PlayState::End); }));
     // The last picture shown, its time runs out and the position stops at the duration.
-    EXPECT_TRUE(PumpUntil([&] { return player->Position() == duration; }, 1)) << player->Position();
+    DriveWithThePictures(manualClock, manualClock.Now(), 0.04,
+                         [&] { return Saw(PlayState::End) && player->Position() == duration; });
+    PumpFor(0.05);
+    EXPECT_EQ(player->TakeStatistics().Dropped, 0);
+    EXPECT_EQ(surface.PresentedCount(), 50);
     player->Stop(true);
     EXPECT_EQ((std::vector<PlayState>{PlayState::Play, PlayState::End, PlayState::Stop}), states);
     ASSERT_FALSE(positions.empty());
@@ -61,7 +69,6 @@ TEST_F(PlayerTest, PlaysAClipToItsEndWithEveryPictureInOrder)
     ASSERT_EQ(hooked.size(), 50u);
     for (std::size_t i = 0; i < hooked.size(); ++i)
         EXPECT_NEAR(hooked[i], static_cast<std::int64_t>(i) * kFrameMicroseconds, 1000) << i;
-    EXPECT_GE(surface.PresentedCount(), 45);
 }
 
 TEST_F(PlayerTest, WhatTheHookDrawsIsShown)
@@ -90,6 +97,8 @@ TEST_F(PlayerTest, WhatTheHookDrawsIsShown)
 TEST_F(PlayerTest, AThrowingHookIsLoggedAndThePictureStaysAsDecoded)
 {
     DeadlockWatch watch("throwing hook");
+    MakePlayer(manualClock);
+    player->SetDisableAudio(true);
     LogCapture log;
     player->SetHook(true);
     // Paints before it throws: nothing of a failed hook may reach the screen.
@@ -99,9 +108,9 @@ TEST_F(PlayerTest, AThrowingHookIsLoggedAndThePictureStaysAsDecoded)
         throw std::runtime_error("the brush broke");
     });
     ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
-    EXPECT_TRUE(PumpUntil([&] { return Saw(PlayState::End); }));
+    DriveWithThePictures(manualClock, manualClock.Now(), 0.04, [&] { return Saw(PlayState::End); });
     EXPECT_TRUE(log.Has("Error occurs OnHook: the brush broke"));
-    EXPECT_GE(surface.PresentedCount(), 45);
+    EXPECT_EQ(surface.PresentedCount(), 50);
     const auto image = surface.LastImage();
     ASSERT_TRUE(image);
     const Colour middle = MiddleOf(*image);
