@@ -1,6 +1,7 @@
 // The main window's controls: the job list beside the preview area, the parameter groups and the
 // output group, with the hidden controls of the run and the log.
 #include "profiles/settings_keys.h"
+#include "ui/dialog_buttons.h"
 #include "ui/exception_handler.h"
 #include "ui/job_columns.h"
 #include "ui/job_row_delegate.h"
@@ -49,13 +50,6 @@ QToolButton* PreviewButton(QWidget* parent, const char* name, const char* hint, 
     button->setToolTip(hint);
     button->setIcon(parent->style()->standardIcon(icon));
     button->setAutoRaise(true);
-    return button;
-}
-
-QPushButton* NamedButton(QWidget* parent, const char* caption, const char* name)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
     return button;
 }
 

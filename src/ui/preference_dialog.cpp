@@ -3,6 +3,7 @@
 #include "jobs/run_setup.h"
 #include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
+#include "ui/dialog_buttons.h"
 #include "ui/exception_handler.h"
 #include "ui/unwritable_settings.h"
 
@@ -26,14 +27,6 @@ constexpr int kQualityMinimum = 1;
 constexpr int kQualityMaximum = 100;
 constexpr int kPriorityNormal = 1;
 constexpr const char* kPriorityCaptions[] = {"Idle", "Normal", "Lower", "Lowest"};
-
-QPushButton* NamedButton(QWidget* parent, const char* caption, const char* name)
-{
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
 
 QCheckBox* NamedCheck(QWidget* parent, const char* caption, const char* name)
 {
@@ -67,15 +60,10 @@ PreferenceDialog::PreferenceDialog(const IniFile& settings, Prompter& prompter, 
     layout->addWidget(BuildSimultaneousRow());
     layout->addStretch(1);
 
-    QPushButton* defaultButton = NamedButton(this, "&Default", "btnDefault");
-    QPushButton* ok = NamedButton(this, "&Ok", "btnOk");
-    QPushButton* cancel = NamedButton(this, "&Cancel", "btnCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(defaultButton);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    const DialogButtons buttons = AddDialogButtons(this, layout);
+    QPushButton* defaultButton = buttons.Default;
+    QPushButton* ok = buttons.Ok;
+    QPushButton* cancel = buttons.Cancel;
 
     connect(defaultButton, &QPushButton::clicked, this, [this] { DefaultClicked(); });
     connect(ok, &QPushButton::clicked, this, [this] { Guarded([this] { OkClicked(); }); });

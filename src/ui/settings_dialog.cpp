@@ -2,6 +2,7 @@
 
 #include "profiles/format_parameters.h"
 #include "profiles/settings_keys.h"
+#include "ui/dialog_buttons.h"
 #include "ui/exception_handler.h"
 #include "ui/list_colours.h"
 #include "ui/output_format_box.h"
@@ -17,16 +18,6 @@
 #include <QVBoxLayout>
 
 namespace varno::ui {
-
-namespace {
-QPushButton* NamedButton(QWidget* parent, const char* caption, const char* name)
-{
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
-} // namespace
 
 SettingsDialog::SettingsDialog(const IniFile& settings, const IniFile& formatFile, Edition edition,
                                Prompter& prompter, QWidget* parent)
@@ -68,15 +59,10 @@ SettingsDialog::SettingsDialog(const IniFile& settings, const IniFile& formatFil
     layout->addWidget(panel_);
     layout->addStretch(1);
 
-    QPushButton* defaultButton = NamedButton(this, "&Default", "btnDefault");
-    QPushButton* ok = NamedButton(this, "&Ok", "btnOk");
-    QPushButton* cancel = NamedButton(this, "&Cancel", "btnCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(defaultButton);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    const DialogButtons buttons = AddDialogButtons(this, layout);
+    QPushButton* defaultButton = buttons.Default;
+    QPushButton* ok = buttons.Ok;
+    QPushButton* cancel = buttons.Cancel;
 
     formatBox_ =
         new OutputFormatBox(catalog_, settings_, nameBox_, dropButton_, this, FormatBoxKind::SettingsDialog);

@@ -1,0 +1,24 @@
+// Push buttons named for their role, and the Default / Ok / Cancel row the settings dialogs share.
+#pragma once
+
+class QBoxLayout;
+class QPushButton;
+class QWidget;
+
+namespace varno::ui {
+
+// A push button with `caption` and the object name `name`; it does not become a dialog's default button
+// on its own.
+QPushButton* NamedButton(QWidget* parent, const char* caption, const char* name);
+
+struct DialogButtons
+{
+    QPushButton* Default = nullptr;
+    QPushButton* Ok = nullptr;
+    QPushButton* Cancel = nullptr;
+};
+
+// Adds "&Default" at the left and "&Ok", "&Cancel" at the right as the last row of `layout`.
+DialogButtons AddDialogButtons(QWidget* dialog, QBoxLayout* layout);
+
+} // namespace varno::ui
