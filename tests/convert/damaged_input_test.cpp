@@ -3,6 +3,7 @@
 // down or hangs, and a failed job leaves no file behind.
 #include "component_test_base.h"
 #include "convert/convert_component.h"
+#include "fixtures/damaged_copies.h"
 #include "fixtures/media_fixtures.h"
 #include "media/main_thread.h"
 #include "support/temp_folder.h"
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
-#include <random>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -123,42 +123,18 @@ bool Readable(const std::string& path)
     return streams;
 }
 
-struct Damage
-{
-    std::string Label;
-    std::string Bytes;
-};
+using Damage = test::DamagedCopy;
 
 std::vector<Damage> Damages(const std::string& whole, std::size_t header)
 {
-    std::vector<Damage> damages;
-    const std::pair<const char*, std::size_t> cuts[] = {
-        {"header only", header},    {"1 %", whole.size() / 100},     {"10 %", whole.size() / 10},
-        {"50 %", whole.size() / 2}, {"90 %", whole.size() * 9 / 10},
-    };
-    for (const auto& [label, size] : cuts)
-        damages.push_back({std::string("cut at ") + label, whole.substr(0, size)});
     // A few flips anywhere, many anywhere, and some in the header, where each does the most harm.
-    const struct
-    {
-        unsigned Seed;
-        int Anywhere;
-        int InHeader;
-    } flips[] = {{1, 3, 0}, {2, 12, 0}, {3, 6, 3}};
-    for (const auto& flip : flips) {
-        std::mt19937 random(flip.Seed);
-        std::string bytes = whole;
-        std::uniform_int_distribution<std::size_t> anywhere(0, bytes.size() - 1);
-        std::uniform_int_distribution<std::size_t> inHeader(
-            0, std::min(std::max<std::size_t>(header, 64), bytes.size()) - 1);
-        std::uniform_int_distribution<int> bit(0, 7);
-        for (int count = 0; count < flip.Anywhere + flip.InHeader; ++count) {
-            const std::size_t at = count < flip.InHeader ? inHeader(random) : anywhere(random);
-            bytes[at] = static_cast<char>(bytes[at] ^ (1 << bit(random)));
-        }
-        damages.push_back({"flipped, seed " + std::to_string(flip.Seed), bytes});
-    }
-    return damages;
+    return test::DamagedCopies(whole,
+                               {{"header only", header},
+                                {"1 %", whole.size() / 100},
+                                {"10 %", whole.size() / 10},
+                                {"50 %", whole.size() / 2},
+                                {"90 %", whole.size() * 9 / 10}},
+                               {{1, 3, 0}, {2, 12, 0}, {3, 6, 3}}, std::max<std::size_t>(header, 64));
 }
 
 class DamagedInputTest : public ComponentTestBase

@@ -1,12 +1,12 @@
 // Files the player cannot play, and damaged ones: each either fails to open with a message naming it,
 // or plays what it can and ends or stops cleanly, never taking the process down or hanging.
+#include "fixtures/damaged_copies.h"
 #include "media/error_text.h"
 #include "player_fixture.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <random>
 
 extern "C" {
 #include <libavutil/error.h>
@@ -71,38 +71,15 @@ TEST_F(PlayerTest, AFileWithNothingToPlayIsRefusedWithItsReason)
     EXPECT_TRUE(PumpUntil([&] { return surface.PresentedCount() >= 2; }));
 }
 
-struct Damage
-{
-    std::string Label;
-    std::string Bytes;
-};
+using Damage = test::DamagedCopy;
 
 std::vector<Damage> Damages(const std::string& whole)
 {
-    std::vector<Damage> damages;
+    std::vector<std::pair<std::string, std::size_t>> cuts;
     for (const int percent : {1, 10, 50, 90})
-        damages.push_back(
-            {"cut at " + std::to_string(percent) + " %", whole.substr(0, whole.size() * percent / 100)});
+        cuts.push_back({std::to_string(percent) + " %", whole.size() * percent / 100});
     // A few flips anywhere, many anywhere, and some among the first bytes, where the header is.
-    const struct
-    {
-        unsigned Seed;
-        int Anywhere;
-        int InHeader;
-    } flips[] = {{1, 3, 0}, {2, 20, 0}, {3, 4, 4}};
-    for (const auto& flip : flips) {
-        std::mt19937 random(flip.Seed);
-        std::string bytes = whole;
-        std::uniform_int_distribution<std::size_t> anywhere(0, bytes.size() - 1);
-        std::uniform_int_distribution<std::size_t> inHeader(0, std::min<std::size_t>(bytes.size(), 512) - 1);
-        std::uniform_int_distribution<int> bit(0, 7);
-        for (int count = 0; count < flip.Anywhere + flip.InHeader; ++count) {
-            const std::size_t at = count < flip.InHeader ? inHeader(random) : anywhere(random);
-            bytes[at] = static_cast<char>(bytes[at] ^ (1 << bit(random)));
-        }
-        damages.push_back({"flipped, seed " + std::to_string(flip.Seed), bytes});
-    }
-    return damages;
+    return test::DamagedCopies(whole, cuts, {{1, 3, 0}, {2, 20, 0}, {3, 4, 4}}, 512);
 }
 
 TEST_F(PlayerTest, DamagedFilesPlayWhatTheyCanOrFailWithAReason)
