@@ -33,7 +33,8 @@ bool Playback::QueuePicture(AVFrame& picture, double pts, std::int64_t position)
     av_frame_move_ref(slot.Picture.get(), &picture);
     slot.Width = slot.Picture->width & ~1;
     slot.Height = slot.Picture->height & ~1;
-    if (host_.HookActive() && slot.Width > 0 && slot.Height > 0 && av_frame_make_writable(slot.Picture.get()) >= 0)
+    if (host_.HookActive() && slot.Width > 0 && slot.Height > 0 &&
+        av_frame_make_writable(slot.Picture.get()) >= 0)
         host_.HookPicture(*slot.Picture, std::llround(pts * 1000000.0) - startTime_);
     slot.Pts = pts;
     slot.NextPts = decodedVideoClock_;
@@ -67,6 +68,11 @@ bool Playback::QueuePicture(AVFrame& picture, double pts, std::int64_t position)
 // Runs under pictureMutex_.
 double Playback::ComputeTargetTime(double pts)
 {
+    // The first picture after an open or a seek is due when it arrives, not when the decoder started on
+    // it: a decoder that takes longer than a frame to deliver it must not make it count as late, which
+    // would raise the skip factor and cost the picture after it.
+    if (!lastFramePtsKnown_)
+        frameTimer_ = std::max(frameTimer_, host_.TimeSource().Now());
     double delay = pts - lastFramePts_;
     if (!lastFramePtsKnown_ || delay <= 0 || delay >= 10)
         delay = lastFrameDelay_;

@@ -2,6 +2,7 @@
 // video, the snapshot, and the threads an open file leaves behind.
 #include "player_fixture.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -69,6 +70,30 @@ TEST_F(PlayerTest, PlaysAClipToItsEndWithEveryPictureInOrder)
     ASSERT_EQ(hooked.size(), 50u);
     for (std::size_t i = 0; i < hooked.size(); ++i)
         EXPECT_NEAR(hooked[i], static_cast<std::int64_t>(i) * kFrameMicroseconds, 1000) << i;
+}
+
+// A decoder that takes longer than a picture to deliver the first one (a large picture, a busy
+// machine) must not make that picture count as late: the picture after it would be skipped.
+TEST_F(PlayerTest, ASlowFirstPictureCostsNoPictureAfterIt)
+{
+    DeadlockWatch watch("a slow first picture");
+    MakePlayer(manualClock);
+    player->SetDisableAudio(true);
+    player->CollectStatistics(true);
+    constexpr double kFirstPictureTakes = 0.2;
+    std::atomic<int> hooked{0};
+    player->SetHook(true);
+    player->SetOnHook([&](Player&, Bitmap&, std::int64_t) {
+        if (hooked++ == 0)
+            manualClock.Advance(kFirstPictureTakes);
+    });
+    const double opened = manualClock.Now();
+    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    DriveWithThePictures(manualClock, opened + kFirstPictureTakes, 0.04, [&] { return Saw(PlayState::End); });
+    player->Stop(true);
+    EXPECT_EQ(hooked.load(), 50);
+    EXPECT_EQ(surface.PresentedCount(), 50);
+    EXPECT_EQ(player->TakeStatistics().Dropped, 0);
 }
 
 TEST_F(PlayerTest, WhatTheHookDrawsIsShown)
