@@ -50,8 +50,8 @@ int Playback::DecodeAudioFrame()
                     inLayout.order == AV_CHANNEL_ORDER_UNSPEC)
                     av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
                 SwrContext* made = nullptr;
-                if (swr_alloc_set_opts2(&made, &outLayout, AV_SAMPLE_FMT_S16, soundFormat_.SampleRate, &inLayout,
-                                        format, frame->sample_rate, 0, nullptr) >= 0 &&
+                if (swr_alloc_set_opts2(&made, &outLayout, AV_SAMPLE_FMT_S16, soundFormat_.SampleRate,
+                                        &inLayout, format, frame->sample_rate, 0, nullptr) >= 0 &&
                     swr_init(made) >= 0)
                     resampler_.reset(made);
                 else
@@ -60,9 +60,10 @@ int Playback::DecodeAudioFrame()
                 av_channel_layout_uninit(&outLayout);
                 if (!resampler_) {
                     const char* from = av_get_sample_fmt_name(format);
-                    host_.Log(LogLevel::Error, FormatText("Cannot convert %s sample format to %s sample format",
-                                                          from != nullptr ? from : "none",
-                                                          av_get_sample_fmt_name(AV_SAMPLE_FMT_S16)));
+                    host_.Log(LogLevel::Error,
+                              FormatText("Cannot convert %s sample format to %s sample format",
+                                         from != nullptr ? from : "none",
+                                         av_get_sample_fmt_name(AV_SAMPLE_FMT_S16)));
                     av_frame_unref(frame);
                     continue;
                 }
@@ -76,9 +77,9 @@ int Playback::DecodeAudioFrame()
             if (audioBuffer_.size() < needed)
                 audioBuffer_.resize(needed);
             std::uint8_t* out = audioBuffer_.data();
-            const int converted = swr_convert(resampler_.get(), &out, capacity,
-                                              const_cast<const std::uint8_t**>(frame->extended_data),
-                                              frame->nb_samples);
+            const int converted =
+                swr_convert(resampler_.get(), &out, capacity,
+                            const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
             if (frame->pts != AV_NOPTS_VALUE)
                 decodedAudioClock_ = frame->pts * av_q2d(audioStream_->time_base);
             av_frame_unref(frame);

@@ -18,14 +18,17 @@ void PutWhite(DisplayImage& image, int x, int y)
 
 } // namespace
 
-void DrawAudioPicture(DisplayImage& image, const std::vector<std::int16_t>& ring, int writeIndex, int channels)
+void DrawAudioPicture(DisplayImage& image, const std::vector<std::int16_t>& ring, int writeIndex,
+                      int channels)
 {
     std::fill(image.Pixels.begin(), image.Pixels.end(), 0);
     const int size = static_cast<int>(ring.size());
     if (channels <= 0 || size == 0 || image.Width <= 0 || image.Height <= 0)
         return;
     const int width = image.Width;
-    auto sampleAt = [&](int index) { return ring[((index % size) + size) % size]; };
+    auto sampleAt = [&](int index) {
+        return ring[((index % size) + size) % size];
+    };
     // Start one picture's width back; within the last 1,000 samples find the largest rising swing so
     // that a steady tone stands still from one picture to the next.
     int start = writeIndex - width * channels;

@@ -11,6 +11,7 @@ namespace varno {
 
 // Draws into `image` (its area and size already set, Width x Height covering the area) from the ring of
 // interleaved samples whose next write position is `writeIndex`.
-void DrawAudioPicture(DisplayImage& image, const std::vector<std::int16_t>& ring, int writeIndex, int channels);
+void DrawAudioPicture(DisplayImage& image, const std::vector<std::int16_t>& ring, int writeIndex,
+                      int channels);
 
 } // namespace varno

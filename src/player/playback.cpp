@@ -10,7 +10,8 @@ extern "C" {
 
 namespace varno {
 
-Playback::Playback(PlaybackHost& host, PlaybackSettings settings) : host_(host), settings_(std::move(settings))
+Playback::Playback(PlaybackHost& host, PlaybackSettings settings)
+    : host_(host), settings_(std::move(settings))
 {
     if (settings_.DisableDisplay)
         settings_.DisableVideo = true;

@@ -64,7 +64,7 @@ struct PictureSlot
     std::int64_t FilePosition = -1;
     int Width = 0; // the filtered size rounded down to even
     int Height = 0;
-    FramePtr Picture; // planar YUV 4:2:0
+    FramePtr Picture;   // planar YUV 4:2:0
     double NextPts = 0; // where the video clock stood after this picture: its pts plus its duration
     // Decoded while the player was paused (opened paused, or a seek while paused): shown all the same.
     bool ShowWhilePaused = false;

@@ -235,8 +235,8 @@ void Player::FileOpenStep()
                 width, height);
         SetScreenSize(width, height);
     }
-    if (surface_ != nullSurface_.get() && (screenWidth_ == 0 || screenHeight_ == 0) && surface_->AreaWidth() > 0 &&
-        surface_->AreaHeight() > 0)
+    if (surface_ != nullSurface_.get() && (screenWidth_ == 0 || screenHeight_ == 0) &&
+        surface_->AreaWidth() > 0 && surface_->AreaHeight() > 0)
         SetScreenSize(surface_->AreaWidth(), surface_->AreaHeight());
 }
 

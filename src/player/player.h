@@ -32,8 +32,8 @@ class Player;
 
 // `duration` in microseconds (-1 unknown, 0 for an image sequence); the picture size is -1 x -1 without
 // video; the handler may set the display size.
-using FileOpenHandler = std::function<void(Player& sender, std::int64_t duration, int frameWidth, int frameHeight,
-                                           int& screenWidth, int& screenHeight)>;
+using FileOpenHandler = std::function<void(Player& sender, std::int64_t duration, int frameWidth,
+                                           int frameHeight, int& screenWidth, int& screenHeight)>;
 // Microseconds since the file's start time.
 using PositionHandler = std::function<void(Player& sender, std::int64_t pts)>;
 using StateHandler = std::function<void(Player& sender, PlayState state)>;

@@ -23,8 +23,8 @@ void Player::HookPicture(AVFrame& picture, std::int64_t pts)
     std::lock_guard<std::mutex> lock(hookMutex_);
     if (!onHook_)
         return;
-    if (!ConvertToBitmap(hookConverter_, picture.data, picture.linesize, static_cast<AVPixelFormat>(picture.format),
-                         picture.height, picture.width)) {
+    if (!ConvertToBitmap(hookConverter_, picture.data, picture.linesize,
+                         static_cast<AVPixelFormat>(picture.format), picture.height, picture.width)) {
         Log(LogLevel::Error, "Cannot initialize the toRGB conversion context");
         return;
     }
@@ -69,8 +69,8 @@ const Bitmap& Player::CurrentFrameEx(std::int64_t& pts)
         return bitmap;
     pts = std::llround(seconds * 1000000.0) - playback_->StartTime();
     const int width = picture->width & ~1, height = picture->height & ~1;
-    if (!ConvertToBitmap(converter, picture->data, picture->linesize, static_cast<AVPixelFormat>(picture->format),
-                         height, width))
+    if (!ConvertToBitmap(converter, picture->data, picture->linesize,
+                         static_cast<AVPixelFormat>(picture->format), height, width))
         bitmap.SetSize(0, 0);
     return bitmap;
 }

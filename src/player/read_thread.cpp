@@ -163,8 +163,10 @@ void Playback::HandleSeek()
         flags = seekFlags_;
     }
     AVFormatContext* context = container_.get();
-    const std::int64_t low = relative > 0 ? position - relative + 2 : std::numeric_limits<std::int64_t>::min();
-    const std::int64_t high = relative < 0 ? position - relative - 2 : std::numeric_limits<std::int64_t>::max();
+    const std::int64_t low =
+        relative > 0 ? position - relative + 2 : std::numeric_limits<std::int64_t>::min();
+    const std::int64_t high =
+        relative < 0 ? position - relative - 2 : std::numeric_limits<std::int64_t>::max();
     int result = avformat_seek_file(context, -1, low, position, high, flags);
     if (result < 0)
         result = av_seek_frame(context, -1, position, flags);
@@ -274,10 +276,11 @@ void Playback::ReadLoop()
             if (!imageSequence_ && !readFailureReported_) {
                 readFailureReported_ = true;
                 if (result == AVERROR_EOF)
-                    host_.Log(LogLevel::Info, FormatText("reach end of file: %s", settings_.FileName.c_str()));
+                    host_.Log(LogLevel::Info,
+                              FormatText("reach end of file: %s", settings_.FileName.c_str()));
                 else
-                    host_.Log(LogLevel::Error,
-                              FormatText("error #%d while reading file: %s", result, settings_.FileName.c_str()));
+                    host_.Log(LogLevel::Error, FormatText("error #%d while reading file: %s", result,
+                                                          settings_.FileName.c_str()));
             }
             if (end) {
                 endOfInput = true;

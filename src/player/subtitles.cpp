@@ -43,9 +43,8 @@ void Playback::SubtitleThread()
             continue;
         {
             std::unique_lock<std::mutex> lock(subtitleMutex_);
-            subtitleChanged_.wait(lock, [this] {
-                return subtitleCount_ < kSubtitleSlots || subtitleQueue_.Aborted();
-            });
+            subtitleChanged_.wait(
+                lock, [this] { return subtitleCount_ < kSubtitleSlots || subtitleQueue_.Aborted(); });
         }
         if (subtitleQueue_.Aborted())
             break;
@@ -87,7 +86,8 @@ void Playback::UpdateSubtitles(double pts)
     }
     while (subtitleCount_ > 0) {
         const SubtitleSlot& front = subtitles_[subtitleReadIndex_];
-        const SubtitleSlot* next = subtitleCount_ > 1 ? &subtitles_[(subtitleReadIndex_ + 1) % kSubtitleSlots] : nullptr;
+        const SubtitleSlot* next =
+            subtitleCount_ > 1 ? &subtitles_[(subtitleReadIndex_ + 1) % kSubtitleSlots] : nullptr;
         if (pts > EndOf(front) || (next != nullptr && pts >= StartOf(*next)))
             release();
         else
@@ -105,8 +105,8 @@ void Playback::BlendSubtitle(DisplayImage& image, double scaleX, double scaleY, 
         return;
     for (unsigned r = 0; r < slot.Subtitle->num_rects; ++r) {
         const AVSubtitleRect& rect = *slot.Subtitle->rects[r];
-        if (rect.type != SUBTITLE_BITMAP || rect.data[0] == nullptr || rect.data[1] == nullptr || rect.w <= 0 ||
-            rect.h <= 0)
+        if (rect.type != SUBTITLE_BITMAP || rect.data[0] == nullptr || rect.data[1] == nullptr ||
+            rect.w <= 0 || rect.h <= 0)
             continue;
         const int left = static_cast<int>(rect.x * scaleX), top = static_cast<int>(rect.y * scaleY);
         const int width = static_cast<int>(rect.w * scaleX), height = static_cast<int>(rect.h * scaleY);
@@ -128,10 +128,12 @@ void Playback::BlendSubtitle(DisplayImage& image, double scaleX, double scaleY, 
                 std::memcpy(&colour, rect.data[1] + 4 * index, 4); // 0xAARRGGBB
                 const int alpha = colour >> 24;
                 std::uint8_t* pixel = row + targetX * 4;
-                const int channels[3] = {static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                const int channels[3] = {static_cast<int>(colour & 0xFF),
+                                         static_cast<int>((colour >> 8) & 0xFF),
                                          static_cast<int>((colour >> 16) & 0xFF)};
                 for (int c = 0; c < 3; ++c)
-                    pixel[c] = static_cast<std::uint8_t>((channels[c] * alpha + pixel[c] * (255 - alpha)) / 255);
+                    pixel[c] =
+                        static_cast<std::uint8_t>((channels[c] * alpha + pixel[c] * (255 - alpha)) / 255);
             }
         }
     }

@@ -84,17 +84,16 @@ void Playback::DrawPicture(const PictureSlot& slot, double pts)
     if (!slot.Picture || slot.Width <= 0 || slot.Height <= 0 || displayWidth_ <= 0 || displayHeight_ <= 0)
         return;
     const AVRational sampleAspect = slot.Picture->sample_aspect_ratio;
-    const double aspect = DisplayAspect(host_.AspectRatio(), displayWidth_, displayHeight_,
-                                        sampleAspect.num > 0 && sampleAspect.den > 0 ? av_q2d(sampleAspect) : 0,
-                                        slot.Width, slot.Height);
+    const double aspect = DisplayAspect(
+        host_.AspectRatio(), displayWidth_, displayHeight_,
+        sampleAspect.num > 0 && sampleAspect.den > 0 ? av_q2d(sampleAspect) : 0, slot.Width, slot.Height);
     const DisplayRect rect = FitIntoArea(aspect, displayWidth_, displayHeight_);
     if (rect.Width <= 0 || rect.Height <= 0)
         return;
     // Scaled here to the rectangle on screen, so a large picture costs what the panel needs.
-    displayScaler_.reset(sws_getCachedContext(displayScaler_.release(), slot.Width, slot.Height,
-                                              static_cast<AVPixelFormat>(slot.Picture->format), rect.Width,
-                                              rect.Height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr,
-                                              nullptr));
+    displayScaler_.reset(sws_getCachedContext(
+        displayScaler_.release(), slot.Width, slot.Height, static_cast<AVPixelFormat>(slot.Picture->format),
+        rect.Width, rect.Height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!displayScaler_)
         return;
     std::shared_ptr<DisplayImage> image = ImageFor(spareImage_, rect.Width, rect.Height);
@@ -104,9 +103,10 @@ void Playback::DrawPicture(const PictureSlot& slot, double pts)
     image->Top = rect.Top;
     std::uint8_t* planes[4] = {image->Pixels.data(), nullptr, nullptr, nullptr};
     int strides[4] = {image->Stride, 0, 0, 0};
-    sws_scale(displayScaler_.get(), slot.Picture->data, slot.Picture->linesize, 0, slot.Height, planes, strides);
-    BlendSubtitle(*image, static_cast<double>(rect.Width) / slot.Width, static_cast<double>(rect.Height) / slot.Height,
-                  pts);
+    sws_scale(displayScaler_.get(), slot.Picture->data, slot.Picture->linesize, 0, slot.Height, planes,
+              strides);
+    BlendSubtitle(*image, static_cast<double>(rect.Width) / slot.Width,
+                  static_cast<double>(rect.Height) / slot.Height, pts);
     spareImage_ = image;
     lastImage_ = image;
     host_.Surface().Present(std::move(image));

@@ -36,14 +36,15 @@ bool Playback::BuildFilters()
     filterGraph_->nb_threads = 1;
     const AVCodecContext& decoder = *videoDecoder_;
     const AVRational timeBase = videoStream_->time_base;
-    const AVRational aspect = decoder.sample_aspect_ratio.num > 0 ? decoder.sample_aspect_ratio : AVRational{0, 1};
+    const AVRational aspect =
+        decoder.sample_aspect_ratio.num > 0 ? decoder.sample_aspect_ratio : AVRational{0, 1};
     const std::string arguments =
-        FormatText("video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", filterWidth_, filterHeight_,
-                   filterFormat_, timeBase.num, timeBase.den, aspect.num, aspect.den);
+        FormatText("video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", filterWidth_,
+                   filterHeight_, filterFormat_, timeBase.num, timeBase.den, aspect.num, aspect.den);
     if (avfilter_graph_create_filter(&filterSource_, avfilter_get_by_name("buffer"), "src", arguments.c_str(),
                                      nullptr, filterGraph_.get()) < 0 ||
-        avfilter_graph_create_filter(&filterSink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                     filterGraph_.get()) < 0)
+        avfilter_graph_create_filter(&filterSink_, avfilter_get_by_name("buffersink"), "out", nullptr,
+                                     nullptr, filterGraph_.get()) < 0)
         return false;
     const AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_NONE};
     if (av_opt_set_int_list(filterSink_, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) < 0)
