@@ -162,6 +162,7 @@ private:
     void OpenSurface(bool force);
     void CheckPosition();
     void RefreshThread();
+    double RefreshWait();
     double DisplayedVideoClock();
 
     // audio_callback.cpp

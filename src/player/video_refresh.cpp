@@ -90,10 +90,12 @@ void Playback::DrawPicture(const PictureSlot& slot, double pts)
     const DisplayRect rect = FitIntoArea(aspect, displayWidth_, displayHeight_);
     if (rect.Width <= 0 || rect.Height <= 0)
         return;
-    // Scaled here to the rectangle on screen, so a large picture costs what the panel needs.
+    // Scaled here to the rectangle on screen, so a large picture costs what the panel needs. Area
+    // averaging shrinks without aliasing at about three quarters of the bilinear filter's cost, and
+    // enlarges as the bilinear one does.
     displayScaler_.reset(sws_getCachedContext(
         displayScaler_.release(), slot.Width, slot.Height, static_cast<AVPixelFormat>(slot.Picture->format),
-        rect.Width, rect.Height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        rect.Width, rect.Height, AV_PIX_FMT_BGR0, SWS_AREA, nullptr, nullptr, nullptr));
     if (!displayScaler_)
         return;
     std::shared_ptr<DisplayImage> image = ImageFor(spareImage_, rect.Width, rect.Height);
@@ -180,7 +182,9 @@ void Playback::VideoRefresh(bool advance)
         }
         PictureSlot& slot = pictures_[readIndex_];
         const double now = clock.Now();
-        if (now < slot.TargetTime)
+        // A picture decoded for a paused player (opened paused, a seek while paused) is the picture of
+        // the paused position: no playing time has to reach it.
+        if (now < slot.TargetTime && !(paused_ && slot.ShowWhilePaused))
             return;
         currentPts_ = slot.Pts;
         currentPtsDrift_ = slot.Pts - now;
@@ -255,9 +259,24 @@ void Playback::RefreshThread()
     while (!abortRequest_) {
         if (!refreshPending_.exchange(true))
             host_.PostDisplayRequest(DisplayRequest::Refresh);
-        const bool audioPicture = HasAudio() && audioPictureMode_;
-        host_.TimeSource().Sleep(audioPicture ? 0.020 : 0.005);
+        host_.TimeSource().Sleep(RefreshWait());
     }
+}
+
+// A refresh before the next picture is due finds nothing to do, so the thread sleeps until then: the
+// picture is shown at its time rather than at the next tick, and playing wakes the threads a few times
+// per picture instead of two hundred times a second. The wait stays short enough for a seek or a pause
+// to be seen at once.
+double Playback::RefreshWait()
+{
+    constexpr double kTick = 0.005, kLongestWait = 0.020;
+    if (HasAudio() && audioPictureMode_)
+        return kLongestWait;
+    std::lock_guard<std::mutex> lock(pictureMutex_);
+    if (pictureCount_ == 0 || paused_ || dropQueuedPictures_)
+        return kTick;
+    const double untilDue = pictures_[readIndex_].TargetTime - host_.TimeSource().Now();
+    return std::clamp(untilDue, kTick, kLongestWait);
 }
 
 void Playback::HandleDisplayRequest(DisplayRequest request, int width, int height)

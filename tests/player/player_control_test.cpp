@@ -45,6 +45,18 @@ TEST_F(PlayerTest, OpenedPausedItShowsTheFirstPicturesAndWaits)
     EXPECT_GT(surface.PresentedCount(), 5);
 }
 
+// The pictures of a paused position are shown when they are there, not when a playing clock would
+// reach them: here the clock never moves.
+TEST_F(PlayerTest, OpenedPausedOnAStillClockItShowsBothPictures)
+{
+    DeadlockWatch watch("open paused on a still clock");
+    MakePlayer(manualClock);
+    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, true)) << player->LastErrMsg();
+    EXPECT_TRUE(PumpUntil([&] { return Saw(PlayState::Pause) && surface.PresentedCount() >= 2; }))
+        << "pause reported: " << Saw(PlayState::Pause) << ", pictures shown: " << surface.PresentedCount();
+    EXPECT_TRUE(PumpUntil([&] { return player->Position() == kFrameMicroseconds; }, 1)) << player->Position();
+}
+
 TEST_F(PlayerTest, PausingWhilePausedOrResumingWhilePlayingReportsNothing)
 {
     DeadlockWatch watch("repeated pause and resume");
