@@ -9,6 +9,9 @@
 #include "ui/optical_disc.h"
 #include "ui/splash_window.h"
 
+#include <QFileInfo>
+#include <QTimer>
+
 int main(int argc, char* argv[])
 {
     using namespace varno;
@@ -28,5 +31,13 @@ int main(int argc, char* argv[])
     ui::MainWindow mainWindow({executableFolder, messageBoxes, desktop, ui::IsOnOpticalDisc});
     cover.CloseWhenShowing(&mainWindow);
     mainWindow.show();
+    // Files named on the command line (the file manager's "Open with") join the list once the window
+    // is up.
+    QStringList files;
+    for (const QString& argument : application.arguments().mid(1))
+        files << QFileInfo(argument).absoluteFilePath();
+    if (!files.isEmpty())
+        QTimer::singleShot(0, &mainWindow,
+                           [&mainWindow, files] { ui::Guarded([&] { mainWindow.OpenFiles(files); }); });
     return application.exec();
 }

@@ -18,6 +18,12 @@ std::string FormatTimestamp(std::int64_t microseconds)
                       static_cast<long long>(microseconds % 1000000 * 1000 / 1000000));
 }
 
+std::string FormatLength(std::int64_t seconds)
+{
+    const long long known = seconds < 0 ? 0 : seconds;
+    return FormatText("%lld:%.2lld:%.2lld", known / 3600, known / 60 % 60, known % 60);
+}
+
 std::string FormatFileSize(std::int64_t bytes)
 {
     constexpr std::int64_t kKilo = 1024, kMega = kKilo * 1024, kGiga = kMega * 1024;

@@ -188,6 +188,8 @@ private:
     bool lastPaused_ = false;
     std::atomic<int> readPauseResult_{-38}; // not supported (AVERROR(ENOSYS)) until the container says
     std::atomic<bool> pausedAtSeek_{false};
+    // Under pictureMutex_: a seek was made and its first picture is not shown yet.
+    bool awaitingSeekPicture_ = false;
     std::atomic<int> openPausedCounter_{0};
     std::string openError_;
 

@@ -200,15 +200,17 @@ void Playback::HandleSeek()
     readFailureReported_ = false;
     endOfStream_ = false;
     {
-        std::lock_guard<std::mutex> lock(seekMutex_);
-        seekRequest_ = false;
-    }
-    {
-        // Together, so that a picture queued before the seek's flush cannot release the sound.
+        // Together, so that a picture queued before the seek's flush cannot release the sound. Before
+        // the request is cleared, so that a pause always sees either the request or its picture coming.
         std::lock_guard<std::mutex> lock(pictureMutex_);
         dropQueuedPictures_ = true;
+        awaitingSeekPicture_ = result >= 0 && videoStream_ != nullptr;
         if (result >= 0 && audioStream_ != nullptr && videoStream_ != nullptr)
             HoldSoundForPicture();
+    }
+    {
+        std::lock_guard<std::mutex> lock(seekMutex_);
+        seekRequest_ = false;
     }
     host_.SeekDone().Set();
     if (videoStream_ == nullptr)

@@ -188,6 +188,7 @@ void Playback::VideoRefresh(bool advance)
             return;
         currentPts_ = slot.Pts;
         currentPtsDrift_ = slot.Pts - now;
+        awaitingSeekPicture_ = false;
         currentFilePosition_ = slot.FilePosition;
         const double nextTarget = pictureCount_ > 1 ? pictures_[(readIndex_ + 1) % kPictureSlots].TargetTime
                                                     : slot.TargetTime + slot.NextPts - slot.Pts;

@@ -8,12 +8,14 @@
 #include "ui/exception_handler.h"
 #include "ui/file_info_window.h"
 #include "ui/job_list.h"
+#include "ui/main_preview.h"
 #include "ui/output_format_box.h"
 #include "ui/parameter_panel.h"
 #include "ui/preference_dialog.h"
 #include "ui/program_pictures.h"
 #include "ui/run_control.h"
 #include "ui/settings_dialog.h"
+#include "ui/video_panel.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -35,11 +37,6 @@
 
 namespace varno::ui {
 
-namespace {
-constexpr int kVolumeMaximum = 128;
-constexpr int kVolumeOutOfRange = 64;
-} // namespace
-
 MainWindow::MainWindow(MainWindowServices services)
     : services_(std::move(services)),
       global_(ProductInfo::ForEdition(BuiltEdition(), services_.ExecutableFolder)),
@@ -50,7 +47,6 @@ MainWindow::MainWindow(MainWindowServices services)
     SetApplicationTitle(global_.ProductTitle());
     ApplyStoredSkin();
     InstallExceptionHandler(&services_.MessageBoxes);
-    LoadPreviewLibraries();
 
     // A compact face keeps every caption and choice readable in the fixed window size.
     QFont compact = font();
@@ -71,11 +67,20 @@ MainWindow::MainWindow(MainWindowServices services)
         RunCommands{stopRunButton_, pauseRunButton_, resumeRunButton_, addAction_, removeAction_,
                     clearAction_, startAction_},
         this);
+    preview_ = std::make_unique<MainPreview>(
+        PreviewServices{settings_, services_.MessageBoxes, services_.Desktop, services_.PreviewDevices,
+                        services_.ExecutableFolder, *jobListView_,
+                        [this] {
+                            ChooseFilesToAdd();
+                        }},
+        PreviewControls{previewPanel_, seekBar_, positionLabel_, lengthLabel_, playButton_, pauseButton_,
+                        stopButton_, snapshotButton_, muteCheck_, volumeSlider_, logView_});
     setFixedSize(kWidth, kHeight);
 }
 
 MainWindow::~MainWindow()
 {
+    preview_.reset();
     component_.Stop(true);
     // The dialogs go first: hiding one still delivers events to the window's filters.
     settingsDialog_.reset();
@@ -95,10 +100,6 @@ void MainWindow::ApplyStoredSkin()
     ApplySkin(checkedSkin_);
 }
 
-// The preview player's libraries are bound at build time; the player reports a mismatch when it opens
-// its first file, into `mmoLog`.
-void MainWindow::LoadPreviewLibraries() {}
-
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -113,7 +114,7 @@ void MainWindow::FirstShow()
     setFixedSize(kWidth, kHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    SetUpPreview();
+    preview_->SetUp();
 
     const ProgramSettings stored = ReadProgramSettings(settings_);
     {
@@ -129,7 +130,6 @@ void MainWindow::FirstShow()
         outputFolderEdit_->setText(QString::fromStdString(stored.OutPutDir));
     }
     profile_ = ReadCurrentProfile(settings_);
-    RestoreVolumeAndMute();
 
     global_.SetVersionText(FileVersionText());
     setWindowTitle(QString::fromStdString(global_.ProductTitle() + global_.VersionText()));
@@ -142,30 +142,10 @@ void MainWindow::FirstShow()
         this, [this] { RunUpdateCheck(); }, Qt::QueuedConnection);
 }
 
-void MainWindow::RestoreVolumeAndMute()
+void MainWindow::StopPreview()
 {
-    volumeSlider_->setRange(0, kVolumeMaximum);
-    const int volume = settings_.ReadInteger(settings::kSection, settings::kVolume, settings::kVolumeDefault);
-    volumeSlider_->setValue(volume >= 0 && volume <= kVolumeMaximum ? volume : kVolumeOutOfRange);
-    const int mute = settings_.ReadInteger(settings::kSection, settings::kMute, settings::kMuteDefault);
-    if (mute == 0 || mute == 1)
-        muteCheck_->setChecked(mute == 1);
+    preview_->Stop();
 }
-
-// The preview starts stopped: only play is available.
-void MainWindow::SetUpPreview()
-{
-    playButton_->setEnabled(true);
-    for (QToolButton* button : {pauseButton_, stopButton_, snapshotButton_})
-        button->setEnabled(false);
-    seekBar_->setEnabled(false);
-}
-
-// Stopping the preview at Start and playing a job on a double click belong to the preview player;
-// until it plays files there is nothing to stop and nothing to play.
-void MainWindow::StopPreview() {}
-
-void MainWindow::PlaySelectedJob() {}
 
 // The notice files live beside the settings file. A count or version that is not a number is shown by
 // the application-wide handler and the program runs on.
@@ -192,6 +172,7 @@ void MainWindow::RunUpdateCheck()
 void MainWindow::ShutDownWork()
 {
     component_.Stop(true);
+    preview_->Close();
 }
 
 void MainWindow::ShowProfileName(const std::string& name)
@@ -372,8 +353,12 @@ void MainWindow::ChooseFilesToAdd()
 {
     if (!LoadConversionLibraries())
         return;
-    const QStringList paths = QFileDialog::getOpenFileNames(this, QString(), QString(), JobFileFilter());
-    if (!paths.isEmpty())
+    const QStringList paths =
+        services_.ChooseFiles ? services_.ChooseFiles()
+                              : QFileDialog::getOpenFileNames(this, QString(), QString(), JobFileFilter());
+    if (paths.isEmpty())
+        preview_->AddCancelled();
+    else
         AddFiles(paths);
 }
 
@@ -384,14 +369,22 @@ int MainWindow::AddFiles(const QStringList& paths)
     const int added =
         AddJobFiles(*jobListView_, paths, settings_, formatFile_, services_.MessageBoxes, component_);
     RefreshDestinations();
+    preview_->FilesAdded();
     return added;
+}
+
+void MainWindow::OpenFiles(const QStringList& paths)
+{
+    if (AddFiles(paths) > 0 && preview_->Stopped())
+        preview_->ShowSelectedPaused();
 }
 
 // Files dropped from the file manager join the list like files chosen with "Add".
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // While a run reads the jobs, nothing joins the list.
-    if (jobListView_ && run_ && watched == jobListView_->viewport() && !run_->Running()) {
+    const bool dropTarget = jobListView_ && (watched == jobListView_->viewport() || watched == previewPanel_);
+    if (dropTarget && run_ && !run_->Running()) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* drag = static_cast<QDropEvent*>(event);
             if (drag->mimeData()->hasUrls()) {

@@ -8,6 +8,7 @@
 #include "devices/prompter.h"
 #include "devices/system_shutdown.h"
 #include "jobs/after_run.h"
+#include "player/player.h"
 #include "profiles/catalog_list.h"
 #include "profiles/global_object.h"
 #include "profiles/ini_file.h"
@@ -20,6 +21,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +46,9 @@ class AboutWindow;
 class SettingsDialog;
 class PreferenceDialog;
 class FileInfoWindow;
+class MainPreview;
+class SeekBar;
+class VideoPanel;
 
 struct MainWindowServices
 {
@@ -53,6 +58,10 @@ struct MainWindowServices
     FolderPicker::DiscCheck IsOnDisc;
     // Powers the machine off after a run when asked; none: the system's own.
     ShutdownAction* Shutdown = nullptr;
+    // The preview player's sound and clock; none: the sound card and the machine's clock.
+    PlayerDevices PreviewDevices = {};
+    // The files "Add" adds; none: the file-open dialog asks.
+    std::function<QStringList()> ChooseFiles = nullptr;
 };
 
 class MainWindow : public QMainWindow
@@ -95,6 +104,10 @@ public:
     void StartRun();
     // Adds files to the job list as "Add" and a drop do, after loading the media libraries.
     int AddFiles(const QStringList& paths);
+    // The files named on the command line: added as "Add" adds them; the first is selected and shown
+    // in the preview, paused on its first picture.
+    void OpenFiles(const QStringList& paths);
+    MainPreview& Preview() { return *preview_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,11 +130,7 @@ private:
     // Start-up and shut-down.
     void ApplyStoredSkin();
     void FirstShow();
-    void RestoreVolumeAndMute();
-    void SetUpPreview();
     void StopPreview();
-    void PlaySelectedJob();
-    void LoadPreviewLibraries();
     void RunUpdateCheck();
     void ShutDownWork();
 
@@ -159,10 +168,11 @@ private:
     // Filled by the update check: the notices of the progress window and the newest version known.
     NoticeState notices_;
     std::unique_ptr<RunControl> run_;
+    std::unique_ptr<MainPreview> preview_;
 
     QTreeWidget* jobListView_ = nullptr;
-    QWidget* previewPanel_ = nullptr;
-    QSlider* seekBar_ = nullptr;
+    VideoPanel* previewPanel_ = nullptr;
+    SeekBar* seekBar_ = nullptr;
     QLabel* positionLabel_ = nullptr;
     QLabel* lengthLabel_ = nullptr;
     QToolButton* playButton_ = nullptr;

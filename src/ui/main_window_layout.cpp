@@ -6,10 +6,13 @@
 #include "ui/job_columns.h"
 #include "ui/job_row_delegate.h"
 #include "ui/list_colours.h"
+#include "ui/main_preview.h"
 #include "ui/main_window.h"
 #include "ui/output_format_box.h"
 #include "ui/parameter_panel.h"
 #include "ui/run_control.h"
+#include "ui/seek_bar.h"
+#include "ui/video_panel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,7 +117,7 @@ void MainWindow::BuildLayout()
     });
     connect(jobListView_, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (HasSelectedJob())
-            Guarded([this] { PlaySelectedJob(); });
+            Guarded([this] { preview_->Play(); });
     });
     top->addWidget(jobListView_, 1);
     top->addWidget(BuildPreviewArea(client));
@@ -138,18 +141,18 @@ QWidget* MainWindow::BuildPreviewArea(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
 
-    previewPanel_ = new QWidget(area);
+    previewPanel_ = new VideoPanel(area);
     previewPanel_->setObjectName("pan1");
     previewPanel_->setFixedSize(kPreviewWidth, kPreviewHeight);
-    previewPanel_->setAutoFillBackground(true);
-    QPalette grey = previewPanel_->palette();
-    grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-    previewPanel_->setPalette(grey);
+    previewPanel_->SetEmptyColour(QColor(0x80, 0x80, 0x80));
+    // It takes the focus on a click, so that Space pauses and plays; files dropped on it are added.
+    previewPanel_->setFocusPolicy(Qt::ClickFocus);
+    previewPanel_->setAcceptDrops(true);
+    previewPanel_->installEventFilter(this);
     column->addWidget(previewPanel_);
 
-    seekBar_ = new QSlider(Qt::Horizontal, area);
+    seekBar_ = new SeekBar(area);
     seekBar_->setObjectName("trcPreview");
-    seekBar_->setTickPosition(QSlider::NoTicks);
     column->addWidget(seekBar_);
 
     auto* times = new QHBoxLayout;
@@ -181,13 +184,6 @@ QWidget* MainWindow::BuildPreviewArea(QWidget* parent)
     controls->addWidget(volumeSlider_, 1);
     column->addLayout(controls);
     column->addStretch(1);
-
-    connect(volumeSlider_, &QSlider::sliderReleased, this, [this] {
-        settings_.WriteInteger(settings::kSection, settings::kVolume, volumeSlider_->value());
-    });
-    connect(muteCheck_, &QCheckBox::clicked, this, [this](bool checked) {
-        settings_.WriteInteger(settings::kSection, settings::kMute, checked ? 1 : 0);
-    });
     return area;
 }
 

@@ -1,12 +1,10 @@
 #include "ui/progress_window.h"
 
-#include "base/system_folders.h"
-#include "base/text_rules.h"
-#include "profiles/settings_keys.h"
 #include "render/bitmap_image.h"
 #include "render/fitted_drawing.h"
 #include "ui/elided_label.h"
 #include "ui/progress_texts.h"
+#include "ui/snapshot_files.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -22,7 +20,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <filesystem>
 
 namespace varno::ui {
 
@@ -42,24 +39,6 @@ ElidedLabel* Value(const char* name, QWidget* parent)
     return label;
 }
 
-// The snapshot folder, created when missing; the default folder (stored) when it cannot be.
-std::string SnapshotFolder(const IniFile& settings, Prompter& prompter)
-{
-    std::string folder =
-        settings.ReadString(settings::kSection, settings::kSnapOutputDir, settings::DefaultOutputFolder());
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder, error)) {
-        const std::string fallback = settings::DefaultOutputFolder();
-        prompter.Show("Cannot create output directory:" + folder + ".It will create default directory " +
-                          fallback + "!",
-                      "Warning");
-        std::filesystem::create_directories(fallback, error);
-        settings.WriteString(settings::kSection, settings::kSnapOutputDir, fallback);
-        folder = fallback;
-    }
-    return WithSlash(folder);
-}
 } // namespace
 
 ProgressWindow::ProgressWindow(ProgressWindowServices services, QWidget* parent)
@@ -246,28 +225,7 @@ void ProgressWindow::SaveSnapshot()
     const Bitmap* frame = services_.LatestFrame ? services_.LatestFrame() : nullptr;
     if (!frame)
         return;
-    const QImage full = WrapBitmap(*frame).copy();
-    const QImage small = preview_.copy();
-    const IniFile& settings = services_.Settings;
-    const std::string folder = SnapshotFolder(settings, services_.MessageBoxes);
-    auto on = [&](std::string_view key) {
-        return settings.ReadInteger(settings::kSection, key, 1) == 1;
-    };
-    const int quality =
-        settings.ReadInteger(settings::kSection, settings::kJpgCompression, settings::kJpgCompressionDefault);
-    const bool fullSize = on(settings::kSnapFullSize);
-    const bool smallSize = on(settings::kSnapSmallSize);
-    const bool bmp = on(settings::kSnapBmp);
-    const bool jpg = on(settings::kSnapJpg);
-    const QString base = QString::fromStdString(folder);
-    if (fullSize && bmp && !full.isNull())
-        full.save(base + "Snapshot_full.bmp", "BMP");
-    if (smallSize && bmp)
-        small.save(base + "Snapshot_small.bmp", "BMP");
-    if (fullSize && jpg && !full.isNull())
-        full.save(base + "Snapshot_full.jpg", "JPG", quality);
-    if (smallSize && jpg)
-        small.save(base + "Snapshot_small.jpg", "JPG", quality);
+    SaveSnapshotFiles(WrapBitmap(*frame).copy(), preview_.copy(), services_.Settings, services_.MessageBoxes);
 }
 
 void ProgressWindow::PickNotice()

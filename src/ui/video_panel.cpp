@@ -58,6 +58,12 @@ void VideoPanel::Close()
     RequestRepaint();
 }
 
+void VideoPanel::SetEmptyColour(const QColor& colour)
+{
+    emptyColour_ = colour;
+    update();
+}
+
 void VideoPanel::SetResizeHandler(std::function<void(int width, int height)> handler)
 {
     std::lock_guard lock(handlerMutex_);
@@ -80,14 +86,16 @@ void VideoPanel::RequestRepaint()
 void VideoPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
     std::shared_ptr<const DisplayImage> image;
     {
         std::lock_guard lock(imageMutex_);
         image = image_;
     }
-    if (!image || !Drawable(*image))
+    if (!image || !Drawable(*image)) {
+        painter.fillRect(rect(), emptyColour_);
         return;
+    }
+    painter.fillRect(rect(), Qt::black);
     // The pixels stay alive with `image` for as long as this picture is drawn; no copy needed.
     const QImage picture(image->Pixels.data(), image->Width, image->Height, image->Stride,
                          QImage::Format_RGB32);

@@ -6,6 +6,7 @@
 
 #include "devices/display_surface.h"
 
+#include <QColor>
 #include <QWidget>
 #include <atomic>
 #include <mutex>
@@ -23,6 +24,8 @@ public:
     void Present(std::shared_ptr<const DisplayImage> image) override;
     void Close() override;
     void SetResizeHandler(std::function<void(int width, int height)> handler) override;
+    // What the panel shows with no picture (black by default); the bars beside a picture stay black.
+    void SetEmptyColour(const QColor& colour);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,6 +35,7 @@ private:
     // Asks the main thread for a repaint without waiting for it; one request at a time is enough.
     void RequestRepaint();
 
+    QColor emptyColour_ = Qt::black;
     std::atomic<int> width_;
     std::atomic<int> height_;
     std::atomic<bool> repaintRequested_ = false;

@@ -57,6 +57,16 @@ TEST(Timestamps, PrintHoursMinutesSecondsAndMilliseconds)
         EXPECT_EQ(FormatTimestamp(microseconds), text) << microseconds;
 }
 
+TEST(Lengths, PrintUnpaddedHoursThenMinutesAndSeconds)
+{
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {3723, "1:02:03"}, {59, "0:00:59"},       {0, "0:00:00"},
+        {-5, "0:00:00"},   {360000, "100:00:00"}, {600, "0:10:00"},
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(FormatLength(seconds), text) << seconds;
+}
+
 TEST(FileSizes, PickTheUnitAboveEachBoundary)
 {
     const std::pair<std::int64_t, const char*> cases[] = {

@@ -133,6 +133,24 @@ TEST_F(PlayerTest, ASeekToTheStartShowsTheFirstPicture)
     EXPECT_EQ(player->State(), PlayState::Pause);
 }
 
+// A host rewinding at the end seeks without waiting and pauses at once: the player still stops at the
+// new position, with its picture shown.
+TEST_F(PlayerTest, APauseRightAfterASeekShowsTheSeeksPicture)
+{
+    DeadlockWatch watch("pause right after a seek");
+    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(PumpUntil([&] { return Saw(PlayState::End); }, 10));
+    const int presented = surface.PresentedCount();
+    player->Seek(kSeekAny, false, 0);
+    player->Pause();
+    ASSERT_TRUE(PumpUntil([&] { return surface.PresentedCount() > presented && player->Position() == 0; }, 5))
+        << player->Position();
+    std::int64_t pts = -1;
+    player->CurrentFrameEx(pts);
+    EXPECT_EQ(pts, 0);
+    EXPECT_EQ(player->State(), PlayState::Pause);
+}
+
 TEST_F(PlayerTest, ASeekLandsWithinAPictureOfItsTarget)
 {
     DeadlockWatch watch("seeks on a clip of key frames");

@@ -182,18 +182,21 @@ TEST_F(JobListTest, RemoveSelectsTheNextRowAndClearEmptiesTheList)
     EXPECT_EQ(list.topLevelItemCount(), 0);
 }
 
-TEST_F(JobListTest, FilesDroppedOnTheListAreAdded)
+TEST_F(JobListTest, FilesDroppedOnTheListOrThePreviewAreAdded)
 {
     Show();
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(fixtures.VideoWithAudio()))});
-    QWidget* viewport = List().viewport();
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
-    EXPECT_EQ(List().topLevelItemCount(), 1);
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(fixtures.VideoWithAudio())),
+                   QUrl::fromLocalFile(QString::fromStdString(fixtures.OddFrameSize()))});
+    for (QWidget* target : {List().viewport(), Find<QWidget>("pan1")}) {
+        mainWindow->findChild<QAction*>("mnuClear")->trigger();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted()) << target->objectName().toStdString();
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_EQ(List().topLevelItemCount(), 2) << target->objectName().toStdString();
+    }
 }
 
 TEST_F(JobListTest, AddingManyFilesShowsHowFarItHasGotKeepsTheWindowAnsweringAndCanBeCancelled)

@@ -2,6 +2,7 @@
 // prompter and a desktop that record what the window asks of them.
 #pragma once
 
+#include "devices/null_sound_output.h"
 #include "devices/recording_desktop.h"
 #include "devices/recording_prompter.h"
 #include "profiles/catalog_data.h"
@@ -40,10 +41,17 @@ protected:
     // Creates the window and shows it (its first show reads the settings).
     ui::MainWindow& Show()
     {
-        mainWindow = std::make_unique<ui::MainWindow>(
-            ui::MainWindowServices{ExecutableFolder(), prompter, desktop, [this](const std::string& path) {
-                                       return path.find(discFolderMark) != std::string::npos;
-                                   }});
+        PlayerDevices player;
+        player.MakeSoundOutput = [](AudioDriver) {
+            return std::make_unique<NullSoundOutput>(DefaultClock());
+        };
+        mainWindow = std::make_unique<ui::MainWindow>(ui::MainWindowServices{
+            ExecutableFolder(), prompter, desktop,
+            [this](const std::string& path) { return path.find(discFolderMark) != std::string::npos; },
+            nullptr, player,
+            [this] {
+                return filesToChoose;
+            }});
         mainWindow->show();
         QApplication::processEvents();
         return *mainWindow;
@@ -83,6 +91,8 @@ protected:
     RecordingDesktop desktop;
     // Folders whose path holds this text count as lying on an optical disc.
     std::string discFolderMark = "on-disc";
+    // What "Add" adds, in place of the file-open dialog.
+    QStringList filesToChoose;
     std::unique_ptr<ui::MainWindow> mainWindow;
 };
 
