@@ -1,6 +1,7 @@
 #include "app/convert_cli.h"
 
 #include "app/convert_run.h"
+#include "app/time_argument.h"
 #include "base/text_rules.h"
 #include "jobs/choice_values.h"
 #include "jobs/run_setup.h"
@@ -14,7 +15,6 @@
 
 #include <optional>
 #include <ostream>
-#include <string_view>
 
 namespace varno {
 
@@ -28,8 +28,9 @@ void PrintUsage(std::ostream& stream)
            << "       " << kProgram << " [--edition general|zune] VERB\n"
            << "Converts each FILE with one profile and the choices stored for it in the settings file, into\n"
            << "the stored output folder, as the desktop program's Start does. Exit status 0 when every file\n"
-           << "converted, 1 when any did not, 2 for a command line it does not understand, 130 when Ctrl-C\n"
-           << "stopped the run (the file being written is closed properly).\n"
+           << "converted, 1 when any did not, 2 for a command line it does not understand or whose --start\n"
+           << "or --crop does not fit a file (then nothing converts), 130 when Ctrl-C stopped the run (the\n"
+           << "file being written is closed properly).\n"
            << "Conversion options (each only for this run; nothing is stored):\n"
            << "  --profile CODE         the profile to convert with (default: the stored one)\n"
            << "  --output-dir DIR       the folder for the converted files\n"
@@ -37,6 +38,12 @@ void PrintUsage(std::ostream& stream)
            << "  --video-bitrate KBPS   video bit rate in kbit/s, or 'as source'\n"
            << "  --audio-bitrate KBPS   audio bit rate in kbit/s, or 'as source'\n"
            << "  --zoom MODE            full (stretch), lbox (black bars) or pan (cut to 4:3)\n"
+           << "  --start TIME           convert each file from TIME on (default: its beginning)\n"
+           << "  --length TIME          convert TIME of each file (default: to its end)\n"
+           << "  --end TIME             convert each file up to TIME; not with --length\n"
+           << "                         TIME: seconds (12, 12.5) or [[hh:]mm:]ss[.mmm] (1:02:03.250, 02:03)\n"
+           << "  --crop T,B,L,R         cut T, B, L, R source pixels (even numbers) off the top, bottom,\n"
+           << "                         left and right of each picture; at least 10x10 must stay\n"
            << "  --jobs N               convert N files at once, 0 for one per processor core (default 1)\n"
            << "Verbs:\n"
            << "  --list-profiles        every profile of the edition: code, category, name\n"
@@ -156,24 +163,106 @@ bool JobCount(const std::string& value)
     return count && *count >= 0;
 }
 
+bool TimeText(const std::string& value)
+{
+    return ParseTimeArgument(value).has_value();
+}
+
+bool PositiveTime(const std::string& value)
+{
+    return ParseTimeArgument(value).value_or(0) > 0;
+}
+
+// "TOP,BOTTOM,LEFT,RIGHT": four even numbers of pixels, 0 or more (even, as the crop dialog makes them, so
+// the colour planes of a subsampled picture are cut where its brightness is).
+std::optional<CropMargins> CropText(const std::string& value)
+{
+    const std::vector<std::string> items = SplitList(value);
+    if (items.size() != 4)
+        return std::nullopt;
+    int margins[4] = {};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::optional<int> margin = ParseInteger(items[i]);
+        if (!margin || *margin < 0 || *margin % 2 != 0)
+            return std::nullopt;
+        margins[i] = *margin;
+    }
+    CropMargins crop;
+    crop.Top = margins[0];
+    crop.Bottom = margins[1];
+    crop.Left = margins[2];
+    crop.Right = margins[3];
+    return crop;
+}
+
+bool CropMarginsText(const std::string& value)
+{
+    return CropText(value).has_value();
+}
+
+// What the conversion flags gave, before the checks that need them all (or the edition) are made.
+struct ConversionFlags
+{
+    ConvertRequest Request;
+    std::optional<std::string> ProfileCode; // checked once the edition is known
+    std::optional<std::int64_t> Start;
+    std::optional<std::int64_t> Length;
+    std::optional<std::int64_t> End;
+};
+
 struct ConversionFlag
 {
     const char* Name;
     const char* Wanted;
     bool (*Valid)(const std::string&);
-    std::optional<std::string> ConvertRequest::*Field; // none for "--profile" and "--jobs"
+    void (*Store)(ConversionFlags&, const std::string&); // given a valid value
 };
 
-constexpr std::string_view kJobsFlag = "--jobs";
+template <std::optional<std::string> ConvertRequest::*Choice>
+void StoreChoice(ConversionFlags& flags, const std::string& value)
+{
+    flags.Request.*Choice = value;
+}
+
+template <std::optional<std::int64_t> ConversionFlags::*Time>
+void StoreTime(ConversionFlags& flags, const std::string& value)
+{
+    flags.*Time = ParseTimeArgument(value);
+}
+
+void StoreProfileCode(ConversionFlags& flags, const std::string& value)
+{
+    flags.ProfileCode = value;
+}
+
+void StoreCrop(ConversionFlags& flags, const std::string& value)
+{
+    flags.Request.Crop = *CropText(value);
+}
+
+void StoreJobs(ConversionFlags& flags, const std::string& value)
+{
+    flags.Request.Jobs = ParallelTasks(*ParseInteger(value));
+}
 
 const ConversionFlag kConversionFlags[] = {
-    {"--profile", "a profile code", ProfileCodeText, nullptr},
-    {"--output-dir", "a folder", AnyText, &ConvertRequest::OutputDir},
-    {"--size", "WIDTHxHEIGHT in even numbers, or 'as source'", EvenSize, &ConvertRequest::VideoSize},
-    {"--video-bitrate", "a whole number of kbit/s, or 'as source'", VideoRate, &ConvertRequest::VideoBitRate},
-    {"--audio-bitrate", "a number of kbit/s, or 'as source'", AudioRate, &ConvertRequest::AudioBitRate},
-    {"--zoom", "full, lbox or pan", ZoomMode, &ConvertRequest::Zoom},
-    {"--jobs", "a whole number of files at once, 0 for one per processor core", JobCount, nullptr},
+    {"--profile", "a profile code", ProfileCodeText, StoreProfileCode},
+    {"--output-dir", "a folder", AnyText, StoreChoice<&ConvertRequest::OutputDir>},
+    {"--size", "WIDTHxHEIGHT in even numbers, or 'as source'", EvenSize,
+     StoreChoice<&ConvertRequest::VideoSize>},
+    {"--video-bitrate", "a whole number of kbit/s, or 'as source'", VideoRate,
+     StoreChoice<&ConvertRequest::VideoBitRate>},
+    {"--audio-bitrate", "a number of kbit/s, or 'as source'", AudioRate,
+     StoreChoice<&ConvertRequest::AudioBitRate>},
+    {"--zoom", "full, lbox or pan", ZoomMode, StoreChoice<&ConvertRequest::Zoom>},
+    {"--start", "a time: seconds (12.5) or [[hh:]mm:]ss[.mmm] (1:02:03.250)", TimeText,
+     StoreTime<&ConversionFlags::Start>},
+    {"--length", "a time above 0: seconds (12.5) or [[hh:]mm:]ss[.mmm] (1:02:03.250)", PositiveTime,
+     StoreTime<&ConversionFlags::Length>},
+    {"--end", "a time: seconds (12.5) or [[hh:]mm:]ss[.mmm] (1:02:03.250)", TimeText,
+     StoreTime<&ConversionFlags::End>},
+    {"--crop", "TOP,BOTTOM,LEFT,RIGHT in even numbers of source pixels", CropMarginsText, StoreCrop},
+    {"--jobs", "a whole number of files at once, 0 for one per processor core", JobCount, StoreJobs},
 };
 
 const ConversionFlag* FindConversionFlag(const std::string& arg)
@@ -186,6 +275,19 @@ const ConversionFlag* FindConversionFlag(const std::string& arg)
     return nullptr;
 }
 
+// The part of each file to convert, from --start and --length or --end; the reason when they do not go
+// together.
+std::optional<std::string> ApplyTrim(const ConversionFlags& flags, ConvertRequest& request)
+{
+    if (flags.Length && flags.End)
+        return "give --length or --end, not both";
+    request.TrimStart = flags.Start.value_or(0);
+    if (flags.End && *flags.End <= request.TrimStart)
+        return "--end needs a time after --start";
+    request.TrimLength = flags.Length ? *flags.Length : flags.End ? *flags.End - request.TrimStart : 0;
+    return std::nullopt;
+}
+
 } // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args, const std::string& executableFolder,
@@ -195,8 +297,8 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
     std::optional<std::string> verb;
     std::string code;
     std::vector<std::string> files;
-    ConvertRequest convert;
-    std::optional<std::string> profileCode;
+    ConversionFlags flags;
+    ConvertRequest& convert = flags.Request;
     std::optional<std::string> conversionOption; // the first one given, for the message without files
 
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -229,12 +331,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
                 return UsageError(err, std::string(flag->Name) + " needs " + flag->Wanted);
             if (!conversionOption)
                 conversionOption = flag->Name;
-            if (flag->Field)
-                convert.*(flag->Field) = *value;
-            else if (flag->Name == kJobsFlag)
-                convert.Jobs = ParallelTasks(*ParseInteger(*value));
-            else
-                profileCode = *value; // checked once the edition is known
+            flag->Store(flags, *value);
             continue;
         }
         std::string thisVerb;
@@ -284,13 +381,15 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
     if (*verb == kConvertVerb) {
         if (convert.Files.empty())
             return UsageError(err, "-- needs files to convert");
-        if (profileCode) {
-            std::optional<int> number = ParseInteger(*profileCode);
+        if (flags.ProfileCode) {
+            std::optional<int> number = ParseInteger(*flags.ProfileCode);
             if (!number || !FindProfile(edition, *number))
-                return UsageError(err, "unknown profile code '" + *profileCode + "' in the " +
+                return UsageError(err, "unknown profile code '" + *flags.ProfileCode + "' in the " +
                                            std::string(EditionName(edition)) + " edition");
             convert.ProfileCode = number;
         }
+        if (const std::optional<std::string> mismatch = ApplyTrim(flags, convert))
+            return UsageError(err, *mismatch);
         return ConvertFiles(convert, edition, executableFolder, out, err, console);
     }
     return ShowProfile(edition, code, executableFolder, out, err);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "profiles/edition.h"
+#include "render/frame_edits.h"
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -21,6 +23,11 @@ struct ConvertRequest
     std::optional<std::string> VideoBitRate;
     std::optional<std::string> AudioBitRate;
     std::optional<std::string> Zoom;
+    // The part of every file to convert and the margins cut from its picture, as the trim and crop dialogs
+    // set them for one job.
+    std::int64_t TrimStart = 0;  // µs
+    std::int64_t TrimLength = 0; // µs; 0 = to the end
+    CropMargins Crop;            // source pixels
     // Files converting at once.
     int Jobs = 1;
 };
@@ -35,8 +42,9 @@ struct ConsoleOptions
 // Exit status of a run that Ctrl-C (or SIGTERM) stopped.
 inline constexpr int kExitInterrupted = 130;
 
-// Converts the files; returns 0 when every file converted, 1 when any did not, 130 when the run was
-// stopped by a signal.
+// Converts the files; returns 0 when every file converted, 1 when any did not, 2 without converting any
+// when the trim start is not before the end of a file or the crop leaves less than 10 pixels of a file's
+// picture either way, 130 when the run was stopped by a signal.
 int ConvertFiles(const ConvertRequest& request, Edition edition, const std::string& executableFolder,
                  std::ostream& out, std::ostream& err, const ConsoleOptions& console);
 

@@ -11,6 +11,9 @@
 
 namespace varno {
 
+// The least width and height of the picture a crop keeps.
+inline constexpr int kLeastCroppedSide = 10;
+
 struct JobRecord
 {
     int BatchIndex = 0;          // position among the files chosen together in one open dialog

@@ -1,6 +1,7 @@
 #include "jobs/run_setup.h"
 
 #include "jobs/source_video.h"
+#include "media/time_and_size_text.h"
 #include "profiles/output_file_name.h"
 #include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
@@ -12,6 +13,18 @@
 namespace varno {
 
 namespace {
+
+// Why a job cannot convert anything of its source from its trim start on, when it cannot: the start lies
+// at or past the source's known end (the file changed since the start was chosen). The engine would
+// otherwise write an output without a single picture or sound and call that a success.
+std::optional<std::string> TrimStartBeyondSource(const JobRecord& record, MediaProbe& probe)
+{
+    const std::int64_t duration = probe.GetFileStreamInfo().Duration;
+    if (record.TrimStart <= 0 || duration <= 0 || record.TrimStart < duration)
+        return std::nullopt;
+    return "Nothing to convert: the trim start " + FormatTimestamp(record.TrimStart) +
+           " is at or beyond the end of the source (" + FormatTimestamp(duration) + ")";
+}
 
 class RunBuilder
 {
@@ -27,6 +40,11 @@ public:
         MediaProbe& probe = component_.Probe();
         if (!probe.LoadFile(record.SourceFile)) {
             plan_.Failures.push_back({row, probe.LastError()});
+            return;
+        }
+        if (std::optional<std::string> beyond = TrimStartBeyondSource(record, probe)) {
+            probe.CloseFile();
+            plan_.Failures.push_back({row, std::move(*beyond)});
             return;
         }
         record.DestFile = OutputName(record.SourceFile);

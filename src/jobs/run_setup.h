@@ -63,9 +63,9 @@ JobTaskOptions JobOptionsForRun(JobRecord& record, const JobProfile& profile, Me
                                 Prompter& prompter);
 
 // Clears the component's tasks and adds one per checked row, writing each record's zoom mode and output
-// path. Output names are unique within the run. A job whose source no longer opens, or whose output
-// cannot be set up, is left out with its reason and the next job follows. With no checked row, says so
-// and adds nothing.
+// path. Output names are unique within the run. A job whose source no longer opens, whose trim start is not
+// before the end of its source, or whose output cannot be set up, is left out with its reason and the next
+// job follows. With no checked row, says so and adds nothing.
 RunPlan AddRunTasks(ConvertComponent& component, std::vector<JobRow>& rows, const RunOptions& options,
                     const IniFile& settings, Prompter& prompter);
 

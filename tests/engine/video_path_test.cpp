@@ -126,6 +126,8 @@ TEST_F(VideoPathTest, SyncDropsAndDuplicatesPicturesToKeepTheEncodersRate)
         // Pictures keep their own rounded times; one that would share a tick takes the next free one.
         {"29.97 into 25, pass-through", "mpeg4", 0, false, NtscTimes(60), 3, 60, 0, 0, 59},
         {"pass-through from before zero", "mpeg4", 0, false, {-0.04, 0.0, 0.04}, 3, 3, 0, 0, 1},
+        // A picture before the start (decoded on the way to a start time) does not push the others back.
+        {"constant from before zero", "mpeg4", 1, false, {-0.04, 0.0, 0.04}, 3, 2, 1, 0, 1},
         {"gap, constant", "mpeg4", 1, false, TimesWithGap(), 3, 29, 0, 9, 28},
         {"gap, automatic, constant-rate format", "mpeg4", -1, false, TimesWithGap(), 3, 29, 0, 9, 28},
         {"gap, variable", "mpeg4", 2, false, TimesWithGap(), 3, 20, 0, 0, 29},

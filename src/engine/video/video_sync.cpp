@@ -16,6 +16,11 @@ int CopiesForPicture(int method, bool formatAllowsVariableRate, double syncTicks
         counter = pictureWritten ? std::max(ownTick, counter) : ownTick;
         return 1;
     }
+    // Pictures decoded on the way from the key picture before a start time to that time lie before the
+    // output's start. Like the sound before it they are cut away; kept, the last of them would take the first
+    // place and put every picture after it one place late.
+    if (!pictureWritten && syncTicks < -0.5)
+        return 0;
     const double delta = syncTicks - static_cast<double>(counter);
     if (delta < -1.1)
         return 0;

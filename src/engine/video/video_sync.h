@@ -9,7 +9,8 @@ namespace varno {
 // `method`: 0 passes every picture on at its own time, 1 keeps a constant rate, 2 a variable one, -1
 // picks 2 when the output format allows a variable rate, else 1. `syncTicks` is the picture's time in
 // encoder ticks; `counter` is the tick of the next output picture, moved here when the picture's own
-// time is taken over. `pictureWritten`: a picture went out already, so its tick is below `counter`.
+// time is taken over. `pictureWritten`: a picture went out already, so its tick is below `counter`; until
+// then the rate-keeping methods drop a picture more than half a tick before the start (tick 0).
 int CopiesForPicture(int method, bool formatAllowsVariableRate, double syncTicks, std::int64_t& counter,
                      bool pictureWritten);
 
