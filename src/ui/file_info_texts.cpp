@@ -11,8 +11,6 @@ extern "C" {
 namespace varno::ui {
 
 namespace {
-constexpr std::size_t kWholeNameBelow = 46;
-constexpr std::size_t kKeptCharacters = 40;
 constexpr std::int64_t kMicroseconds = 1000000;
 
 // Byte offset of character `count` of a UTF-8 text (its size when the text is shorter).
@@ -46,11 +44,11 @@ std::string Known(std::int64_t number)
 }
 } // namespace
 
-std::string ShortSourceName(const std::string& path)
+std::string ShortSourceName(const std::string& path, std::size_t longestWhole, std::size_t kept)
 {
-    if (CharacterOffset(path, kWholeNameBelow - 1) == path.size())
+    if (CharacterOffset(path, longestWhole) == path.size())
         return path;
-    return path.substr(0, CharacterOffset(path, kKeptCharacters)) + ".." + Extension(path) + "  ";
+    return path.substr(0, CharacterOffset(path, kept)) + ".." + Extension(path) + "  ";
 }
 
 std::string DurationText(std::int64_t microseconds)

@@ -15,6 +15,7 @@
 #include "ui/program_pictures.h"
 #include "ui/run_control.h"
 #include "ui/settings_dialog.h"
+#include "ui/trim_dialog.h"
 #include "ui/video_panel.h"
 
 #include <QCheckBox>
@@ -86,6 +87,7 @@ MainWindow::~MainWindow()
     settingsDialog_.reset();
     preferences_.reset();
     fileInformation_.reset();
+    trim_.reset();
     run_.reset();
     InstallExceptionHandler(nullptr);
 }
@@ -281,6 +283,22 @@ FileInfoWindow& MainWindow::FileInformation()
     if (!fileInformation_)
         fileInformation_ = std::make_unique<FileInfoWindow>(this);
     return *fileInformation_;
+}
+
+TrimDialog& MainWindow::Trim()
+{
+    if (!trim_)
+        trim_ = std::make_unique<TrimDialog>(services_.PreviewDevices, services_.ExecutableFolder, this);
+    return *trim_;
+}
+
+// The editing dialogs have players of their own: the main window's preview stops first.
+void MainWindow::ShowTrim()
+{
+    if (!HasSelectedJob())
+        return;
+    StopPreview();
+    Trim().OpenFor(*jobListView_);
 }
 
 // The output settings dialog shows the catalog as the list left it.

@@ -48,6 +48,7 @@ class PreferenceDialog;
 class FileInfoWindow;
 class MainPreview;
 class SeekBar;
+class TrimDialog;
 class VideoPanel;
 
 struct MainWindowServices
@@ -91,6 +92,8 @@ public:
     SettingsDialog& OutputSettings();
     PreferenceDialog& Preferences();
     FileInfoWindow& FileInformation();
+    // The trim dialog, created on first use and kept.
+    TrimDialog& Trim();
     // Set when the window closes to install a newer version: no question is asked.
     void SetClosingForUpgrade(bool closing) { closingForUpgrade_ = closing; }
     bool ClosingForUpgrade() const { return closingForUpgrade_; }
@@ -148,6 +151,7 @@ private:
     void ShowCommittedSettings();
     void ShowPreferences();
     void ShowFileInformation();
+    void ShowTrim();
 
     // Job list commands.
     void ChooseFilesToAdd();
@@ -213,6 +217,7 @@ private:
     std::unique_ptr<SettingsDialog> settingsDialog_;
     std::unique_ptr<PreferenceDialog> preferences_;
     std::unique_ptr<FileInfoWindow> fileInformation_;
+    std::unique_ptr<TrimDialog> trim_;
 };
 
 } // namespace varno::ui

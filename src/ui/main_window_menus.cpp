@@ -141,6 +141,7 @@ void MainWindow::BuildMenus()
     connect(popupClear, &QAction::triggered, clearAction_, &QAction::trigger);
     connect(popupStart, &QAction::triggered, startAction_, &QAction::trigger);
     connect(information, &QAction::triggered, this, [this] { Guarded([this] { ShowFileInformation(); }); });
+    connect(trim, &QAction::triggered, this, [this] { Guarded([this] { ShowTrim(); }); });
 
     connect(startAction_, &QAction::triggered, this, [this] { Guarded([this] { StartRun(); }); });
     connect(addAction_, &QAction::triggered, this, [this] { Guarded([this] { ChooseFilesToAdd(); }); });
