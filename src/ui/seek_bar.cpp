@@ -78,9 +78,16 @@ void SeekBar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     QStyleOptionSlider option;
     initStyleOption(&option);
+    const bool marked = selectionEnd_ > selectionStart_ && maximum() > minimum();
     option.subControls = QStyle::SC_SliderGroove;
+    // A style that fills the groove up to the thumb would be taken for the selection: with a selection
+    // the groove is drawn empty.
+    const int thumbPosition = option.sliderPosition;
+    if (marked)
+        option.sliderPosition = option.minimum;
     style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
-    if (selectionEnd_ > selectionStart_ && maximum() > minimum()) {
+    option.sliderPosition = thumbPosition;
+    if (marked) {
         const QRect groove =
             style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
         const QRect handle =

@@ -122,9 +122,9 @@ void TrimDialog::BuildLayout()
     controls->addWidget(play_);
     controls->addWidget(pause_);
     position_ = NamedLabel("", "lblPTS", page);
-    position_->setFixedWidth(138);
+    position_->setMinimumWidth(138);
     length_ = NamedLabel("", "lblLength", page);
-    length_->setFixedWidth(140);
+    length_->setMinimumWidth(140);
     controls->addWidget(position_);
     controls->addWidget(length_);
     controls->addStretch(1);
@@ -323,7 +323,8 @@ void TrimDialog::SetStart()
         return;
     start_ = position;
     startEdit_->setText(TimeText(position));
-    seekBar_->SetSelection(seekBar_->value(), seekBar_->SelectionEnd());
+    // The selection marks the chosen times, wherever the thumb was last left.
+    seekBar_->SetSelection(BarPosition(start_), seekBar_->SelectionEnd());
 }
 
 void TrimDialog::SetEnd()
@@ -335,7 +336,7 @@ void TrimDialog::SetEnd()
     endEdit_->setText(TimeText(position));
     if (start_ < end_)
         lengthEdit_->setText(TimeText(end_ - start_));
-    seekBar_->SetSelection(seekBar_->SelectionStart(), seekBar_->value());
+    seekBar_->SetSelection(seekBar_->SelectionStart(), BarPosition(end_));
 }
 
 void TrimDialog::Reset()

@@ -135,6 +135,10 @@ TEST_F(TrimDialogTest, TheSetButtonsTakeThePositionShownAndOkStoresTheRange)
         Press("btnOk2");
         EXPECT_EQ(Text("edtStart"), FormatTimestamp(c.Start));
         EXPECT_EQ(Text("edtEnd"), FormatTimestamp(c.End));
+        // The selection marks the chosen times, wherever the thumb was left.
+        const ui::SeekBar& bar = *Dialog().findChild<ui::SeekBar*>("trcPreview");
+        EXPECT_EQ(bar.SelectionStart(), std::min(c.Start, c.End) * bar.maximum() / (40 * kSecond));
+        EXPECT_EQ(bar.SelectionEnd(), std::max(c.Start, c.End) * bar.maximum() / (40 * kSecond));
         Press("btnOk");
         EXPECT_FALSE(Dialog().isVisible());
         EXPECT_EQ(Job().TrimStart, c.TrimStart);
