@@ -5,6 +5,7 @@
 #include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
 #include "ui/about_window.h"
+#include "ui/effect_dialog.h"
 #include "ui/exception_handler.h"
 #include "ui/file_info_window.h"
 #include "ui/job_list.h"
@@ -88,6 +89,7 @@ MainWindow::~MainWindow()
     preferences_.reset();
     fileInformation_.reset();
     trim_.reset();
+    effects_.reset();
     run_.reset();
     InstallExceptionHandler(nullptr);
 }
@@ -299,6 +301,17 @@ void MainWindow::ShowTrim()
         return;
     StopPreview();
     Trim().OpenFor(*jobListView_);
+}
+
+void MainWindow::ShowEffects()
+{
+    if (!HasSelectedJob())
+        return;
+    StopPreview();
+    effects_.reset();
+    effects_ = std::make_unique<EffectDialog>(
+        EffectDialogServices{services_.PreviewDevices, services_.ExecutableFolder, nullptr, nullptr}, this);
+    effects_->OpenFor(*jobListView_);
 }
 
 // The output settings dialog shows the catalog as the list left it.

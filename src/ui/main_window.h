@@ -48,6 +48,7 @@ class PreferenceDialog;
 class FileInfoWindow;
 class MainPreview;
 class SeekBar;
+class EffectDialog;
 class TrimDialog;
 class VideoPanel;
 
@@ -94,6 +95,8 @@ public:
     FileInfoWindow& FileInformation();
     // The trim dialog, created on first use and kept.
     TrimDialog& Trim();
+    // The effect and watermark dialog of the last opening (a fresh one each time), or nullptr.
+    EffectDialog* Effects() const { return effects_.get(); }
     // Set when the window closes to install a newer version: no question is asked.
     void SetClosingForUpgrade(bool closing) { closingForUpgrade_ = closing; }
     bool ClosingForUpgrade() const { return closingForUpgrade_; }
@@ -152,6 +155,7 @@ private:
     void ShowPreferences();
     void ShowFileInformation();
     void ShowTrim();
+    void ShowEffects();
 
     // Job list commands.
     void ChooseFilesToAdd();
@@ -218,6 +222,7 @@ private:
     std::unique_ptr<PreferenceDialog> preferences_;
     std::unique_ptr<FileInfoWindow> fileInformation_;
     std::unique_ptr<TrimDialog> trim_;
+    std::unique_ptr<EffectDialog> effects_;
 };
 
 } // namespace varno::ui

@@ -6,11 +6,19 @@
 #include "fixtures/media_writer.h"
 #include "main_window_fixture.h"
 #include "profiles/ini_file.h"
+#include "ui/effect_dialog.h"
 #include "ui/job_list.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontComboBox>
 #include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRect>
+#include <QSlider>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -27,9 +35,11 @@ constexpr int kProfile = 1;
 constexpr int kRoundTripLevels = 6;
 constexpr int kEdgeReach = 4;
 
-const QRect kImageArea(200, 40, 64, 48);
-// The text's box is not known before it is drawn; it lies inside this area.
-const QRect kTextArea(16, 150, 200, 60);
+// Both at whole percents of the frame, where the effect dialog's sliders can put them too.
+const QRect kImageArea(224, 48, 64, 48); // 70 % and 20 %
+// The text's box is not known before it is drawn; it lies inside this area. The text starts at 10 % and
+// 65 % of the frame.
+const QRect kTextArea(28, 152, 200, 60);
 
 class LayeredJobTest : public MainWindowTest
 {
@@ -67,6 +77,14 @@ protected:
         return static_cast<ui::JobRow*>(Find<QTreeWidget>("lvFiles")->topLevelItem(row))->Record();
     }
 
+    void Run()
+    {
+        QAction* start = mainWindow->findChild<QAction*>("mnuStart");
+        start->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 60000));
+        ASSERT_TRUE(prompter.Texts().empty()) << prompter.Texts().front();
+    }
+
     void AddWatermarks(JobRecord& job)
     {
         job.Edits.Text.Text = "VARNO";
@@ -90,22 +108,10 @@ bool NearArea(const QRect& area, int x, int y)
     return area.adjusted(-kEdgeReach, -kEdgeReach, kEdgeReach, kEdgeReach).contains(x, y);
 }
 
-TEST_F(LayeredJobTest, LayersChangeThePicturesExactlyWhereTheyAreDrawn)
+// Checks the run's three outputs: the plain job, the job with text and image, and the same job with
+// the effects brightening the picture beneath them.
+void ExpectLayersWhereTheyAreDrawn(const TempFolder& folder)
 {
-    ui::MainWindow& window = Show();
-    ASSERT_EQ(window.AddFiles({QString::fromStdString(folder.File("plain.mp4")),
-                               QString::fromStdString(folder.File("marked.mp4")),
-                               QString::fromStdString(folder.File("effects.mp4"))}),
-              3);
-    AddWatermarks(Job(1));
-    AddWatermarks(Job(2));
-    Job(2).Edits.Effects.Brightness = 400; // drawn first, so the text and the image stay as they are
-
-    QAction* start = window.findChild<QAction*>("mnuStart");
-    start->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 60000));
-    ASSERT_TRUE(prompter.Texts().empty()) << prompter.Texts().front();
-
     const auto plain = DecodeVideoFile(folder.File("out/plain_(new).avi"));
     const auto marked = DecodeVideoFile(folder.File("out/marked_(new).avi"));
     const auto effects = DecodeVideoFile(folder.File("out/effects_(new).avi"));
@@ -152,6 +158,66 @@ TEST_F(LayeredJobTest, LayersChangeThePicturesExactlyWhereTheyAreDrawn)
         EXPECT_GT(textPixels, 150) << "picture " << index << ": the white letters";
         EXPECT_GT(brighter / outside, 20) << "picture " << index << ": the effects brighten the rest";
     }
+}
+
+TEST_F(LayeredJobTest, LayersChangeThePicturesExactlyWhereTheyAreDrawn)
+{
+    ui::MainWindow& window = Show();
+    ASSERT_EQ(window.AddFiles({QString::fromStdString(folder.File("plain.mp4")),
+                               QString::fromStdString(folder.File("marked.mp4")),
+                               QString::fromStdString(folder.File("effects.mp4"))}),
+              3);
+    AddWatermarks(Job(1));
+    AddWatermarks(Job(2));
+    Job(2).Edits.Effects.Brightness = 400; // drawn first, so the text and the image stay as they are
+    Run();
+    ExpectLayersWhereTheyAreDrawn(folder);
+}
+
+// The same layers chosen in the effect dialog: the run draws them where the dialog showed them.
+TEST_F(LayeredJobTest, LayersChosenInTheEffectDialogAreDrawnByTheRun)
+{
+    ui::MainWindow& window = Show();
+    ASSERT_EQ(window.AddFiles({QString::fromStdString(folder.File("plain.mp4")),
+                               QString::fromStdString(folder.File("marked.mp4")),
+                               QString::fromStdString(folder.File("effects.mp4"))}),
+              3);
+    for (int row : {1, 2}) {
+        Find<QTreeWidget>("lvFiles")->setCurrentItem(Find<QTreeWidget>("lvFiles")->topLevelItem(row));
+        window.findChild<QAction*>("mnuEffect")->trigger();
+        ui::EffectDialog& dialog = *window.Effects();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.PreviewPlayer().Position() > 0; }, 10000));
+        auto set = [&](const char* name, int value) {
+            dialog.findChild<QSlider*>(name)->setValue(value);
+        };
+        dialog.findChild<QPlainTextEdit*>("edtFont")->setPlainText("VARNO");
+        dialog.findChild<QFontComboBox*>("suiFontCmb")->setCurrentFont(QFont("DejaVu Sans"));
+        auto* size = dialog.findChild<QComboBox*>("suiFontSizeCmb");
+        size->setCurrentIndex(size->findText("22"));
+        auto* colour = dialog.findChild<QComboBox*>("suiColorBoxcmb");
+        colour->setCurrentIndex(colour->findText("White"));
+        dialog.findChild<QCheckBox*>("suiChkBold")->setChecked(true);
+        set("trcTextHoriz", 10);
+        set("trcTextVert", 65);
+        dialog.findChild<QLineEdit*>("edtAddImage")->setText(QString::fromStdString(folder.File("mark.png")));
+        set("trcImageHoriz", 70);
+        set("trcImageVert", 20);
+        set("trcImageAlpha", 255);
+        if (row == 2)
+            set("trcBrightness", 400);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+    }
+    JobRecord expected;
+    AddWatermarks(expected);
+    EXPECT_EQ(Job(1).Edits.Text.Font, expected.Edits.Text.Font);
+    for (int row : {1, 2}) {
+        EXPECT_EQ(Job(row).Edits.Text.X, expected.Edits.Text.X) << row;
+        EXPECT_EQ(Job(row).Edits.Text.Y, expected.Edits.Text.Y) << row;
+        EXPECT_EQ(Job(row).Edits.Image.X, expected.Edits.Image.X) << row;
+        EXPECT_EQ(Job(row).Edits.Image.Y, expected.Edits.Image.Y) << row;
+    }
+    Run();
+    ExpectLayersWhereTheyAreDrawn(folder);
 }
 
 } // namespace
