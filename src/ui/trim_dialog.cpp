@@ -262,6 +262,9 @@ void TrimDialog::FileOpened(std::int64_t duration, int& screenWidth, int& screen
 
 void TrimDialog::PositionChanged(std::int64_t pts)
 {
+    // At the end the labels read zero until Play, whatever the rewind to the start reports.
+    if (ended_)
+        return;
     position_->setText("Time:    " + TimeText(pts));
 }
 
@@ -270,10 +273,11 @@ void TrimDialog::StateChanged(PlayState state)
 {
     if (state != PlayState::End)
         return;
+    // Before the rewind, so that its picture is already drawn plain.
+    ended_ = true;
     seekBar_->setValue(0);
     player_.Seek(kSeekAny, false, 0);
     player_.Pause();
-    ended_ = true;
     play_->setEnabled(true);
     pause_->setEnabled(false);
     seekBar_->SetSelection(0, 0);

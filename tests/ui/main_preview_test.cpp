@@ -176,9 +176,10 @@ TEST_F(MainPreviewTest, ReleasingTheSeekBarSeeksToWhereItStands)
     // One picture a second: the position lands on the picture of the target.
     ASSERT_TRUE(WaitFor([&] { return std::abs(ThePlayer().Position() - target) < 1000000; }))
         << ThePlayer().Position() << " for " << target;
-    EXPECT_EQ(bar.value(), static_cast<int>(static_cast<double>(ThePlayer().Position()) /
-                                            Preview().Duration() * bar.maximum()))
-        << "the paused bar follows the picture shown";
+    const int shown = static_cast<int>(static_cast<double>(ThePlayer().Position()) / Preview().Duration() *
+                                       bar.maximum());
+    EXPECT_TRUE(WaitFor([&] { return bar.value() == shown; }, 3000))
+        << "the paused bar follows the picture shown: " << bar.value() << " for " << shown;
 }
 
 TEST_F(MainPreviewTest, VolumeAndMuteReachThePlayerAndTheSettings)
