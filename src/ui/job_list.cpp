@@ -177,4 +177,15 @@ JobRecord* SelectedJob(QTreeWidget& list)
     return row && row->isSelected() ? &row->Record() : nullptr;
 }
 
+JobRow* FocusedJob(QTreeWidget& list)
+{
+    if (!list.currentItem() && list.topLevelItemCount() > 0) {
+        list.setCurrentItem(list.topLevelItem(0));
+        list.topLevelItem(0)->setSelected(true);
+        list.setFocus();
+    }
+    auto* row = dynamic_cast<JobRow*>(list.currentItem());
+    return row && row->isSelected() ? row : nullptr;
+}
+
 } // namespace varno::ui

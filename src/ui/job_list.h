@@ -49,4 +49,8 @@ void ClearJobs(QTreeWidget& list, ConvertComponent& component);
 // The job of the selected row, or nullptr.
 JobRecord* SelectedJob(QTreeWidget& list);
 
+// The row an editing dialog opens on: the focused row when it is selected. With no focused row, the
+// first row (when there is one) is selected and given the focus first.
+JobRow* FocusedJob(QTreeWidget& list);
+
 } // namespace varno::ui

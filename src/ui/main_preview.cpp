@@ -6,6 +6,7 @@
 #include "profiles/settings_keys.h"
 #include "render/bitmap_image.h"
 #include "ui/job_list.h"
+#include "ui/player_controls.h"
 #include "ui/seek_bar.h"
 #include "ui/snapshot_files.h"
 #include "ui/video_panel.h"
@@ -303,7 +304,7 @@ void MainPreview::SeekReleased(int value)
     const int maximum = controls_.Seek->maximum();
     if (stopped_ || maximum <= 0)
         return;
-    player_.Seek(0, false, static_cast<std::int64_t>(static_cast<double>(value) / maximum * duration_));
+    player_.Seek(0, false, SeekTarget(value, maximum, duration_));
 }
 
 // At the end the player waits paused at the start, and the next play opens the file anew.

@@ -10,6 +10,7 @@
 #include "ui/main_window.h"
 #include "ui/output_format_box.h"
 #include "ui/parameter_panel.h"
+#include "ui/player_controls.h"
 #include "ui/run_control.h"
 #include "ui/seek_bar.h"
 #include "ui/video_panel.h"
@@ -45,16 +46,6 @@ constexpr JobColumn kJobColumns[] = {
 
 constexpr int kPreviewWidth = 243;
 constexpr int kPreviewHeight = 171;
-
-QToolButton* PreviewButton(QWidget* parent, const char* name, const char* hint, QStyle::StandardPixmap icon)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setIcon(parent->style()->standardIcon(icon));
-    button->setAutoRaise(true);
-    return button;
-}
 
 void PaintCatalogBackground(QWidget* widget)
 {
@@ -167,10 +158,10 @@ QWidget* MainWindow::BuildPreviewArea(QWidget* parent)
 
     auto* controls = new QHBoxLayout;
     controls->setSpacing(1);
-    playButton_ = PreviewButton(area, "imgbtnPlay", "play", QStyle::SP_MediaPlay);
-    pauseButton_ = PreviewButton(area, "imgbtnPAuse", "pause", QStyle::SP_MediaPause);
-    stopButton_ = PreviewButton(area, "imgbtnStop", "stop", QStyle::SP_MediaStop);
-    snapshotButton_ = PreviewButton(area, "imgbtnSnap", "capture image", QStyle::SP_DialogSaveButton);
+    playButton_ = PlayerButton(area, "imgbtnPlay", "play", QStyle::SP_MediaPlay);
+    pauseButton_ = PlayerButton(area, "imgbtnPAuse", "pause", QStyle::SP_MediaPause);
+    stopButton_ = PlayerButton(area, "imgbtnStop", "stop", QStyle::SP_MediaStop);
+    snapshotButton_ = PlayerButton(area, "imgbtnSnap", "capture image", QStyle::SP_DialogSaveButton);
     for (QToolButton* button : {playButton_, pauseButton_, stopButton_, snapshotButton_})
         controls->addWidget(button);
     controls->addSpacing(6);

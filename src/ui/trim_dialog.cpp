@@ -8,6 +8,7 @@
 #include "ui/file_info_texts.h"
 #include "ui/job_columns.h"
 #include "ui/job_list.h"
+#include "ui/player_controls.h"
 #include "ui/seek_bar.h"
 #include "ui/video_panel.h"
 
@@ -34,11 +35,6 @@ constexpr std::size_t kLongestWholeName = 50;
 constexpr std::size_t kKeptCharacters = 44;
 const QString kZeroTime = QStringLiteral("00:00:00");
 
-QString TimeText(std::int64_t microseconds)
-{
-    return QString::fromStdString(FormatTimestamp(microseconds < 0 ? 0 : microseconds));
-}
-
 QLabel* NamedLabel(const char* caption, const char* name, QWidget* parent)
 {
     auto* label = new QLabel(QString::fromLatin1(caption), parent);
@@ -54,15 +50,6 @@ QLineEdit* TimeEdit(const char* name, QWidget* parent)
     return edit;
 }
 
-QToolButton* PlayerButton(const char* name, const char* hint, QStyle::StandardPixmap icon, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setIcon(parent->style()->standardIcon(icon));
-    button->setAutoRaise(true);
-    return button;
-}
 } // namespace
 
 TrimDialog::TrimDialog(PlayerDevices devices, std::string executableFolder, QWidget* parent)
@@ -117,8 +104,8 @@ void TrimDialog::BuildLayout()
     seekBar_->setFixedWidth(kPreviewWidth);
     playerColumn->addWidget(seekBar_);
     auto* controls = new QHBoxLayout;
-    play_ = PlayerButton("imgbtnPlay", "play", QStyle::SP_MediaPlay, page);
-    pause_ = PlayerButton("imgbtnpause", "pause", QStyle::SP_MediaPause, page);
+    play_ = PlayerButton(page, "imgbtnPlay", "play", QStyle::SP_MediaPlay);
+    pause_ = PlayerButton(page, "imgbtnpause", "pause", QStyle::SP_MediaPause);
     controls->addWidget(play_);
     controls->addWidget(pause_);
     position_ = NamedLabel("", "lblPTS", page);
@@ -186,9 +173,7 @@ void TrimDialog::BuildLayout()
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     seekBar_->onReleased = [this](int value) {
         if (seekBar_->maximum() > 0)
-            player_.Seek(
-                0, false,
-                static_cast<std::int64_t>(static_cast<double>(value) / seekBar_->maximum() * duration_));
+            player_.Seek(0, false, SeekTarget(value, seekBar_->maximum(), duration_));
     };
 }
 
@@ -209,13 +194,8 @@ void TrimDialog::OpenFor(QTreeWidget& jobs)
     opened_ = false;
     open();
 
-    if (!jobs.currentItem() && jobs.topLevelItemCount() > 0) {
-        jobs.setCurrentItem(jobs.topLevelItem(0));
-        jobs.topLevelItem(0)->setSelected(true);
-        jobs.setFocus();
-    }
-    auto* row = dynamic_cast<JobRow*>(jobs.currentItem());
-    if (!row || !row->isSelected() || !LoadLibraries())
+    JobRow* row = FocusedJob(jobs);
+    if (!row || !LoadLibraries())
         return;
     row_ = row;
     const JobRecord& job = row->Record();
@@ -250,7 +230,7 @@ void TrimDialog::FileOpened(std::int64_t duration, int& screenWidth, int& screen
     lengthEdit_->setText(kZeroTime);
     start_ = 0;
     end_ = 0;
-    length_->setText("Duration:    " + TimeText(duration));
+    length_->setText("Duration:    " + PreviewTimeText(duration));
     position_->setText("0.0");
     seekBar_->setSingleStep(1);
     seekBar_->setMaximum(std::max(1, seekBar_->width()));
@@ -265,7 +245,7 @@ void TrimDialog::PositionChanged(std::int64_t pts)
     // At the end the labels read zero until Play, whatever the rewind to the start reports.
     if (ended_)
         return;
-    position_->setText("Time:    " + TimeText(pts));
+    position_->setText("Time:    " + PreviewTimeText(pts));
 }
 
 // At the end the preview waits paused at the start until Play.
@@ -310,9 +290,9 @@ int TrimDialog::BarPosition(std::int64_t time) const
 
 void TrimDialog::ShowRange()
 {
-    startEdit_->setText(TimeText(start_));
-    endEdit_->setText(TimeText(end_));
-    lengthEdit_->setText(TimeText(end_ - start_));
+    startEdit_->setText(PreviewTimeText(start_));
+    endEdit_->setText(PreviewTimeText(end_));
+    lengthEdit_->setText(PreviewTimeText(end_ - start_));
 }
 
 void TrimDialog::SetSelectionFromRange()
@@ -326,7 +306,7 @@ void TrimDialog::SetStart()
     if (position <= 0)
         return;
     start_ = position;
-    startEdit_->setText(TimeText(position));
+    startEdit_->setText(PreviewTimeText(position));
     // The selection marks the chosen times, wherever the thumb was last left.
     seekBar_->SetSelection(BarPosition(start_), seekBar_->SelectionEnd());
 }
@@ -337,9 +317,9 @@ void TrimDialog::SetEnd()
     if (position <= 0)
         return;
     end_ = position;
-    endEdit_->setText(TimeText(position));
+    endEdit_->setText(PreviewTimeText(position));
     if (start_ < end_)
-        lengthEdit_->setText(TimeText(end_ - start_));
+        lengthEdit_->setText(PreviewTimeText(end_ - start_));
     seekBar_->SetSelection(seekBar_->SelectionStart(), BarPosition(end_));
 }
 
@@ -348,8 +328,8 @@ void TrimDialog::Reset()
     start_ = 0;
     end_ = duration_;
     startEdit_->setText(kZeroTime);
-    endEdit_->setText(TimeText(duration_));
-    lengthEdit_->setText(TimeText(duration_));
+    endEdit_->setText(PreviewTimeText(duration_));
+    lengthEdit_->setText(PreviewTimeText(duration_));
     seekBar_->SetSelection(0, seekBar_->maximum());
 }
 
