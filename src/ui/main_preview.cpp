@@ -5,6 +5,7 @@
 #include "media/time_and_size_text.h"
 #include "profiles/settings_keys.h"
 #include "render/bitmap_image.h"
+#include "render/render_frame.h"
 #include "ui/job_list.h"
 #include "ui/player_controls.h"
 #include "ui/seek_bar.h"
@@ -38,10 +39,17 @@ QTreeWidgetItem* SelectedRow(QTreeWidget& list)
 MainPreview::MainPreview(PreviewServices services, PreviewControls controls, QObject* parent)
     : QObject(parent), services_(std::move(services)), controls_(controls), player_(services_.Devices)
 {
-    // Every picture goes through the hook and back unchanged, so that what draws on the preview's
-    // pictures has them in the same form as the conversion's.
+    // Every picture goes through the hook, as in the conversion, and since that round trip is paid
+    // anyway the job's layers are drawn on it: the preview shows what the run will encode.
     player_.SetHook(true);
-    player_.SetOnHook([](Player&, Bitmap&, std::int64_t) {});
+    player_.SetOnHook([this](Player&, Bitmap& picture, std::int64_t) {
+        FrameEdits edits;
+        {
+            std::lock_guard lock(editsMutex_);
+            edits = edits_;
+        }
+        RenderFrame(picture, edits);
+    });
     player_.SetOnFileOpen(
         [this](Player&, std::int64_t duration, int width, int height, int& screenWidth, int& screenHeight) {
             FileOpened(duration, width, height, screenWidth, screenHeight);
@@ -163,6 +171,10 @@ bool MainPreview::OpenSelected(bool paused)
         return false;
     player_.SetAudioVolume(controls_.Volume->value());
     player_.SetMute(controls_.Mute->isChecked());
+    {
+        std::lock_guard lock(editsMutex_);
+        edits_ = row->Record().Edits;
+    }
     if (!player_.Open(row->Record().SourceFile, controls_.Panel, paused)) {
         controls_.Log->appendPlainText(QString::fromStdString(player_.LastErrMsg()));
         stopped_ = false; // so that the stop below runs in full

@@ -7,10 +7,12 @@
 #include "devices/prompter.h"
 #include "player/player.h"
 #include "profiles/ini_file.h"
+#include "render/frame_edits.h"
 
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 class QCheckBox;
@@ -117,6 +119,9 @@ private:
     // Set while the window moves the seek bar itself.
     bool seekBarGuard_ = false;
     VideoPanel* previewPanel_ = nullptr;
+    // The layers of the job playing, drawn by the hook on the player's video thread.
+    std::mutex editsMutex_;
+    FrameEdits edits_;
 };
 
 } // namespace varno::ui

@@ -2,6 +2,7 @@
 // and mute, snapshots, and the commands of the window that start or stop it.
 #include "fixtures/media_fixtures.h"
 #include "main_window_fixture.h"
+#include "ui/job_list.h"
 #include "ui/main_preview.h"
 #include "ui/seek_bar.h"
 
@@ -176,8 +177,8 @@ TEST_F(MainPreviewTest, ReleasingTheSeekBarSeeksToWhereItStands)
     // One picture a second: the position lands on the picture of the target.
     ASSERT_TRUE(WaitFor([&] { return std::abs(ThePlayer().Position() - target) < 1000000; }))
         << ThePlayer().Position() << " for " << target;
-    const int shown = static_cast<int>(static_cast<double>(ThePlayer().Position()) / Preview().Duration() *
-                                       bar.maximum());
+    const int shown =
+        static_cast<int>(static_cast<double>(ThePlayer().Position()) / Preview().Duration() * bar.maximum());
     EXPECT_TRUE(WaitFor([&] { return bar.value() == shown; }, 3000))
         << "the paused bar follows the picture shown: " << bar.value() << " for " << shown;
 }
@@ -279,6 +280,31 @@ TEST_F(MainPreviewTest, SnapshotsWriteTheFilesTheSettingsAskFor)
     buffer.open(QIODevice::WriteOnly);
     full.convertToFormat(QImage::Format_RGB888).save(&buffer, "JPG", 55);
     EXPECT_EQ(QByteArray::fromStdString(ReadTextFile(SnapshotFolder() + "/Snapshot_full.jpg")), expected);
+}
+
+// The preview draws the job's layers as the run will: a job made much brighter shows brighter.
+TEST_F(MainPreviewTest, ThePreviewShowsTheJobsLayers)
+{
+    Show();
+    const std::string brighter = folder.File("brighter.avi");
+    std::filesystem::copy_file(media.VideoWithAudio(), brighter);
+    Add({media.VideoWithAudio(), brighter});
+    dynamic_cast<ui::JobRow*>(List().topLevelItem(1))->Record().Edits.Effects.Brightness = 450;
+    auto meanLevel = [&](int row) {
+        List().setCurrentItem(List().topLevelItem(row));
+        Preview().Stop();
+        Preview().ShowSelectedPaused();
+        EXPECT_TRUE(WaitForPictures());
+        const Bitmap& picture = ThePlayer().CurrentFrame();
+        long sum = 0;
+        for (int y = 0; y < picture.Height(); ++y) {
+            for (int x = 0; x < picture.Width() * 3; ++x)
+                sum += picture.Row(y)[x];
+        }
+        return sum / std::max(1, picture.Width() * picture.Height() * 3);
+    };
+    const long plain = meanLevel(0);
+    EXPECT_GT(meanLevel(1), plain + 30) << plain;
 }
 
 TEST_F(MainPreviewTest, ADoubleClickOnTheSelectedRowPlaysIt)
