@@ -1,6 +1,7 @@
 #include "ui/dialog_buttons.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace varno::ui {
@@ -11,6 +12,13 @@ QPushButton* NamedButton(QWidget* parent, const char* caption, const char* name)
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     return button;
+}
+
+QLabel* NamedLabel(const char* caption, const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromLatin1(caption), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
 }
 
 DialogButtons AddDialogButtons(QWidget* dialog, QBoxLayout* layout)

@@ -1,7 +1,8 @@
-// Push buttons named for their role, and the Default / Ok / Cancel row the settings dialogs share.
+// Push buttons and labels named for their role, and the Default / Ok / Cancel row the settings dialogs share.
 #pragma once
 
 class QBoxLayout;
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -10,6 +11,9 @@ namespace varno::ui {
 // A push button with `caption` and the object name `name`; it does not become a dialog's default button
 // on its own.
 QPushButton* NamedButton(QWidget* parent, const char* caption, const char* name);
+
+// A label with `caption` and the object name `name`.
+QLabel* NamedLabel(const char* caption, const char* name, QWidget* parent);
 
 struct DialogButtons
 {

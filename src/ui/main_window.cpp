@@ -5,6 +5,7 @@
 #include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
 #include "ui/about_window.h"
+#include "ui/crop_dialog.h"
 #include "ui/effect_dialog.h"
 #include "ui/exception_handler.h"
 #include "ui/file_info_window.h"
@@ -90,6 +91,7 @@ MainWindow::~MainWindow()
     fileInformation_.reset();
     trim_.reset();
     effects_.reset();
+    crop_.reset();
     run_.reset();
     InstallExceptionHandler(nullptr);
 }
@@ -312,6 +314,19 @@ void MainWindow::ShowEffects()
     effects_ = std::make_unique<EffectDialog>(
         EffectDialogServices{services_.PreviewDevices, services_.ExecutableFolder, nullptr, nullptr}, this);
     effects_->OpenFor(*jobListView_);
+}
+
+void MainWindow::ShowCrop()
+{
+    if (!HasSelectedJob())
+        return;
+    JobRecord* job = SelectedJob(*jobListView_);
+    if (!job)
+        return;
+    StopPreview();
+    crop_.reset();
+    crop_ = std::make_unique<CropDialog>(services_.PreviewDevices, services_.ExecutableFolder, this);
+    crop_->Open(*job);
 }
 
 // The output settings dialog shows the catalog as the list left it.

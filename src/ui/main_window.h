@@ -48,6 +48,7 @@ class PreferenceDialog;
 class FileInfoWindow;
 class MainPreview;
 class SeekBar;
+class CropDialog;
 class EffectDialog;
 class TrimDialog;
 class VideoPanel;
@@ -95,6 +96,8 @@ public:
     FileInfoWindow& FileInformation();
     // The trim dialog, created on first use and kept.
     TrimDialog& Trim();
+    // The crop dialog of the last opening (a fresh one each time), or nullptr.
+    CropDialog* Crop() const { return crop_.get(); }
     // The effect and watermark dialog of the last opening (a fresh one each time), or nullptr.
     EffectDialog* Effects() const { return effects_.get(); }
     // Set when the window closes to install a newer version: no question is asked.
@@ -156,6 +159,7 @@ private:
     void ShowFileInformation();
     void ShowTrim();
     void ShowEffects();
+    void ShowCrop();
 
     // Job list commands.
     void ChooseFilesToAdd();
@@ -223,6 +227,7 @@ private:
     std::unique_ptr<FileInfoWindow> fileInformation_;
     std::unique_ptr<TrimDialog> trim_;
     std::unique_ptr<EffectDialog> effects_;
+    std::unique_ptr<CropDialog> crop_;
 };
 
 } // namespace varno::ui

@@ -142,6 +142,7 @@ void MainWindow::BuildMenus()
     connect(popupStart, &QAction::triggered, startAction_, &QAction::trigger);
     connect(information, &QAction::triggered, this, [this] { Guarded([this] { ShowFileInformation(); }); });
     connect(trim, &QAction::triggered, this, [this] { Guarded([this] { ShowTrim(); }); });
+    connect(crop, &QAction::triggered, this, [this] { Guarded([this] { ShowCrop(); }); });
     connect(effectAction_, &QAction::triggered, this, [this] { Guarded([this] { ShowEffects(); }); });
 
     connect(startAction_, &QAction::triggered, this, [this] { Guarded([this] { StartRun(); }); });

@@ -35,13 +35,6 @@ constexpr std::size_t kLongestWholeName = 50;
 constexpr std::size_t kKeptCharacters = 44;
 const QString kZeroTime = QStringLiteral("00:00:00");
 
-QLabel* NamedLabel(const char* caption, const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(QString::fromLatin1(caption), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 QLineEdit* TimeEdit(const char* name, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);

@@ -7,6 +7,8 @@
 #include "ui/seek_bar.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QImage>
@@ -337,6 +339,27 @@ TEST_F(MainPreviewTest, StartRemovingTheLastRowAndClearStopThePreview)
         EXPECT_EQ(Buttons(), "1000") << command;
     }
     EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Please select a file by clicking the check box!"});
+}
+
+// Each editing dialog plays the job with a player of its own: opening one stops the window's preview.
+TEST_F(MainPreviewTest, TheEditingDialogsStopThePreviewAndOpenOnTheSelectedJob)
+{
+    Show();
+    Add({media.VideoWithAudio()});
+    for (const char* command : {"mnuCrop", "mnuTrim", "mnuEffect"}) {
+        Click("imgbtnPlay");
+        ASSERT_TRUE(WaitForPictures()) << command;
+        mainWindow->findChild<QAction*>(command)->trigger();
+        EXPECT_TRUE(Preview().Stopped()) << command;
+        QDialog* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << command;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->findChildren<QLabel*>("lblLength").empty() &&
+                                                 !dialog->findChild<QLabel*>("lblLength")->text().isEmpty(); },
+                                    5000))
+            << command << ": the dialog's preview opened the job's file";
+        dialog->reject();
+        QTest::qWait(50);
+    }
 }
 
 TEST_F(MainPreviewTest, FilesNamedOnTheCommandLineAreListedAndTheFirstIsShownPaused)
