@@ -6,28 +6,6 @@ namespace varno::ui {
 
 namespace {
 
-bool HoldsLeft(TrackerZone zone)
-{
-    return zone == TrackerZone::LeftEdge || zone == TrackerZone::TopLeft || zone == TrackerZone::BottomLeft;
-}
-
-bool HoldsRight(TrackerZone zone)
-{
-    return zone == TrackerZone::RightEdge || zone == TrackerZone::TopRight ||
-           zone == TrackerZone::BottomRight;
-}
-
-bool HoldsTop(TrackerZone zone)
-{
-    return zone == TrackerZone::TopEdge || zone == TrackerZone::TopLeft || zone == TrackerZone::TopRight;
-}
-
-bool HoldsBottom(TrackerZone zone)
-{
-    return zone == TrackerZone::BottomEdge || zone == TrackerZone::BottomLeft ||
-           zone == TrackerZone::BottomRight;
-}
-
 // One direction's pair of margins: `near` on the side of the frame's origin, `far` opposite.
 void KeepEnough(int& near, int& far, bool holdsNear, bool holdsFar, int lastNear, int lastFar, int frameSide,
                 int sourceSide)

@@ -66,6 +66,8 @@ QRect RectOf(const Edges& edges)
     return QRect(edges.left, edges.top, edges.right - edges.left, edges.bottom - edges.top);
 }
 
+} // namespace
+
 bool HoldsLeft(TrackerZone zone)
 {
     return zone == TrackerZone::LeftEdge || zone == TrackerZone::TopLeft || zone == TrackerZone::BottomLeft;
@@ -87,8 +89,6 @@ bool HoldsBottom(TrackerZone zone)
     return zone == TrackerZone::BottomEdge || zone == TrackerZone::BottomLeft ||
            zone == TrackerZone::BottomRight;
 }
-
-} // namespace
 
 TrackerZone ZoneAt(QSize size, QPoint point)
 {

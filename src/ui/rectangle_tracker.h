@@ -33,6 +33,12 @@ enum class TrackerZone
 // so a press on a corner handle resizes even where the handle overlaps the outlined rectangle.
 TrackerZone ZoneAt(QSize size, QPoint point);
 
+// Which edges a drag of `zone` holds: an edge handle holds its edge, a corner its two edges.
+bool HoldsLeft(TrackerZone zone);
+bool HoldsRight(TrackerZone zone);
+bool HoldsTop(TrackerZone zone);
+bool HoldsBottom(TrackerZone zone);
+
 class RectangleTracker : public QWidget
 {
 public:
