@@ -1,6 +1,7 @@
 #include "app/convert_cli.h"
 
 #include "app/convert_run.h"
+#include "app/layer_arguments.h"
 #include "app/time_argument.h"
 #include "base/text_rules.h"
 #include "jobs/choice_values.h"
@@ -12,7 +13,9 @@
 #include "profiles/global_object.h"
 #include "profiles/ini_file.h"
 #include "profiles/settings_keys.h"
+#include "render/watermark_image_file.h"
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 
@@ -28,9 +31,9 @@ void PrintUsage(std::ostream& stream)
            << "       " << kProgram << " [--edition general|zune] VERB\n"
            << "Converts each FILE with one profile and the choices stored for it in the settings file, into\n"
            << "the stored output folder, as the desktop program's Start does. Exit status 0 when every file\n"
-           << "converted, 1 when any did not, 2 for a command line it does not understand or whose --start\n"
-           << "or --crop does not fit a file (then nothing converts), 130 when Ctrl-C stopped the run (the\n"
-           << "file being written is closed properly).\n"
+           << "converted, 1 when any did not, 2 for a command line it does not understand, an --image it\n"
+           << "cannot read, or a --start or --crop that does not fit a file (then nothing converts), 130\n"
+           << "when Ctrl-C stopped the run (the file being written is closed properly).\n"
            << "Conversion options (each only for this run; nothing is stored):\n"
            << "  --profile CODE         the profile to convert with (default: the stored one)\n"
            << "  --output-dir DIR       the folder for the converted files\n"
@@ -44,6 +47,21 @@ void PrintUsage(std::ostream& stream)
            << "                         TIME: seconds (12, 12.5) or [[hh:]mm:]ss[.mmm] (1:02:03.250, 02:03)\n"
            << "  --crop T,B,L,R         cut T, B, L, R source pixels (even numbers) off the top, bottom,\n"
            << "                         left and right of each picture; at least 10x10 must stay\n"
+           << "  --text TEXT            draw TEXT on each picture (UTF-8; a line break starts a new line)\n"
+           << "  --font NAME            the text's font (default: a sans font)\n"
+           << "  --font-size N          the text's size in points, 7 to 70 (default 8)\n"
+           << "  --color #RRGGBB        the text's colour (default #000000, black)\n"
+           << "  --text-pos X,Y         the text's top-left corner in percent of the picture's width and\n"
+           << "                         height, 0 to 100 each (default 0,0)\n"
+           << "  --image FILE           blend the image FILE (BMP, PNG, JPEG...) onto each picture; its\n"
+           << "                         transparency is kept, and an image larger than the picture shrinks\n"
+           << "                         to fit it\n"
+           << "  --image-pos X,Y        the image's top-left corner in percent, as --text-pos (default 0,0)\n"
+           << "  --image-opacity N      the image's weight, 0 (invisible) to 255 (opaque) (default 168)\n"
+           << "  --brightness N         0 to 512 (default 255, unchanged)\n"
+           << "  --contrast N           -100 to 100 (default 0, unchanged)\n"
+           << "  --saturation N         0 to 512 (default 255, unchanged)\n"
+           << "  --exposure N           -255 to 512 (default 0, unchanged)\n"
            << "  --jobs N               convert N files at once, 0 for one per processor core (default 1)\n"
            << "Verbs:\n"
            << "  --list-profiles        every profile of the edition: code, category, name\n"
@@ -200,6 +218,34 @@ bool CropMarginsText(const std::string& value)
     return CropText(value).has_value();
 }
 
+template <const EditRange& Range>
+bool NumberIn(const std::string& value)
+{
+    return ParseNumberIn(value, Range).has_value();
+}
+
+bool Utf8Text(const std::string& value)
+{
+    return IsUtf8Text(value);
+}
+
+bool ColourText(const std::string& value)
+{
+    return ParseColourArgument(value).has_value();
+}
+
+bool PercentText(const std::string& value)
+{
+    return ParsePercentArgument(value).has_value();
+}
+
+// Read through once here, so that an image the run could not draw stops the command line instead of
+// leaving every picture without it.
+bool ReadableImage(const std::string& value)
+{
+    return !value.empty() && CanReadWatermarkImage(value);
+}
+
 // What the conversion flags gave, before the checks that need them all (or the edition) are made.
 struct ConversionFlags
 {
@@ -208,6 +254,7 @@ struct ConversionFlags
     std::optional<std::int64_t> Start;
     std::optional<std::int64_t> Length;
     std::optional<std::int64_t> End;
+    std::vector<std::string> Given; // flag names, in the order given
 };
 
 struct ConversionFlag
@@ -216,6 +263,7 @@ struct ConversionFlag
     const char* Wanted;
     bool (*Valid)(const std::string&);
     void (*Store)(ConversionFlags&, const std::string&); // given a valid value
+    const char* Needs = nullptr;                         // the flag whose layer this one describes
 };
 
 template <std::optional<std::string> ConvertRequest::*Choice>
@@ -245,6 +293,52 @@ void StoreJobs(ConversionFlags& flags, const std::string& value)
     flags.Request.Jobs = ParallelTasks(*ParseInteger(value));
 }
 
+void StoreText(ConversionFlags& flags, const std::string& value)
+{
+    flags.Request.Layers.Text.Text = value;
+}
+
+void StoreFont(ConversionFlags& flags, const std::string& value)
+{
+    flags.Request.Layers.Text.Font.Name = value;
+}
+
+void StoreFontSize(ConversionFlags& flags, const std::string& value)
+{
+    flags.Request.Layers.Text.Font.Size = *ParseNumberIn(value, kFontSizeRange);
+}
+
+void StoreColour(ConversionFlags& flags, const std::string& value)
+{
+    flags.Request.Layers.Text.Font.Color = *ParseColourArgument(value);
+}
+
+void StoreTextPosition(ConversionFlags& flags, const std::string& value)
+{
+    flags.Request.Layers.TextPosition = *ParsePercentArgument(value);
+}
+
+void StoreImage(ConversionFlags& flags, const std::string& value)
+{
+    flags.Request.Layers.Image.File = value;
+}
+
+void StoreImagePosition(ConversionFlags& flags, const std::string& value)
+{
+    flags.Request.Layers.ImagePosition = *ParsePercentArgument(value);
+}
+
+void StoreImageAlpha(ConversionFlags& flags, const std::string& value)
+{
+    flags.Request.Layers.Image.Alpha = *ParseNumberIn(value, kImageAlphaRange);
+}
+
+template <int PictureEffects::*Effect, const EditRange& Range>
+void StoreEffect(ConversionFlags& flags, const std::string& value)
+{
+    flags.Request.Layers.Effects.*Effect = *ParseNumberIn(value, Range);
+}
+
 const ConversionFlag kConversionFlags[] = {
     {"--profile", "a profile code", ProfileCodeText, StoreProfileCode},
     {"--output-dir", "a folder", AnyText, StoreChoice<&ConvertRequest::OutputDir>},
@@ -263,6 +357,26 @@ const ConversionFlag kConversionFlags[] = {
      StoreTime<&ConversionFlags::End>},
     {"--crop", "TOP,BOTTOM,LEFT,RIGHT in even numbers of source pixels", CropMarginsText, StoreCrop},
     {"--jobs", "a whole number of files at once, 0 for one per processor core", JobCount, StoreJobs},
+    {"--text", "a text in UTF-8", Utf8Text, StoreText},
+    {"--font", "a font name", AnyText, StoreFont, "--text"},
+    {"--font-size", "a whole number of points from 7 to 70", NumberIn<kFontSizeRange>, StoreFontSize,
+     "--text"},
+    {"--color", "a colour #RRGGBB", ColourText, StoreColour, "--text"},
+    {"--text-pos", "X,Y in whole percent of the picture's width and height, 0 to 100", PercentText,
+     StoreTextPosition, "--text"},
+    {"--image", "an image file that can be read", ReadableImage, StoreImage},
+    {"--image-pos", "X,Y in whole percent of the picture's width and height, 0 to 100", PercentText,
+     StoreImagePosition, "--image"},
+    {"--image-opacity", "a whole number from 0 to 255", NumberIn<kImageAlphaRange>, StoreImageAlpha,
+     "--image"},
+    {"--brightness", "a whole number from 0 to 512", NumberIn<kBrightnessRange>,
+     StoreEffect<&PictureEffects::Brightness, kBrightnessRange>},
+    {"--contrast", "a whole number from -100 to 100", NumberIn<kContrastRange>,
+     StoreEffect<&PictureEffects::Contrast, kContrastRange>},
+    {"--saturation", "a whole number from 0 to 512", NumberIn<kSaturationRange>,
+     StoreEffect<&PictureEffects::Saturation, kSaturationRange>},
+    {"--exposure", "a whole number from -255 to 512", NumberIn<kExposureRange>,
+     StoreEffect<&PictureEffects::Exposure, kExposureRange>},
 };
 
 const ConversionFlag* FindConversionFlag(const std::string& arg)
@@ -285,6 +399,18 @@ std::optional<std::string> ApplyTrim(const ConversionFlags& flags, ConvertReques
     if (flags.End && *flags.End <= request.TrimStart)
         return "--end needs a time after --start";
     request.TrimLength = flags.Length ? *flags.Length : flags.End ? *flags.End - request.TrimStart : 0;
+    return std::nullopt;
+}
+
+// A flag that describes a layer the command line does not draw, such as --font without --text.
+std::optional<std::string> LayerFlagAlone(const ConversionFlags& flags)
+{
+    for (const std::string& name : flags.Given) {
+        const ConversionFlag* flag = FindConversionFlag(name);
+        if (flag->Needs &&
+            std::find(flags.Given.begin(), flags.Given.end(), flag->Needs) == flags.Given.end())
+            return name + " needs " + flag->Needs;
+    }
     return std::nullopt;
 }
 
@@ -331,6 +457,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
                 return UsageError(err, std::string(flag->Name) + " needs " + flag->Wanted);
             if (!conversionOption)
                 conversionOption = flag->Name;
+            flags.Given.push_back(flag->Name);
             flag->Store(flags, *value);
             continue;
         }
@@ -390,6 +517,8 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
         }
         if (const std::optional<std::string> mismatch = ApplyTrim(flags, convert))
             return UsageError(err, *mismatch);
+        if (const std::optional<std::string> alone = LayerFlagAlone(flags))
+            return UsageError(err, *alone);
         return ConvertFiles(convert, edition, executableFolder, out, err, console);
     }
     return ShowProfile(edition, code, executableFolder, out, err);

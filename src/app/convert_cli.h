@@ -10,8 +10,8 @@
 namespace varno {
 
 // Exit statuses: 0 done, 1 a file could not be read or converted, 2 the command line was not understood
-// (unknown flag, code or edition, or a trim or crop that does not fit a file), 130 a conversion run stopped
-// by Ctrl-C.
+// (unknown flag, code or edition, a value out of range, an image that cannot be read, or a trim or crop
+// that does not fit a file), 130 a conversion run stopped by Ctrl-C.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;

@@ -1,21 +1,21 @@
 #include "app/convert_run.h"
 
+#include "app/command_line_jobs.h"
 #include "app/convert_cli.h"
+#include "app/font_application.h"
 #include "app/interrupt_watch.h"
 #include "app/progress_line.h"
 #include "convert/convert_component.h"
 #include "devices/console_prompter.h"
 #include "jobs/run_events.h"
 #include "jobs/run_setup.h"
-#include "jobs/source_video.h"
 #include "media/library_loader.h"
 #include "media/main_thread.h"
-#include "media/time_and_size_text.h"
-#include "probe/media_probe.h"
 #include "profiles/frame_size_text.h"
 #include "profiles/global_object.h"
 #include "profiles/output_file_name.h"
 #include "profiles/settings_keys.h"
+#include "render/render_frame.h"
 
 #include <chrono>
 #include <deque>
@@ -194,62 +194,6 @@ RunOptions CommandLineRunOptions(const ConvertRequest& request, const IniFile& s
     return options;
 }
 
-// One job per file, in the order given, as adding them to the list would make them, each with the run's
-// trim and crop as the dialogs would have set them.
-std::vector<JobRecord> CommandLineJobs(const ConvertRequest& request)
-{
-    std::vector<JobRecord> records(request.Files.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        records[i].SourceFile = request.Files[i];
-        records[i].BatchIndex = static_cast<int>(i);
-        records[i].TrimStart = request.TrimStart;
-        records[i].TrimLength = request.TrimLength;
-        records[i].Edits.Crop = request.Crop;
-    }
-    return records;
-}
-
-bool Crops(const CropMargins& crop)
-{
-    return crop.Top > 0 || crop.Bottom > 0 || crop.Left > 0 || crop.Right > 0;
-}
-
-std::string SizeText(int width, int height)
-{
-    return std::to_string(width) + "x" + std::to_string(height);
-}
-
-// Why the run's trim or crop does not fit a file, for the first file it does not fit. A file that does not
-// open is left to the run, which reports it with the others that fail; a file of unknown length or picture
-// size cannot be checked and passes.
-std::optional<std::string> EditsMisfit(const ConvertRequest& request)
-{
-    const bool crops = Crops(request.Crop);
-    if (request.TrimStart <= 0 && !crops)
-        return std::nullopt;
-    for (const std::string& file : request.Files) {
-        MediaProbe probe;
-        if (!probe.LoadFile(file))
-            continue;
-        const std::int64_t duration = probe.GetFileStreamInfo().Duration;
-        if (request.TrimStart > 0 && duration > 0 && request.TrimStart >= duration)
-            return FailureText(file, "--start " + FormatTimestamp(request.TrimStart) +
-                                         " is not before the end of the file (" + FormatTimestamp(duration) +
-                                         ")");
-        const SourceVideo video = ReadSourceVideo(probe);
-        if (!crops || !video.HasVideo || video.Width <= 0 || video.Height <= 0)
-            continue;
-        const CropMargins& crop = request.Crop;
-        const int keptWidth = video.Width - crop.Left - crop.Right;
-        const int keptHeight = video.Height - crop.Top - crop.Bottom;
-        if (keptWidth < kLeastCroppedSide || keptHeight < kLeastCroppedSide)
-            return FailureText(file, "--crop leaves " + SizeText(keptWidth, keptHeight) + " of the " +
-                                         SizeText(video.Width, video.Height) + " picture; at least " +
-                                         SizeText(kLeastCroppedSide, kLeastCroppedSide) + " must stay");
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 int ConvertFiles(const ConvertRequest& request, Edition edition, const std::string& executableFolder,
@@ -267,13 +211,17 @@ int ConvertFiles(const ConvertRequest& request, Edition edition, const std::stri
     const IniFile formatFile(global.FormatFile());
     ConsolePrompter prompter(err);
     // Before anything is made, not even the output folder: a misfit is a command line to correct.
-    if (const std::optional<std::string> misfit = EditsMisfit(request)) {
+    const std::vector<std::optional<SourceFacts>> sources = ProbeSources(request);
+    if (const std::optional<std::string> misfit = EditsMisfit(request, sources)) {
         err << kProgram << *misfit << "\n";
         return kExitUsage;
     }
 
+    std::optional<FontApplication> fonts;
+    if (!request.Layers.Text.Text.empty())
+        fonts.emplace();
     const RunOptions options = CommandLineRunOptions(request, settings, formatFile, prompter, err);
-    std::vector<JobRecord> records = CommandLineJobs(request);
+    std::vector<JobRecord> records = CommandLineJobs(request, sources);
     std::vector<JobRow> rows;
     for (JobRecord& record : records)
         rows.push_back({true, &record});
@@ -292,12 +240,20 @@ int ConvertFiles(const ConvertRequest& request, Edition edition, const std::stri
     component.OnTerminate = [&](ConvertComponent&, const TerminateInfo& info) {
         run.Ended(info);
     };
+    // On the tasks' own threads, only for jobs with something to draw; the records stay as they are
+    // until the run is over.
+    component.OnCustomHook = [&](ConvertComponent&, HookInfo* info) {
+        const auto task = static_cast<std::size_t>(info->TaskIndex);
+        if (task < plan.TaskRecords.size())
+            RenderFrame(*info->Bitmap, plan.TaskRecords[task]->Edits);
+    };
     const bool stopped = plan.TaskRows.empty() ? interrupt.Interrupted()
                                                : RunToTheEnd(component, run, request.Jobs, interrupt, err,
                                                              console.LiveProgress);
     component.ClearTasks();
     component.OnProgress = {};
     component.OnTerminate = {};
+    component.OnCustomHook = {};
 
     const std::size_t files = request.Files.size();
     out << (stopped ? "Stopped: " : "") << run.Converted() << " of " << files

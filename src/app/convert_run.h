@@ -4,6 +4,7 @@
 
 #include "profiles/edition.h"
 #include "render/frame_edits.h"
+#include "render/layer_position.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -12,6 +13,18 @@
 #include <vector>
 
 namespace varno {
+
+// The picture effects and watermarks drawn on the pictures of every file, as the effect dialog sets them
+// for one job. The layers' corners are given in percent of each file's picture; their X and Y in pixels
+// are worked out per file.
+struct LayerRequest
+{
+    PictureEffects Effects;
+    TextLayer Text;
+    PercentPosition TextPosition;
+    ImageLayer Image;
+    PercentPosition ImagePosition;
+};
 
 struct ConvertRequest
 {
@@ -28,6 +41,7 @@ struct ConvertRequest
     std::int64_t TrimStart = 0;  // µs
     std::int64_t TrimLength = 0; // µs; 0 = to the end
     CropMargins Crop;            // source pixels
+    LayerRequest Layers;
     // Files converting at once.
     int Jobs = 1;
 };

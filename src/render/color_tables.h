@@ -1,4 +1,4 @@
-// The lookup tables of the picture effects. Each effect builds its tables once per frame and then maps
+// The lookup tables of the picture effects. Each effect builds its tables from its values and then maps
 // every channel byte through them, so the per-pixel work is a few table reads.
 //
 // Arguments outside the effects' ranges (brightness 0...512, contrast -100...100, saturation 0...512,

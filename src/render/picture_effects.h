@@ -1,5 +1,5 @@
-// The picture effects: saturation, brightness and contrast in one pass, the exposure curve in another.
-// Each call builds its tables for the frame and then touches every pixel once.
+// The picture effects: saturation, brightness and contrast, and the exposure curve. Each effect is a table
+// lookup per channel byte; the tables are built once for a job's values, not for every frame.
 #pragma once
 
 #include "media/bitmap.h"
@@ -15,7 +15,8 @@ void AdjustColors(Bitmap& frame, int brightness, int contrast, int saturation);
 void ExposureCurve(Bitmap& frame, int exposure);
 
 // The effects layer: the colour adjustment when brightness, contrast or saturation is not
-// neutral, then the exposure when it is not neutral. With neutral values the frame is not touched.
+// neutral, then the exposure when it is not neutral, both in one pass over the frame. With neutral
+// values the frame is not touched.
 void ApplyPictureEffects(Bitmap& frame, const PictureEffects& effects);
 
 } // namespace varno

@@ -114,5 +114,47 @@ TEST(BlendImage, ImagesOfOtherFormatsAreTakenAsTheirColours)
     EXPECT_EQ(test::PixelAt(frame, 1, 1), (Bgr{0, 0, 254}));
 }
 
+// Logos are drawn on transparent ground: each pixel's alpha says how much of it covers the frame.
+TEST(BlendImage, PixelsWithAlphaBlendByIt)
+{
+    struct Case
+    {
+        Bgr Frame;
+        QColor Image; // with its alpha
+        QImage::Format Format;
+        int Alpha, Mode;
+        Bgr Expected;
+    };
+    const QColor white(255, 255, 255);
+    const auto translucent = [](QColor colour, int alpha) {
+        colour.setAlpha(alpha);
+        return colour;
+    };
+    const Case cases[] = {
+        // Opaque pixels blend as an image without alpha does.
+        {{0, 0, 0}, white, QImage::Format_ARGB32, 255, 1, {254, 254, 254}},
+        {{40, 80, 120}, QColor(0, 100, 200), QImage::Format_ARGB32, 64, 1, {80, 85, 90}},
+        {{200, 100, 255}, QColor(2, 51, 128), QImage::Format_ARGB32, 77, 2, {100, 20, 2}},
+        // Transparent pixels leave the frame, whatever the mode and weight.
+        {{40, 80, 120}, translucent(white, 0), QImage::Format_ARGB32, 255, 1, {40, 80, 120}},
+        {{40, 80, 120}, translucent(Qt::black, 0), QImage::Format_ARGB32, 255, 2, {40, 80, 120}},
+        // Half covering: the weight halves in mode 1; mode 2 mixes the multiplied pixel half and half.
+        {{0, 0, 0}, translucent(white, 128), QImage::Format_ARGB32, 255, 1, {127, 127, 127}},
+        {{40, 80, 120}, translucent(QColor(0, 100, 200), 128), QImage::Format_ARGB32, 128, 1, {80, 85, 90}},
+        {{200, 100, 50}, translucent(Qt::black, 128), QImage::Format_ARGB32, 0, 2, {99, 49, 24}},
+        // Premultiplied pixels are taken as their colour and alpha.
+        {{0, 0, 0}, translucent(white, 128), QImage::Format_ARGB32_Premultiplied, 255, 1, {127, 127, 127}},
+    };
+    for (const Case& c : cases) {
+        QImage image(1, 1, c.Format);
+        image.fill(c.Image);
+        Bitmap frame(1, 1);
+        test::Fill(frame, c.Frame);
+        BlendImage(frame, image, 0, 0, c.Alpha, c.Mode);
+        EXPECT_EQ(test::PixelAt(frame, 0, 0), c.Expected)
+            << "image alpha " << c.Image.alpha() << ", weight " << c.Alpha << ", mode " << c.Mode;
+    }
+}
+
 } // namespace
 } // namespace varno

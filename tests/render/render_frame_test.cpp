@@ -3,6 +3,9 @@
 #include "support/temp_folder.h"
 
 #include <QImage>
+#include <QPainter>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -188,6 +191,134 @@ TEST(RenderFrame, TheImageFileIsReadForEveryFrame)
                   (Bgr{std::uint8_t(10 * level), std::uint8_t(20 * level), std::uint8_t(30 * level)}));
         EXPECT_EQ(test::PixelAt(frame, 5, 3), (Bgr{10, 20, 30}));
     }
+}
+
+// A file written well before it is read: its stamp is settled, so it is read once and kept.
+void Backdate(const std::string& path, std::chrono::seconds age)
+{
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
+}
+
+TEST(RenderFrame, TheImageIsReadAgainWhenItsFileChanges)
+{
+    test::TempFolder folder;
+    FrameEdits edits;
+    edits.Image.File = folder.File("mark.bmp");
+    edits.Image.TransparentStyle = 2; // white keeps the frame, black blackens it
+    const auto render = [&] {
+        Bitmap frame(4, 4);
+        test::Fill(frame, {10, 20, 30});
+        RenderFrame(frame, edits);
+        return test::PixelAt(frame, 1, 1);
+    };
+    const Bgr kept{10, 20, 30}, blackened{0, 0, 0};
+    WriteSolidImage(edits.Image.File, 3, 3, Qt::white);
+    Backdate(edits.Image.File, std::chrono::hours(1));
+    EXPECT_EQ(render(), kept);
+    // The same size and time: nothing tells the new content from the old, and the image is not read again.
+    const auto time = std::filesystem::last_write_time(edits.Image.File);
+    WriteSolidImage(edits.Image.File, 3, 3, Qt::black);
+    std::filesystem::last_write_time(edits.Image.File, time);
+    EXPECT_EQ(render(), kept);
+    std::filesystem::last_write_time(edits.Image.File, time + std::chrono::seconds(1));
+    EXPECT_EQ(render(), blackened);
+    std::filesystem::remove(edits.Image.File);
+    EXPECT_EQ(render(), kept);
+    WriteSolidImage(edits.Image.File, 3, 3, Qt::black);
+    EXPECT_EQ(render(), blackened);
+}
+
+TEST(RenderFrame, AnImageFileWithAlphaCoversTheFrameByItsAlpha)
+{
+    test::TempFolder folder;
+    const std::string path = folder.File("logo.png");
+    QImage logo(4, 2, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    for (int y = 0; y < 2; ++y) {
+        logo.setPixelColor(2, y, QColor(0, 0, 255, 128));
+        logo.setPixelColor(3, y, QColor(0, 0, 255, 255));
+    }
+    ASSERT_TRUE(logo.save(QString::fromStdString(path)));
+    FrameEdits edits;
+    edits.Image.File = path;
+    edits.Image.X = 1;
+    edits.Image.Alpha = 255;
+    Bitmap frame(6, 2);
+    test::Fill(frame, {10, 20, 30});
+    RenderFrame(frame, edits);
+    const Bgr row[] = {{10, 20, 30}, {10, 20, 30}, {10, 20, 30}, {132, 10, 15}, {254, 0, 0}, {10, 20, 30}};
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(test::PixelAt(frame, x, 1), row[x]) << "pixel " << x;
+}
+
+TEST(RenderFrame, AnImageLargerThanTheFrameIsShrunkToFitIt)
+{
+    test::TempFolder folder;
+    const std::string path = folder.File("huge.png");
+    QImage huge(2000, 1000, QImage::Format_RGB32);
+    huge.fill(QColor(255, 0, 0));
+    QPainter(&huge).fillRect(huge.width() / 2, 0, huge.width() / 2, huge.height(), QColor(0, 0, 255));
+    ASSERT_TRUE(huge.save(QString::fromStdString(path)));
+    FrameEdits edits;
+    edits.Image.File = path;
+    edits.Image.Alpha = 256;
+    Bitmap frame(100, 80);
+    test::Fill(frame, {0, 255, 0});
+    RenderFrame(frame, edits);
+    // 100 x 50, its left half red and its right half blue, above the frame's untouched green.
+    // (The full weight 255 of 256 takes a 255 to 254.)
+    EXPECT_EQ(test::PixelAt(frame, 10, 10), (Bgr{0, 0, 254}));
+    EXPECT_EQ(test::PixelAt(frame, 40, 45), (Bgr{0, 0, 254}));
+    EXPECT_EQ(test::PixelAt(frame, 60, 5), (Bgr{254, 0, 0}));
+    EXPECT_EQ(test::PixelAt(frame, 99, 49), (Bgr{254, 0, 0}));
+    EXPECT_EQ(test::PixelAt(frame, 50, 50), (Bgr{0, 255, 0}));
+}
+
+// Several jobs convert at once, each on its own thread, with other images and values; and one thread may
+// render for one job and then another (the previews, one job after another).
+TEST(RenderFrame, JobsRenderingAtOnceDrawAsEachDoesAlone)
+{
+    test::TempFolder folder;
+    FrameEdits jobs[2];
+    jobs[0].Image.File = folder.File("first.bmp");
+    WriteSolidImage(jobs[0].Image.File, 20, 10, QColor(200, 40, 90));
+    jobs[0].Image.X = 5;
+    jobs[0].Effects = {300, 20, 100, 40, false, true};
+    jobs[0].Text.Text = "One";
+    jobs[1].Image.File = folder.File("second.bmp");
+    WriteSolidImage(jobs[1].Image.File, 8, 30, QColor(10, 240, 60));
+    jobs[1].Image.TransparentStyle = 2;
+    jobs[1].Image.Y = 3;
+    jobs[1].Effects = {180, -40, 400, -70, true, false};
+    jobs[1].Text.Text = "Two";
+    for (const FrameEdits& job : jobs)
+        Backdate(job.Image.File, std::chrono::hours(1));
+    const auto render = [](Bitmap& frame, const FrameEdits& job) {
+        test::FillPattern(frame);
+        RenderFrame(frame, job);
+    };
+    Bitmap alone[2] = {Bitmap(48, 36), Bitmap(48, 36)};
+    render(alone[0], jobs[0]);
+    render(alone[1], jobs[1]);
+    ASSERT_FALSE(test::SameBytes(alone[0], alone[1]));
+
+    constexpr int kFrames = 40;
+    int mismatches[3] = {};
+    const auto convert = [&](int thread) {
+        Bitmap frame(48, 36);
+        for (int i = 0; i < kFrames; ++i) {
+            const int job = thread < 2 ? thread : i % 2;
+            render(frame, jobs[job]);
+            mismatches[thread] += !test::SameBytes(frame, alone[job]);
+        }
+    };
+    std::thread first(convert, 0), second(convert, 1), alternating(convert, 2);
+    first.join();
+    second.join();
+    alternating.join();
+    EXPECT_EQ(mismatches[0], 0);
+    EXPECT_EQ(mismatches[1], 0);
+    EXPECT_EQ(mismatches[2], 0);
 }
 
 // The conversion and the previews render on their decoding threads, not on the window thread.

@@ -1,6 +1,7 @@
 #include "frame_pixels.h"
 #include "render/watermark_text.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <gtest/gtest.h>
 
@@ -139,11 +140,54 @@ TEST(DrawWatermarkText, TextAcrossTheFrameEdgesIsCut)
     }
 }
 
-TEST(DrawWatermarkText, UnknownFontsFallBackToAnInstalledOne)
+TEST(DrawWatermarkText, UnknownFontsFallBackToTheSansFont)
 {
-    for (const std::string name : {"MS Sans Serif", "No Such Font At All", ""}) {
-        const WatermarkFont font = TestFont(name);
-        EXPECT_FALSE(InkOf("Fallback", font, 2, 2).empty()) << "font \"" << name << "\"";
+    const std::string sans = QFontInfo(QFont("sans-serif")).family().toStdString();
+    const std::vector<Bgr> expected = TextOnWhite("Fallback", TestFont(sans), 2, 2, QRect(0, 0, 120, 60));
+    ASSERT_NE(TextOnWhite("Fallback", TestFont("DejaVu Serif"), 2, 2, QRect(0, 0, 120, 60)), expected)
+        << "a serif font draws differently";
+    for (const std::string name : {"MS Sans Serif", "No Such Font At All", "", "  "}) {
+        EXPECT_EQ(TextOnWhite("Fallback", TestFont(name), 2, 2, QRect(0, 0, 120, 60)), expected)
+            << "font \"" << name << "\"";
+    }
+}
+
+// A text box's text: each line starts at the same x, one line spacing below the one before, whichever
+// line break it ends with.
+TEST(DrawWatermarkText, LineBreaksStartNewLines)
+{
+    const WatermarkFont font = TestFont();
+    const int spacing = QFontMetrics(WatermarkQFont(font)).lineSpacing();
+    Bitmap expected(120, 60);
+    test::Fill(expected, {255, 255, 255});
+    DrawWatermarkText(expected, "Top", font, 5, 3);
+    DrawWatermarkText(expected, "Mid", font, 5, 3 + spacing);
+    DrawWatermarkText(expected, "Low", font, 5, 3 + 2 * spacing);
+    for (const char* text : {"Top\nMid\nLow", "Top\r\nMid\r\nLow"}) {
+        Bitmap frame(120, 60);
+        test::Fill(frame, {255, 255, 255});
+        DrawWatermarkText(frame, text, font, 5, 3);
+        EXPECT_TRUE(test::SameBytes(frame, expected)) << text;
+    }
+}
+
+// Letters of other scripts come out as themselves, not as one box for any character the font lacks.
+TEST(DrawWatermarkText, LettersOfOtherScriptsAreDrawn)
+{
+    const WatermarkFont font = TestFont();
+    const std::pair<const char*, const char*> pairs[] = {
+        {"\xD0\x96", "\xD0\xA9"}, // Cyrillic Zhe and Shcha
+        {"\xCE\xA9", "\xCE\xA8"}, // Greek Omega and Psi
+        {"\xD7\x90", "\xD7\x91"}, // Hebrew Alef and Bet
+        {"\xD8\xB3", "\xD8\xB5"}, // Arabic Seen and Sad
+        {"\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "Lodz"}, // Latin letters with marks
+    };
+    for (const auto& [first, second] : pairs) {
+        const std::vector<QPoint> ink = InkOf(first, font, 2, 2);
+        EXPECT_GT(ink.size(), 10u) << first;
+        EXPECT_NE(ink, InkOf(second, font, 2, 2)) << first << " and " << second;
     }
 }
 
