@@ -1,6 +1,8 @@
 #include "ui/effect_dialog.h"
 
 #include "render/crop_outline.h"
+#include "render/edit_ranges.h"
+#include "render/layer_position.h"
 #include "render/render_frame.h"
 #include "ui/colour_box.h"
 #include "ui/dialog_buttons.h"
@@ -32,17 +34,9 @@ namespace varno::ui {
 namespace {
 constexpr int kWidth = 786;
 constexpr int kHeight = 605;
-constexpr int kSmallestFontSize = 7;
-constexpr int kLargestFontSize = 70;
 constexpr int kClearedImageAlpha = 125;
 constexpr std::size_t kLongestWholeTitle = 55;
 constexpr std::size_t kKeptTitleCharacters = 50;
-
-// The frame pixel at `percent` of `size`, as the run places a layer.
-int PercentOf(int size, int percent)
-{
-    return static_cast<int>(size * (percent / 100.0));
-}
 
 } // namespace
 
@@ -139,7 +133,7 @@ void EffectDialog::ShowJob(const JobRecord& job)
     imageAlpha_->setValue(atLeastZero(edits.Image.Alpha));
     (edits.Image.TransparentStyle == 1 ? blendWeighted_ : blendMultiply_)->setChecked(true);
     fontSize_->clear();
-    for (int size = kSmallestFontSize; size <= kLargestFontSize; ++size)
+    for (int size = kFontSizeRange.Least; size <= kFontSizeRange.Most; ++size)
         fontSize_->addItem(QString::number(size));
     brightness_->setValue(edits.Effects.Brightness);
     contrast_->setValue(edits.Effects.Contrast);
@@ -189,17 +183,21 @@ FrameEdits EffectDialog::Edits() const
     WatermarkFont& font = edits.Text.Font;
     font.Name = font_->currentFont().family().toStdString();
     const int size = fontSize_->currentText().toInt();
-    font.Size = size > 0 ? size : kSmallestFontSize;
+    font.Size = size > 0 ? size : kFontSizeRange.Least;
     font.Color = colour_->Colour();
     font.Style = (bold_->isChecked() ? StyleBits(FontStyle::Bold) : 0u) |
                  (italic_->isChecked() ? StyleBits(FontStyle::Italic) : 0u) |
                  (underline_->isChecked() ? StyleBits(FontStyle::Underline) : 0u) |
                  (strikeOut_->isChecked() ? StyleBits(FontStyle::StrikeOut) : 0u);
-    edits.Text.X = PercentOf(frameWidth_, textHorizontal_->value());
-    edits.Text.Y = PercentOf(frameHeight_, textVertical_->value());
+    const FramePixels text =
+        PercentToFramePixels({textHorizontal_->value(), textVertical_->value()}, frameWidth_, frameHeight_);
+    edits.Text.X = text.X;
+    edits.Text.Y = text.Y;
     edits.Image.File = imagePath_->text().toStdString();
-    edits.Image.X = PercentOf(frameWidth_, imageHorizontal_->value());
-    edits.Image.Y = PercentOf(frameHeight_, imageVertical_->value());
+    const FramePixels image =
+        PercentToFramePixels({imageHorizontal_->value(), imageVertical_->value()}, frameWidth_, frameHeight_);
+    edits.Image.X = image.X;
+    edits.Image.Y = image.Y;
     edits.Image.Alpha = imageAlpha_->value();
     edits.Image.TransparentStyle = blendWeighted_->isChecked() ? 1 : 2;
     std::lock_guard lock(layersMutex_);
@@ -272,7 +270,7 @@ void EffectDialog::ShowTextFont()
 {
     QFont font = font_->currentFont();
     const int size = fontSize_->currentText().toInt();
-    font.setPointSize(size > 0 ? size : kSmallestFontSize);
+    font.setPointSize(size > 0 ? size : kFontSizeRange.Least);
     font.setBold(bold_->isChecked());
     font.setItalic(italic_->isChecked());
     font.setUnderline(underline_->isChecked());

@@ -1,5 +1,6 @@
 // The effect and watermark dialog's pages and its preview group: their controls, and what each control
 // changes when it moves.
+#include "render/edit_ranges.h"
 #include "ui/colour_box.h"
 #include "ui/dialog_buttons.h"
 #include "ui/effect_dialog.h"
@@ -66,14 +67,14 @@ QSlider* SliderRow(QGridLayout* grid, int row, const char* caption, const char* 
 
 // An effect's slider with its spin edit, each following the other.
 QSlider* EffectRow(QGridLayout* grid, int row, const char* caption, const char* sliderName,
-                   const char* spinName, int minimum, int maximum)
+                   const char* spinName, EditRange range)
 {
     QWidget* parent = grid->parentWidget();
     grid->addWidget(new QLabel(QString::fromLatin1(caption), parent), row, 0);
-    QSlider* slider = Slider(parent, sliderName, minimum, maximum);
+    QSlider* slider = Slider(parent, sliderName, range.Least, range.Most);
     grid->addWidget(slider, row, 1);
     auto* spin = Named(new QSpinBox(parent), spinName);
-    spin->setRange(minimum, maximum);
+    spin->setRange(range.Least, range.Most);
     // Arrows only: a typed value could be half-written when the preview reads it.
     spin->findChild<QLineEdit*>()->setReadOnly(true);
     grid->addWidget(spin, row, 2);
@@ -124,8 +125,10 @@ QWidget* EffectDialog::BuildTextPage()
         });
     }
     grid->addLayout(styles, 4, 1, 1, 3);
-    textHorizontal_ = SliderRow(grid, 5, "Horizontal Position:", "trcTextHoriz", "edtTextHoriz", 100, true);
-    textVertical_ = SliderRow(grid, 6, "Vertical Position:", "trcTextVert", "edtTextVert", 100, true);
+    textHorizontal_ = SliderRow(grid, 5, "Horizontal Position:", "trcTextHoriz", "edtTextHoriz",
+                                kPositionPercentRange.Most, true);
+    textVertical_ = SliderRow(grid, 6, "Vertical Position:", "trcTextVert", "edtTextVert",
+                              kPositionPercentRange.Most, true);
     QPushButton* clear = NamedButton(page, "Clear Text", "btnClearText");
     grid->addWidget(clear, 7, 0);
     grid->setRowStretch(8, 1);
@@ -159,10 +162,12 @@ QWidget* EffectDialog::BuildImagePage()
     grid->addWidget(imagePath_, 0, 1, 1, 2);
     QPushButton* browse = NamedButton(page, "&Brows", "btnBrows");
     grid->addWidget(browse, 0, 3);
-    imageHorizontal_ =
-        SliderRow(grid, 1, "Horizontal Position:", "trcImageHoriz", "edtImageHoriz", 100, true);
-    imageVertical_ = SliderRow(grid, 2, "Vertical Position:", "trcImageVert", "edtImageVert", 100, true);
-    imageAlpha_ = SliderRow(grid, 3, "Transparency:", "trcImageAlpha", "edtImageAlpha", 255, false);
+    imageHorizontal_ = SliderRow(grid, 1, "Horizontal Position:", "trcImageHoriz", "edtImageHoriz",
+                                 kPositionPercentRange.Most, true);
+    imageVertical_ = SliderRow(grid, 2, "Vertical Position:", "trcImageVert", "edtImageVert",
+                               kPositionPercentRange.Most, true);
+    imageAlpha_ =
+        SliderRow(grid, 3, "Transparency:", "trcImageAlpha", "edtImageAlpha", kImageAlphaRange.Most, false);
     blendWeighted_ = Named(new QRadioButton("Transparent style 1", page), "rbTransparent1");
     blendMultiply_ = Named(new QRadioButton("Transparent style 2", page), "rbTransparent2");
     blendWeighted_->setChecked(true);
@@ -188,10 +193,10 @@ QWidget* EffectDialog::BuildEffectPage()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    brightness_ = EffectRow(grid, 0, "Brightness:", "trcBrightness", "spedtBrightness", 0, 512);
-    contrast_ = EffectRow(grid, 1, "Contrast:", "trcContrast", "spedtContrast", -100, 100);
-    saturation_ = EffectRow(grid, 2, "Saturation:", "trcSaturation", "spedtSaturation", 0, 512);
-    exposure_ = EffectRow(grid, 3, "Exposure:", "trcExposure", "spedtExposure", -255, 512);
+    brightness_ = EffectRow(grid, 0, "Brightness:", "trcBrightness", "spedtBrightness", kBrightnessRange);
+    contrast_ = EffectRow(grid, 1, "Contrast:", "trcContrast", "spedtContrast", kContrastRange);
+    saturation_ = EffectRow(grid, 2, "Saturation:", "trcSaturation", "spedtSaturation", kSaturationRange);
+    exposure_ = EffectRow(grid, 3, "Exposure:", "trcExposure", "spedtExposure", kExposureRange);
     processText_ = Named(new QCheckBox("Process  Added Text", page), "chkProcessText");
     processImage_ = Named(new QCheckBox("Process  Added Image", page), "chkProcessImage");
     grid->addWidget(processText_, 4, 0, 1, 3);
