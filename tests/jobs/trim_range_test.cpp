@@ -17,7 +17,8 @@ TEST(TrimFromRange, StoresASpanAndShowsItsWholeSeconds)
     } cases[] = {
         {"a span", 10 * s, 30 * s, 60 * s, 10 * s, 20 * s, 20},
         {"the whole file", 0, 60 * s, 60 * s, 0, 0, 60},
-        {"to within 1 ms of the end", 5 * s, 60 * s - 999, 60 * s, 5 * s, 0, 54},
+        {"to within 1 ms of the end", 0, 60 * s - 999, 60 * s, 0, 0, 59},
+        {"a span ending 1 ms before the end", 5 * s, 60 * s - 999, 60 * s, 5 * s, 55 * s - 999, 54},
         {"end before start: from the start to the end", 30 * s, 10 * s, 60 * s, 30 * s, 0, 60},
         {"half a millisecond", 2 * s, 2 * s + 500, 60 * s, 2 * s, 0, 0},
         {"end beyond the file", 10 * s, 70 * s, 60 * s, 10 * s, 0, 60},

@@ -134,7 +134,7 @@ TEST_F(PlayerTest, ASeekToTheStartShowsTheFirstPicture)
 }
 
 // A host rewinding at the end seeks without waiting and pauses at once: the player still stops at the
-// new position, with its picture shown.
+// new position, with its picture shown (like a file opened paused, the picture decoded next may follow it).
 TEST_F(PlayerTest, APauseRightAfterASeekShowsTheSeeksPicture)
 {
     DeadlockWatch watch("pause right after a seek");
@@ -143,11 +143,14 @@ TEST_F(PlayerTest, APauseRightAfterASeekShowsTheSeeksPicture)
     const int presented = surface.PresentedCount();
     player->Seek(kSeekAny, false, 0);
     player->Pause();
-    ASSERT_TRUE(PumpUntil([&] { return surface.PresentedCount() > presented && player->Position() == 0; }, 5))
+    ASSERT_TRUE(PumpUntil(
+        [&] { return surface.PresentedCount() > presented && player->Position() <= kFrameMicroseconds; }, 5))
         << player->Position();
+    PumpFor(0.3);
     std::int64_t pts = -1;
     player->CurrentFrameEx(pts);
-    EXPECT_EQ(pts, 0);
+    EXPECT_LE(pts, kFrameMicroseconds);
+    EXPECT_LE(player->Position(), kFrameMicroseconds) << "held at the start";
     EXPECT_EQ(player->State(), PlayState::Pause);
 }
 

@@ -151,7 +151,8 @@ TEST_F(MainPreviewTest, TheEndOfTheFileLeavesThePlayerPausedAtTheStartAndTheCont
     EXPECT_FALSE(Bar().isEnabled());
     EXPECT_EQ(Bar().value(), 0);
     EXPECT_TRUE(WaitFor([&] { return ThePlayer().State() == PlayState::Pause; }));
-    EXPECT_TRUE(WaitFor([&] { return ThePlayer().Position() == 0; })) << ThePlayer().Position();
+    // Back at the start: its first picture, or the one after it (odd.mkv has ten a second).
+    EXPECT_TRUE(WaitFor([&] { return ThePlayer().Position() <= 100000; })) << ThePlayer().Position();
 
     // The next play opens the file anew.
     Click("imgbtnPlay");

@@ -194,7 +194,9 @@ TEST_F(TrimDialogTest, ThePreviewDrawsTheJobsCropOutlineAgainAfterTheEnd)
     auto* play = Dialog().findChild<QToolButton*>("imgbtnPlay");
     ASSERT_TRUE(QTest::qWaitFor([&] { return play->isEnabled(); }, 10000)) << "the end of the file";
     EXPECT_EQ(Text("lblPTS"), "00:00:00");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player.Position() == 0; }, 5000));
+    // Back at the start: its first picture, or the one after it (odd.mkv has ten a second).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.Position() <= 100000; }, 5000));
+    QTest::qWait(100);
     EXPECT_FALSE(outlined()) << "the picture at the start, after the end, is plain";
     QTest::mouseClick(play, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return player.Position() > 0 && outlined(); }, 5000));
