@@ -39,10 +39,11 @@ bool Playback::QueuePicture(AVFrame& picture, double pts, std::int64_t position)
     slot.Pts = pts;
     slot.NextPts = decodedVideoClock_;
     slot.FilePosition = position;
-    slot.ShowWhilePaused = paused_;
 
     {
         std::lock_guard<std::mutex> lock(pictureMutex_);
+        // Under the lock, so that a pause either sees this picture queued or is seen by it.
+        slot.ShowWhilePaused = paused_;
         writeIndex_ = (writeIndex_ + 1) % kPictureSlots;
         slot.TargetTime = ComputeTargetTime(pts);
         ++pictureCount_;

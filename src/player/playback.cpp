@@ -108,17 +108,16 @@ void Playback::TogglePause()
         }
         paused_ = false;
     } else {
-        {
-            // A pause right after a seek stops at the seek's position: its picture is still decoded
-            // and shown, as for a seek made while paused.
-            std::lock_guard<std::mutex> lock(pictureMutex_);
-            if (awaitingSeekPicture_ || SeekPending()) {
-                pausedAtSeek_ = true;
-                for (PictureSlot& slot : pictures_)
-                    slot.ShowWhilePaused = true;
-            }
-        }
         paused_ = true;
+        // A pause right after a seek stops at the seek's position: its picture is still decoded and
+        // shown, as for a seek made while paused. Only queued slots are marked: the slot being filled
+        // takes the pause itself.
+        std::lock_guard<std::mutex> lock(pictureMutex_);
+        if (awaitingSeekPicture_ || SeekPending()) {
+            pausedAtSeek_ = true;
+            for (int queued = 0; queued < pictureCount_; ++queued)
+                pictures_[(readIndex_ + queued) % kPictureSlots].ShowWhilePaused = true;
+        }
     }
 }
 

@@ -306,12 +306,13 @@ void Playback::HandleDisplayRequest(DisplayRequest request, int width, int heigh
 FramePtr Playback::CurrentPicture(double& pts)
 {
     std::lock_guard<std::mutex> lock(pictureMutex_);
+    // With no picture queued the slot at the read index is the one the video thread is filling.
+    if (pictureCount_ == 0) {
+        pts = currentPts_;
+        return shownPicture_ ? FramePtr(av_frame_clone(shownPicture_.get())) : FramePtr();
+    }
     const PictureSlot& slot = pictures_[readIndex_];
     pts = slot.Pts;
-    if (pictureCount_ == 0 && shownPicture_) {
-        pts = currentPts_;
-        return FramePtr(av_frame_clone(shownPicture_.get()));
-    }
     return slot.Picture ? FramePtr(av_frame_clone(slot.Picture.get())) : FramePtr();
 }
 

@@ -70,21 +70,18 @@ void VideoPanel::SetResizeHandler(std::function<void(int width, int height)> han
     resizeHandler_ = std::move(handler);
 }
 
+// By the slot's name: nothing is allocated on the player's thread for the main thread to free, and a
+// panel deleted meanwhile drops the call. The flag is cleared when the paint starts.
 void VideoPanel::RequestRepaint()
 {
     if (repaintRequested_.exchange(true))
         return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            repaintRequested_ = false;
-            update();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
 }
 
 void VideoPanel::paintEvent(QPaintEvent*)
 {
+    repaintRequested_ = false;
     QPainter painter(this);
     std::shared_ptr<const DisplayImage> image;
     {
