@@ -113,8 +113,12 @@ void Playback::TogglePause()
         // shown, as for a seek made while paused. Only queued slots are marked: the slot being filled
         // takes the pause itself.
         std::lock_guard<std::mutex> lock(pictureMutex_);
-        if (awaitingSeekPicture_ || SeekPending()) {
+        const bool seekPending = SeekPending();
+        // The decoder goes on past the pause only while the seek's first picture is still to come; the
+        // first picture clears the mark again.
+        if (seekPending || (awaitingSeekPicture_ && dropQueuedPictures_))
             pausedAtSeek_ = true;
+        if (seekPending || awaitingSeekPicture_) {
             for (int queued = 0; queued < pictureCount_; ++queued)
                 pictures_[(readIndex_ + queued) % kPictureSlots].ShowWhilePaused = true;
         }
