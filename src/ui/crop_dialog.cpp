@@ -239,7 +239,7 @@ QWidget* CropDialog::BuildCropPage()
 
 bool CropDialog::LoadLibraries()
 {
-    return player_.LibrariesLoaded() || player_.LoadLibraries(executableFolder_ + "LibAV");
+    return LoadPlayerLibraries(player_, executableFolder_);
 }
 
 void CropDialog::Open(JobRecord& job)

@@ -80,15 +80,12 @@ EffectDialog::EffectDialog(EffectDialogServices services, QWidget* parent)
 
 EffectDialog::~EffectDialog()
 {
-    player_.SetOnFileOpen(nullptr);
-    player_.SetOnPosition(nullptr);
-    player_.SetOnState(nullptr);
-    player_.Stop(true);
+    ReleasePlayer(player_);
 }
 
 bool EffectDialog::LoadLibraries()
 {
-    return player_.LibrariesLoaded() || player_.LoadLibraries(services_.ExecutableFolder + "LibAV");
+    return LoadPlayerLibraries(player_, services_.ExecutableFolder);
 }
 
 DisplaySurface& EffectDialog::Surface()

@@ -82,15 +82,12 @@ MainPreview::MainPreview(PreviewServices services, PreviewControls controls, QOb
 
 MainPreview::~MainPreview()
 {
-    player_.SetOnFileOpen(nullptr);
-    player_.SetOnPosition(nullptr);
-    player_.SetOnState(nullptr);
-    player_.Stop(true);
+    ReleasePlayer(player_);
 }
 
 bool MainPreview::LoadLibraries()
 {
-    if (player_.LibrariesLoaded() || player_.LoadLibraries(services_.ExecutableFolder + "LibAV"))
+    if (LoadPlayerLibraries(player_, services_.ExecutableFolder))
         return true;
     controls_.Log->appendPlainText(QString::fromStdString(player_.LastErrMsg()));
     return false;

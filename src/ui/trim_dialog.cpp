@@ -63,10 +63,7 @@ TrimDialog::TrimDialog(PlayerDevices devices, std::string executableFolder, QWid
 
 TrimDialog::~TrimDialog()
 {
-    player_.SetOnFileOpen(nullptr);
-    player_.SetOnPosition(nullptr);
-    player_.SetOnState(nullptr);
-    player_.Stop(true);
+    ReleasePlayer(player_);
 }
 
 void TrimDialog::BuildLayout()
@@ -172,7 +169,7 @@ void TrimDialog::BuildLayout()
 
 bool TrimDialog::LoadLibraries()
 {
-    return player_.LibrariesLoaded() || player_.LoadLibraries(executableFolder_ + "LibAV");
+    return LoadPlayerLibraries(player_, executableFolder_);
 }
 
 void TrimDialog::OpenFor(QTreeWidget& jobs)

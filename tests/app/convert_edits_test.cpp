@@ -4,6 +4,7 @@
 #include "app/convert_cli.h"
 #include "app/time_argument.h"
 #include "convert/convert_component.h"
+#include "converter_run.h"
 #include "devices/recording_prompter.h"
 #include "fixtures/decoded_video.h"
 #include "fixtures/media_fixtures.h"
@@ -50,13 +51,6 @@ TEST(TimeArgument, ReadsSecondsAndClockTimesAndRefusesTheRest)
         EXPECT_EQ(ParseTimeArgument(text), std::nullopt) << "'" << text << "'";
 }
 
-struct CommandRun
-{
-    int status;
-    std::string out;
-    std::string err;
-};
-
 // The Zune edition's format-parameter file, and settings whose profile 0 encodes MPEG-4 pictures at the
 // source's rate and a high bit rate, so that decoded outputs can be compared with their sources.
 class ConvertEditsTest : public ::testing::Test
@@ -87,13 +81,7 @@ protected:
         return path;
     }
 
-    CommandRun Run(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), {"--edition", "zune"});
-        std::ostringstream out, err;
-        const int status = RunConvertCommand(args, folder.Path(), out, err);
-        return {status, out.str(), err.str()};
-    }
+    CommandRun Run(std::vector<std::string> args) { return RunZuneConverter(std::move(args), folder.Path()); }
 
     std::string Output(const std::string& clipName) const
     {

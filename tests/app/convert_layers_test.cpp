@@ -4,6 +4,7 @@
 #include "app/convert_cli.h"
 #include "app/font_application.h"
 #include "convert/convert_component.h"
+#include "converter_run.h"
 #include "devices/recording_prompter.h"
 #include "fixtures/decoded_video.h"
 #include "fixtures/media_fixtures.h"
@@ -28,13 +29,6 @@ namespace fs = std::filesystem;
 constexpr int kProfile = 1;
 // The logo's colour survives the pictures' colour round trip within this many levels.
 constexpr int kRoundTripLevels = 12;
-
-struct CommandRun
-{
-    int status;
-    std::string out;
-    std::string err;
-};
 
 // The Zune edition's format-parameter file with a profile that writes lossless pictures at the source's
 // size without sound, so that two runs that draw the same write the same pictures.
@@ -80,13 +74,7 @@ protected:
         return path;
     }
 
-    CommandRun Run(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), {"--edition", "zune"});
-        std::ostringstream out, err;
-        const int status = RunConvertCommand(args, folder.Path(), out, err);
-        return {status, out.str(), err.str()};
-    }
+    CommandRun Run(std::vector<std::string> args) { return RunZuneConverter(std::move(args), folder.Path()); }
 
     static std::string Output(const std::string& folderPath, const std::string& source)
     {
