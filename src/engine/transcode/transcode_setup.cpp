@@ -456,6 +456,8 @@ void Transcoder::WriteHeaders()
         }
         if (context->pb && context->pb->error < 0)
             throw FFmpegException(FormatErrorText(outputs_[file].FileName, context->pb->error));
+        if (DvPacketFeeder::Needed(*context))
+            outputs_[file].Feeder = std::make_unique<DvPacketFeeder>(*context);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_path.h"
 #include "engine/options/transcoder_base.h"
+#include "engine/transcode/dv_packet_feeder.h"
 #include "engine/transcode/transcode_types.h"
 #include "engine/video/hook_call.h"
 #include "engine/video/picture_preparation.h"
@@ -107,6 +108,7 @@ struct OutputContainer
     std::string FileName;
     std::vector<int> Entries; // indexes into the output entries
     bool Joined = false;
+    std::unique_ptr<DvPacketFeeder> Feeder; // a DV file's packets go through it, not the interleaver
 };
 
 class Transcoder : public TranscoderBase

@@ -47,7 +47,9 @@ void Transcoder::WriteFrame(OutputEntry& output, AVPacket& packet)
             av_rescale_q(packet.pts + std::max<std::int64_t>(packet.duration, 0), timeBase, AV_TIME_BASE_Q);
     }
     ++output.FramesWritten;
-    int written = av_interleaved_write_frame(context, &packet);
+    OutputContainer& container = outputs_[static_cast<std::size_t>(output.FileIndex)];
+    int written =
+        container.Feeder ? container.Feeder->Write(packet) : av_interleaved_write_frame(context, &packet);
     // A failed write of the buffered bytes (a full disk) is kept by the file, not always returned.
     if (written >= 0 && context->pb && context->pb->error < 0)
         written = context->pb->error;
@@ -59,7 +61,9 @@ void Transcoder::WriteTrailers()
 {
     std::string failure;
     for (OutputContainer& output : outputs_) {
-        int result = av_write_trailer(output.Context.get());
+        int result = output.Feeder ? output.Feeder->Finish() : 0;
+        if (result >= 0)
+            result = av_write_trailer(output.Context.get());
         if (AVIOContext* file = output.Context->pb) {
             avio_flush(file);
             if (result >= 0 && file->error < 0)

@@ -144,7 +144,8 @@ struct VideoPath::State
     }
 
     // A new size or pixel format keeps the crop in proportion to the first pictures and gets its own
-    // scaler; without a scaler the encoder cannot take the new pictures.
+    // scaler to the encoder's size, which stays: a stream that changes size midway (joined recordings, a
+    // header that told the coded size instead of the shown one) still converts.
     void FollowSizeChange(const AVFrame& picture)
     {
         if (CroppedShape(picture.width, picture.height, picture.format, bands) == expected)
@@ -152,8 +153,6 @@ struct VideoPath::State
         Log(LogLevel::Quiet, FormatText("Input Stream #%d.%d frame size changed to %dx%d, %s",
                                         settings.InputFileIndex, settings.InputStreamIndex, picture.width,
                                         picture.height, PixelFormatName(picture.format)));
-        if (!scaler)
-            throw FFmpegException("Assertion failure");
         bands = ProportionalBands(firstBands, firstWidth, firstHeight, picture.width, picture.height);
         expected = CroppedShape(picture.width, picture.height, picture.format, bands);
         NewScaler();
