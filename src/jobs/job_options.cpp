@@ -41,7 +41,7 @@ void BuildJobOptions(const JobRecord& record, const JobProfile& profile, const S
     const StoredChoices& choices = profile.Choices;
     const std::string videoEncoder = choices.VideoEncoder.value_or("");
 
-    if (Trim(videoEncoder).empty()) {
+    if (profile.SoundOnly()) {
         // Audio only: the source's pictures are not even read.
         output.AudioCodec = CurrentEncoderName(choices.AudioEncoder.value_or("libfaac"));
         ApplyAudioChoices(choices, output);

@@ -1,5 +1,6 @@
 #include "jobs/job_profile.h"
 
+#include "base/text_rules.h"
 #include "jobs/profile_defaults.h"
 #include "profiles/format_parameters.h"
 #include "profiles/settings_keys.h"
@@ -48,6 +49,11 @@ JobProfile ReadJobProfile(const IniFile& settings, const IniFile& formatFile, in
     choices.AudioEncoder = choose(kParaAudioEncoder, defaults.AudioEncoder);
     choices.Zoom = choose(kParaZoom, defaults.Zoom);
     return profile;
+}
+
+bool JobProfile::SoundOnly() const
+{
+    return Trim(Choices.VideoEncoder.value_or("")).empty();
 }
 
 } // namespace varno

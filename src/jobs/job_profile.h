@@ -42,6 +42,8 @@ struct JobProfile
     std::string Extension() const { return "." + FileExt; }
     // The zoom mode every job of the run takes: the stored one, "lbox" when none is stored.
     std::string Zoom() const { return Choices.Zoom.value_or("lbox"); }
+    // The profile writes sound alone: it names no picture encoder.
+    bool SoundOnly() const;
 };
 
 // The profile code of the settings ("FormatCode"; 1 when absent or not an integer).

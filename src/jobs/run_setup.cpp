@@ -7,6 +7,8 @@
 #include "profiles/settings_keys.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -26,6 +28,20 @@ std::optional<std::string> TrimStartBeyondSource(const JobRecord& record, MediaP
            " is at or beyond the end of the source (" + FormatTimestamp(duration) + ")";
 }
 
+// A profile for sound alone makes nothing of a source without sound; the engine would only say that its
+// output "does not contain any stream".
+std::optional<std::string> NoSoundToConvert(const JobRecord& record, const JobProfile& profile,
+                                            MediaProbe& probe)
+{
+    if (!profile.SoundOnly() || ReadSourceVideo(probe).HasAudio)
+        return std::nullopt;
+    std::string format = profile.FileExt;
+    std::transform(format.begin(), format.end(), format.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
+    return std::filesystem::path(record.SourceFile).filename().string() + ": has no sound to convert to " +
+           format;
+}
+
 class RunBuilder
 {
 public:
@@ -42,9 +58,12 @@ public:
             plan_.Failures.push_back({row, probe.LastError()});
             return;
         }
-        if (std::optional<std::string> beyond = TrimStartBeyondSource(record, probe)) {
+        std::optional<std::string> refused = TrimStartBeyondSource(record, probe);
+        if (!refused)
+            refused = NoSoundToConvert(record, options_.Profile, probe);
+        if (refused) {
             probe.CloseFile();
-            plan_.Failures.push_back({row, std::move(*beyond)});
+            plan_.Failures.push_back({row, std::move(*refused)});
             return;
         }
         record.DestFile = OutputName(record.SourceFile);

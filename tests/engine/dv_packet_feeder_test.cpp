@@ -95,8 +95,11 @@ constexpr int kFrames = 600;
     avio_closep(&context->pb);
     avformat_free_context(context);
     av_packet_free(&packet);
-    struct stat written{};
-    std::_Exit(stat(path.c_str(), &written) == 0 && written.st_size == std::int64_t{kFrames} * frameBytes ? 0 : 16);
+    struct stat written
+    {
+    };
+    std::_Exit(
+        stat(path.c_str(), &written) == 0 && written.st_size == std::int64_t{kFrames} * frameBytes ? 0 : 16);
 }
 
 class DvFeeding : public ::testing::TestWithParam<DvCase>
@@ -111,16 +114,17 @@ TEST_P(DvFeeding, EveryFrameIsWrittenWithoutAbort)
     EXPECT_EXIT(WriteDvFile(path, GetParam()), ::testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SoundOrders, DvFeeding,
-    ::testing::Values(DvCase{"NtscSoundAfterItsPicture", true, 1000, -1, 1.0},
-                      DvCase{"NtscSoundBeforeItsPicture", true, 1000, 0, 1.0},
-                      DvCase{"NtscSmallPieces", true, 100, -1, 1.0},
-                      DvCase{"NtscSoundFarAhead", true, 1602, 100, 1.0},
-                      DvCase{"NtscSoundEndsEarly", true, 1000, -1, 0.6},
-                      DvCase{"PalSoundAfterItsPicture", false, 1000, -1, 1.0},
-                      DvCase{"PalSoundEndsEarly", false, 1000, -1, 0.6}),
-    [](const ::testing::TestParamInfo<DvCase>& tested) { return std::string(tested.param.Name); });
+INSTANTIATE_TEST_SUITE_P(SoundOrders, DvFeeding,
+                         ::testing::Values(DvCase{"NtscSoundAfterItsPicture", true, 1000, -1, 1.0},
+                                           DvCase{"NtscSoundBeforeItsPicture", true, 1000, 0, 1.0},
+                                           DvCase{"NtscSmallPieces", true, 100, -1, 1.0},
+                                           DvCase{"NtscSoundFarAhead", true, 1602, 100, 1.0},
+                                           DvCase{"NtscSoundEndsEarly", true, 1000, -1, 0.6},
+                                           DvCase{"PalSoundAfterItsPicture", false, 1000, -1, 1.0},
+                                           DvCase{"PalSoundEndsEarly", false, 1000, -1, 0.6}),
+                         [](const ::testing::TestParamInfo<DvCase>& tested) {
+                             return std::string(tested.param.Name);
+                         });
 
 } // namespace
 } // namespace varno::test

@@ -132,7 +132,8 @@ int DvPacketFeeder::WriteSilence(SoundTrack& track, std::int64_t untilSample)
             return AVERROR(ENOMEM);
         std::memset(silence->data, 0, static_cast<std::size_t>(size));
         silence->stream_index = track.StreamIndex;
-        silence->pts = silence->dts = av_rescale_q(track.EndSample, AVRational{1, track.SampleRate}, timeBase);
+        silence->pts = silence->dts =
+            av_rescale_q(track.EndSample, AVRational{1, track.SampleRate}, timeBase);
         silence->duration = av_rescale_q(samples, AVRational{1, track.SampleRate}, timeBase);
         silence->flags = AV_PKT_FLAG_KEY;
         track.EndSample += samples;

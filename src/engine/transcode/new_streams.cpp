@@ -1,5 +1,6 @@
 // Output streams: each takes the pending settings of its media type, which are then consumed.
 #include "engine/transcode/codec_lookup.h"
+#include "engine/transcode/encoder_frame_rate.h"
 #include "engine/transcode/ffmpeg_exception.h"
 #include "engine/transcode/transcoder.h"
 #include "media/option_store.h"
@@ -218,11 +219,9 @@ void Transcoder::NewVideoStream(int outputIndex)
             encoder.codec_id = codec->id;
         ApplyOptions(OptionStore(), &encoder, defaults, AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_VIDEO_PARAM);
         encoder.codec_tag = settings.VideoCodecTag;
-        AVRational rate = settings.FrameRate.Num && settings.FrameRate.Den
-                              ? AVRational{settings.FrameRate.Num, settings.FrameRate.Den}
-                              : AVRational{25, 1};
-        if (codec && codec->supported_framerates && !settings.ForceFps)
-            rate = codec->supported_framerates[av_find_nearest_q_idx(rate, codec->supported_framerates)];
+        const AVRational rate =
+            EncoderFrameRate(codec, context->oformat,
+                             AVRational{settings.FrameRate.Num, settings.FrameRate.Den}, settings.ForceFps);
         encoder.time_base = av_inv_q(rate);
         encoder.framerate = rate;
         entry.Stream->time_base = encoder.time_base;

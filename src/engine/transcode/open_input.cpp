@@ -2,6 +2,7 @@
 // the settings so that later output options and targets see the source.
 #include "engine/options/option_records.h"
 #include "engine/transcode/codec_lookup.h"
+#include "engine/transcode/encoder_frame_rate.h"
 #include "engine/transcode/transcoder.h"
 #include "media/codec_lock.h"
 #include "media/error_text.h"
@@ -73,7 +74,8 @@ void TakeVideoParameters(EngineSettings& settings, const AVStream& stream)
     }
     settings.FrameAspectRatio = aspect;
     settings.FramePixFmt = parameters.format < 0 ? 0 : parameters.format;
-    settings.FrameRate = {stream.r_frame_rate.num, stream.r_frame_rate.den};
+    const AVRational rate = SourceFrameRate(stream.r_frame_rate, stream.avg_frame_rate);
+    settings.FrameRate = {rate.num, rate.den};
 }
 } // namespace
 
