@@ -2,6 +2,7 @@
 // the record is closed, carrying out pause changes and seek requests on the container.
 #include "media/codec_lock.h"
 #include "media/error_text.h"
+#include "media/measured_duration.h"
 #include "media/text_printf.h"
 #include "media/unicode_io.h"
 #include "player/playback.h"
@@ -60,6 +61,8 @@ int Playback::OpenContainer(std::string& error)
         error = FormatText("%s: could not find codec parameters", settings_.FileName.c_str());
         return found;
     }
+    // Stopped by the interrupt callback when the player closes meanwhile.
+    MeasureGuessedDuration(context, settings_.FileName);
     if (context->pb != nullptr)
         context->pb->eof_reached = 0;
     const char* formatName = context->iformat != nullptr ? context->iformat->name : "";

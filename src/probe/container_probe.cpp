@@ -5,6 +5,7 @@
 #include "media/file_names.h"
 #include "media/library_loader.h"
 #include "media/logger.h"
+#include "media/measured_duration.h"
 #include "media/media_names.h"
 #include "media/text_printf.h"
 #include "media/unicode_io.h"
@@ -209,6 +210,7 @@ bool ContainerProbe::LoadFile(const std::string& fileName, const std::string& fo
         CloseFile();
         return false;
     }
+    MeasureGuessedDuration(formatContext_, fileName);
     RefreshInfo();
     forcedFormat_ = formatName;
     return true;

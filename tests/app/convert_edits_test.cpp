@@ -194,6 +194,27 @@ TEST_F(ConvertEditsTest, ATrimmedConversionStartsAtTheChosenPictureAndLastsTheTr
     }
 }
 
+// A raw stream states no duration of its own: a start within the length its pictures span is taken and
+// the rest converts; a start past it is refused with that length.
+TEST_F(ConvertEditsTest, ARawStreamsStartIsCheckedAgainstItsMeasuredLength)
+{
+    const std::string raw = MediaFixtures(folder).RawVideoStream();
+    const CommandRun past = Run({"--start", "5.5", raw});
+    EXPECT_EQ(past.status, 2);
+    EXPECT_EQ(past.err, "varno-convert: " + raw +
+                            ": --start 00:00:05.500 is not before the end of the file (00:00:05.400)\n");
+
+    const CommandRun run = Run({"--start", "1.8", "--size", "320x240", raw});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<FramePtr> source = DecodeVideoFile(raw);
+    const std::vector<FramePtr> pictures = DecodeVideoFile(Output("raw.m1v"));
+    ASSERT_FALSE(pictures.empty());
+    // 1.8 s is picture 54; after a seek a raw stream's pictures lose their own times, and the decoder's
+    // guess may name a picture by the time of the one after it.
+    EXPECT_NEAR(LikeliestSourcePicture(source, *pictures.front()).first, 54, 1);
+    EXPECT_NEAR(static_cast<double>(pictures.size()) / 25, 5.4 - 1.8, 2.5 / 25);
+}
+
 // `picture`'s area without the margins, scaled to `width` x `height` as the conversion scales.
 FramePtr KeptArea(const AVFrame& picture, const CropMargins& crop, int width, int height)
 {

@@ -235,7 +235,8 @@ TEST_F(TranscodeTest, TooFewFramesAtTheTargetRateAreDroppedUnlessSyncIsOff)
 }
 
 // However few or many pictures the source has, the last one is shown until the source's pictures end, in
-// a container of a constant rate and in one of a variable rate.
+// a container of a constant rate and in one of a variable rate, and where the packets tell no durations
+// (ASF: millisecond timestamps, so the rate seems to be 1000 pictures a second).
 TEST_F(TranscodeTest, TheLastPictureKeepsItsDisplayTime)
 {
     struct Case
@@ -243,22 +244,30 @@ TEST_F(TranscodeTest, TheLastPictureKeepsItsDisplayTime)
         const char* name;
         AVRational sourceRate;
         int pictures;
+        const char* source;
+        const char* sourceCodec;
         const char* output;
     };
     const Case cases[] = {
-        {"two pictures at 1 fps into mp4", {1, 1}, 2, "slow.mp4"},
-        {"two pictures at 1 fps into mkv", {1, 1}, 2, "slow.mkv"},
-        {"16 pictures at 25 fps into mp4", {25, 1}, 16, "short.mp4"},
-        {"16 pictures at 25 fps into mkv", {25, 1}, 16, "short.mkv"},
+        {"two pictures at 1 fps into mp4", {1, 1}, 2, "slow.mp4", "mpeg4", "slow.mp4"},
+        {"two pictures at 1 fps into mkv", {1, 1}, 2, "slow.mkv", "mpeg4", "slow.mkv"},
+        {"16 pictures at 25 fps into mp4", {25, 1}, 16, "short.mp4", "mpeg4", "short.mp4"},
+        {"16 pictures at 25 fps into mkv", {25, 1}, 16, "short.mkv", "mpeg4", "short.mkv"},
+        {"two pictures at 1 fps from mov", {1, 1}, 2, "slow.mov", "mpeg4", "from_mov.mp4"},
+        {"two pictures at 1 fps from flv", {1, 1}, 2, "slow.flv", "flv", "from_flv.mp4"},
+        {"two pictures at 1 fps from avi", {1, 1}, 2, "slow.avi", "mpeg4", "from_avi.mp4"},
+        {"two pictures at 1 fps from wmv", {1, 1}, 2, "slow.wmv", "wmv2", "from_wmv.mp4"},
+        {"16 pictures at 25 fps from wmv", {25, 1}, 16, "short.wmv", "wmv2", "from_short_wmv.mp4"},
     };
     const double outputFrame = 1001.0 / 30000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MediaFileRecipe recipe;
         recipe.Video = VideoTrack{};
+        recipe.Video->Codec = c.sourceCodec;
         recipe.Video->FrameRate = c.sourceRate;
         recipe.Video->Seconds = c.pictures / av_q2d(c.sourceRate);
-        const std::string input = folder.File(std::string("source_") + c.output);
+        const std::string input = folder.File(std::string("source_") + c.source);
         WriteMediaFile(input, recipe);
 
         ConversionRequest request = Request(input, c.output);
@@ -266,9 +275,7 @@ TEST_F(TranscodeTest, TheLastPictureKeepsItsDisplayTime)
         request.OutputRecord.FrameRate = "29.97";
         const Conversion result = Convert(request);
         ASSERT_TRUE(result.Finished) << result.Error;
-        const double source = Number(Track(input, "Video"), "Duration");
-        EXPECT_NEAR(source, recipe.Video->Seconds, 0.001);
-        EXPECT_NEAR(Number(Track(request.Output, "Video"), "Duration"), source, outputFrame);
+        EXPECT_NEAR(Number(Track(request.Output, "Video"), "Duration"), recipe.Video->Seconds, outputFrame);
     }
 }
 

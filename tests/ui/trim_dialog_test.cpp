@@ -112,6 +112,17 @@ TEST_F(TrimDialogTest, OpensOnTheJobsTrimAndShowsItAsStartEndAndLength)
         << Text("lblPTS");
 }
 
+// A raw stream states no duration of its own (the library guesses 0.02 s from its bit rate): the list
+// and the dialog show the length its pictures span.
+TEST_F(TrimDialogTest, ARawStreamShowsItsMeasuredLengthInTheListAndTheDialog)
+{
+    OpenOn(media.RawVideoStream());
+    EXPECT_EQ(Row().text(ui::kLengthColumn).toStdString(), "5");
+    EXPECT_EQ(Job().DurationSec, 5);
+    EXPECT_EQ(Text("lblLength"), "Duration:    00:00:05.400");
+    EXPECT_EQ(Text("edtEnd"), "00:00:05.400");
+}
+
 TEST_F(TrimDialogTest, TheSetButtonsTakeThePositionShownAndOkStoresTheRange)
 {
     const std::string forty = folder.File("forty.avi");

@@ -6,6 +6,7 @@
 #include "engine/transcode/transcoder.h"
 #include "media/codec_lock.h"
 #include "media/error_text.h"
+#include "media/measured_duration.h"
 #include "media/option_store.h"
 #include "media/text_printf.h"
 #include "media/unicode_io.h"
@@ -178,6 +179,7 @@ bool Transcoder::OpenInput(const std::string& fileName)
         Log(LogLevel::Verbose, "%s", text.c_str());
         return fail(text);
     }
+    MeasureGuessedDuration(context, fileName);
 
     const std::int64_t startTime = settings.StartTime;
     std::int64_t timestamp = settings.StartTime;

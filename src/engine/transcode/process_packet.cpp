@@ -23,6 +23,37 @@ std::int64_t PictureDuration(const AVStream& stream, int repeatPicture)
         return 0;
     return std::llround(1e6 * rate.den / rate.num * (1.0 + repeatPicture / 2.0));
 }
+
+// The picture just decoded (at input.Pts) lasts its packet's duration, or one picture at the stream's rate
+// when the packet tells none.
+void FollowPicture(InputEntry& input, std::int64_t packetDuration)
+{
+    if (input.LastPictureTime != AV_NOPTS_VALUE)
+        input.LongestPictureSpan = std::max(input.LongestPictureSpan, input.Pts - input.LastPictureTime);
+    input.LastPictureTime = input.Pts;
+    input.LastPictureTimed = packetDuration > 0;
+    input.NextPts = input.Pts + (input.LastPictureTimed
+                                     ? av_rescale_q(packetDuration, input.Stream->time_base, AV_TIME_BASE_Q)
+                                     : PictureDuration(*input.Stream, 0));
+}
+
+// Where the pictures end by what the file states (µs, as the input's current time): the stream's own end,
+// else the container's; no-value when neither is known. A container with millisecond timestamps and no
+// packet durations (ASF) tells the last picture's end only there, while the rate it seems to have is
+// 1000 pictures a second.
+std::int64_t StatedPicturesEnd(const InputEntry& input, const InputContainer& file)
+{
+    const AVStream& stream = *input.Stream;
+    const AVFormatContext& context = *file.Context;
+    std::int64_t end = AV_NOPTS_VALUE;
+    if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0) {
+        const std::int64_t start = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
+        end = av_rescale_q(start + stream.duration, stream.time_base, AV_TIME_BASE_Q);
+    } else if (context.duration != AV_NOPTS_VALUE && context.duration > 0) {
+        end = (context.start_time != AV_NOPTS_VALUE ? context.start_time : 0) + context.duration;
+    }
+    return end == AV_NOPTS_VALUE ? end : end + file.TsOffset;
+}
 } // namespace
 
 bool Transcoder::ProcessPacket(InputEntry& input, AVPacket* packet)
@@ -118,10 +149,7 @@ void Transcoder::DecodeAndDeliver(InputEntry& input, AVPacket* packet, bool& fai
             input.NextPts = input.Pts + static_cast<std::int64_t>(decoded_->nb_samples) * AV_TIME_BASE /
                                             decoded_->sample_rate;
         else if (type == AVMEDIA_TYPE_VIDEO)
-            input.NextPts = input.Pts + (decoded_->pkt_duration > 0
-                                             ? av_rescale_q(decoded_->pkt_duration, input.Stream->time_base,
-                                                            AV_TIME_BASE_Q)
-                                             : PictureDuration(*input.Stream, decoded_->repeat_pict));
+            FollowPicture(input, decoded_->pkt_duration);
         DeliverFrame(input, *decoded_);
         av_frame_unref(decoded_.get());
     }
@@ -176,7 +204,7 @@ void Transcoder::FlushEncoders(const InputEntry& input)
             // The last picture lasts until the source's pictures end, within the recording time.
             const EngineSettings& settings = Settings();
             if (input.NextPts != AV_NOPTS_VALUE) {
-                std::int64_t end = input.NextPts;
+                std::int64_t end = std::max(input.NextPts, LastPictureEnd(input));
                 if (settings.RecordingTime != INT64_MAX)
                     end = std::min(end, settings.StartTime + settings.RecordingTime);
                 output.Video->EndPictures(static_cast<double>(end - settings.StartTime) / AV_TIME_BASE,
@@ -185,6 +213,19 @@ void Transcoder::FlushEncoders(const InputEntry& input)
             output.Video->Flush();
         }
     }
+}
+
+std::int64_t Transcoder::LastPictureEnd(const InputEntry& input) const
+{
+    if (input.LastPictureTimed || input.LastPictureTime == AV_NOPTS_VALUE)
+        return AV_NOPTS_VALUE;
+    const std::int64_t end = StatedPicturesEnd(input, inputs_[static_cast<std::size_t>(input.FileIndex)]);
+    // No farther than the longest any picture lasted (at least a second), so that a damaged header does not
+    // stretch the last picture over hours.
+    const std::int64_t longest = std::max<std::int64_t>(input.LongestPictureSpan, AV_TIME_BASE);
+    if (end == AV_NOPTS_VALUE || end <= input.LastPictureTime || end - input.LastPictureTime > longest)
+        return AV_NOPTS_VALUE;
+    return end;
 }
 
 void Transcoder::CopyPacket(OutputEntry& output, InputEntry& input, const AVPacket& packet)

@@ -150,6 +150,9 @@ void Transcoder::Setup()
                 -std::llround(entry.Decoder->has_b_frames * 1e6 / av_q2d(entry.Stream->avg_frame_rate));
         }
         entry.NextPts = AV_NOPTS_VALUE;
+        entry.LastPictureTime = AV_NOPTS_VALUE;
+        entry.LastPictureTimed = true;
+        entry.LongestPictureSpan = 0;
         entry.AtStart = true;
     }
 

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,11 @@ struct InputEntry
     std::int64_t WallStart = 0;
     bool PastRecordingTime = false;
     bool MultipleFramesWarned = false;
+    // The last decoded picture: its time (µs), whether its packet told how long it lasts, and the
+    // longest any picture before it lasted.
+    std::int64_t LastPictureTime = std::numeric_limits<std::int64_t>::min(); // none yet
+    bool LastPictureTimed = true;
+    std::int64_t LongestPictureSpan = 0;
 };
 
 struct OutputEntry
@@ -201,6 +207,9 @@ private:
     // The scaler flags in force: bicubic unless the generic "sws_flags" option says otherwise.
     int ScalerFlags() const;
     void FlushEncoders(const InputEntry& input);
+    // Where the last picture of `input` ends when its packet told no duration, by what the file states;
+    // no-value when that is unknown or unlikely.
+    std::int64_t LastPictureEnd(const InputEntry& input) const;
     // The output file stores a fixed share of samples with each picture (DV), so its sound has to run
     // without gaps from the first picture to the last.
     bool SoundWithEveryPicture(int fileIndex) const;
