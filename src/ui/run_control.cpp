@@ -74,7 +74,7 @@ bool RunControl::Start()
     plan_ = AddRunTasks(component, rows, options, services_.Settings, services_.MessageBoxes);
     for (int row = 0; row < services_.Jobs.topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = services_.Jobs.topLevelItem(row);
-        for (int column = 0; column < item->columnCount(); ++column)
+        for (int column = 0; column < services_.Jobs.columnCount(); ++column)
             item->setToolTip(column, {});
     }
     // The list names the files this run writes.
@@ -143,7 +143,7 @@ void RunControl::JobFailed(int row, const std::string& message)
     const std::string failure = FailureText(record->SourceFile, message);
     failures_.push_back(failure);
     QTreeWidgetItem* item = services_.Jobs.topLevelItem(row);
-    for (int column = 0; column < item->columnCount(); ++column)
+    for (int column = 0; column < services_.Jobs.columnCount(); ++column)
         item->setToolTip(column, QString::fromStdString(failure));
 }
 

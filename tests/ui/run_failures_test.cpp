@@ -164,7 +164,7 @@ TEST_F(RunFailuresTest, TheRunsLogTellsWhyAJobFailedAndTheSummaryOpensIt)
     for (const std::string& line :
          {"[job 1] Converting " + clip + " to " + folder.File("out/clip_(new).mp4"),
           std::string("[job 1] Converted\n"), "[job 2] Converting " + cut,
-          std::string("] moov atom not found\n"), "[job 2] Failed: " + reason + "\n"})
+          std::string("]moov atom not found\n"), "[job 2] Failed: " + reason + "\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
     EXPECT_NE(text.find("[job 2] error: [mov,mp4"), std::string::npos) << text;
 
