@@ -110,9 +110,4 @@ void LogWriter::Detach()
     attached_ = false;
 }
 
-void LogWriter::Write(const LogEntry& entry)
-{
-    lines_->Write(entry);
-}
-
 } // namespace varno

@@ -36,8 +36,6 @@ public:
     void Attach(bool onLoggingThread);
     // Gives the handler back (the lines queued for the main thread are written first).
     void Detach();
-    // Writes a line, as the logger would deliver it; from any thread.
-    void Write(const LogEntry& entry);
 
 private:
     struct Lines;
