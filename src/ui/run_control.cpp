@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -68,15 +69,12 @@ bool RunControl::Start()
     RunOptions options;
     options.Profile =
         ReadJobProfile(services_.Settings, services_.FormatFile, StoredFormatCode(services_.Settings));
+    for (int row = 0; row < services_.Jobs.topLevelItemCount(); ++row)
+        SetRowToolTip(row, {});
     // A run that has jobs has a log, from the setting up of its first job on.
     if (std::any_of(rows.begin(), rows.end(), [](const varno::JobRow& row) { return row.Checked; }))
         (void)log_.Open(services_.Settings.Path());
     plan_ = AddRunTasks(component, rows, options, services_.Settings, services_.MessageBoxes);
-    for (int row = 0; row < services_.Jobs.topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = services_.Jobs.topLevelItem(row);
-        for (int column = 0; column < services_.Jobs.columnCount(); ++column)
-            item->setToolTip(column, {});
-    }
     // The list names the files this run writes.
     for (std::size_t task = 0; task < plan_.TaskRows.size(); ++task) {
         if (QTreeWidgetItem* row = services_.Jobs.topLevelItem(plan_.TaskRows[task]))
@@ -142,9 +140,17 @@ void RunControl::JobFailed(int row, const std::string& message)
         return;
     const std::string failure = FailureText(record->SourceFile, message);
     failures_.push_back(failure);
+    SetRowToolTip(row, QString::fromStdString(failure));
+}
+
+// Quietly: the list's change signal would have the window name the outputs anew, which a run whose
+// outputs are set up must not see.
+void RunControl::SetRowToolTip(int row, const QString& text)
+{
+    const QSignalBlocker quiet(services_.Jobs);
     QTreeWidgetItem* item = services_.Jobs.topLevelItem(row);
-    for (int column = 0; column < services_.Jobs.columnCount(); ++column)
-        item->setToolTip(column, QString::fromStdString(failure));
+    for (int column = 0; item && column < services_.Jobs.columnCount(); ++column)
+        item->setToolTip(column, text);
 }
 
 // Stopped jobs are the user's own doing; only jobs that failed are listed, once, when the run is over,

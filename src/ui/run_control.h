@@ -19,6 +19,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QString;
 class QAction;
 class QTreeWidget;
 
@@ -85,6 +86,7 @@ private:
     int RowOfTask(int task) const;
     const JobRecord* RecordOfRow(int row) const;
     void JobFailed(int row, const std::string& message);
+    void SetRowToolTip(int row, const QString& text);
     void ReportFailures();
     void EnableListCommands(bool enabled);
 

@@ -4,6 +4,7 @@
 #include "fixtures/media_info.h"
 #include "main_window_fixture.h"
 #include "support/scoped_home.h"
+#include "ui/job_columns.h"
 #include "ui/job_list.h"
 #include "ui/run_control.h"
 
@@ -78,6 +79,13 @@ TEST_F(RunFailuresTest, AJobThatCannotConvertIsNamedAndTheOthersConvert)
         EXPECT_EQ(list.topLevelItem(row)->text(4), "100%") << row;
     for (const char* name : {"marked_(new).mp4", "odd_(new).mp4"})
         EXPECT_FALSE(Track(folder.File("out/") + name, "Video").empty()) << name;
+    for (int row : {1, 2}) {
+        EXPECT_EQ(Job(row).DestFile, folder.File("out/") + (row == 1 ? "marked_(new).mp4" : "odd_(new).mp4"))
+            << "the record names what was written";
+    }
+    EXPECT_EQ(
+        list.topLevelItem(0)->toolTip(ui::kSourceColumn).toStdString(),
+        message.substr(message.find(gone), message.find('\n', message.find(gone)) - message.find(gone)));
     EXPECT_EQ(desktop.folders.size(), 1u) << "the last job finished: its folder opens";
 }
 
