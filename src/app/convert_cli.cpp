@@ -7,6 +7,7 @@
 #include "jobs/choice_values.h"
 #include "jobs/run_setup.h"
 #include "media/library_loader.h"
+#include "media/log_writer.h"
 #include "probe/info_text.h"
 #include "probe/media_probe.h"
 #include "profiles/catalog_data.h"
@@ -16,6 +17,7 @@
 #include "render/watermark_image_file.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <ostream>
 
@@ -27,8 +29,8 @@ constexpr const char* kProgram = "varno-convert";
 
 void PrintUsage(std::ostream& stream)
 {
-    stream << "Usage: " << kProgram << " [--edition general|zune] [CONVERSION OPTIONS] FILE...\n"
-           << "       " << kProgram << " [--edition general|zune] VERB\n"
+    stream << "Usage: " << kProgram << " [--edition general|zune] [MESSAGES] [CONVERSION OPTIONS] FILE...\n"
+           << "       " << kProgram << " [--edition general|zune] [MESSAGES] VERB\n"
            << "Converts each FILE with one profile and the choices stored for it in the settings file, into\n"
            << "the stored output folder, as the desktop program's Start does. Exit status 0 when every file\n"
            << "converted, 1 when any did not, 2 for a command line it does not understand, an --image it\n"
@@ -63,6 +65,10 @@ void PrintUsage(std::ostream& stream)
            << "  --saturation N         0 to 512 (default 255, unchanged)\n"
            << "  --exposure N           -255 to 512 (default 0, unchanged)\n"
            << "  --jobs N               convert N files at once, 0 for one per processor core (default 1)\n"
+           << "Messages (without them none are shown; both may be given):\n"
+           << "  --verbose              print the engine's and the media libraries' messages to standard\n"
+           << "                         error, each line with its time and its file's job number\n"
+           << "  --log FILE             write the same messages to FILE (made anew)\n"
            << "Verbs:\n"
            << "  --list-profiles        every profile of the edition: code, category, name\n"
            << "  --show-profile CODE    the profile's format parameters and the stored choices\n"
@@ -414,6 +420,30 @@ std::optional<std::string> LayerFlagAlone(const ConversionFlags& flags)
     return std::nullopt;
 }
 
+// Where the engine's and the libraries' messages go: nowhere unless asked for.
+struct MessageRequest
+{
+    bool Verbose = false;
+    std::optional<std::string> LogFile;
+};
+
+// Runs the verb with the messages shown and written as asked. The lines reach the writer on the main
+// thread, which is the one writing `err` too.
+int WithMessages(const MessageRequest& request, std::ostream& err, const std::function<int()>& verb)
+{
+    if (!request.Verbose && !request.LogFile)
+        return verb();
+    LogWriter writer;
+    if (request.Verbose)
+        writer.AddStream(err);
+    if (request.LogFile) {
+        if (const Result made = writer.AddFile(*request.LogFile); !made)
+            return UsageError(err, "--log cannot write " + made.Error());
+    }
+    writer.Attach(false);
+    return verb();
+}
+
 } // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args, const std::string& executableFolder,
@@ -425,6 +455,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
     std::vector<std::string> files;
     ConversionFlags flags;
     ConvertRequest& convert = flags.Request;
+    MessageRequest messages;
     std::optional<std::string> conversionOption; // the first one given, for the message without files
 
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -449,6 +480,17 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
             if (!chosen)
                 return UsageError(err, "--edition needs general or zune");
             edition = *chosen;
+            continue;
+        }
+        if (arg == "--verbose") {
+            messages.Verbose = true;
+            continue;
+        }
+        if (isFlag("--log")) {
+            std::optional<std::string> file = valueOf("--log");
+            if (!file || file->empty())
+                return UsageError(err, "--log needs a file");
+            messages.LogFile = file;
             continue;
         }
         if (const ConversionFlag* flag = FindConversionFlag(arg)) {
@@ -504,7 +546,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
     if (*verb == "--list-profiles")
         return ListProfiles(edition, out);
     if (*verb == "--probe")
-        return ProbeFiles(files, out, err);
+        return WithMessages(messages, err, [&] { return ProbeFiles(files, out, err); });
     if (*verb == kConvertVerb) {
         if (convert.Files.empty())
             return UsageError(err, "-- needs files to convert");
@@ -519,7 +561,9 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
             return UsageError(err, *mismatch);
         if (const std::optional<std::string> alone = LayerFlagAlone(flags))
             return UsageError(err, *alone);
-        return ConvertFiles(convert, edition, executableFolder, out, err, console);
+        return WithMessages(messages, err, [&] {
+            return ConvertFiles(convert, edition, executableFolder, out, err, console);
+        });
     }
     return ShowProfile(edition, code, executableFolder, out, err);
 }

@@ -3,6 +3,7 @@
 #include "convert/failed_outputs.h"
 #include "convert/thread_priority.h"
 #include "engine/options/task_setup.h"
+#include "media/log_tag.h"
 #include "media/logger.h"
 
 #include <malloc.h>
@@ -214,6 +215,8 @@ void ConversionTask::Run()
     {
         ~RunEnds() { --runsOnThisThread; }
     } runEnds;
+    const ScopedLogTag tag(logTag);
+    LogStart();
     // The files open here, on the thread that converts, so a slow source does not hold the caller up.
     if (const Result opened = OpenFiles(); !opened) {
         Fail(opened.Error());
@@ -261,6 +264,7 @@ void ConversionTask::CloseAndEnd()
     } catch (const std::exception& failure) {
         Fail(failure.what());
     }
+    LogEnd();
     try {
         EndOfTask();
     } catch (const std::exception& failure) {
@@ -330,7 +334,30 @@ void ConversionTask::EndUnstarted()
             return;
         done_ = false;
     }
+    const ScopedLogTag tag(logTag);
     CloseAndEnd();
+}
+
+// A log of a run names each job's files at its start and tells how it ended.
+void ConversionTask::LogStart()
+{
+    std::string message = "Converting " + (inputs_.empty() ? std::string() : inputs_.front().FileName);
+    for (const TaskOutput& output : outputs_)
+        message += " to " + output.FileName;
+    LoggerInstance().LogMessage(&engine_, LogLevel::Info, message);
+}
+
+void ConversionTask::LogEnd()
+{
+    std::string message;
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        message = failed_     ? "Failed: " + failureMessage_
+                  : finished_ ? std::string("Converted")
+                  : working_  ? std::string("Stopped")
+                              : std::string("Not started");
+    }
+    LoggerInstance().LogMessage(&engine_, LogLevel::Info, message);
 }
 
 bool ConversionTask::RunningOnThisThread()

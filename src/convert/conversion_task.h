@@ -65,6 +65,9 @@ public:
 
     // Runs after the task ended, on the thread that ran it (or ended it, when it never started).
     std::function<void(ConversionTask& task)> onEndOfTask;
+    // What the lines the task's run logs are marked with (ScopedLogTag); none when empty. Set it before
+    // the start.
+    std::string logTag;
 
     // Starts the conversion on a new worker thread with `priority`, or runs it in the calling thread.
     // A working or terminated task is not started again.
@@ -96,6 +99,8 @@ private:
     Result OpenInput();
     Result OpenOutput(const TaskOutput& output);
     void CloseAndEnd();
+    void LogStart();
+    void LogEnd();
     void EndOfTask();
     void WaitAtSafePoint();
 

@@ -141,6 +141,12 @@ bool ConvertComponent::SetOutputFile(int taskIndex, const std::string& fileName,
     }
 }
 
+void ConvertComponent::SetTaskLogTag(int taskIndex, std::string tag)
+{
+    CheckNotWorking("SetTaskLogTag");
+    TaskAt(taskIndex).logTag = std::move(tag);
+}
+
 // Only the task being set up keeps its files open; the others open theirs again when they start.
 Result ConvertComponent::OpenForSetUp(ConversionTask& task)
 {

@@ -83,6 +83,8 @@ public:
     // The new task's index, or kNoTask with LastError() set.
     int AddTask(const std::string& fileName, const InputOptions* options = nullptr);
     bool SetOutputFile(int taskIndex, const std::string& fileName, const OutputOptions* options = nullptr);
+    // Marks the lines the task logs once it runs with `tag` (a job's name in a log of the run).
+    void SetTaskLogTag(int taskIndex, std::string tag);
     // Starts the tasks: up to `parallel` at once on worker threads (returns at once), or one after
     // another in the calling thread when `parallel` <= 0 (returns when all have run).
     void StartTask(int parallel);

@@ -1,4 +1,5 @@
-// Opening addresses in the default browser and folders in the file manager.
+// Opening addresses in the default browser, folders in the file manager and files in the program the
+// desktop opens their type with.
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@ public:
     virtual ~DesktopLauncher() = default;
     virtual void OpenUrl(const std::string& address) = 0;
     virtual void OpenFolder(const std::string& folder) = 0;
+    virtual void OpenFile(const std::string& file) = 0;
 };
 
 } // namespace varno

@@ -18,14 +18,16 @@ enum class PromptIcon
 enum class PromptButtons
 {
     Ok,
-    YesNo
+    YesNo,
+    OkAndAction // OK, and a button named by Prompt::Action that does something besides closing
 };
 
 enum class PromptAnswer
 {
     Ok,
     Yes,
-    No
+    No,
+    Action
 };
 
 struct Prompt
@@ -34,6 +36,7 @@ struct Prompt
     std::string Title; // empty: the application title
     PromptIcon Icon = PromptIcon::None;
     PromptButtons Buttons = PromptButtons::Ok;
+    std::string Action; // the action button's text, with PromptButtons::OkAndAction
 };
 
 class Prompter
@@ -47,7 +50,7 @@ public:
     // A plain message with an OK button.
     void Show(std::string text, std::string title = {}, PromptIcon icon = PromptIcon::None)
     {
-        Ask(Prompt{std::move(text), std::move(title), icon, PromptButtons::Ok});
+        Ask(Prompt{std::move(text), std::move(title), icon, PromptButtons::Ok, {}});
     }
 };
 

@@ -8,7 +8,7 @@ PromptAnswer RecordingPrompter::Ask(const Prompt& prompt)
     if (prompt.Buttons == PromptButtons::Ok)
         return PromptAnswer::Ok;
     if (answers.empty())
-        return PromptAnswer::Yes;
+        return prompt.Buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
     PromptAnswer answer = answers.front();
     answers.pop_front();
     return answer;

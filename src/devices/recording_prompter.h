@@ -14,7 +14,8 @@ public:
     PromptAnswer Ask(const Prompt& prompt) override;
     void Beep() override { ++beeps; }
 
-    // Answers given in order to questions with Yes and No; afterwards the first button (Ok or Yes).
+    // Answers given in order to questions with Yes and No and to messages with an action button;
+    // afterwards the first button (Ok or Yes).
     std::deque<PromptAnswer> answers;
     std::vector<Prompt> prompts;
     int beeps = 0;

@@ -48,7 +48,7 @@ FrameSize TargetFrameSize(const std::string& sizeText, const SourceVideo& source
     std::string text = sizeText;
     if (!SameText(text, kAsSource) && !NamesSize(text)) {
         const PromptAnswer answer =
-            prompter.Ask({kFrameSizeQuestion, "Warning", PromptIcon::Question, PromptButtons::YesNo});
+            prompter.Ask({kFrameSizeQuestion, "Warning", PromptIcon::Question, PromptButtons::YesNo, {}});
         // The offered 320x240 is no h263 size; for that encoder the rule below makes it 352x288.
         text = answer == PromptAnswer::No ? std::string(kAsSource) : "320x240";
     }

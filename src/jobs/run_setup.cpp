@@ -1,6 +1,10 @@
 #include "jobs/run_setup.h"
 
+#include "jobs/run_events.h"
+#include "jobs/run_log.h"
 #include "jobs/source_video.h"
+#include "media/log_tag.h"
+#include "media/logger.h"
 #include "media/time_and_size_text.h"
 #include "profiles/output_file_name.h"
 #include "profiles/program_settings.h"
@@ -51,11 +55,13 @@ public:
     {
     }
 
+    // The lines logged while the job is set up, and later by its task, are marked as the job's.
     void AddJob(int row, JobRecord& record)
     {
+        const ScopedLogTag tag(JobLogTag(row));
         MediaProbe& probe = component_.Probe();
         if (!probe.LoadFile(record.SourceFile)) {
-            plan_.Failures.push_back({row, probe.LastError()});
+            Fail(row, record, probe.LastError());
             return;
         }
         std::optional<std::string> refused = TrimStartBeyondSource(record, probe);
@@ -63,7 +69,7 @@ public:
             refused = NoSoundToConvert(record, options_.Profile, probe);
         if (refused) {
             probe.CloseFile();
-            plan_.Failures.push_back({row, std::move(*refused)});
+            Fail(row, record, std::move(*refused));
             return;
         }
         record.DestFile = OutputName(record.SourceFile);
@@ -72,14 +78,15 @@ public:
 
         const int task = component_.AddTask(record.SourceFile, &job.Input);
         if (task == ConvertComponent::kNoTask) {
-            plan_.Failures.push_back({row, component_.LastError()});
+            Fail(row, record, component_.LastError());
             return;
         }
         if (!component_.SetOutputFile(task, record.DestFile, &job.Output)) {
-            plan_.Failures.push_back({row, component_.LastError()});
+            Fail(row, record, component_.LastError());
             component_.RemoveTask(task);
             return;
         }
+        component_.SetTaskLogTag(task, JobLogTag(row));
         plan_.TaskRows.push_back(row);
         plan_.OutputFiles.push_back(record.DestFile);
         plan_.TaskRecords.push_back(&record);
@@ -89,6 +96,13 @@ public:
     RunPlan TakePlan() { return std::move(plan_); }
 
 private:
+    void Fail(int row, const JobRecord& record, std::string message)
+    {
+        LoggerInstance().LogMessage(nullptr, LogLevel::Info,
+                                    "Failed: " + FailureText(record.SourceFile, message));
+        plan_.Failures.push_back({row, std::move(message)});
+    }
+
     std::string OutputName(const std::string& source)
     {
         const std::string extension = options_.Profile.Extension();

@@ -28,6 +28,11 @@ int LibraryLevelOf(LogLevel level)
     return (static_cast<int>(level) - 1) * 8;
 }
 
+std::string_view LogLevelWord(LogLevel level)
+{
+    return kLevelWords[static_cast<std::size_t>(level)];
+}
+
 LogLevel LogLevelOfLibraryLevel(int libraryLevel)
 {
     return static_cast<LogLevel>(std::clamp(libraryLevel / 8 + 1, 0, 7));

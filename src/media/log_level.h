@@ -23,6 +23,9 @@ int LibraryLevelOf(LogLevel level);
 // The library level divided by 8 (toward zero) plus 1, clamped to LogLevel::Quiet..LogLevel::Debug.
 LogLevel LogLevelOfLibraryLevel(int libraryLevel);
 
+// "quiet", "panic", ... "debug".
+std::string_view LogLevelWord(LogLevel level);
+
 // "quiet" ... "debug" in any letter case give their library level; any other text must be a decimal
 // integer library level, else std::invalid_argument with "'<text>' is not a valid integer value".
 int ParseLibraryLevel(std::string_view text);

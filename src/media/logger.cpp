@@ -1,6 +1,7 @@
 #include "media/logger.h"
 
 #include "media/library_loader.h"
+#include "media/log_tag.h"
 #include "media/main_thread.h"
 #include "media/text_printf.h"
 #include "media/thread_id.h"
@@ -78,6 +79,17 @@ void Logger::SetLogLevel(LogLevel level)
 
 void Logger::SetOnLog(LogHandler handler)
 {
+    LogEntryHandler onEntry;
+    if (handler) {
+        onEntry = [handler = std::move(handler)](const LogEntry& entry) {
+            handler(entry.Sender, entry.ThreadID, entry.Level, entry.LogMsg);
+        };
+    }
+    SetOnLogEntry(std::move(onEntry));
+}
+
+void Logger::SetOnLogEntry(LogEntryHandler handler)
+{
     if (IsMainThread()) {
         PrepareMainThreadWakeUp();
         DeliverQueuedLines();
@@ -120,7 +132,7 @@ void Logger::LogMessage(const void* sender, LogLevel level, const std::string& m
     LogLevel threshold = logLevel_;
     bool verbosePasses = level == LogLevel::Verbose && threshold != LogLevel::Quiet;
     if (level <= threshold || verbosePasses)
-        Deliver({sender, CurrentThreadId(), level, message});
+        Deliver({sender, CurrentThreadId(), level, message, CurrentLogTag()});
 }
 
 void Logger::LogFormatted(const void* sender, LogLevel level, const char* format, ...)
@@ -132,7 +144,7 @@ void Logger::LogFormatted(const void* sender, LogLevel level, const char* format
     LogMessage(sender, level, message);
 }
 
-LogHandler Logger::Handler()
+LogEntryHandler Logger::Handler()
 {
     std::lock_guard guard(handlerLock_);
     return onLog_;
@@ -145,8 +157,8 @@ void Logger::Deliver(LogEntry info)
     if (!triggerInMainThread_ || IsMainThread()) {
         if (triggerInMainThread_)
             DeliverQueuedLines(); // the earlier lines of other threads come first
-        if (LogHandler handler = Handler())
-            handler(info.Sender, info.ThreadID, info.Level, info.LogMsg);
+        if (LogEntryHandler handler = Handler())
+            handler(info);
         return;
     }
     bool post = false;
@@ -174,12 +186,12 @@ void Logger::DeliverQueuedLines()
     }
     if (lines.empty())
         return;
-    const LogHandler handler = Handler();
+    const LogEntryHandler handler = Handler();
     for (const LogEntry& line : lines) {
         if (!handler)
             return;
         try {
-            handler(line.Sender, line.ThreadID, line.Level, line.LogMsg);
+            handler(line);
         } catch (...) {
             // The thread that logged the line has gone on; there is nobody to tell.
         }
@@ -190,7 +202,7 @@ void Logger::DeliverLibraryText(void* context, int level, const std::string& tex
 {
     std::uint32_t threadId = CurrentThreadId();
     for (std::string& line : pendingLines_.Append(threadId, ContextHeader(context), text))
-        Deliver({this, threadId, LogLevelOfLibraryLevel(level), std::move(line)});
+        Deliver({this, threadId, LogLevelOfLibraryLevel(level), std::move(line), CurrentLogTag()});
 }
 
 void Logger::LibraryLogCallback(void* context, int level, const char* format, va_list args)

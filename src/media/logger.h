@@ -26,7 +26,12 @@ struct LogEntry
     std::uint32_t ThreadID = 0;
     LogLevel Level = LogLevel::Info;
     std::string LogMsg;
+    // The job the logging thread worked for (see ScopedLogTag), or empty.
+    std::string Tag;
 };
+
+// Receives each delivered line whole, with the job it belongs to.
+using LogEntryHandler = std::function<void(const LogEntry& entry)>;
 
 class Logger : public MediaComponent
 {
@@ -48,6 +53,8 @@ public:
 
     // On the main thread, the lines still queued for it go to the old handler first.
     void SetOnLog(LogHandler handler);
+    // The same one handler, receiving each line as a whole record.
+    void SetOnLogEntry(LogEntryHandler handler);
 
     // A program message: delivered when `level` <= Level(), and LogLevel::Verbose also at every level above
     // LogLevel::Quiet. Nothing happens without an OnLog handler.
@@ -70,7 +77,7 @@ public:
 
 private:
     bool HasHandler();
-    LogHandler Handler();
+    LogEntryHandler Handler();
     void Deliver(LogEntry info);
     // Raises OnLog for every line queued for the main thread; runs there.
     void DeliverQueuedLines();
@@ -79,7 +86,7 @@ private:
     std::atomic<LogLevel> logLevel_;
     std::atomic<bool> triggerInMainThread_{true};
     std::mutex handlerLock_;
-    LogHandler onLog_;
+    LogEntryHandler onLog_;
     std::mutex queueLock_;
     std::deque<LogEntry> queuedLines_;
     bool deliveryPosted_ = false;

@@ -365,7 +365,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!closingForUpgrade_) {
         const PromptAnswer answer = services_.MessageBoxes.Ask(
-            Prompt{"Do you really want to exit?", "Warning", PromptIcon::Question, PromptButtons::YesNo});
+            Prompt{"Do you really want to exit?", "Warning", PromptIcon::Question, PromptButtons::YesNo, {}});
         if (answer != PromptAnswer::Yes) {
             event->ignore();
             return;

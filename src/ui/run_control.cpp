@@ -9,7 +9,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace varno::ui {
 
@@ -22,6 +24,7 @@ RunControl::~RunControl()
 {
     // A waiting stop delivers the run's last events: the handlers go only after them.
     services_.Component.Stop(true);
+    log_.Close();
     try {
         services_.Component.ClearTasks();
     } catch (const std::exception&) {
@@ -66,6 +69,11 @@ bool RunControl::Start()
     RunOptions options;
     options.Profile =
         ReadJobProfile(services_.Settings, services_.FormatFile, StoredFormatCode(services_.Settings));
+    for (int row = 0; row < services_.Jobs.topLevelItemCount(); ++row)
+        SetRowToolTip(row, {});
+    // A run that has jobs has a log, from the setting up of its first job on.
+    if (std::any_of(rows.begin(), rows.end(), [](const varno::JobRow& row) { return row.Checked; }))
+        (void)log_.Open(services_.Settings.Path());
     plan_ = AddRunTasks(component, rows, options, services_.Settings, services_.MessageBoxes);
     // The list names the files this run writes.
     for (std::size_t task = 0; task < plan_.TaskRows.size(); ++task) {
@@ -74,11 +82,10 @@ bool RunControl::Start()
                          QFileInfo(QString::fromStdString(plan_.OutputFiles[task])).fileName());
     }
     failures_.clear();
-    for (const JobFailure& failure : plan_.Failures) {
-        if (const JobRecord* record = RecordOfRow(failure.Row))
-            failures_.push_back(FailureText(record->SourceFile, failure.Message));
-    }
+    for (const JobFailure& failure : plan_.Failures)
+        JobFailed(failure.Row, failure.Message);
     if (plan_.TaskRows.empty()) {
+        log_.Close();
         ReportFailures();
         return false;
     }
@@ -125,7 +132,29 @@ const JobRecord* RunControl::RecordOfRow(int row) const
     return jobRow ? &jobRow->Record() : nullptr;
 }
 
-// Stopped jobs are the user's own doing; only jobs that failed are listed, once, when the run is over.
+// A failed job's row tells why when the pointer rests on it; the summary lists it at the end of the run.
+void RunControl::JobFailed(int row, const std::string& message)
+{
+    const JobRecord* record = RecordOfRow(row);
+    if (!record)
+        return;
+    const std::string failure = FailureText(record->SourceFile, message);
+    failures_.push_back(failure);
+    SetRowToolTip(row, QString::fromStdString(failure));
+}
+
+// Quietly: the list's change signal would have the window name the outputs anew, which a run whose
+// outputs are set up must not see.
+void RunControl::SetRowToolTip(int row, const QString& text)
+{
+    const QSignalBlocker quiet(services_.Jobs);
+    QTreeWidgetItem* item = services_.Jobs.topLevelItem(row);
+    for (int column = 0; item && column < services_.Jobs.columnCount(); ++column)
+        item->setToolTip(column, text);
+}
+
+// Stopped jobs are the user's own doing; only jobs that failed are listed, once, when the run is over,
+// with the log that tells more and a button that opens it.
 void RunControl::ReportFailures()
 {
     if (failures_.empty())
@@ -134,7 +163,15 @@ void RunControl::ReportFailures()
     for (const std::string& failure : failures_)
         text += "\n" + failure;
     failures_.clear();
-    services_.MessageBoxes.Show(text, "Warning", PromptIcon::Exclamation);
+    Prompt prompt{text, "Warning", PromptIcon::Exclamation, PromptButtons::Ok, {}};
+    const std::string log = log_.Path();
+    if (!log.empty()) {
+        prompt.Text += std::string("\n\n") + kRunLogMessage + "\n" + log;
+        prompt.Buttons = PromptButtons::OkAndAction;
+        prompt.Action = kOpenLogButton;
+    }
+    if (services_.MessageBoxes.Ask(prompt) == PromptAnswer::Action)
+        services_.Desktop.OpenFile(log);
 }
 
 void RunControl::EnableListCommands(bool enabled)
@@ -205,13 +242,12 @@ void RunControl::TaskEnded(const TerminateInfo& info)
         }
         Window().close();
         services_.Component.ClearTasks();
+        log_.Close();
         ReportFailures();
         return;
     }
-    if (end == TaskEnd::JobNotFinished && info.Exception) {
-        if (const JobRecord* record = RecordOfRow(RowOfTask(info.TaskIndex)))
-            failures_.push_back(FailureText(record->SourceFile, info.ExceptionMsg));
-    }
+    if (end == TaskEnd::JobNotFinished && info.Exception)
+        JobFailed(RowOfTask(info.TaskIndex), info.ExceptionMsg);
     if (end == TaskEnd::JobFinished || end == TaskEnd::LastJobFinished) {
         if (QTreeWidgetItem* row = services_.Jobs.topLevelItem(RowOfTask(info.TaskIndex)))
             row->setText(kProgressColumn, "100%");

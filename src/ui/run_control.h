@@ -6,6 +6,7 @@
 #include "devices/desktop_launcher.h"
 #include "devices/prompter.h"
 #include "jobs/after_run.h"
+#include "jobs/run_log.h"
 #include "jobs/run_setup.h"
 #include "media/bitmap.h"
 #include "profiles/ini_file.h"
@@ -18,6 +19,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QString;
 class QAction;
 class QTreeWidget;
 
@@ -41,6 +43,9 @@ struct RunControlServices
 
 // The message that lists the jobs of a run that were not converted (one line each follows it).
 inline constexpr const char* kNotConvertedMessage = "These files could not be converted:";
+// After the list: where the run's log is (its path follows), and the button that opens it.
+inline constexpr const char* kRunLogMessage = "The details are in the run's log:";
+inline constexpr const char* kOpenLogButton = "Open Log";
 
 // The main window's commands a run switches on and off: the normally hidden run buttons and the
 // list commands.
@@ -61,7 +66,8 @@ public:
     RunControl(RunControlServices services, RunCommands commands, QWidget* window);
     ~RunControl() override;
 
-    // Starts the checked jobs; false when none could start (the reason was shown or logged).
+    // Starts the checked jobs, with a log of the run beside the settings file; false when none could
+    // start (the reason was shown or logged).
     bool Start();
     bool Running() const { return running_; }
     // The run buttons: Stop waits until the worker has ended; Pause and Resume keep the main window's
@@ -79,6 +85,8 @@ private:
     void ShowPaused(bool paused);
     int RowOfTask(int task) const;
     const JobRecord* RecordOfRow(int row) const;
+    void JobFailed(int row, const std::string& message);
+    void SetRowToolTip(int row, const QString& text);
     void ReportFailures();
     void EnableListCommands(bool enabled);
 
@@ -87,6 +95,7 @@ private:
     QWidget* window_;
     std::unique_ptr<ProgressWindow> progress_;
     RunPlan plan_;
+    RunLog log_;
     Bitmap latestFrame_;
     // Jobs of this run that could not start or failed, as the user reads them.
     std::vector<std::string> failures_;

@@ -55,7 +55,10 @@ bool OfferUpgrade(const UpdateCheckSetup& setup, UpdateCheckServices& services, 
         return false;
     const PromptAnswer answer = services.Questions.Ask(
         Prompt{"Do you want to upgrade to " + setup.ProductTitle + " " + latest + " now?",
-               "Warning - New Version Available for Download.", PromptIcon::Question, PromptButtons::YesNo});
+               "Warning - New Version Available for Download.",
+               PromptIcon::Question,
+               PromptButtons::YesNo,
+               {}});
     if (answer != PromptAnswer::Yes)
         return false;
     services.Desktop.OpenUrl(setup.DownloadUrl);

@@ -115,6 +115,67 @@ TEST_F(ConvertFilesTest, FilesThatFailAreReportedAndTheOthersConvert)
     EXPECT_TRUE(fs::exists(outputFolder + "/clip_(new).mp4"));
 }
 
+// --verbose shows the engine's and the libraries' messages and --log writes them: each job's start and end,
+// and the libraries' own word on why a file failed, which the failure's reason alone does not give.
+// Without either, nothing more than the reasons is printed.
+TEST_F(ConvertFilesTest, VerboseAndLogCarryTheLibrariesDetailOfAFailure)
+{
+    const std::string clip = Clip("clip.avi");
+    const std::string whole = ReadTextFile(Clip("whole.mp4"));
+    const std::string cut = folder.File("cut.mp4");
+    WriteTextFile(cut, whole.substr(0, whole.size() / 2));
+    const std::string reason = cut + ": Invalid data found when processing input";
+    const std::string log = folder.File("run.log");
+    const std::vector<std::string> detail = {
+        "[job 1] Converting " + clip + " to " + outputFolder + "/clip_(new).mp4\n",
+        "[job 1] Converted\n",
+        "[job 2] error: [mov,mp4,m4a,3gp,3g2,mj2 @ ",
+        "]moov atom not found\n",
+        "[job 2] Failed: " + reason + "\n",
+    };
+    struct Case
+    {
+        std::vector<std::string> flags;
+        bool shown;
+        bool written;
+    };
+    const Case cases[] = {
+        {{}, false, false},
+        {{"--verbose"}, true, false},
+        {{"--log", log}, false, true},
+        {{"--log=" + log, "--verbose"}, true, true},
+    };
+    for (const Case& c : cases) {
+        const std::string flags = c.flags.empty() ? "none" : c.flags[0];
+        fs::remove_all(outputFolder);
+        fs::remove(log);
+        std::vector<std::string> args = c.flags;
+        args.insert(args.end(), {clip, cut});
+        const CommandRun run = Run(args);
+        EXPECT_EQ(run.status, 1) << flags;
+        EXPECT_TRUE(run.out.ends_with("1 of 2 files converted.\n")) << flags << run.out;
+        EXPECT_NE(run.err.find("varno-convert: " + reason + "\n"), std::string::npos) << flags << run.err;
+        if (!c.shown) {
+            EXPECT_EQ(run.err, "varno-convert: " + reason + "\n") << flags;
+        }
+        ASSERT_EQ(fs::exists(log), c.written) << flags;
+        const std::string written = c.written ? ReadTextFile(log) : std::string();
+        for (const std::string& piece : detail) {
+            EXPECT_EQ(run.err.find(piece) != std::string::npos, c.shown) << flags << piece << run.err;
+            EXPECT_EQ(written.find(piece) != std::string::npos, c.written) << flags << piece << written;
+        }
+        if (c.shown && c.written) {
+            std::string shownLines = run.err;
+            shownLines.erase(shownLines.find("varno-convert: "), ("varno-convert: " + reason + "\n").size());
+            EXPECT_EQ(written, shownLines) << "the same lines";
+        }
+    }
+    const std::string help = Run({"--help"}).out;
+    EXPECT_NE(help.find("\n  --verbose "), std::string::npos) << help;
+    EXPECT_NE(help.find("\n  --log FILE "), std::string::npos) << help;
+    EXPECT_EQ(Run({"--log", folder.File("no/such/folder/run.log"), clip}).status, 2);
+}
+
 TEST_F(ConvertFilesTest, AStoredProfileWithoutASectionConvertsWithTheDefaults)
 {
     WriteTextFile(settingsFile, "[settings]\nOutPutDir=" + outputFolder + "\nFormatCode=9999\n");

@@ -4,12 +4,14 @@
 #include "fixtures/media_info.h"
 #include "main_window_fixture.h"
 #include "support/scoped_home.h"
+#include "ui/job_columns.h"
 #include "ui/job_list.h"
 #include "ui/run_control.h"
 
 #include <QAction>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 
 namespace varno::test {
@@ -68,7 +70,8 @@ TEST_F(RunFailuresTest, AJobThatCannotConvertIsNamedAndTheOthersConvert)
     ASSERT_EQ(prompter.Texts().size(), 1u);
     const std::string message = prompter.Texts()[0];
     EXPECT_EQ(message.rfind(std::string(ui::kNotConvertedMessage) + "\n" + gone + ": ", 0), 0u) << message;
-    EXPECT_EQ(message.find('\n', message.find(gone)), std::string::npos) << "only the missing source";
+    EXPECT_EQ(message.find('\n', message.find(gone)), message.find("\n\n" + std::string(ui::kRunLogMessage)))
+        << "only the missing source";
     EXPECT_FALSE(std::filesystem::exists(folder.File("out/gone_(new).mp4")));
     QTreeWidget& list = *Find<QTreeWidget>("lvFiles");
     EXPECT_EQ(list.topLevelItem(0)->text(4), "");
@@ -76,6 +79,13 @@ TEST_F(RunFailuresTest, AJobThatCannotConvertIsNamedAndTheOthersConvert)
         EXPECT_EQ(list.topLevelItem(row)->text(4), "100%") << row;
     for (const char* name : {"marked_(new).mp4", "odd_(new).mp4"})
         EXPECT_FALSE(Track(folder.File("out/") + name, "Video").empty()) << name;
+    for (int row : {1, 2}) {
+        EXPECT_EQ(Job(row).DestFile, folder.File("out/") + (row == 1 ? "marked_(new).mp4" : "odd_(new).mp4"))
+            << "the record names what was written";
+    }
+    EXPECT_EQ(
+        list.topLevelItem(0)->toolTip(ui::kSourceColumn).toStdString(),
+        message.substr(message.find(gone), message.find('\n', message.find(gone)) - message.find(gone)));
     EXPECT_EQ(desktop.folders.size(), 1u) << "the last job finished: its folder opens";
 }
 
@@ -125,6 +135,79 @@ TEST_F(RunFailuresTest, AnEncoderTheLibrariesLackFailsItsJobsWithTheEnginesReaso
     EXPECT_NE(message.find("no_such_encoder"), std::string::npos) << message;
     EXPECT_FALSE(std::filesystem::exists(folder.File("out/clip_(new).mp4"))) << "no empty output";
     EXPECT_TRUE(desktop.folders.empty());
+}
+
+// The run's log holds the libraries' own word on why a job failed: the summary names the log, its button
+// has the desktop open it, and the failed row tells the reason when the pointer rests on it.
+TEST_F(RunFailuresTest, TheRunsLogTellsWhyAJobFailedAndTheSummaryOpensIt)
+{
+    WriteSettings("");
+    ui::MainWindow& window = Show();
+    const std::string clip = fixtures.VideoWithAudio();
+    const std::string cut = CopyOf(fixtures.Tagged(), "cut.mp4");
+    ASSERT_EQ(window.AddFiles({QString::fromStdString(clip), QString::fromStdString(cut)}), 2);
+    prompter.answers = {PromptAnswer::Action};
+
+    QAction* start = window.findChild<QAction*>("mnuStart");
+    start->trigger();
+    // Both jobs are set up; the second opens its source again once the first has converted, on its
+    // worker thread, and finds it cut short meanwhile.
+    std::filesystem::copy_file(fixtures.TruncatedMp4(), cut,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 60000));
+
+    const std::string reason = cut + ": Invalid data found when processing input";
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    const Prompt& summary = prompter.prompts[0];
+    const std::string logs = folder.File("logs/");
+    const std::string lead =
+        std::string(ui::kNotConvertedMessage) + "\n" + reason + "\n\n" + ui::kRunLogMessage + "\n";
+    ASSERT_EQ(summary.Text.rfind(lead + logs + "run-", 0), 0u) << summary.Text;
+    const std::string log = summary.Text.substr(lead.size());
+    EXPECT_EQ(summary.Buttons, PromptButtons::OkAndAction);
+    EXPECT_EQ(summary.Action, ui::kOpenLogButton);
+    EXPECT_EQ(desktop.files, std::vector<std::string>{log});
+
+    const std::string text = ReadTextFile(log);
+    for (const std::string& line :
+         {"[job 1] Converting " + clip + " to " + folder.File("out/clip_(new).mp4"),
+          std::string("[job 1] Converted\n"), "[job 2] Converting " + cut,
+          std::string("]moov atom not found\n"), "[job 2] Failed: " + reason + "\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
+    EXPECT_NE(text.find("[job 2] error: [mov,mp4"), std::string::npos) << text;
+
+    QTreeWidget& list = *Find<QTreeWidget>("lvFiles");
+    for (int column = 0; column < list.columnCount(); ++column) {
+        EXPECT_EQ(list.topLevelItem(0)->toolTip(column), "") << column;
+        EXPECT_EQ(list.topLevelItem(1)->toolTip(column).toStdString(), reason) << column;
+    }
+}
+
+// Every run writes a log of its own; those of the last five runs are kept.
+TEST_F(RunFailuresTest, EveryRunHasItsOwnLogAndTheLastFiveAreKept)
+{
+    WriteSettings("");
+    ui::MainWindow& window = Show();
+    const std::string gone = CopyOf(fixtures.VideoWithAudio(), "gone.avi");
+    ASSERT_EQ(window.AddFiles({QString::fromStdString(gone)}), 1);
+    std::filesystem::remove(gone);
+
+    std::vector<std::string> logs;
+    for (int run = 0; run < 7; ++run) {
+        RunJobs(window);
+        ASSERT_EQ(prompter.prompts.size(), static_cast<std::size_t>(run + 1));
+        const std::string& text = prompter.prompts.back().Text;
+        logs.push_back(text.substr(text.rfind('\n') + 1));
+        EXPECT_NE(ReadTextFile(logs.back()).find("[job 1] Failed: " + gone + ": No such file or directory\n"),
+                  std::string::npos)
+            << ReadTextFile(logs.back());
+    }
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.File("logs")))
+        kept.push_back(entry.path().string());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, std::vector<std::string>(logs.end() - 5, logs.end()));
+    EXPECT_TRUE(desktop.files.empty()) << "the log opens only when asked";
 }
 
 TEST_F(RunFailuresTest, AnOutputFolderThatCannotBeMadeFallsBackToTheDefaultFolder)

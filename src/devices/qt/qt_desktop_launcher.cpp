@@ -16,4 +16,9 @@ void QtDesktopLauncher::OpenFolder(const std::string& folder)
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
 }
 
+void QtDesktopLauncher::OpenFile(const std::string& file)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+}
+
 } // namespace varno::ui

@@ -1,4 +1,4 @@
-// The desktop's default handlers for addresses and folders.
+// The desktop's default handlers for addresses, folders and files.
 #pragma once
 
 #include "devices/desktop_launcher.h"
@@ -10,6 +10,7 @@ class QtDesktopLauncher final : public DesktopLauncher
 public:
     void OpenUrl(const std::string& address) override;
     void OpenFolder(const std::string& folder) override;
+    void OpenFile(const std::string& file) override;
 };
 
 } // namespace varno::ui

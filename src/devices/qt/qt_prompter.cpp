@@ -2,8 +2,10 @@
 
 #include "devices/qt/application_title.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace varno::ui {
 
@@ -40,8 +42,12 @@ PromptAnswer QtPrompter::Ask(const Prompt& prompt)
         return box.exec() == QMessageBox::Yes ? PromptAnswer::Yes : PromptAnswer::No;
     }
     box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    QAbstractButton* action = nullptr;
+    if (prompt.Buttons == PromptButtons::OkAndAction)
+        action = box.addButton(QString::fromStdString(prompt.Action), QMessageBox::ActionRole);
     box.exec();
-    return PromptAnswer::Ok;
+    return action && box.clickedButton() == action ? PromptAnswer::Action : PromptAnswer::Ok;
 }
 
 void QtPrompter::Beep()
