@@ -2,6 +2,7 @@
 // the settings so that later output options and targets see the source.
 #include "engine/options/option_records.h"
 #include "engine/transcode/codec_lookup.h"
+#include "engine/transcode/key_picture_seek.h"
 #include "engine/transcode/transcoder.h"
 #include "media/codec_lock.h"
 #include "media/error_text.h"
@@ -181,8 +182,7 @@ bool Transcoder::OpenInput(const std::string& fileName)
     std::int64_t timestamp = settings.StartTime;
     if (context->start_time != AV_NOPTS_VALUE)
         timestamp += context->start_time;
-    if (settings.StartTime != 0 && av_seek_frame(context, -1, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
-        settings.Verbose > 0) {
+    if (settings.StartTime != 0 && SeekToKeyPictureBefore(*context, timestamp) < 0 && settings.Verbose > 0) {
         Log(LogLevel::Verbose, "%s: could not seek to position %0.3f", fileName.c_str(),
             static_cast<double>(timestamp) / AV_TIME_BASE);
     }
