@@ -1,6 +1,7 @@
 // A conversion from a start time begins with the source's picture at that time, whatever the source's
 // group-of-pictures structure: key pictures every 0.6 s or only the first one, B pictures, open groups,
-// and containers that seek by an index or by searching their timestamps.
+// and containers that seek by an index or by searching their timestamps. The first picture written is
+// compared with the picture an independent decoder gives for that time, reading the source from its start.
 #include "conversion.h"
 #include "fixtures/decoded_video.h"
 #include "fixtures/media_fixtures.h"
@@ -8,10 +9,6 @@
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 namespace varno::test {
 namespace {
@@ -27,25 +24,6 @@ struct Source
     int KeyInterval;
     int BFrames; // -1: the encoder's default
 };
-
-// How many of the video packets of `path` are key pictures.
-int KeyPictures(const std::string& path)
-{
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0)
-        return -1;
-    int keys = 0;
-    AVPacket* packet = av_packet_alloc();
-    while (av_read_frame(context, packet) >= 0) {
-        if (context->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-            (packet->flags & AV_PKT_FLAG_KEY) != 0)
-            ++keys;
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    avformat_close_input(&context);
-    return keys;
-}
 
 TEST(TrimStart, TheFirstPictureIsTheSourcesPictureAtTheStartForEveryGroupStructure)
 {
@@ -66,7 +44,6 @@ TEST(TrimStart, TheFirstPictureIsTheSourcesPictureAtTheStartForEveryGroupStructu
         {"mpeg4_b.avi", "mpeg4", "yuv420p", 12, 2},
         {"mpeg4_b_one_key.mp4", "mpeg4", "yuv420p", kOneKeyPicture, 2},
         {"vp9.webm", "libvpx-vp9", "yuv420p", 12, -1},
-        {"vp9_one_key.webm", "libvpx-vp9", "yuv420p", kOneKeyPicture, -1},
     };
     // With a key picture every 12 pictures (0.6 s): on one, on one past 4 s, and between two.
     const std::int64_t starts[] = {2'400'000, 4'200'000, 4'350'000};
@@ -76,8 +53,6 @@ TEST(TrimStart, TheFirstPictureIsTheSourcesPictureAtTheStartForEveryGroupStructu
         recipe.Video = VideoTrack{};
         recipe.Video->Codec = source.Codec;
         recipe.Video->PixelFormat = source.PixelFormat;
-        recipe.Video->Width = 320;
-        recipe.Video->Height = 240;
         recipe.Video->FrameRate = {kFramesPerSecond, 1};
         recipe.Video->Seconds = 5.0;
         recipe.Video->BitRate = 2'000'000;

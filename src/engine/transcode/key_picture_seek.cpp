@@ -31,24 +31,30 @@ std::int64_t InMicroseconds(const AVStream& stream, std::int64_t time)
     return time == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : av_rescale_q(time, stream.time_base, AV_TIME_BASE_Q);
 }
 
+enum class Reach
+{
+    KeyPicture, // a key picture in time
+    TooLate,    // decoding reaches the start before any key picture shown in time
+    Unknown,    // too few packets or times to tell by
+};
+
 // Reads on from the current position. Whether `stream` has a key picture shown no later than `timestamp`
 // before its decoding passes that time: the pictures decoded before that key show before it, so decoding
 // from here gives every picture from `timestamp` on. `landed` becomes the time of the first picture read.
-// What cannot be told (no packets, no times) counts as a good start.
-bool ReachesKeyPictureBefore(AVFormatContext& context, const AVStream& stream, std::int64_t timestamp,
-                             std::int64_t& landed)
+Reach ReachesKeyPictureBefore(AVFormatContext& context, const AVStream& stream, std::int64_t timestamp,
+                              std::int64_t& landed)
 {
     landed = std::numeric_limits<std::int64_t>::max();
     PacketPtr packet(av_packet_alloc());
     if (!packet)
-        return true;
+        return Reach::Unknown;
     // A key picture without a presentation time in a stream that reorders pictures: the pictures decoded
     // after it that carry their decoding time as presentation time are shown before it, and it is shown
     // when the next picture without one is decoded.
     bool keyShownLater = false;
     for (int read = 0; read < kPacketsToLookAt; ++read) {
         if (av_read_frame(&context, packet.get()) < 0)
-            return true;
+            return Reach::Unknown;
         if (packet->stream_index != stream.index) {
             av_packet_unref(packet.get());
             continue;
@@ -61,37 +67,40 @@ bool ReachesKeyPictureBefore(AVFormatContext& context, const AVStream& stream, s
         if (landed == std::numeric_limits<std::int64_t>::max() && decoded != AV_NOPTS_VALUE)
             landed = shown != AV_NOPTS_VALUE ? shown : decoded;
         if (keyShownLater && shown == AV_NOPTS_VALUE)
-            return decoded == AV_NOPTS_VALUE || decoded <= timestamp;
+            return decoded == AV_NOPTS_VALUE || decoded <= timestamp ? Reach::KeyPicture : Reach::TooLate;
         if (key && !keyShownLater) {
             if (shown != AV_NOPTS_VALUE ? shown <= timestamp
                                         : stream.codecpar->video_delay == 0 &&
                                               (decoded == AV_NOPTS_VALUE || decoded <= timestamp))
-                return true;
+                return Reach::KeyPicture;
             keyShownLater = shown == AV_NOPTS_VALUE && stream.codecpar->video_delay > 0;
         }
-        if (decoded == AV_NOPTS_VALUE || decoded > timestamp)
-            return false;
+        if (decoded != AV_NOPTS_VALUE && decoded > timestamp)
+            return Reach::TooLate;
     }
-    return false;
+    return Reach::Unknown;
 }
 
 } // namespace
 
-int SeekToKeyPictureBefore(AVFormatContext& context, std::int64_t timestamp)
+KeyPictureSeek SeekToKeyPictureBefore(AVFormatContext& context, std::int64_t timestamp)
 {
-    const int sought = av_seek_frame(&context, -1, timestamp, AVSEEK_FLAG_BACKWARD);
+    KeyPictureSeek seek;
+    seek.Result = av_seek_frame(&context, -1, timestamp, AVSEEK_FLAG_BACKWARD);
     const AVStream* stream = SeekingVideoStream(context);
-    if (sought < 0 || !stream)
-        return sought;
+    if (seek.Result < 0 || !stream)
+        return seek;
     const std::int64_t fileStart = context.start_time != AV_NOPTS_VALUE ? context.start_time : 0;
     std::int64_t target = timestamp;
     std::int64_t step = AV_TIME_BASE;
     std::int64_t landed = 0;
     std::int64_t landedBefore = std::numeric_limits<std::int64_t>::max();
-    for (int tries = 0; tries < kMostTries && !ReachesKeyPictureBefore(context, *stream, timestamp, landed);
-         ++tries) {
+    for (int tries = 0; tries < kMostTries; ++tries) {
+        const Reach reach = ReachesKeyPictureBefore(context, *stream, timestamp, landed);
+        if (reach == Reach::KeyPicture)
+            seek.KeyStream = stream->index;
         // Landing no earlier from the file's start on: there is nothing before it.
-        if (target <= fileStart && landed >= landedBefore)
+        if (reach != Reach::TooLate || (target <= fileStart && landed >= landedBefore))
             break;
         landedBefore = landed;
         // Back past where the seek landed, by a step that doubles each time: to the file's start first,
@@ -106,7 +115,7 @@ int SeekToKeyPictureBefore(AVFormatContext& context, std::int64_t timestamp)
     }
     // The look read packets: back to where they start.
     av_seek_frame(&context, -1, target, AVSEEK_FLAG_BACKWARD);
-    return sought;
+    return seek;
 }
 
 } // namespace varno

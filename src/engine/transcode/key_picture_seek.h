@@ -14,7 +14,11 @@ namespace varno {
 // pictures before that time are the caller's to decode and drop. Where the container's seek lands too
 // late for that (a timestamp search without an index lands on any picture, a key picture found by its
 // decoding time may be shown after `timestamp`), it seeks further back, down to the file's start.
-// Returns the first seek's result: negative when the input cannot seek at all.
-int SeekToKeyPictureBefore(AVFormatContext& context, std::int64_t timestamp);
+struct KeyPictureSeek
+{
+    int Result = 0;     // the library's result of the first seek: negative when the input cannot seek at all
+    int KeyStream = -1; // the video stream whose key picture reading meets in time; -1 when none was seen
+};
+KeyPictureSeek SeekToKeyPictureBefore(AVFormatContext& context, std::int64_t timestamp);
 
 } // namespace varno

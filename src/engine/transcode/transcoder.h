@@ -74,6 +74,8 @@ struct InputEntry
     std::int64_t WallStart = 0;
     bool PastRecordingTime = false;
     bool MultipleFramesWarned = false;
+    // After a seek to a start time: the packets before the key picture it found are dropped.
+    bool AwaitsKeyPicture = false;
 };
 
 struct OutputEntry
