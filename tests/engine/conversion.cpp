@@ -60,7 +60,10 @@ Conversion Convert(const ConversionRequest& request)
     return result;
 }
 
-int VideoPackets(const std::string& path)
+namespace {
+// The video packets of `path` that `counts` takes; -1 when the file cannot be opened.
+template <typename Predicate>
+int CountVideoPackets(const std::string& path, Predicate counts)
 {
     AVFormatContext* context = nullptr;
     if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0)
@@ -69,13 +72,25 @@ int VideoPackets(const std::string& path)
     AVPacket* packet = av_packet_alloc();
     while (av_read_frame(context, packet) >= 0) {
         if (context->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-            packet->size > 0)
+            counts(*packet))
             ++count;
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
     avformat_close_input(&context);
     return count;
+}
+} // namespace
+
+int VideoPackets(const std::string& path)
+{
+    return CountVideoPackets(path, [](const AVPacket& packet) { return packet.size > 0; });
+}
+
+int KeyPictures(const std::string& path)
+{
+    return CountVideoPackets(path,
+                             [](const AVPacket& packet) { return (packet.flags & AV_PKT_FLAG_KEY) != 0; });
 }
 
 } // namespace varno::test

@@ -39,4 +39,7 @@ Conversion Convert(const ConversionRequest& request);
 // The number of video packets with a payload in `path` (an AVI marks skipped pictures with empty ones).
 int VideoPackets(const std::string& path);
 
+// The number of video packets in `path` that hold a key picture.
+int KeyPictures(const std::string& path);
+
 } // namespace varno::test

@@ -43,10 +43,10 @@ struct EncoderCase
 };
 
 const EncoderCase kEncoders[] = {
-    {"mpeg4", "avi", 352, 288},      {"libx264", "mp4", 352, 288},     {"msmpeg4", "avi", 352, 288},
-    {"msmpeg4v2", "avi", 352, 288},  {"wmv1", "asf", 352, 288},        {"wmv2", "asf", 352, 288},
-    {"h263", "3gp", 352, 288},       {"flv", "flv", 352, 288},         {"flv", "swf", 352, 288},
-    {"svq1", "mov", 352, 288},       {"mjpeg", "avi", 352, 288},       {"mpeg1video", "mpeg", 352, 288},
+    {"mpeg4", "avi", 352, 288},      {"libx264", "mp4", 352, 288}, {"msmpeg4", "avi", 352, 288},
+    {"msmpeg4v2", "avi", 352, 288},  {"wmv1", "asf", 352, 288},    {"wmv2", "asf", 352, 288},
+    {"h263", "3gp", 352, 288},       {"flv", "flv", 352, 288},     {"flv", "swf", 352, 288},
+    {"svq1", "mov", 352, 288},       {"mjpeg", "avi", 352, 288},   {"mpeg1video", "mpeg", 352, 288},
     {"mpeg2video", "vob", 720, 576}, {"dvvideo", "dv", 720, 480},
 };
 
@@ -111,11 +111,11 @@ TEST(SourceRate, TakesTheAverageWhereTheBaseRateIsOnlyATimeStep)
         AVRational Base, Average, Expected;
     };
     const Case cases[] = {
-        {{90000, 1}, {30, 1}, {30, 1}},                  // a phone's variable rate
-        {{30000, 1001}, {24000, 1001}, {30000, 1001}},   // pulled-down film keeps its base rate
-        {{50, 1}, {25, 1}, {50, 1}},                     // fields of interlaced pictures
-        {{0, 1}, {25, 1}, {25, 1}},                      // no base rate told
-        {{25, 1}, {0, 0}, {25, 1}},                      // no average told
+        {{90000, 1}, {30, 1}, {30, 1}},                // a phone's variable rate
+        {{30000, 1001}, {24000, 1001}, {30000, 1001}}, // pulled-down film keeps its base rate
+        {{50, 1}, {25, 1}, {50, 1}},                   // fields of interlaced pictures
+        {{0, 1}, {25, 1}, {25, 1}},                    // no base rate told
+        {{25, 1}, {0, 0}, {25, 1}},                    // no average told
     };
     for (const Case& rates : cases) {
         const AVRational taken = SourceFrameRate(rates.Base, rates.Average);

@@ -119,7 +119,8 @@ TEST_F(SourceQuirk, PicturesThatChangeSizeMidwayKeepTheFirstSize)
         const std::string joined = folder.File("joined" + std::to_string(code) + ".h264");
         {
             std::ofstream out(joined, std::ios::binary);
-            out << std::ifstream(first, std::ios::binary).rdbuf() << std::ifstream(second, std::ios::binary).rdbuf();
+            out << std::ifstream(first, std::ios::binary).rdbuf()
+                << std::ifstream(second, std::ios::binary).rdbuf();
         }
         records.clear();
         checks.clear();

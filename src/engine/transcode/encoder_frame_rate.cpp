@@ -34,7 +34,7 @@ double HighestFormatRate(const AVOutputFormat* format)
 
 // MPEG-1 lists rates beyond its standard's eight, which its encoder refuses unless told to break the
 // standard.
-constexpr AVRational kMpeg1Rates[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1},
+constexpr AVRational kMpeg1Rates[] = {{24000, 1001}, {24, 1},       {25, 1}, {30000, 1001}, {30, 1},
                                       {50, 1},       {60000, 1001}, {60, 1}, {0, 0}};
 
 const AVRational* SupportedRates(const AVCodec* codec)

@@ -15,7 +15,8 @@ namespace varno {
 
 // The rate nearest to `wanted` that `codec` and `format` accept (either may be null); an invalid `wanted`
 // counts as 25 fps. `exact` keeps a rate outside a codec's fixed list, as the user forced it.
-AVRational EncoderFrameRate(const AVCodec* codec, const AVOutputFormat* format, AVRational wanted, bool exact);
+AVRational EncoderFrameRate(const AVCodec* codec, const AVOutputFormat* format, AVRational wanted,
+                            bool exact);
 
 // The rate a source's pictures come at: the stream's base rate, or its average where the base rate is only
 // the finest step of a variable rate (a phone's 30 fps recording may tell 90000 fps).

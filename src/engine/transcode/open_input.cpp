@@ -3,6 +3,7 @@
 #include "engine/options/option_records.h"
 #include "engine/transcode/codec_lookup.h"
 #include "engine/transcode/encoder_frame_rate.h"
+#include "engine/transcode/key_picture_seek.h"
 #include "engine/transcode/transcoder.h"
 #include "media/codec_lock.h"
 #include "media/error_text.h"
@@ -185,8 +186,10 @@ bool Transcoder::OpenInput(const std::string& fileName)
     std::int64_t timestamp = settings.StartTime;
     if (context->start_time != AV_NOPTS_VALUE)
         timestamp += context->start_time;
-    if (settings.StartTime != 0 && av_seek_frame(context, -1, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
-        settings.Verbose > 0) {
+    KeyPictureSeek seek;
+    if (settings.StartTime != 0)
+        seek = SeekToKeyPictureBefore(*context, timestamp);
+    if (seek.Result < 0 && settings.Verbose > 0) {
         Log(LogLevel::Verbose, "%s: could not seek to position %0.3f", fileName.c_str(),
             static_cast<double>(timestamp) / AV_TIME_BASE);
     }
@@ -201,6 +204,7 @@ bool Transcoder::OpenInput(const std::string& fileName)
         entry.FileIndex = static_cast<int>(inputs_.size());
         entry.StreamIndex = static_cast<int>(index);
         entry.Stream = stream;
+        entry.AwaitsKeyPicture = seek.KeyStream == static_cast<int>(index);
         switch (stream->codecpar->codec_type) {
         case AVMEDIA_TYPE_VIDEO:
             TakeVideoParameters(settings, *stream);

@@ -223,6 +223,15 @@ void Transcoder::RunLoop()
             av_packet_unref(packet);
             continue;
         }
+        // Pictures before the key picture a seek went back to cannot be decoded, and the container may
+        // not even know their times yet (a program stream guesses them until it meets a stated one).
+        if (entry.AwaitsKeyPicture && !settings.CopyInitialNonKeyframes) {
+            if ((packet->flags & AV_PKT_FLAG_KEY) == 0) {
+                av_packet_unref(packet);
+                continue;
+            }
+            entry.AwaitsKeyPicture = false;
+        }
 
         const std::int64_t offset = av_rescale_q(file.TsOffset, AV_TIME_BASE_Q, stream->time_base);
         if (packet->dts != AV_NOPTS_VALUE)

@@ -81,6 +81,8 @@ struct InputEntry
     std::int64_t LastPictureTime = std::numeric_limits<std::int64_t>::min(); // none yet
     bool LastPictureTimed = true;
     std::int64_t LongestPictureSpan = 0;
+    // After a seek to a start time: the packets before the key picture it found are dropped.
+    bool AwaitsKeyPicture = false;
 };
 
 struct OutputEntry
