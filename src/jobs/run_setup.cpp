@@ -1,5 +1,6 @@
 #include "jobs/run_setup.h"
 
+#include "base/text_rules.h"
 #include "jobs/run_events.h"
 #include "jobs/run_log.h"
 #include "jobs/source_video.h"
@@ -34,16 +35,24 @@ std::optional<std::string> TrimStartBeyondSource(const JobRecord& record, MediaP
 
 // A profile for sound alone makes nothing of a source without sound; the engine would only say that its
 // output "does not contain any stream".
-std::optional<std::string> NoSoundToConvert(const JobRecord& record, const JobProfile& profile,
+// Likewise a DV file is made of pictures, each carrying its sound: sound alone cannot become one, and the
+// muxer would only refuse to write the header.
+std::optional<std::string> NothingToConvert(const JobRecord& record, const JobProfile& profile,
                                             MediaProbe& probe)
 {
-    if (!profile.SoundOnly() || ReadSourceVideo(probe).HasAudio)
+    const SourceVideo source = ReadSourceVideo(probe);
+    const char* missing = nullptr;
+    if (profile.SoundOnly() && !source.HasAudio)
+        missing = "sound";
+    else if (SameText(profile.Format, "dv") && !source.HasVideo)
+        missing = "pictures";
+    if (!missing)
         return std::nullopt;
     std::string format = profile.FileExt;
     std::transform(format.begin(), format.end(), format.begin(),
                    [](unsigned char c) { return std::toupper(c); });
-    return std::filesystem::path(record.SourceFile).filename().string() + ": has no sound to convert to " +
-           format;
+    return std::filesystem::path(record.SourceFile).filename().string() + ": has no " + missing +
+           " to convert to " + format;
 }
 
 class RunBuilder
@@ -66,7 +75,7 @@ public:
         }
         std::optional<std::string> refused = TrimStartBeyondSource(record, probe);
         if (!refused)
-            refused = NoSoundToConvert(record, options_.Profile, probe);
+            refused = NothingToConvert(record, options_.Profile, probe);
         if (refused) {
             probe.CloseFile();
             Fail(row, record, std::move(*refused));

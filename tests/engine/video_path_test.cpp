@@ -398,18 +398,15 @@ TEST_F(VideoPathTest, ASizeChangeKeepsTheCropInProportionAndRebuildsTheScaler)
     }
 }
 
-TEST_F(VideoPathTest, ASizeChangeWithoutAScalerEndsTheTask)
+// Pictures that change size midway (recordings joined end to end) are scaled to the size the encoder
+// started with, also when the first ones needed no scaling.
+TEST_F(VideoPathTest, ASizeChangeWithoutAScalerIsScaledToTheFirstSize)
 {
     PathRun run(EncoderRecipe{}, VideoPathSettings{});
     run.Encode(*GradientPicture(176, 144, AV_PIX_FMT_YUV420P, 0), 0);
-    try {
-        run.Encode(*GradientPicture(352, 288, AV_PIX_FMT_YUV420P, 1), 0.04);
-        FAIL() << "no exception";
-    } catch (const FFmpegException& error) {
-        EXPECT_STREQ(error.what(), "Assertion failure");
-    }
+    run.Encode(*GradientPicture(352, 288, AV_PIX_FMT_YUV420P, 1), 0.04);
     EXPECT_EQ(run.Count(LogLevel::Quiet, "Input Stream #0.0 frame size changed to 352x288, yuv420p"), 1);
-    EXPECT_EQ(run.path->FramesWritten(), 1);
+    EXPECT_EQ(run.path->FramesWritten(), 2);
 }
 
 TEST_F(VideoPathTest, APictureThatCannotBeCroppedIsSkippedOrEndsTheTask)

@@ -138,6 +138,36 @@ TEST_F(SourceQuirk, PicturesThatChangeSizeMidwayKeepTheFirstSize)
     }
 }
 
+// The MPEG-2 program and transport stream profiles take their norm from the source's picture rate; a
+// source of sound alone has none and takes the default norm instead of failing with "frame_rate is
+// invalid.".
+TEST_F(SourceQuirk, VideoProfilesTakeASourceOfSoundAloneOrSayWhatTheyNeed)
+{
+    MediaFileRecipe sound;
+    AudioTrack tone;
+    tone.Codec = "pcm_s16le";
+    tone.Seconds = 1.0;
+    sound.Audio.push_back(tone);
+    const std::string source = folder.File("tone.wav");
+    WriteMediaFile(source, sound);
+    for (int code : {2107, 2108}) {
+        records.clear();
+        checks.clear();
+        ends.clear();
+        const RunPlan plan = Convert(code, source);
+        ASSERT_TRUE(plan.Failures.empty()) << plan.Failures[0].Message;
+        ASSERT_FALSE(Ends().empty());
+        EXPECT_TRUE(Ends()[0].Finished) << code << ": " << Ends()[0].ExceptionMsg;
+        EXPECT_FALSE(Track(plan.OutputFiles[0], "Audio").empty()) << code;
+    }
+    // A DV file is pictures that carry their sound: it cannot hold sound alone.
+    records.clear();
+    checks.clear();
+    const RunPlan dv = Convert(2608, source);
+    ASSERT_EQ(dv.Failures.size(), 1u);
+    EXPECT_EQ(dv.Failures[0].Message, "tone.wav: has no pictures to convert to DV");
+}
+
 // A profile of sound alone says what is missing instead of the engine's "does not contain any stream",
 // and writes nothing.
 TEST_F(SourceQuirk, SoundProfilesRefuseASilentSourceInWords)

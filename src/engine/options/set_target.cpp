@@ -121,10 +121,14 @@ void TranscoderBase::SetTarget(const std::string& type, const std::string& normT
     } else if (normText == "film") {
         norm = Norm::Film;
     } else {
+        // An opened source of sound alone has no picture rate to take the norm from: the default norm
+        // serves.
         const Rational rate = Settings().FrameRate;
-        if (rate.Den == 0)
+        if (rate.Den == 0 && (InputFileCount() == 0 || !InputVideoFrameRates().empty()))
             throw FFmpegException("frame_rate is invalid.");
-        std::optional<Norm> detected = NormOfRate(std::llround(rate.Num * 1000.0 / rate.Den));
+        std::optional<Norm> detected;
+        if (rate.Den != 0)
+            detected = NormOfRate(std::llround(rate.Num * 1000.0 / rate.Den));
         for (const Rational& stream : InputVideoFrameRates()) {
             if (detected)
                 break;
