@@ -176,6 +176,14 @@ void Transcoder::DeliverFrame(InputEntry& input, AVFrame& frame)
     }
     if (settings.StartTime != 0 && input.Pts < settings.StartTime)
         return;
+    // The loop stops a stream at its first packet past the recording time, but only by the packet's
+    // presentation time: a picture of a packet without one takes its time from the decoding time or the
+    // picture before, which in a damaged stream can lie hours ahead. Encoded, it would make the output
+    // last until then, filled with copies of the picture before.
+    if (settings.RecordingTime != INT64_MAX && input.Pts - settings.StartTime >= settings.RecordingTime) {
+        input.PastRecordingTime = true;
+        return;
+    }
     const double syncTime = static_cast<double>(input.Pts - settings.StartTime) / AV_TIME_BASE;
     for (OutputEntry& output : outputEntries_) {
         if (!output.EncodingNeeded || &inputEntries_[static_cast<std::size_t>(output.Source)] != &input)
