@@ -68,7 +68,8 @@ void TakeVideoParameters(EngineSettings& settings, const AVStream& stream)
     settings.FrameHeight = parameters.height;
     double aspect = stream.sample_aspect_ratio.num ? av_q2d(stream.sample_aspect_ratio)
                                                    : av_q2d(parameters.sample_aspect_ratio);
-    if (parameters.width * parameters.height != 0) {
+    // A damaged header may claim any size: the two are tested apart, their product can overflow.
+    if (parameters.width != 0 && parameters.height != 0) {
         aspect = aspect != 0 ? aspect * parameters.width / parameters.height
                              : static_cast<double>(parameters.width) / parameters.height;
     } else if (aspect == 0) {

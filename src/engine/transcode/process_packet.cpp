@@ -54,6 +54,23 @@ std::int64_t StatedPicturesEnd(const InputEntry& input, const InputContainer& fi
     }
     return end == AV_NOPTS_VALUE ? end : end + file.TsOffset;
 }
+
+// The loop stops a stream at its first packet past the recording time, but only by the packet's
+// presentation time: what a packet without one decodes to takes its time (µs) from the decoding time or
+// from what came before, which in a damaged stream can lie hours ahead. Converted, it would make the
+// output last until then, a picture's gap filled with copies of the picture before.
+bool PastRecordingTime(const EngineSettings& settings, std::int64_t time)
+{
+    return settings.RecordingTime != INT64_MAX && time - settings.StartTime >= settings.RecordingTime;
+}
+
+// Such a time can as well lie hours before the start. Sound kept there would move the output's clock
+// back by as much (the muxer shifts every stream so that none starts before zero), and the output would
+// last hours. A time further back than a timestamp discontinuity is damage, not an early start.
+bool FarBeforeStart(const EngineSettings& settings, std::int64_t time)
+{
+    return settings.StartTime - time > static_cast<std::int64_t>(settings.DtsDeltaThreshold * AV_TIME_BASE);
+}
 } // namespace
 
 bool Transcoder::ProcessPacket(InputEntry& input, AVPacket* packet)
@@ -174,13 +191,9 @@ void Transcoder::DeliverFrame(InputEntry& input, AVFrame& frame)
         if (ahead > 1000)
             std::this_thread::sleep_for(std::chrono::milliseconds(ahead / 1000));
     }
-    if (settings.StartTime != 0 && input.Pts < settings.StartTime)
+    if ((settings.StartTime != 0 && input.Pts < settings.StartTime) || FarBeforeStart(settings, input.Pts))
         return;
-    // The loop stops a stream at its first packet past the recording time, but only by the packet's
-    // presentation time: a picture of a packet without one takes its time from the decoding time or the
-    // picture before, which in a damaged stream can lie hours ahead. Encoded, it would make the output
-    // last until then, filled with copies of the picture before.
-    if (settings.RecordingTime != INT64_MAX && input.Pts - settings.StartTime >= settings.RecordingTime) {
+    if (PastRecordingTime(settings, input.Pts)) {
         input.PastRecordingTime = true;
         return;
     }
