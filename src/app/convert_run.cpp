@@ -6,6 +6,7 @@
 #include "app/interrupt_watch.h"
 #include "app/progress_line.h"
 #include "convert/convert_component.h"
+#include "convert/worker_process.h"
 #include "devices/console_prompter.h"
 #include "jobs/run_events.h"
 #include "jobs/run_setup.h"
@@ -15,7 +16,6 @@
 #include "profiles/global_object.h"
 #include "profiles/output_file_name.h"
 #include "profiles/settings_keys.h"
-#include "render/render_frame.h"
 
 #include <chrono>
 #include <deque>
@@ -227,6 +227,7 @@ int ConvertFiles(const ConvertRequest& request, Edition edition, const std::stri
         rows.push_back({true, &record});
     ApplyStoredPriority(component, settings);
     component.SetProgressInterval(kProgressMilliseconds);
+    component.WorkerProgram = WorkerProgramBeside();
     const RunPlan plan = AddRunTasks(component, rows, options, settings, prompter);
     for (const JobFailure& failure : plan.Failures)
         err << kProgram
@@ -240,20 +241,12 @@ int ConvertFiles(const ConvertRequest& request, Edition edition, const std::stri
     component.OnTerminate = [&](ConvertComponent&, const TerminateInfo& info) {
         run.Ended(info);
     };
-    // On the tasks' own threads, only for jobs with something to draw; the records stay as they are
-    // until the run is over.
-    component.OnCustomHook = [&](ConvertComponent&, HookInfo* info) {
-        const auto task = static_cast<std::size_t>(info->TaskIndex);
-        if (task < plan.TaskRecords.size())
-            RenderFrame(*info->Bitmap, plan.TaskRecords[task]->Edits);
-    };
     const bool stopped = plan.TaskRows.empty() ? interrupt.Interrupted()
                                                : RunToTheEnd(component, run, request.Jobs, interrupt, err,
                                                              console.LiveProgress);
     component.ClearTasks();
     component.OnProgress = {};
     component.OnTerminate = {};
-    component.OnCustomHook = {};
 
     const std::size_t files = request.Files.size();
     out << (stopped ? "Stopped: " : "") << run.Converted() << " of " << files

@@ -195,6 +195,7 @@ void ConversionTask::Start(bool onWorkerThread, WorkerPriority priority)
         done_ = false;
         paused_ = false;
         onWorker_ = onWorkerThread;
+        priority_ = priority;
     }
     if (!onWorkerThread) {
         Run();
@@ -216,6 +217,10 @@ void ConversionTask::Run()
         ~RunEnds() { --runsOnThisThread; }
     } runEnds;
     const ScopedLogTag tag(logTag);
+    if (workerSetUp_) {
+        RunInWorker();
+        return;
+    }
     LogStart();
     // The files open here, on the thread that converts, so a slow source does not hold the caller up.
     if (const Result opened = OpenFiles(); !opened) {
@@ -239,6 +244,91 @@ void ConversionTask::Run()
         Fail("Unknown error");
     }
     CloseAndEnd();
+}
+
+// The worker opens the files, converts, logs and reports; this thread relays its events and ends the
+// task as the worker told, or, when the worker died, fails it and removes what it left of its outputs.
+void ConversionTask::RunInWorker()
+{
+    // The set-up may have left the files open here; the worker opens its own.
+    CloseFiles();
+    WorkerJob job;
+    job.Input = inputs_.front();
+    job.Outputs = outputs_;
+    job.HookData = workerSetUp_->HookData;
+    job.Priority = priority_;
+    job.ProgressIntervalMs = static_cast<int>(engine_.ProgressInterval / 1000);
+    job.Pictures = engine_.PreviewRequested;
+    job.PictureWidth = workerSetUp_->PictureWidth;
+    job.PictureHeight = workerSetUp_->PictureHeight;
+    job.Level = LoggerInstance().Level();
+
+    auto process = std::make_shared<WorkerProcess>();
+    WorkerEnd end;
+    if (const Result started = process->Start(workerSetUp_->Program, job); !started) {
+        end = {false, true, started.Error(), false};
+    } else {
+        bool stop = false;
+        bool pause = false;
+        {
+            std::lock_guard<std::mutex> lock(stateLock_);
+            process_ = process;
+            stop = stopAsked_;
+            pause = paused_;
+        }
+        if (stop)
+            process->RequestStop();
+        else if (pause)
+            process->Pause();
+        WorkerEvents events;
+        events.Progress = [this](const ProgressReport& report) {
+            if (engine_.onProgress)
+                engine_.onProgress(report);
+        };
+        events.Picture = [this](Bitmap& picture, int frameNumber, std::int64_t pts) {
+            if (onWorkerPicture)
+                onWorkerPicture(picture, frameNumber, pts);
+        };
+        events.Log = [this](LogLevel level, const std::string& text) {
+            LoggerInstance().LogMessage(&engine_, level, text);
+        };
+        end = process->Serve(events, workerSetUp_->Limits);
+        std::lock_guard<std::mutex> lock(stateLock_);
+        process_.reset();
+    }
+    if (end.Failed) {
+        Fail(end.Message);
+        std::vector<std::string> outputs;
+        for (const TaskOutput& output : outputs_)
+            outputs.push_back(output.FileName);
+        RemoveOutputsOfFailedTask(outputs);
+    } else {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        finished_ = end.Finished;
+    }
+    // A worker that told its end has logged it.
+    if (!end.Told)
+        LogEnd();
+    try {
+        EndOfTask();
+    } catch (const std::exception& failure) {
+        Fail(failure.what());
+    }
+    std::lock_guard<std::mutex> lock(stateLock_);
+    done_ = true;
+    stateChanged_.notify_all();
+}
+
+std::shared_ptr<WorkerProcess> ConversionTask::RunningWorker() const
+{
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return process_;
+}
+
+void ConversionTask::SetWorkerPictures(bool wanted)
+{
+    if (const std::shared_ptr<WorkerProcess> process = RunningWorker())
+        process->SetPictures(wanted);
 }
 
 // The last steps of every task, run or not: its files are closed (empty outputs go, and every output
@@ -296,20 +386,32 @@ void ConversionTask::RequestStop()
         stateChanged_.notify_all();
     }
     engine_.RequestStop();
+    if (const std::shared_ptr<WorkerProcess> process = RunningWorker())
+        process->RequestStop();
 }
 
 void ConversionTask::Pause()
 {
-    std::lock_guard<std::mutex> lock(stateLock_);
-    if (working_ && onWorker_)
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        if (!working_ || !onWorker_)
+            return;
         paused_ = true;
+    }
+    // A worker process is held whole, its threads and all.
+    if (const std::shared_ptr<WorkerProcess> process = RunningWorker())
+        process->Pause();
 }
 
 void ConversionTask::Resume()
 {
-    std::lock_guard<std::mutex> lock(stateLock_);
-    paused_ = false;
-    stateChanged_.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        paused_ = false;
+        stateChanged_.notify_all();
+    }
+    if (const std::shared_ptr<WorkerProcess> process = RunningWorker())
+        process->Resume();
 }
 
 void ConversionTask::WaitAtSafePoint()

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "convert/convert_events.h"
+#include "convert/task_output.h"
+#include "convert/worker_process.h"
 #include "engine/options/option_records.h"
 #include "engine/transcode/transcoder.h"
 #include "media/result.h"
@@ -22,11 +24,16 @@
 
 namespace varno {
 
-// One output as it was set up: its file, and its record unless it was opened without one.
-struct TaskOutput
+// How a task converts in a worker process instead of on a thread of this one.
+struct WorkerSetUp
 {
-    std::string FileName;
-    std::optional<OutputOptions> Record;
+    std::string Program;
+    // What the worker draws on each picture; empty: nothing.
+    std::string HookData;
+    // The box the worker scales the preview pictures into; 0: as converted.
+    int PictureWidth = 0;
+    int PictureHeight = 0;
+    WorkerLimits Limits;
 };
 
 class ConversionTask
@@ -65,6 +72,8 @@ public:
 
     // Runs after the task ended, on the thread that ran it (or ended it, when it never started).
     std::function<void(ConversionTask& task)> onEndOfTask;
+    // In a worker process: the worker's preview pictures, on the thread that serves the worker.
+    std::function<void(Bitmap& picture, int frameNumber, std::int64_t pts)> onWorkerPicture;
     // What the lines the task's run logs are marked with (ScopedLogTag); none when empty. Set it before
     // the start.
     std::string logTag;
@@ -72,6 +81,10 @@ public:
     // Starts the conversion on a new worker thread with `priority`, or runs it in the calling thread.
     // A working or terminated task is not started again.
     void Start(bool onWorkerThread, WorkerPriority priority);
+    // Converts in a worker process from the next start on; nothing: on a thread of this process.
+    void UseWorker(std::optional<WorkerSetUp> worker) { workerSetUp_ = std::move(worker); }
+    // Whether a working worker sends its preview pictures.
+    void SetWorkerPictures(bool wanted);
     // Asks the conversion to end at its next safe point; a paused one is resumed to do so. A task asked
     // before it starts ends at once when it does.
     void RequestStop();
@@ -95,6 +108,8 @@ public:
 
 private:
     void Run();
+    void RunInWorker();
+    std::shared_ptr<WorkerProcess> RunningWorker() const;
     void Fail(const std::string& message);
     Result OpenInput();
     Result OpenOutput(const TaskOutput& output);
@@ -122,7 +137,10 @@ private:
     // A stop asked for while the run was still opening its files (opening sets the engine up afresh).
     bool stopAsked_ = false;
     std::string failureMessage_;
-    std::mutex workerLock_; // the thread object: started by one thread, joined by another
+    std::optional<WorkerSetUp> workerSetUp_;
+    WorkerPriority priority_ = WorkerPriority::Normal;
+    std::shared_ptr<WorkerProcess> process_; // while a worker converts
+    std::mutex workerLock_;                  // the thread object: started by one thread, joined by another
     std::thread worker_;
 };
 

@@ -36,6 +36,8 @@ ConvertComponent::~ConvertComponent()
 void ConvertComponent::SetPreview(bool preview)
 {
     preview_ = preview;
+    for (auto& task : tasks_)
+        task->SetWorkerPictures(preview_ || previewBitmap_);
     for (auto& slots : slots_) {
         if (preview) {
             slots->PreviewKinds |= KindBit(PreviewKind::Window);
@@ -49,6 +51,8 @@ void ConvertComponent::SetPreview(bool preview)
 void ConvertComponent::SetPreviewBitmap(bool previewBitmap)
 {
     previewBitmap_ = previewBitmap;
+    for (auto& task : tasks_)
+        task->SetWorkerPictures(preview_ || previewBitmap_);
     for (auto& slots : slots_) {
         if (previewBitmap)
             slots->PreviewKinds |= KindBit(PreviewKind::Bitmap);
@@ -107,6 +111,7 @@ int ConvertComponent::AddTask(const std::string& fileName, const InputOptions* o
     InstallHandlers(*task, slots);
     tasks_.push_back(std::move(task));
     slots_.push_back(std::move(slots));
+    hookData_.emplace_back();
     settingUp_ = tasks_.back().get();
     return static_cast<int>(tasks_.size()) - 1;
 }
@@ -141,6 +146,13 @@ bool ConvertComponent::SetOutputFile(int taskIndex, const std::string& fileName,
     }
 }
 
+void ConvertComponent::SetTaskHookData(int taskIndex, std::string data)
+{
+    CheckNotWorking("SetTaskHookData");
+    TaskAt(taskIndex);
+    hookData_[static_cast<std::size_t>(taskIndex)] = std::move(data);
+}
+
 void ConvertComponent::SetTaskLogTag(int taskIndex, std::string tag)
 {
     CheckNotWorking("SetTaskLogTag");
@@ -173,6 +185,12 @@ void ConvertComponent::InstallHandlers(ConversionTask& task, const std::shared_p
     };
     engine.onPreviewPicture = [this, &task, slots](const AVFrame& picture) {
         DeliverPreview(task, slots, picture);
+    };
+    task.onWorkerPicture = [this, &task, slots](Bitmap& picture, int frameNumber, std::int64_t pts) {
+        const int kinds = slots->PreviewKinds;
+        const bool asBitmap = (kinds & KindBit(PreviewKind::Bitmap)) && OnPreviewBitmap;
+        if (asBitmap || (kinds & KindBit(PreviewKind::Window)))
+            DeliverPreviewBitmap(task, slots, picture, frameNumber, pts, asBitmap);
     };
     task.onEndOfTask = [this, slots](ConversionTask& ended) {
         TaskEnded(ended, slots);
@@ -251,6 +269,12 @@ void ConvertComponent::Schedule()
             engine.ProgressInterval = static_cast<std::int64_t>(progressInterval_) * 1000;
             engine.ReportClock = Now;
             engine.PreviewRequested = preview_ || previewBitmap_;
+            if (WorkerProgram.empty())
+                task->UseWorker(std::nullopt);
+            else
+                task->UseWorker(WorkerSetUp{WorkerProgram,
+                                            hookData_[static_cast<std::size_t>(IndexOf(*task))],
+                                            WorkerPictureWidth, WorkerPictureHeight, WorkerTimeouts});
             task->Start(onWorker, ThreadPriority);
             // A task that starts while the others are paused waits with them.
             if (paused_)
@@ -375,6 +399,7 @@ void ConvertComponent::RemoveTask(int index)
         settingUp_ = nullptr;
     tasks_.erase(tasks_.begin() + index);
     slots_.erase(slots_.begin() + index);
+    hookData_.erase(hookData_.begin() + index);
 }
 
 void ConvertComponent::ClearTasks()
@@ -388,6 +413,7 @@ void ConvertComponent::ClearTasks()
     settingUp_ = nullptr;
     tasks_.clear();
     slots_.clear();
+    hookData_.clear();
     lastError_.clear();
     std::lock_guard<std::mutex> lock(scheduleLock_);
     nextIndex_ = 0;

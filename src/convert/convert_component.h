@@ -64,6 +64,15 @@ public:
     bool TriggerEventInMainThread = true;
     // Measures the progress and preview intervals; the steady clock when empty.
     Clock Now;
+    // The worker program the tasks convert in, one process each, so that a conversion that crashes
+    // costs its own task only; empty: the tasks convert on threads of this process and the per-frame
+    // hook runs here. The events are the same either way. A worker draws the task's hook data
+    // (SetTaskHookData) itself; OnCustomHook is not called for it.
+    std::string WorkerProgram;
+    WorkerLimits WorkerTimeouts;
+    // The box a worker scales its preview pictures into before it sends them; 0: as converted.
+    int WorkerPictureWidth = 0;
+    int WorkerPictureHeight = 0;
 
     // On the task's own thread, for every decoded picture: the picture changes before it is encoded.
     CustomHookEventHandler OnCustomHook;
@@ -83,6 +92,8 @@ public:
     // The new task's index, or kNoTask with LastError() set.
     int AddTask(const std::string& fileName, const InputOptions* options = nullptr);
     bool SetOutputFile(int taskIndex, const std::string& fileName, const OutputOptions* options = nullptr);
+    // What the task's worker draws on each picture, in the worker program's own format.
+    void SetTaskHookData(int taskIndex, std::string data);
     // Marks the lines the task logs once it runs with `tag` (a job's name in a log of the run).
     void SetTaskLogTag(int taskIndex, std::string tag);
     // Starts the tasks: up to `parallel` at once on worker threads (returns at once), or one after
@@ -124,6 +135,8 @@ private:
                          const ProgressReport& report);
     void DeliverPreview(ConversionTask& task, const std::shared_ptr<TaskEventSlots>& slots,
                         const AVFrame& picture);
+    void DeliverPreviewBitmap(ConversionTask& task, const std::shared_ptr<TaskEventSlots>& slots,
+                              Bitmap& picture, int frameNumber, std::int64_t pts, bool asBitmap);
     void DeliverHook(ConversionTask& task, EngineHookCall& call);
     // On the main thread: the newest waiting report or picture of a task.
     void ShowLatestProgress(ConversionTask& task, TaskEventSlots& slots);
@@ -131,6 +144,7 @@ private:
 
     std::vector<std::unique_ptr<ConversionTask>> tasks_;
     std::vector<std::shared_ptr<TaskEventSlots>> slots_;
+    std::vector<std::string> hookData_; // by task
     // The one task that is not running and holds its files open: the one being set up.
     ConversionTask* settingUp_ = nullptr;
     MediaProbe probe_;
@@ -158,11 +172,10 @@ private:
     bool allDoneRaised_ = false; // every task has ended and the all-done event is on its way
     bool allFinished_ = false;   // the all-done event has been delivered
 
-    // Handlers that run on the tasks' threads run one at a time.
-    std::mutex hookLock_;
+    // Progress and preview handlers that run on the tasks' threads run one at a time; the per-frame
+    // hook runs for each task on its own, so tasks that draw on their pictures draw at once.
     std::mutex previewLock_;
     std::mutex progressLock_;
-    HookInfo hookInfo_;
 };
 
 } // namespace varno

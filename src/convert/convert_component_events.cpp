@@ -151,13 +151,21 @@ void ConvertComponent::DeliverPreview(ConversionTask& task, const std::shared_pt
         slots->PreviewKinds &= ~KindBit(asBitmap ? PreviewKind::Bitmap : PreviewKind::Window);
         return;
     }
-    const int frameNumber = task.Engine().DecodedPictures();
-    const std::int64_t pts = task.Engine().PictureTime();
+    DeliverPreviewBitmap(task, slots, *converter.Bitmap, task.Engine().DecodedPictures(),
+                         task.Engine().PictureTime(), asBitmap);
+}
+
+// A picture of a task for its preview: handed on at once when the handler runs on the task's thread, else
+// left in the task's slot for the main thread.
+void ConvertComponent::DeliverPreviewBitmap(ConversionTask& task,
+                                            const std::shared_ptr<TaskEventSlots>& slots, Bitmap& picture,
+                                            int frameNumber, std::int64_t pts, bool asBitmap)
+{
     if (asBitmap && !TriggerEventInMainThread) {
         std::lock_guard<std::mutex> lock(previewLock_);
         PreviewInfo info;
         info.TaskIndex = IndexOf(task);
-        info.Bitmap = converter.Bitmap.get();
+        info.Bitmap = &picture;
         info.FrameNumber = frameNumber;
         info.PTS = pts;
         OnPreviewBitmap(*this, info);
@@ -166,7 +174,7 @@ void ConvertComponent::DeliverPreview(ConversionTask& task, const std::shared_pt
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(slots->Lock);
-        slots->Picture.CopyFrom(*converter.Bitmap);
+        slots->Picture.CopyFrom(picture);
         slots->FrameNumber = frameNumber;
         slots->PTS = pts;
         post = !slots->PictureWaiting;
@@ -222,19 +230,17 @@ void ConvertComponent::DeliverHook(ConversionTask& task, EngineHookCall& call)
 {
     if (!OnCustomHook)
         return;
-    std::lock_guard<std::mutex> lock(hookLock_);
-    hookInfo_.TaskIndex = IndexOf(task);
-    hookInfo_.Bitmap = call.Picture;
-    hookInfo_.FrameNumber = call.FrameNumber;
-    hookInfo_.PTS = call.PTS;
-    hookInfo_.Update = true;
-    hookInfo_.StopHook = false;
+    HookInfo info;
+    info.TaskIndex = IndexOf(task);
+    info.Bitmap = call.Picture;
+    info.FrameNumber = call.FrameNumber;
+    info.PTS = call.PTS;
     {
         std::lock_guard<std::mutex> canvas(call.Picture->CanvasLock());
-        OnCustomHook(*this, &hookInfo_);
+        OnCustomHook(*this, &info);
     }
-    call.Update = hookInfo_.Update;
-    call.StopHook = hookInfo_.StopHook;
+    call.Update = info.Update;
+    call.StopHook = info.StopHook;
 }
 
 } // namespace varno

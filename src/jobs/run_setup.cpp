@@ -10,6 +10,7 @@
 #include "profiles/output_file_name.h"
 #include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
+#include "render/frame_edits_json.h"
 
 #include <algorithm>
 #include <cctype>
@@ -96,6 +97,9 @@ public:
             return;
         }
         component_.SetTaskLogTag(task, JobLogTag(row));
+        // A task converting in a worker process has its pictures drawn there.
+        if (job.Output.CustomHook)
+            component_.SetTaskHookData(task, EncodeFrameEdits(record.Edits));
         plan_.TaskRows.push_back(row);
         plan_.OutputFiles.push_back(record.DestFile);
         plan_.TaskRecords.push_back(&record);

@@ -1,8 +1,8 @@
 #include "ui/run_control.h"
 
+#include "convert/worker_process.h"
 #include "jobs/job_profile.h"
 #include "jobs/run_events.h"
-#include "render/render_frame.h"
 #include "ui/job_list.h"
 #include "ui/progress_window.h"
 
@@ -101,12 +101,9 @@ bool RunControl::Start()
     component.OnPreviewBitmap = [this](ConvertComponent&, const PreviewInfo& info) {
         latestFrame_.CopyFrom(*info.Bitmap);
     };
-    // On the worker thread: it reads only the run's records, never the list's widgets.
-    component.OnCustomHook = [this](ConvertComponent&, HookInfo* info) {
-        const auto task = static_cast<std::size_t>(info->TaskIndex);
-        if (task < plan_.TaskRecords.size())
-            RenderFrame(*info->Bitmap, plan_.TaskRecords[task]->Edits);
-    };
+    // Each job converts in a worker process, which draws the job's edits itself: a conversion that
+    // crashes fails its job and leaves the window and its list standing.
+    component.WorkerProgram = WorkerProgramBeside();
     tasksEnded_ = 0;
     shownTask_ = kNoTaskShown;
     running_ = true;
