@@ -145,8 +145,8 @@ ProgressReport ReportOf(const ProgressInfo& info)
 void SendPicture(EventOutput& output, const PreviewInfo& info, int boxWidth, int boxHeight, Bitmap& scaled)
 {
     const Bitmap* picture = info.Bitmap;
-    const bool fits = boxWidth <= 0 || boxHeight <= 0 ||
-                      (picture->Width() <= boxWidth && picture->Height() <= boxHeight);
+    const bool fits =
+        boxWidth <= 0 || boxHeight <= 0 || (picture->Width() <= boxWidth && picture->Height() <= boxHeight);
     if (!fits) {
         const QImage source(picture->Bits(), picture->Width(), picture->Height(), picture->Stride(),
                             QImage::Format_BGR888);
@@ -154,7 +154,8 @@ void SendPicture(EventOutput& output, const PreviewInfo& info, int boxWidth, int
             source.scaled(boxWidth, boxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         scaled.SetSize(smaller.width(), smaller.height());
         for (int y = 0; y < smaller.height(); ++y)
-            std::memcpy(scaled.Row(y), smaller.constScanLine(y), static_cast<std::size_t>(smaller.width()) * 3);
+            std::memcpy(scaled.Row(y), smaller.constScanLine(y),
+                        static_cast<std::size_t>(smaller.width()) * 3);
         picture = &scaled;
     }
     WorkerPictureHeader header;
@@ -184,7 +185,7 @@ int RunConversionWorker(int parentPid)
     std::string error = "the worker was not given a job";
     const std::optional<WorkerJob> job = line ? DecodeWorkerJob(*line, error) : std::nullopt;
     if (!job) {
-        output.Write(EncodeEndMessage({false, true, error, true}));
+        output.Write(EncodeEndMessage({false, true, error}));
         return 0;
     }
     // Before any other thread starts: the threads the conversion starts inherit it.
@@ -193,13 +194,14 @@ int RunConversionWorker(int parentPid)
     Logger& logger = LoggerInstance();
     logger.SetTriggerEventInMainThread(false);
     logger.SetLogLevel(job->Level);
-    logger.SetOnLogEntry([&output](const LogEntry& entry) { output.Write(EncodeLogMessage(entry.Level, entry.LogMsg)); });
+    logger.SetOnLogEntry(
+        [&output](const LogEntry& entry) { output.Write(EncodeLogMessage(entry.Level, entry.LogMsg)); });
 
     std::optional<FrameEdits> edits;
     if (!job->HookData.empty()) {
         edits = DecodeFrameEdits(job->HookData);
         if (!edits) {
-            output.Write(EncodeEndMessage({false, true, "the worker's job has damaged picture edits", true}));
+            output.Write(EncodeEndMessage({false, true, "the worker's job has damaged picture edits"}));
             return 0;
         }
     }
@@ -210,10 +212,11 @@ int RunConversionWorker(int parentPid)
 
     ConvertComponent component;
     if (!component.LoadLibraries({})) {
-        output.Write(EncodeEndMessage({false, true, component.LastError(), true}));
+        output.Write(EncodeEndMessage({false, true, component.LastError()}));
         return 0;
     }
     component.TriggerEventInMainThread = false;
+    component.LogTaskRuns = false;
     component.SetProgressInterval(job->ProgressIntervalMs);
     component.SetPreviewBitmap(job->Pictures);
     component.OnProgress = [&output](ConvertComponent&, ProgressInfo* info) {
@@ -248,7 +251,7 @@ int RunConversionWorker(int parentPid)
         set = component.SetOutputFile(task, job->Outputs[index].FileName, record ? &*record : nullptr);
     }
     if (!set) {
-        output.Write(EncodeEndMessage({false, true, component.LastError(), true}));
+        output.Write(EncodeEndMessage({false, true, component.LastError()}));
         return 0;
     }
 

@@ -252,6 +252,7 @@ void ConversionTask::RunInWorker()
 {
     // The set-up may have left the files open here; the worker opens its own.
     CloseFiles();
+    LogStart();
     WorkerJob job;
     job.Input = inputs_.front();
     job.Outputs = outputs_;
@@ -266,7 +267,7 @@ void ConversionTask::RunInWorker()
     auto process = std::make_shared<WorkerProcess>();
     WorkerEnd end;
     if (const Result started = process->Start(workerSetUp_->Program, job); !started) {
-        end = {false, true, started.Error(), false};
+        end = {false, true, started.Error()};
     } else {
         bool stop = false;
         bool pause = false;
@@ -306,9 +307,7 @@ void ConversionTask::RunInWorker()
         std::lock_guard<std::mutex> lock(stateLock_);
         finished_ = end.Finished;
     }
-    // A worker that told its end has logged it.
-    if (!end.Told)
-        LogEnd();
+    LogEnd();
     try {
         EndOfTask();
     } catch (const std::exception& failure) {
@@ -443,6 +442,8 @@ void ConversionTask::EndUnstarted()
 // A log of a run names each job's files at its start and tells how it ended.
 void ConversionTask::LogStart()
 {
+    if (!logsItsRun)
+        return;
     std::string message = "Converting " + (inputs_.empty() ? std::string() : inputs_.front().FileName);
     for (const TaskOutput& output : outputs_)
         message += " to " + output.FileName;
@@ -451,6 +452,8 @@ void ConversionTask::LogStart()
 
 void ConversionTask::LogEnd()
 {
+    if (!logsItsRun)
+        return;
     std::string message;
     {
         std::lock_guard<std::mutex> lock(stateLock_);

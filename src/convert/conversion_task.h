@@ -74,6 +74,8 @@ public:
     std::function<void(ConversionTask& task)> onEndOfTask;
     // In a worker process: the worker's preview pictures, on the thread that serves the worker.
     std::function<void(Bitmap& picture, int frameNumber, std::int64_t pts)> onWorkerPicture;
+    // Whether the run logs its start ("Converting ...") and its end; off where another process logs them.
+    bool logsItsRun = true;
     // What the lines the task's run logs are marked with (ScopedLogTag); none when empty. Set it before
     // the start.
     std::string logTag;

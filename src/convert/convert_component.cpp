@@ -275,6 +275,7 @@ void ConvertComponent::Schedule()
                 task->UseWorker(WorkerSetUp{WorkerProgram,
                                             hookData_[static_cast<std::size_t>(IndexOf(*task))],
                                             WorkerPictureWidth, WorkerPictureHeight, WorkerTimeouts});
+            task->logsItsRun = LogTaskRuns;
             task->Start(onWorker, ThreadPriority);
             // A task that starts while the others are paused waits with them.
             if (paused_)

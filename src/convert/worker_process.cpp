@@ -5,14 +5,14 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <optional>
 #include <string_view>
-#include <thread>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -95,8 +95,8 @@ Result WorkerProcess::Start(const std::string& program, const WorkerJob& job)
             CloseDescriptor(pair[1]);
         }
     };
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, commands) != 0 || ::pipe2(events, O_CLOEXEC) != 0 ||
-        ::pipe2(errors, O_CLOEXEC) != 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, commands) != 0 ||
+        ::pipe2(events, O_CLOEXEC) != 0 || ::pipe2(errors, O_CLOEXEC) != 0) {
         const std::string reason = std::strerror(errno);
         closeAll();
         return Result::Failure("Cannot start the conversion worker: " + reason);
@@ -119,7 +119,8 @@ Result WorkerProcess::Start(const std::string& program, const WorkerJob& job)
     CloseDescriptor(errors[1]);
     if (spawned != 0) {
         closeAll();
-        return Result::Failure("Cannot start the conversion worker " + program + ": " + std::strerror(spawned));
+        return Result::Failure("Cannot start the conversion worker " + program + ": " +
+                               std::strerror(spawned));
     }
     {
         std::lock_guard<std::mutex> lock(lock_);
@@ -227,7 +228,7 @@ std::string WorkerProcess::DiedMessage(const std::string& cause) const
 WorkerEnd WorkerProcess::Serve(const WorkerEvents& events, const WorkerLimits& limits)
 {
     std::string output;
-    std::size_t consumed = 0;     // bytes of `output` already handled
+    std::size_t consumed = 0;       // bytes of `output` already handled
     std::int64_t pictureBytes = -1; // a picture's bytes still to come after its line
     WorkerPictureHeader picture;
     std::string errorText;
@@ -392,17 +393,17 @@ WorkerEnd WorkerProcess::Serve(const WorkerEvents& events, const WorkerLimits& l
         stopAsked = stopAsked_;
     }
     if (killed && !damage.empty())
-        return {false, true, DiedMessage(damage), false};
+        return {false, true, DiedMessage(damage)};
     if (killed && stopAsked)
-        return {false, false, {}, false}; // stopped: what it wrote up to the kill stays
+        return {false, false, {}}; // stopped: what it wrote up to the kill stays
     if (killed)
-        return {false, true, DiedMessage(killCause), false};
+        return {false, true, DiedMessage(killCause)};
     if (WIFSIGNALED(status))
-        return {false, true, DiedMessage(SignalName(WTERMSIG(status))), false};
+        return {false, true, DiedMessage(SignalName(WTERMSIG(status)))};
     if (told && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return *told;
     return {false, true,
-            DiedMessage("exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1)), false};
+            DiedMessage("exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1))};
 }
 
 } // namespace varno

@@ -66,9 +66,10 @@ private:
     std::string DiedMessage(const std::string& cause) const;
 
     pid_t pid_ = -1;
-    int commands_ = -1; // our end of the worker's standard input (a socket, so a dead reader raises no signal)
-    int events_ = -1;   // the worker's standard output
-    int errors_ = -1;   // the worker's standard error: what dies with it before the log is written
+    int commands_ =
+        -1;           // our end of the worker's standard input (a socket, so a dead reader raises no signal)
+    int events_ = -1; // the worker's standard output
+    int errors_ = -1; // the worker's standard error: what dies with it before the log is written
     mutable std::mutex lock_;
     bool reaped_ = false;
     bool paused_ = false;

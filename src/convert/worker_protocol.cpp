@@ -288,7 +288,8 @@ std::optional<WorkerJob> DecodeWorkerJob(std::string_view line, std::string& err
     }
     job.HookData = object.value("hook").toString().toStdString();
     const int priority = object.value("priority").toInt();
-    if (priority >= static_cast<int>(WorkerPriority::Idle) && priority <= static_cast<int>(WorkerPriority::Lowest))
+    if (priority >= static_cast<int>(WorkerPriority::Idle) &&
+        priority <= static_cast<int>(WorkerPriority::Lowest))
         job.Priority = static_cast<WorkerPriority>(priority);
     job.ProgressIntervalMs = object.value("progressInterval").toInt(job.ProgressIntervalMs);
     job.Pictures = object.value("pictures").toBool();
@@ -385,8 +386,8 @@ std::optional<WorkerMessage> DecodeWorkerMessage(std::string_view line)
     } else if (type == "log") {
         message.Type = WorkerMessage::Kind::Log;
         const int level = object.value("level").toInt(static_cast<int>(LogLevel::Info));
-        message.Level = static_cast<LogLevel>(std::clamp(level, static_cast<int>(LogLevel::Quiet),
-                                                         static_cast<int>(LogLevel::Debug)));
+        message.Level = static_cast<LogLevel>(
+            std::clamp(level, static_cast<int>(LogLevel::Quiet), static_cast<int>(LogLevel::Debug)));
         message.Text = object.value("text").toString().toStdString();
     } else if (type == "end") {
         message.Type = WorkerMessage::Kind::End;

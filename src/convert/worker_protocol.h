@@ -5,8 +5,8 @@
 // build refuses it instead of misreading it.
 #pragma once
 
-#include "convert/task_output.h"
 #include "convert/convert_events.h"
+#include "convert/task_output.h"
 #include "engine/options/option_records.h"
 #include "engine/transcode/transcoder.h"
 #include "media/log_level.h"
@@ -50,8 +50,6 @@ struct WorkerEnd
     bool Finished = false;
     bool Failed = false;
     std::string Message;
-    // False when the run made up the end because the worker could not tell it (it died, or was ended).
-    bool Told = true;
 };
 
 struct WorkerPictureHeader

@@ -115,6 +115,25 @@ TEST_F(ConvertFilesTest, FilesThatFailAreReportedAndTheOthersConvert)
     EXPECT_TRUE(fs::exists(outputFolder + "/clip_(new).mp4"));
 }
 
+// Each file converts in a worker process of its own: one that crashes fails its file, and the run goes on.
+TEST_F(ConvertFilesTest, AFileWhoseConversionCrashesFailsAndTheOthersConvert)
+{
+    const std::string doomed = Clip("doomed.avi");
+    const std::string clip = Clip("clip.avi");
+    setenv("VARNO_WORKER_FAULT", "abort@5:doomed", 1);
+    CommandRun run = Run({"--jobs", "2", doomed, clip});
+    unsetenv("VARNO_WORKER_FAULT");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(
+        run.err.rfind("varno-convert: " + doomed + ": The conversion stopped unexpectedly (SIGABRT)", 0), 0u)
+        << run.err;
+    EXPECT_NE(run.out.find("[1/2] doomed.avi  failed after"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[2/2] clip.avi  100%"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("1 of 2 files converted.\n")) << run.out;
+    EXPECT_FALSE(fs::exists(outputFolder + "/doomed_(new).mp4"));
+    EXPECT_TRUE(fs::exists(outputFolder + "/clip_(new).mp4"));
+}
+
 // --verbose shows the engine's and the libraries' messages and --log writes them: each job's start and end,
 // and the libraries' own word on why a file failed, which the failure's reason alone does not give.
 // Without either, nothing more than the reasons is printed.
