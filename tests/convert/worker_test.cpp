@@ -34,28 +34,34 @@ std::set<pid_t> WorkerChildren()
     return children;
 }
 
-// User and system processor time of a process, in clock ticks.
-long ProcessorTicks(pid_t pid)
+// Field `number` (counted from 1, as proc(5) does) of /proc/<pid>/stat.
+long StatField(pid_t pid, int number)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     // The fields after the command name, which may hold blanks, start after its closing bracket.
     std::istringstream fields(text.substr(text.rfind(')') + 2));
     std::string field;
-    long user = 0, system = 0;
-    for (int index = 3; index <= 15 && fields >> field; ++index) {
-        if (index == 14)
-            user = std::stol(field);
-        if (index == 15)
-            system = std::stol(field);
+    for (int index = 3; fields >> field; ++index) {
+        if (index == number)
+            return std::stol(field);
     }
-    return user + system;
+    return -1;
+}
+
+// User and system processor time of a process, in clock ticks.
+long ProcessorTicks(pid_t pid)
+{
+    return StatField(pid, 14) + StatField(pid, 15);
 }
 
 class ScopedEnvironment
 {
 public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name)
+    {
+        setenv(name, value.c_str(), 1);
+    }
     ~ScopedEnvironment() { unsetenv(name_); }
 
 private:
@@ -148,7 +154,8 @@ TEST_F(WorkerTest, TasksConvertInWorkersWithTheirProgressPicturesAndEnds)
     const auto events = Terminations();
     ASSERT_EQ(events.size(), 3u);
     for (int task : {0, 1}) {
-        EXPECT_TRUE(events[static_cast<std::size_t>(task)].Finished) << events[static_cast<std::size_t>(task)].ExceptionMsg;
+        EXPECT_TRUE(events[static_cast<std::size_t>(task)].Finished)
+            << events[static_cast<std::size_t>(task)].ExceptionMsg;
         EXPECT_TRUE(finalReports.count(task)) << "the final report of task " << task;
     }
     EXPECT_GT(pictures, 0);
@@ -167,9 +174,9 @@ TEST_F(WorkerTest, AWorkerThatDiesFailsOnlyItsTaskAndLeavesNoOutput)
         const char* Fault; // the fault switch; empty: the test kills the worker
         const char* Cause;
     };
-    for (const Case& death : {Case{"abort", "abort@10:doomed", "SIGABRT"},
-                              Case{"segmentation fault", "segv@10:doomed", "SIGSEGV"},
-                              Case{"killed", "", "SIGKILL"}}) {
+    for (const Case& death :
+         {Case{"abort", "abort@10:doomed", "SIGABRT"},
+          Case{"segmentation fault", "segv@10:doomed", "SIGSEGV"}, Case{"killed", "", "SIGKILL"}}) {
         SCOPED_TRACE(death.How);
         terminations.clear();
         std::optional<ScopedEnvironment> fault;
@@ -177,11 +184,13 @@ TEST_F(WorkerTest, AWorkerThatDiesFailsOnlyItsTaskAndLeavesNoOutput)
             fault.emplace("VARNO_WORKER_FAULT", death.Fault);
         AddTask(Source("doomed.avi", *death.Fault ? 2.0 : 20.0), "doomed-out.avi", !*death.Fault);
         AddTask(fixtures.VideoWithAudio(), "next.avi");
-        RunWith(1, *death.Fault ? std::function<void(pid_t)>{} : [](pid_t worker) { kill(worker, SIGKILL); });
+        RunWith(
+            1, *death.Fault ? std::function<void(pid_t)>{} : [](pid_t worker) { kill(worker, SIGKILL); });
         const auto events = Terminations();
         ASSERT_EQ(events.size(), 3u);
         EXPECT_TRUE(events[0].Exception);
-        EXPECT_EQ(events[0].ExceptionMsg.rfind(std::string(kWorkerDiedMessage) + " (" + death.Cause + ")", 0), 0u)
+        EXPECT_EQ(events[0].ExceptionMsg.rfind(std::string(kWorkerDiedMessage) + " (" + death.Cause + ")", 0),
+                  0u)
             << events[0].ExceptionMsg;
         EXPECT_FALSE(fs::exists(folder.File("doomed-out.avi"))) << "a failed job leaves no file";
         EXPECT_TRUE(events[1].Finished) << events[1].ExceptionMsg;
@@ -222,6 +231,31 @@ TEST_F(WorkerTest, PauseHoldsTheWorkerProcessAndResumeLetsItFinish)
     const auto events = Terminations();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_TRUE(events[0].Finished) << events[0].ExceptionMsg;
+}
+
+// The run's priority is the worker's: its nice value, or the idle scheduling class.
+TEST_F(WorkerTest, TheWorkerRunsAtTheRunsPriority)
+{
+    constexpr long kIdlePolicy = 5;
+    struct Case
+    {
+        WorkerPriority Priority;
+        long Nice;
+        long Policy;
+    };
+    for (const Case& priority : {Case{WorkerPriority::Normal, 0, 0}, Case{WorkerPriority::Lowest, 10, 0},
+                                 Case{WorkerPriority::Idle, 0, kIdlePolicy}}) {
+        SCOPED_TRACE(static_cast<int>(priority.Priority));
+        terminations.clear();
+        component.ThreadPriority = priority.Priority;
+        AddTask(Source("long.avi", 4.0), "priority.avi", true);
+        RunWith(1, [&](pid_t worker) {
+            EXPECT_EQ(StatField(worker, 19), priority.Nice);
+            EXPECT_EQ(StatField(worker, 41), priority.Policy);
+            component.Stop(false);
+        });
+        component.ClearTasks();
+    }
 }
 
 TEST_F(WorkerTest, StopLetsTheWorkerFinishAPlayableFile)

@@ -118,6 +118,35 @@ TEST_F(RunFailuresTest, JobsConvertingTwoAtOnceEachReachAHundredPercentUnderName
     EXPECT_EQ(desktop.folders.size(), 1u) << "the after-run actions run once, when the last job ends";
 }
 
+// Each job converts in a worker process: one that crashes fails its row with the cause, the others convert,
+// and the window and its list stay.
+TEST_F(RunFailuresTest, AJobWhoseConversionCrashesFailsAloneAndTheWindowStays)
+{
+    WriteSettings("parallelJobs=2\n");
+    ui::MainWindow& window = Show();
+    const std::string doomed = CopyOf(fixtures.VideoWithAudio(), "doomed.mp4");
+    const std::string clip = CopyOf(fixtures.VideoWithAudio(), "clip.mp4");
+    ASSERT_EQ(window.AddFiles({QString::fromStdString(doomed), QString::fromStdString(clip)}), 2);
+    Job(0).Edits.Text.Text = "VARNO";
+    setenv("VARNO_WORKER_FAULT", "segv@5:doomed", 1);
+    RunJobs(window);
+    unsetenv("VARNO_WORKER_FAULT");
+
+    ASSERT_EQ(prompter.Texts().size(), 1u);
+    const std::string message = prompter.Texts()[0];
+    EXPECT_EQ(message.rfind(std::string(ui::kNotConvertedMessage) + "\n" + doomed +
+                                ": The conversion stopped unexpectedly (SIGSEGV)",
+                            0),
+              0u)
+        << message;
+    QTreeWidget& list = *Find<QTreeWidget>("lvFiles");
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    EXPECT_EQ(list.topLevelItem(1)->text(4), "100%");
+    EXPECT_EQ(Job(0).Edits.Text.Text, "VARNO") << "the failed job keeps its edits";
+    EXPECT_FALSE(std::filesystem::exists(folder.File("out/doomed_(new).mp4")));
+    EXPECT_FALSE(Track(folder.File("out/clip_(new).mp4"), "Video").empty());
+}
+
 TEST_F(RunFailuresTest, AnEncoderTheLibrariesLackFailsItsJobsWithTheEnginesReason)
 {
     WriteSettings("FormatCode=1\n[formatInfo1]\nparaVideoEncoder=mpeg4\nparaAudioEncoder=no_such_encoder\n");
