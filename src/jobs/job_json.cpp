@@ -48,7 +48,8 @@ public:
         const qint64 number = value.toInteger();
         bool fits = value.isDouble() && static_cast<double>(number) == value.toDouble();
         if constexpr (std::is_signed_v<Integer>)
-            fits = fits && number >= std::numeric_limits<Integer>::min() && number <= std::numeric_limits<Integer>::max();
+            fits = fits && number >= std::numeric_limits<Integer>::min() &&
+                   number <= std::numeric_limits<Integer>::max();
         else
             fits = fits && number >= 0 && static_cast<quint64>(number) <= std::numeric_limits<Integer>::max();
         if (!fits) {
@@ -91,13 +92,12 @@ QJsonObject EditsToJson(const FrameEdits& edits)
     const WatermarkFont& font = edits.Text.Font;
     const ImageLayer& image = edits.Image;
     return {
-        {"effects",
-         QJsonObject{{"brightness", effects.Brightness},
-                     {"contrast", effects.Contrast},
-                     {"saturation", effects.Saturation},
-                     {"exposure", effects.Exposure},
-                     {"processText", effects.ProcessText},
-                     {"processImage", effects.ProcessImage}}},
+        {"effects", QJsonObject{{"brightness", effects.Brightness},
+                                {"contrast", effects.Contrast},
+                                {"saturation", effects.Saturation},
+                                {"exposure", effects.Exposure},
+                                {"processText", effects.ProcessText},
+                                {"processImage", effects.ProcessImage}}},
         {"text", QJsonObject{{"text", Text(edits.Text.Text)},
                              {"font", QJsonObject{{"name", Text(font.Name)},
                                                   {"size", font.Size},

@@ -34,7 +34,8 @@ std::optional<std::vector<SavedJob>> ParseJobs(const std::string& bytes)
     for (const QJsonValue& value : top.value("jobs").toArray()) {
         const QJsonObject entry = value.toObject();
         const std::optional<JobRecord> record = JobRecordFromJson(entry.value("record").toObject());
-        const std::optional<JobStatus> status = StatusFromName(entry.value("status").toString().toStdString());
+        const std::optional<JobStatus> status =
+            StatusFromName(entry.value("status").toString().toStdString());
         if (!value.isObject() || !record || !status || !entry.value("checked").isBool() ||
             !entry.value("message").isString())
             return std::nullopt;

@@ -260,9 +260,9 @@ TEST_F(JobListTest, StartRunsTheCheckedJobsAndOpensTheFolderOnceAtTheEnd)
     EXPECT_FALSE(start->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 60000));
 
-    EXPECT_EQ(list.topLevelItem(0)->text(4), "100%");
+    EXPECT_EQ(list.topLevelItem(0)->text(4), "Done");
     EXPECT_EQ(list.topLevelItem(1)->text(4), "");
-    EXPECT_EQ(list.topLevelItem(2)->text(4), "100%");
+    EXPECT_EQ(list.topLevelItem(2)->text(4), "Done");
     EXPECT_EQ(desktop.folders, std::vector<std::string>{folder.File("out") + "/"});
     EXPECT_EQ(shutdown.requests, 0);
     EXPECT_FALSE(window.Run().Window().isVisible());
