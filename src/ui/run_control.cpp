@@ -120,6 +120,7 @@ bool RunControl::Start()
             RenderFrame(*info->Bitmap, plan_.TaskRecords[task]->Edits);
     };
     tasksEnded_ = 0;
+    tasksStarted_.assign(plan_.TaskRows.size(), false);
     shownTask_ = kNoTaskShown;
     running_ = true;
     EnableListCommands(false);
@@ -258,6 +259,8 @@ void RunControl::ShowPaused(bool paused)
 void RunControl::Progress(const ProgressInfo& info)
 {
     QTreeWidgetItem* row = services_.Jobs.topLevelItem(RowOfTask(info.TaskIndex));
+    if (RowOfTask(info.TaskIndex) >= 0)
+        tasksStarted_[static_cast<std::size_t>(info.TaskIndex)] = true;
     if (const std::optional<int> percent = ProgressPercent(info); percent && row)
         row->setText(kProgressColumn, QString::number(*percent) + "%");
     // The window shows one job at a time: the one it follows until that one ends.
@@ -298,10 +301,12 @@ void RunControl::TaskEnded(const TerminateInfo& info)
         return;
     }
     if (end == TaskEnd::JobNotFinished) {
+        const bool started =
+            RowOfTask(info.TaskIndex) >= 0 && tasksStarted_[static_cast<std::size_t>(info.TaskIndex)];
         if (info.Exception)
             JobFailed(RowOfTask(info.TaskIndex), info.ExceptionMsg);
         else
-            SetRowStatus(RowOfTask(info.TaskIndex), JobStatus::Stopped);
+            SetRowStatus(RowOfTask(info.TaskIndex), started ? JobStatus::Stopped : JobStatus::NotConverted);
         ListChanged();
     }
     if (end == TaskEnd::JobFinished || end == TaskEnd::LastJobFinished) {

@@ -113,6 +113,8 @@ private:
     Bitmap latestFrame_;
     // Jobs of this run that could not start or failed, as the user reads them.
     std::vector<std::string> failures_;
+    // Tasks of this run that have reported progress: a stop ends the others before they began.
+    std::vector<bool> tasksStarted_;
     // Tasks of this run that have ended.
     std::size_t tasksEnded_ = 0;
     // The task the progress window follows while several convert at once; kNoTaskShown until one reports.

@@ -70,8 +70,8 @@ public:
     // File > Start, as the keyboard chooses it.
     bool StartRun()
     {
-        const std::string window =
-            Xdotool({"search", "--sync", "--onlyvisible", "--name", QString::fromStdString("^" + windowTitle)});
+        const std::string window = Xdotool(
+            {"search", "--sync", "--onlyvisible", "--name", QString::fromStdString("^" + windowTitle)});
         if (window.empty())
             return false;
         const QString id = QString::fromStdString(window.substr(0, window.find('\n')));
@@ -106,9 +106,10 @@ TEST(DesktopProgram, KilledMidRunItComesBackWithTheSameListAndNoIncompleteOutput
     fs::copy_file(formatFilePath, folder.File(fs::path(formatFilePath).filename().string()));
     qputenv("HOME", QByteArray::fromStdString(folder.Path()));
     fs::create_directories(folder.File("out"));
-    const std::string settings = folder.File(fs::path(formatFilePath).filename().string() == "varnovideoformat.ini"
-                                                 ? "varnovideoconverter.ini"
-                                                 : "varnozunevideoconverter.ini");
+    const std::string settings =
+        folder.File(fs::path(formatFilePath).filename().string() == "varnovideoformat.ini"
+                        ? "varnovideoconverter.ini"
+                        : "varnozunevideoconverter.ini");
     WriteTextFile(settings, "[settings]\nOutPutDir=" + folder.File("out") + "\n");
 
     // An edited short job from an earlier session, and a long one named on the command line.
@@ -146,7 +147,8 @@ TEST(DesktopProgram, KilledMidRunItComesBackWithTheSameListAndNoIncompleteOutput
                 beforeKill = Stored(listFile);
                 return beforeKill.size() == 2 && beforeKill[0].Status == JobStatus::Done &&
                        beforeKill[1].Status == JobStatus::Converting &&
-                       fs::exists(beforeKill[1].Record.DestFile) && fs::file_size(beforeKill[1].Record.DestFile) > 0;
+                       fs::exists(beforeKill[1].Record.DestFile) &&
+                       fs::file_size(beforeKill[1].Record.DestFile) > 0;
             },
             30000))
             << "the run did not get to the long job";

@@ -49,6 +49,14 @@ JobRecord EveryFieldSet()
     return job;
 }
 
+JobRecord JobOf(const std::string& source, const std::string& destination = {})
+{
+    JobRecord job;
+    job.SourceFile = source;
+    job.DestFile = destination;
+    return job;
+}
+
 // Every leaf of the object, as "path=value".
 void Leaves(const QJsonObject& object, const std::string& path, std::map<std::string, QJsonValue>& leaves)
 {
@@ -67,7 +75,7 @@ TEST(JobListFile, EveryFieldOfEveryJobSurvivesASaveAndALoad)
     const std::string path = JobListPath(folder.File("varno.ini"));
     EXPECT_EQ(path, folder.File("joblist.json"));
     const std::vector<SavedJob> saved = {{EveryFieldSet(), false, JobStatus::Failed, "clip.mp4: no sound"},
-                                         {JobRecord{.SourceFile = "/b.avi"}, true, JobStatus::Done, ""}};
+                                         {JobOf("/b.avi"), true, JobStatus::Done, ""}};
     ASSERT_TRUE(SaveJobList(path, saved));
 
     const LoadedJobList loaded = LoadJobList(path);
@@ -141,11 +149,10 @@ TEST(JobListFile, JobsReadAtStartAreSettledAgainstTheDisk)
     WriteTextFile(folder.File("partial.mp4"), "half a file");
     WriteTextFile(folder.File("done.mp4"), "a whole file");
     std::vector<SavedJob> jobs = {
-        {JobRecord{.SourceFile = folder.File("gone.mp4")}, true, JobStatus::NotConverted, ""},
-        {JobRecord{.SourceFile = source, .DestFile = folder.File("partial.mp4")}, true, JobStatus::Converting,
-         ""},
-        {JobRecord{.SourceFile = source, .DestFile = folder.File("done.mp4")}, false, JobStatus::Done, ""},
-        {JobRecord{.SourceFile = source}, true, JobStatus::Missing, ""},
+        {JobOf(folder.File("gone.mp4")), true, JobStatus::NotConverted, ""},
+        {JobOf(source, folder.File("partial.mp4")), true, JobStatus::Converting, ""},
+        {JobOf(source, folder.File("done.mp4")), false, JobStatus::Done, ""},
+        {JobOf(source), true, JobStatus::Missing, ""},
     };
     SettleRestoredJobs(jobs);
     EXPECT_EQ(jobs[0].Status, JobStatus::Missing);
@@ -182,10 +189,10 @@ TEST(LeftoverTemporaries, OnlyThoseOfEndedWritersOfTheFileAreRemoved)
     } cases[] = {
         {".varno.ini." + dead + ".0.3829104", true},
         {".varno.ini." + dead + ".12.7", true},
-        {".varno.ini." + alive + ".0.55", false},     // its writer may still be writing it
-        {".varno.ini." + dead + ".0.55.bak", false},  // not the pattern
-        {".varno.ini." + dead + ".x.55", false},      // not the pattern
-        {".joblist.json." + dead + ".0.1", false},    // another file's
+        {".varno.ini." + alive + ".0.55", false},    // its writer may still be writing it
+        {".varno.ini." + dead + ".0.55.bak", false}, // not the pattern
+        {".varno.ini." + dead + ".x.55", false},     // not the pattern
+        {".joblist.json." + dead + ".0.1", false},   // another file's
         {"varno.ini", false},
         {"varno.ini." + dead + ".0.1", false},
     };

@@ -56,7 +56,8 @@ std::string EndedWritersTemporary(const std::string& file)
         ::_exit(0);
     ::waitpid(child, nullptr, 0);
     const fs::path path(file);
-    return (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(child) + ".0.42")).string();
+    return (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(child) + ".0.42"))
+        .string();
 }
 
 TEST_F(SavedJobListTest, TheLastSessionsJobsComeBackSettledAndEveryChangeIsSaved)
@@ -66,9 +67,10 @@ TEST_F(SavedJobListTest, TheLastSessionsJobsComeBackSettledAndEveryChangeIsSaved
     const std::string done = folder.File("out/clip_(new_1).mp4");
     WriteTextFile(partial, "half a file");
     WriteTextFile(done, "a whole file");
-    ASSERT_TRUE(SaveJobList(ListFile(), {{Edited(folder.File("gone.avi"), ""), true, JobStatus::NotConverted, ""},
-                                         {Edited(clip, partial), true, JobStatus::Converting, ""},
-                                         {Edited(clip, done), false, JobStatus::Done, ""}}));
+    ASSERT_TRUE(
+        SaveJobList(ListFile(), {{Edited(folder.File("gone.avi"), ""), true, JobStatus::NotConverted, ""},
+                                 {Edited(clip, partial), true, JobStatus::Converting, ""},
+                                 {Edited(clip, done), false, JobStatus::Done, ""}}));
     const std::vector<std::string> leftovers = {EndedWritersTemporary(SettingsPath()),
                                                 EndedWritersTemporary(ListFile())};
     for (const std::string& leftover : leftovers)
