@@ -75,8 +75,9 @@ public:
         if (window.empty())
             return false;
         const QString id = QString::fromStdString(window.substr(0, window.find('\n')));
-        Xdotool({"windowactivate", "--sync", id});
-        Xdotool({"key", "--clearmodifiers", "--window", id, "alt+f"});
+        // The bare server has no window manager to activate windows: the focus is given directly.
+        Xdotool({"windowfocus", "--sync", id});
+        Xdotool({"key", "--clearmodifiers", "alt+f"});
         QThread::msleep(500);
         Xdotool({"key", "--clearmodifiers", "s"});
         return true;
