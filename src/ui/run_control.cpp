@@ -70,11 +70,18 @@ bool RunControl::Start()
     ApplyStoredPriority(component, services_.Settings);
     std::vector<varno::JobRow> rows;
     // A converted job runs again only when the user asked for it (its status is no longer Done).
+    int checkedDone = 0;
     for (int row = 0; row < services_.Jobs.topLevelItemCount(); ++row) {
         ui::JobRow* jobRow = JobRowAt(services_.Jobs, row);
-        rows.push_back({jobRow && jobRow->checkState(kSourceColumn) == Qt::Checked &&
-                            jobRow->Status() != JobStatus::Done,
-                        jobRow ? &jobRow->Record() : nullptr});
+        const bool checked = jobRow && jobRow->checkState(kSourceColumn) == Qt::Checked;
+        const bool done = jobRow && jobRow->Status() == JobStatus::Done;
+        checkedDone += checked && done ? 1 : 0;
+        rows.push_back({checked && !done, jobRow ? &jobRow->Record() : nullptr});
+    }
+    if (checkedDone > 0 &&
+        std::none_of(rows.begin(), rows.end(), [](const varno::JobRow& row) { return row.Checked; })) {
+        services_.MessageBoxes.Show(kAllCheckedDoneMessage, "Warning");
+        return false;
     }
     RunOptions options;
     options.Profile =
@@ -90,6 +97,8 @@ bool RunControl::Start()
                          QFileInfo(QString::fromStdString(plan_.OutputFiles[task])).fileName());
     }
     failures_.clear();
+    if (services_.ShowMessage)
+        services_.ShowMessage({});
     for (const JobFailure& failure : plan_.Failures)
         JobFailed(failure.Row, failure.Message);
     // Saved before the first byte is written: a program that dies now finds these outputs incomplete.

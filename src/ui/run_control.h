@@ -51,6 +51,9 @@ inline constexpr const char* kNotConvertedMessage = "These files could not be co
 // After the list: where the run's log is (its path follows), and the button that opens it.
 inline constexpr const char* kRunLogMessage = "The details are in the run's log:";
 inline constexpr const char* kOpenLogButton = "Open Log";
+// Start with every checked job converted already.
+inline constexpr const char* kAllCheckedDoneMessage =
+    "Every checked file is converted. To convert one again, choose \"Convert Again\" from its pop-up menu.";
 // The question the progress window's Cancel asks while the run converts.
 inline constexpr const char* kStopRunQuestion =
     "Stop converting? The file being written is kept up to where it got.";

@@ -294,6 +294,10 @@ TEST_F(RunFailuresTest, StartAfterAStoppedRunConvertsOnlyTheJobsNotDone)
     EXPECT_EQ(desktop.notifications,
               std::vector<std::string>{window.Global().ProductTitle() + ": " + ui::RunCompleteText(1)});
     EXPECT_EQ(Find<QStatusBar>("statusBar")->currentMessage().toStdString(), ui::RunCompleteText(1));
+    prompter.prompts.clear();
+    start->trigger();
+    EXPECT_EQ(prompter.Texts(), std::vector<std::string>{ui::kAllCheckedDoneMessage})
+        << "nothing converts again";
 
     list.setCurrentItem(list.topLevelItem(0));
     Find<QAction>("pmnuConvertAgain")->trigger();
