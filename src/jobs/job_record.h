@@ -20,6 +20,7 @@ struct JobRecord
     std::string SourceFile;      // full path
     std::string DestFile;        // output path; recomputed by the run
     int DurationSec = 0;         // source duration in whole seconds
+    std::int64_t Duration = 0;   // µs; 0 = unknown
     std::int64_t TrimStart = 0;  // µs
     std::int64_t TrimLength = 0; // µs; 0 = to the end
     std::string Zoom = "lbox";   // "full", "lbox", "pan" or "center"

@@ -1,5 +1,6 @@
 #include "ui/job_list.h"
 
+#include "jobs/job_lengths.h"
 #include "jobs/job_profile.h"
 #include "probe/media_probe.h"
 #include "profiles/format_parameters.h"
@@ -8,6 +9,7 @@
 #include "ui/add_files_progress.h"
 
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <set>
 
@@ -73,6 +75,27 @@ bool Listed(const QTreeWidget& list, const QString& path)
 }
 } // namespace
 
+void JobRow::ShowStatus(JobStatus status, const std::string& message)
+{
+    status_ = status;
+    statusMessage_ = status == JobStatus::Failed ? message : std::string();
+    // Quietly: the list's change signal would have the window name the outputs anew, which a run whose
+    // outputs are set up must not see.
+    const QSignalBlocker quiet(treeWidget());
+    const QString reason = QString::fromStdString(statusMessage_);
+    setText(kProgressColumn, QString::fromStdString(StatusText(status)));
+    const QString path = QString::fromStdString(record_->SourceFile);
+    for (int column = 0; column < columnCount(); ++column)
+        setToolTip(column,
+                   column == kSourceColumn ? (reason.isEmpty() ? path : path + "\n" + reason) : reason);
+}
+
+void JobRow::ShowLengths()
+{
+    setText(kLengthColumn, QString::fromStdString(RoundedLengthText(record_->Duration)));
+    setText(kTrimmedLengthColumn, QString::fromStdString(RoundedLengthText(TrimmedMicroseconds(*record_))));
+}
+
 QString JobFileFilter()
 {
     QStringList entries;
@@ -111,11 +134,12 @@ int AddJobFiles(QTreeWidget& list, const QStringList& paths, const IniFile& sett
         record->SourceFile = source;
         record->DestFile = destination;
         record->DurationSec = seconds;
+        record->Duration = duration > 0 ? duration : 0;
         record->Zoom = zoom;
         auto* row = new JobRow(std::move(record));
         row->setText(kSourceColumn, path);
-        row->setText(kLengthColumn, QString::number(seconds));
-        row->setText(kTrimmedLengthColumn, QString::number(seconds));
+        row->ShowLengths();
+        row->ShowStatus(JobStatus::NotConverted);
         row->setText(kDestinationColumn, QFileInfo(QString::fromStdString(destination)).fileName());
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(kSourceColumn, Qt::Checked);
@@ -141,7 +165,9 @@ void ShowDestinations(QTreeWidget& list, const IniFile& settings, const IniFile&
             if (!row || (row->checkState(kSourceColumn) == Qt::Checked) != checked)
                 continue;
             JobRecord& record = row->Record();
-            record.DestFile = OutputFileNameIn(folder, record.SourceFile, extension, taken);
+            // A converted job's name is the file it wrote, which a new name would only hide.
+            if (row->Status() != JobStatus::Done || record.DestFile.empty())
+                record.DestFile = OutputFileNameIn(folder, record.SourceFile, extension, taken);
             taken.insert(record.DestFile);
             row->setText(kDestinationColumn, QFileInfo(QString::fromStdString(record.DestFile)).fileName());
         }
@@ -169,6 +195,37 @@ void ClearJobs(QTreeWidget& list, ConvertComponent& component)
         return;
     component.ClearTasks();
     list.clear();
+}
+
+std::vector<SavedJob> ListedJobs(const QTreeWidget& list)
+{
+    std::vector<SavedJob> jobs;
+    for (int position = 0; position < list.topLevelItemCount(); ++position) {
+        if (const JobRow* row = JobRowAt(list, position))
+            jobs.push_back({row->Record(), row->checkState(kSourceColumn) == Qt::Checked, row->Status(),
+                            row->StatusMessage()});
+    }
+    return jobs;
+}
+
+void AddSavedJobs(QTreeWidget& list, std::vector<SavedJob> jobs)
+{
+    for (SavedJob& job : jobs) {
+        auto* row = new JobRow(std::make_unique<JobRecord>(std::move(job.Record)));
+        row->setText(kSourceColumn, QString::fromStdString(row->Record().SourceFile));
+        row->setText(kDestinationColumn,
+                     QFileInfo(QString::fromStdString(row->Record().DestFile)).fileName());
+        row->ShowLengths();
+        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+        row->setCheckState(kSourceColumn, job.Checked ? Qt::Checked : Qt::Unchecked);
+        list.addTopLevelItem(row);
+        row->ShowStatus(job.Status, job.Message);
+    }
+}
+
+JobRow* JobRowAt(const QTreeWidget& list, int position)
+{
+    return dynamic_cast<JobRow*>(list.topLevelItem(position));
 }
 
 JobRecord* SelectedJob(QTreeWidget& list)

@@ -4,27 +4,40 @@
 
 #include "convert/convert_component.h"
 #include "devices/prompter.h"
+#include "jobs/job_list_file.h"
 #include "jobs/job_record.h"
+#include "jobs/job_status.h"
 #include "profiles/ini_file.h"
 #include "ui/job_columns.h"
 
 #include <QStringList>
 #include <QTreeWidgetItem>
 #include <memory>
+#include <vector>
 
 class QTreeWidget;
 
 namespace varno::ui {
 
-// A row of the list with the record it owns.
+// A row of the list with the record it owns and how far the job got.
 class JobRow : public QTreeWidgetItem
 {
 public:
     explicit JobRow(std::unique_ptr<JobRecord> record) : record_(std::move(record)) {}
     JobRecord& Record() { return *record_; }
+    const JobRecord& Record() const { return *record_; }
+    JobStatus Status() const { return status_; }
+    const std::string& StatusMessage() const { return statusMessage_; }
+    // The status in the progress column; a failed job's message is the row's tooltip, below the full
+    // path of the source on the source column.
+    void ShowStatus(JobStatus status, const std::string& message = {});
+    // The source's length and what the trim leaves of it, as h:mm:ss.
+    void ShowLengths();
 
 private:
     std::unique_ptr<JobRecord> record_;
+    JobStatus status_ = JobStatus::NotConverted;
+    std::string statusMessage_;
 };
 
 // The filter of the file-open dialog, entries separated by ";;".
@@ -45,6 +58,13 @@ void ShowDestinations(QTreeWidget& list, const IniFile& settings, const IniFile&
 void RemoveSelectedJob(QTreeWidget& list);
 // Removes every row.
 void ClearJobs(QTreeWidget& list, ConvertComponent& component);
+
+// Every row as the job list file stores it, and rows made from stored jobs, added after the listed ones.
+std::vector<SavedJob> ListedJobs(const QTreeWidget& list);
+void AddSavedJobs(QTreeWidget& list, std::vector<SavedJob> jobs);
+
+// The row at `position`, or nullptr.
+JobRow* JobRowAt(const QTreeWidget& list, int position);
 
 // The job of the selected row, or nullptr.
 JobRecord* SelectedJob(QTreeWidget& list);

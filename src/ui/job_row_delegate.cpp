@@ -3,6 +3,7 @@
 #include "ui/job_columns.h"
 
 #include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -13,6 +14,17 @@ const QColor kFocusedFill{0xB9CCEC};
 const QColor kFocusedFillInactive{0xE5ECF8};
 const QColor kFocusedFrame{0x7AA0DA};
 const QColor kFocusedFrameInactive{0x98B5E2};
+
+// The file's name whole where it fits, with its folder shortened in the middle to the room left.
+QString ShortenedPath(const QString& path, const QFontMetrics& metrics, int width)
+{
+    const int slash = path.lastIndexOf('/');
+    const QString name = path.mid(slash + 1);
+    const int nameWidth = metrics.horizontalAdvance(name);
+    if (slash < 0 || nameWidth >= width)
+        return metrics.elidedText(name, Qt::ElideRight, width);
+    return metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, width - nameWidth) + name;
+}
 } // namespace
 
 JobRowDelegate::JobRowDelegate(std::function<QColor()> oddRowColour, QObject* parent)
@@ -51,7 +63,9 @@ void JobRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     text.adjust(3, 0, -3, 0);
     painter->setPen(Qt::black);
     painter->setFont(option.font);
-    const QString caption = index.data(Qt::DisplayRole).toString();
+    QString caption = index.data(Qt::DisplayRole).toString();
+    if (index.column() == kSourceColumn)
+        caption = ShortenedPath(caption, option.fontMetrics, text.width());
     const Qt::Alignment alignment =
         Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
     painter->drawText(text, (alignment ? alignment : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -1,5 +1,5 @@
 // Draws the rows of the job list: rows at odd positions in the skin's colour, the focused row filled
-// and framed, the check box drawn in the first column.
+// and framed, the check box drawn in the first column, the source's folder shortened in the middle.
 #pragma once
 
 #include <QStyledItemDelegate>

@@ -1,5 +1,6 @@
 #include "ui/main_preview.h"
 
+#include "jobs/job_lengths.h"
 #include "media/bitmap.h"
 #include "media/text_printf.h"
 #include "media/time_and_size_text.h"
@@ -278,8 +279,8 @@ void MainPreview::FileOpened(std::int64_t duration, int frameWidth, int frameHei
         screenHeight = previewPanel_->height();
     }
     duration_ = duration;
-    controls_.Length->setText(
-        QString::fromStdString(FormatLength(std::llround(static_cast<double>(duration) / 1000000))));
+    // Rounded as the job list rounds its lengths, so both read the same for one file.
+    controls_.Length->setText(QString::fromStdString(RoundedLengthText(duration)));
     SeekBar& bar = *controls_.Seek;
     bar.setSingleStep(1);
     bar.setMaximum(std::max(1, bar.width()));

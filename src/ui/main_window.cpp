@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
 #include "devices/qt/application_title.h"
+#include "jobs/job_list_file.h"
+#include "jobs/leftover_temporaries.h"
 #include "profiles/catalog_data.h"
 #include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
@@ -34,6 +36,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -64,8 +67,9 @@ MainWindow::MainWindow(MainWindowServices services)
         RunControlServices{component_, *jobListView_, settings_, formatFile_, services_.MessageBoxes,
                            services_.Desktop, services_.Shutdown ? *services_.Shutdown : systemShutdown_,
                            global_.ProductTitle(), notices_.Notices,
-                           [this] {
-                               return notices_.LatestVersion;
+                           [this] { return notices_.LatestVersion; }, [this] { SaveJobs(); },
+                           [this](const std::string& text) {
+                               statusBar()->showMessage(QString::fromStdString(text));
                            }},
         RunCommands{stopRunButton_, pauseRunButton_, resumeRunButton_, addAction_, removeAction_,
                     clearAction_, startAction_},
@@ -136,6 +140,7 @@ void MainWindow::FirstShow()
         outputFolderEdit_->setText(QString::fromStdString(stored.OutPutDir));
     }
     profile_ = ReadCurrentProfile(settings_);
+    RestoreJobs();
 
     global_.SetVersionText(FileVersionText());
     setWindowTitle(QString::fromStdString(global_.ProductTitle() + global_.VersionText()));
@@ -291,8 +296,10 @@ FileInfoWindow& MainWindow::FileInformation()
 
 TrimDialog& MainWindow::Trim()
 {
-    if (!trim_)
+    if (!trim_) {
         trim_ = std::make_unique<TrimDialog>(services_.PreviewDevices, services_.ExecutableFolder, this);
+        connect(trim_.get(), &QDialog::accepted, this, [this] { SaveJobs(); });
+    }
     return *trim_;
 }
 
@@ -313,6 +320,7 @@ void MainWindow::ShowEffects()
     effects_.reset();
     effects_ = std::make_unique<EffectDialog>(
         EffectDialogServices{services_.PreviewDevices, services_.ExecutableFolder, nullptr, nullptr}, this);
+    connect(effects_.get(), &QDialog::accepted, this, [this] { SaveJobs(); });
     effects_->OpenFor(*jobListView_);
 }
 
@@ -326,6 +334,7 @@ void MainWindow::ShowCrop()
     StopPreview();
     crop_.reset();
     crop_ = std::make_unique<CropDialog>(services_.PreviewDevices, services_.ExecutableFolder, this);
+    connect(crop_.get(), &QDialog::accepted, this, [this] { SaveJobs(); });
     crop_->Open(*job);
 }
 
@@ -395,6 +404,54 @@ bool MainWindow::LoadConversionLibraries()
     return false;
 }
 
+void MainWindow::SaveJobs()
+{
+    if (jobsRestored_)
+        (void)SaveJobList(JobListPath(global_.SettingsFile()), ListedJobs(*jobListView_));
+}
+
+void MainWindow::RestoreJobs()
+{
+    const std::string listFile = JobListPath(global_.SettingsFile());
+    // A program killed while it wrote one of these files leaves its temporary file behind.
+    RemoveLeftoverTemporaries(global_.SettingsFile());
+    RemoveLeftoverTemporaries(listFile);
+    LoadedJobList loaded = LoadJobList(listFile);
+    SettleRestoredJobs(loaded.Jobs);
+    {
+        const QSignalBlocker quiet(jobListView_);
+        AddSavedJobs(*jobListView_, std::move(loaded.Jobs));
+        if (jobListView_->topLevelItemCount() > 0)
+            jobListView_->setCurrentItem(jobListView_->topLevelItem(0));
+    }
+    jobsRestored_ = true;
+    RefreshDestinations();
+    SaveJobs();
+    if (!loaded.SetAsidePath.empty()) {
+        const std::string text = "The job list of the last session could not be read. It was kept as\n" +
+                                 loaded.SetAsidePath + "\nand the list starts empty.";
+        // Once the window is on the screen.
+        QMetaObject::invokeMethod(
+            this,
+            [this, text] {
+                services_.MessageBoxes.Ask(
+                    Prompt{text, "Warning", PromptIcon::Exclamation, PromptButtons::Ok, {}});
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void MainWindow::ConvertSelectedAgain()
+{
+    auto* row = dynamic_cast<JobRow*>(jobListView_->currentItem());
+    if (!HasSelectedJob() || !row || row->Status() != JobStatus::Done)
+        return;
+    row->ShowStatus(JobStatus::NotConverted);
+    // Its old output stays; the next run writes a new one beside it.
+    RefreshDestinations();
+    SaveJobs();
+}
+
 void MainWindow::ChooseFilesToAdd()
 {
     if (!LoadConversionLibraries())
@@ -415,13 +472,20 @@ int MainWindow::AddFiles(const QStringList& paths)
     const int added =
         AddJobFiles(*jobListView_, paths, settings_, formatFile_, services_.MessageBoxes, component_);
     RefreshDestinations();
+    SaveJobs();
     preview_->FilesAdded();
     return added;
 }
 
 void MainWindow::OpenFiles(const QStringList& paths)
 {
-    if (AddFiles(paths) > 0 && preview_->Stopped())
+    // They follow the jobs restored from the last session; the first of them is the one shown.
+    const int listed = jobListView_->topLevelItemCount();
+    if (AddFiles(paths) == 0)
+        return;
+    if (listed > 0 && listed < jobListView_->topLevelItemCount())
+        jobListView_->setCurrentItem(jobListView_->topLevelItem(listed));
+    if (preview_->Stopped())
         preview_->ShowSelectedPaused();
 }
 
@@ -472,6 +536,7 @@ void MainWindow::SetAllChecks(int mode)
         }
     }
     RefreshDestinations();
+    SaveJobs();
 }
 
 void MainWindow::SetSelectedCheck(bool checked)

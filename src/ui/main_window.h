@@ -162,6 +162,11 @@ private:
     void ShowCrop();
 
     // Job list commands.
+    // The list as it stands goes to the job list file.
+    void SaveJobs();
+    // The list of the last session, at start; a file that cannot be read is set aside and said so.
+    void RestoreJobs();
+    void ConvertSelectedAgain();
     void ChooseFilesToAdd();
     bool LoadConversionLibraries();
     bool HasSelectedJob() const;
@@ -214,12 +219,15 @@ private:
     QMenu* editMenu_ = nullptr;
     QMenu* skinMenu_ = nullptr;
     QMenu* listPopup_ = nullptr;
+    QAction* convertAgainAction_ = nullptr;
     std::array<QAction*, kSkinCount> skinActions_{};
 
     int checkedSkin_ = 0;
     int appliedSkin_ = 0;
     bool firstShown_ = false;
     bool closingForUpgrade_ = false;
+    // Restoring fills the list: saving waits until it holds what the file held.
+    bool jobsRestored_ = false;
     std::unique_ptr<FolderPicker> folderPicker_;
     std::unique_ptr<AboutWindow> about_;
     std::unique_ptr<SettingsDialog> settingsDialog_;

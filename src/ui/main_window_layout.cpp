@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -103,8 +104,10 @@ void MainWindow::BuildLayout()
     jobListView_->viewport()->installEventFilter(this);
     // A checked job takes its output name before the unchecked ones.
     connect(jobListView_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {
-        if (column == kSourceColumn)
+        if (column == kSourceColumn) {
             RefreshDestinations();
+            SaveJobs();
+        }
     });
     connect(jobListView_, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (HasSelectedJob())
@@ -117,6 +120,10 @@ void MainWindow::BuildLayout()
     parameters_ = new ParameterPanel(editor_, client);
     layout->addWidget(parameters_);
     layout->addWidget(BuildOutputGroup(client));
+
+    // The status area: what the last run came to.
+    statusBar()->setObjectName("statusBar");
+    statusBar()->setSizeGripEnabled(false);
 
     logView_ = new QPlainTextEdit(client);
     logView_->setObjectName("mmoLog");

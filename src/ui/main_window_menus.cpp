@@ -131,6 +131,8 @@ void MainWindow::BuildMenus()
     QAction* popupStart = listPopup_->addAction("Start");
     for (QAction* item : {popupRemove, popupClear, popupStart})
         item->setObjectName(QStringLiteral("pmnu") + item->text());
+    convertAgainAction_ = listPopup_->addAction("Convert Again");
+    convertAgainAction_->setObjectName("pmnuConvertAgain");
     connect(listPopup_, &QMenu::aboutToShow, this, [this] { UpdateListPopup(); });
     connect(jobListView_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         listPopup_->popup(jobListView_->viewport()->mapToGlobal(position));
@@ -140,6 +142,7 @@ void MainWindow::BuildMenus()
     connect(popupRemove, &QAction::triggered, removeAction_, &QAction::trigger);
     connect(popupClear, &QAction::triggered, clearAction_, &QAction::trigger);
     connect(popupStart, &QAction::triggered, startAction_, &QAction::trigger);
+    connect(convertAgainAction_, &QAction::triggered, this, [this] { ConvertSelectedAgain(); });
     connect(information, &QAction::triggered, this, [this] { Guarded([this] { ShowFileInformation(); }); });
     connect(trim, &QAction::triggered, this, [this] { Guarded([this] { ShowTrim(); }); });
     connect(crop, &QAction::triggered, this, [this] { Guarded([this] { ShowCrop(); }); });
@@ -150,12 +153,14 @@ void MainWindow::BuildMenus()
     connect(removeAction_, &QAction::triggered, this, [this] {
         RemoveSelectedJob(*jobListView_);
         RefreshDestinations();
+        SaveJobs();
         if (jobListView_->topLevelItemCount() == 0)
             StopPreview();
     });
     connect(clearAction_, &QAction::triggered, this, [this] {
         Guarded([this] {
             ClearJobs(*jobListView_, component_);
+            SaveJobs();
             StopPreview();
         });
     });
@@ -216,6 +221,8 @@ void MainWindow::UpdateListPopup()
         if (!item->isSeparator())
             item->setEnabled(enabled || item->objectName() == "pmnuAdd");
     }
+    const auto* row = dynamic_cast<const JobRow*>(jobListView_->currentItem());
+    convertAgainAction_->setEnabled(enabled && row && row->Status() == JobStatus::Done);
 }
 
 void MainWindow::UpdateSkinMenu()

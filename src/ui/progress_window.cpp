@@ -266,6 +266,10 @@ void ProgressWindow::reject()
 // Every close, by Cancel, Escape, the title bar or the end of the run, stops what still runs.
 void ProgressWindow::closeEvent(QCloseEvent* event)
 {
+    if (confirmClose && !confirmClose()) {
+        event->ignore();
+        return;
+    }
     services_.Component.Stop(true);
     previewTimer_.stop();
     event->accept();

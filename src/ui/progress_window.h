@@ -57,6 +57,9 @@ public:
 
     bool OpenFolderAfterRun() const;
     bool ShutDownAfterRun() const;
+    // Asked before Cancel, Escape or the title bar closes the window and so stops the run; none or true
+    // closes it.
+    std::function<bool()> confirmClose;
     // Mirrors the pause state on the main window's own run buttons (true: paused).
     std::function<void(bool paused)> onPauseChanged;
     // Shows the pause state on both windows' buttons without touching the run.

@@ -9,11 +9,16 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFileInfo>
-#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
 
 namespace varno::ui {
+
+std::string RunCompleteText(std::size_t converted)
+{
+    return converted == 1 ? "1 file converted without errors."
+                          : std::to_string(converted) + " files converted without errors.";
+}
 
 RunControl::RunControl(RunControlServices services, RunCommands commands, QWidget* window)
     : QObject(window), services_(std::move(services)), commands_(commands), window_(window)
@@ -45,6 +50,9 @@ ProgressWindow& RunControl::Window()
                                    [this]() -> const std::vector<Notice>& { return services_.Notices; },
                                    services_.ProductTitle, services_.LatestVersion},
             window_);
+        progress_->confirmClose = [this] {
+            return ConfirmStop();
+        };
         progress_->onPauseChanged = [this](bool paused) {
             paused_ = paused;
             if (commands_.Pause)
@@ -61,16 +69,23 @@ bool RunControl::Start()
     ConvertComponent& component = services_.Component;
     ApplyStoredPriority(component, services_.Settings);
     std::vector<varno::JobRow> rows;
+    // A converted job runs again only when the user asked for it (its status is no longer Done).
+    int checkedDone = 0;
     for (int row = 0; row < services_.Jobs.topLevelItemCount(); ++row) {
-        auto* jobRow = dynamic_cast<ui::JobRow*>(services_.Jobs.topLevelItem(row));
-        rows.push_back({jobRow && jobRow->checkState(kSourceColumn) == Qt::Checked,
-                        jobRow ? &jobRow->Record() : nullptr});
+        ui::JobRow* jobRow = JobRowAt(services_.Jobs, row);
+        const bool checked = jobRow && jobRow->checkState(kSourceColumn) == Qt::Checked;
+        const bool done = jobRow && jobRow->Status() == JobStatus::Done;
+        checkedDone += checked && done ? 1 : 0;
+        rows.push_back({checked && !done, jobRow ? &jobRow->Record() : nullptr});
+    }
+    if (checkedDone > 0 &&
+        std::none_of(rows.begin(), rows.end(), [](const varno::JobRow& row) { return row.Checked; })) {
+        services_.MessageBoxes.Show(kAllCheckedDoneMessage, "Warning");
+        return false;
     }
     RunOptions options;
     options.Profile =
         ReadJobProfile(services_.Settings, services_.FormatFile, StoredFormatCode(services_.Settings));
-    for (int row = 0; row < services_.Jobs.topLevelItemCount(); ++row)
-        SetRowToolTip(row, {});
     // A run that has jobs has a log, from the setting up of its first job on.
     if (std::any_of(rows.begin(), rows.end(), [](const varno::JobRow& row) { return row.Checked; }))
         (void)log_.Open(services_.Settings.Path());
@@ -82,8 +97,14 @@ bool RunControl::Start()
                          QFileInfo(QString::fromStdString(plan_.OutputFiles[task])).fileName());
     }
     failures_.clear();
+    if (services_.ShowMessage)
+        services_.ShowMessage({});
     for (const JobFailure& failure : plan_.Failures)
         JobFailed(failure.Row, failure.Message);
+    // Saved before the first byte is written: a program that dies now finds these outputs incomplete.
+    for (const int row : plan_.TaskRows)
+        SetRowStatus(row, JobStatus::Converting);
+    ListChanged();
     if (plan_.TaskRows.empty()) {
         log_.Close();
         ReportFailures();
@@ -105,6 +126,7 @@ bool RunControl::Start()
     // crashes fails its job and leaves the window and its list standing.
     component.WorkerProgram = WorkerProgramBeside();
     tasksEnded_ = 0;
+    tasksStarted_.assign(plan_.TaskRows.size(), false);
     shownTask_ = kNoTaskShown;
     running_ = true;
     EnableListCommands(false);
@@ -137,17 +159,48 @@ void RunControl::JobFailed(int row, const std::string& message)
         return;
     const std::string failure = FailureText(record->SourceFile, message);
     failures_.push_back(failure);
-    SetRowToolTip(row, QString::fromStdString(failure));
+    SetRowStatus(row, JobStatus::Failed, failure);
 }
 
-// Quietly: the list's change signal would have the window name the outputs anew, which a run whose
-// outputs are set up must not see.
-void RunControl::SetRowToolTip(int row, const QString& text)
+void RunControl::SetRowStatus(int row, JobStatus status, const std::string& message)
 {
-    const QSignalBlocker quiet(services_.Jobs);
-    QTreeWidgetItem* item = services_.Jobs.topLevelItem(row);
-    for (int column = 0; item && column < services_.Jobs.columnCount(); ++column)
-        item->setToolTip(column, text);
+    if (JobRow* jobRow = JobRowAt(services_.Jobs, row))
+        jobRow->ShowStatus(status, message);
+}
+
+void RunControl::ListChanged()
+{
+    if (services_.ListChanged)
+        services_.ListChanged();
+}
+
+// Cancel ends the run only when the user confirms; the window's own close at the end of a run asks
+// nothing.
+bool RunControl::ConfirmStop()
+{
+    if (!running_)
+        return true;
+    return services_.MessageBoxes.Ask(
+               Prompt{kStopRunQuestion, "Warning", PromptIcon::Question, PromptButtons::YesNo, {}}) ==
+           PromptAnswer::Yes;
+}
+
+// Said only when every job of the run converted: a run with failures has its own message, and a
+// stopped one ended as the user wanted.
+void RunControl::AnnounceCompleteRun()
+{
+    const std::size_t tasks = plan_.TaskRows.size();
+    if (!failures_.empty() || tasks == 0)
+        return;
+    for (const int row : plan_.TaskRows) {
+        const JobRow* jobRow = JobRowAt(services_.Jobs, row);
+        if (!jobRow || jobRow->Status() != JobStatus::Done)
+            return;
+    }
+    const std::string text = RunCompleteText(tasks);
+    if (services_.ShowMessage)
+        services_.ShowMessage(text);
+    services_.Desktop.Notify(services_.ProductTitle, text);
 }
 
 // Stopped jobs are the user's own doing; only jobs that failed are listed, once, when the run is over,
@@ -212,6 +265,8 @@ void RunControl::ShowPaused(bool paused)
 void RunControl::Progress(const ProgressInfo& info)
 {
     QTreeWidgetItem* row = services_.Jobs.topLevelItem(RowOfTask(info.TaskIndex));
+    if (RowOfTask(info.TaskIndex) >= 0)
+        tasksStarted_[static_cast<std::size_t>(info.TaskIndex)] = true;
     if (const std::optional<int> percent = ProgressPercent(info); percent && row)
         row->setText(kProgressColumn, QString::number(*percent) + "%");
     // The window shows one job at a time: the one it follows until that one ends.
@@ -240,14 +295,29 @@ void RunControl::TaskEnded(const TerminateInfo& info)
         Window().close();
         services_.Component.ClearTasks();
         log_.Close();
+        // Jobs a stop kept from starting wait for the next run.
+        for (const int row : plan_.TaskRows) {
+            const JobRow* jobRow = JobRowAt(services_.Jobs, row);
+            if (jobRow && jobRow->Status() == JobStatus::Converting)
+                SetRowStatus(row, JobStatus::NotConverted);
+        }
+        ListChanged();
+        AnnounceCompleteRun();
         ReportFailures();
         return;
     }
-    if (end == TaskEnd::JobNotFinished && info.Exception)
-        JobFailed(RowOfTask(info.TaskIndex), info.ExceptionMsg);
+    if (end == TaskEnd::JobNotFinished) {
+        const bool started =
+            RowOfTask(info.TaskIndex) >= 0 && tasksStarted_[static_cast<std::size_t>(info.TaskIndex)];
+        if (info.Exception)
+            JobFailed(RowOfTask(info.TaskIndex), info.ExceptionMsg);
+        else
+            SetRowStatus(RowOfTask(info.TaskIndex), started ? JobStatus::Stopped : JobStatus::NotConverted);
+        ListChanged();
+    }
     if (end == TaskEnd::JobFinished || end == TaskEnd::LastJobFinished) {
-        if (QTreeWidgetItem* row = services_.Jobs.topLevelItem(RowOfTask(info.TaskIndex)))
-            row->setText(kProgressColumn, "100%");
+        SetRowStatus(RowOfTask(info.TaskIndex), JobStatus::Done);
+        ListChanged();
         if (shown)
             Window().JobEnded();
     }

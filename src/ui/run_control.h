@@ -6,6 +6,7 @@
 #include "devices/desktop_launcher.h"
 #include "devices/prompter.h"
 #include "jobs/after_run.h"
+#include "jobs/job_status.h"
 #include "jobs/run_log.h"
 #include "jobs/run_setup.h"
 #include "media/bitmap.h"
@@ -39,6 +40,10 @@ struct RunControlServices
     // both kept by the main window.
     const std::vector<Notice>& Notices;
     std::function<std::string()> LatestVersion;
+    // The list's rows changed status (to be saved), and a short message for the main window's status
+    // area; either may be empty.
+    std::function<void()> ListChanged = nullptr;
+    std::function<void(const std::string&)> ShowMessage = nullptr;
 };
 
 // The message that lists the jobs of a run that were not converted (one line each follows it).
@@ -46,6 +51,15 @@ inline constexpr const char* kNotConvertedMessage = "These files could not be co
 // After the list: where the run's log is (its path follows), and the button that opens it.
 inline constexpr const char* kRunLogMessage = "The details are in the run's log:";
 inline constexpr const char* kOpenLogButton = "Open Log";
+// Start with every checked job converted already.
+inline constexpr const char* kAllCheckedDoneMessage =
+    "Every checked file is converted. To convert one again, choose \"Convert Again\" from its pop-up menu.";
+// The question the progress window's Cancel asks while the run converts.
+inline constexpr const char* kStopRunQuestion =
+    "Stop converting? The file being written is kept up to where it got.";
+
+// What a run whose every job converted says in the status area and the desktop notification.
+std::string RunCompleteText(std::size_t converted);
 
 // The main window's commands a run switches on and off: the normally hidden run buttons and the
 // list commands.
@@ -86,7 +100,10 @@ private:
     int RowOfTask(int task) const;
     const JobRecord* RecordOfRow(int row) const;
     void JobFailed(int row, const std::string& message);
-    void SetRowToolTip(int row, const QString& text);
+    bool ConfirmStop();
+    void SetRowStatus(int row, JobStatus status, const std::string& message = {});
+    void ListChanged();
+    void AnnounceCompleteRun();
     void ReportFailures();
     void EnableListCommands(bool enabled);
 
@@ -99,6 +116,8 @@ private:
     Bitmap latestFrame_;
     // Jobs of this run that could not start or failed, as the user reads them.
     std::vector<std::string> failures_;
+    // Tasks of this run that have reported progress: a stop ends the others before they began.
+    std::vector<bool> tasksStarted_;
     // Tasks of this run that have ended.
     std::size_t tasksEnded_ = 0;
     // The task the progress window follows while several convert at once; kNoTaskShown until one reports.

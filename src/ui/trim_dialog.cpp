@@ -332,7 +332,7 @@ void TrimDialog::Commit()
         job.TrimStart = setting.TrimStart;
         job.TrimLength = setting.TrimLength;
         if (setting.ShownSeconds)
-            row_->setText(kTrimmedLengthColumn, QString::number(*setting.ShownSeconds));
+            row_->ShowLengths();
     }
     accept();
 }

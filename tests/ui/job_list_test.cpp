@@ -82,8 +82,8 @@ TEST_F(JobListTest, AddingSkipsFoldersDuplicatesAndFilesThatDoNotOpen)
     ASSERT_EQ(list.topLevelItemCount(), 2);
     const QTreeWidgetItem* first = list.topLevelItem(0);
     EXPECT_EQ(first->text(0), clip);
-    EXPECT_EQ(first->text(1), "2");
-    EXPECT_EQ(first->text(2), "2");
+    EXPECT_EQ(first->text(1), "0:00:02");
+    EXPECT_EQ(first->text(2), "0:00:02");
     EXPECT_EQ(first->text(3), "clip_(new).mp4");
     EXPECT_EQ(first->checkState(0), Qt::Checked);
     EXPECT_EQ(list.currentItem(), first);
@@ -161,6 +161,7 @@ TEST_F(JobListTest, ARunConvertsWithTheChoicesTheCombosShowWhenNothingIsStored)
     // Start commits the frame size the field shows: the DV profile's only one.
     ChooseProfile(CodeOf("DV - NTSC -Digital Video Format (*.dv)"));
     EXPECT_EQ(Find<QComboBox>("cmbVideoSize")->currentText(), "720x480");
+    Find<QAction>("pmnuConvertAgain")->trigger();
     RunJobs();
     const TrackInfo dv = Track(folder.File("out/clip_(new).dv"), "Video");
     EXPECT_EQ(dv.count("Width") ? dv.at("Width") + "x" + dv.at("Height") : "", "720x480");
@@ -260,9 +261,9 @@ TEST_F(JobListTest, StartRunsTheCheckedJobsAndOpensTheFolderOnceAtTheEnd)
     EXPECT_FALSE(start->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 60000));
 
-    EXPECT_EQ(list.topLevelItem(0)->text(4), "100%");
+    EXPECT_EQ(list.topLevelItem(0)->text(4), "Done");
     EXPECT_EQ(list.topLevelItem(1)->text(4), "");
-    EXPECT_EQ(list.topLevelItem(2)->text(4), "100%");
+    EXPECT_EQ(list.topLevelItem(2)->text(4), "Done");
     EXPECT_EQ(desktop.folders, std::vector<std::string>{folder.File("out") + "/"});
     EXPECT_EQ(shutdown.requests, 0);
     EXPECT_FALSE(window.Run().Window().isVisible());
@@ -309,8 +310,7 @@ TEST_F(JobListTest, RunButtonsFollowTheRunAndBothWindowsShowTheSamePauseState)
     stop->click();
     EXPECT_TRUE(add->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 20000));
-    const QString stoppedAt = List().topLevelItem(0)->text(4);
-    EXPECT_TRUE(stoppedAt.endsWith('%') && stoppedAt.chopped(1).toInt() < 50) << stoppedAt.toStdString();
+    EXPECT_EQ(List().topLevelItem(0)->text(4), "Stopped");
     EXPECT_EQ(List().topLevelItem(1)->text(4), "");
     EXPECT_FALSE(progress.isVisible());
     EXPECT_TRUE(desktop.folders.empty()) << "a stopped run opens no folder";

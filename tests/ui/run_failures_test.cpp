@@ -2,6 +2,7 @@
 // the run, the others convert, and nothing half-made is left behind; also with several jobs at once.
 #include "fixtures/media_fixtures.h"
 #include "fixtures/media_info.h"
+#include "fixtures/media_writer.h"
 #include "main_window_fixture.h"
 #include "support/scoped_home.h"
 #include "ui/job_columns.h"
@@ -9,6 +10,8 @@
 #include "ui/run_control.h"
 
 #include <QAction>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
@@ -74,18 +77,21 @@ TEST_F(RunFailuresTest, AJobThatCannotConvertIsNamedAndTheOthersConvert)
         << "only the missing source";
     EXPECT_FALSE(std::filesystem::exists(folder.File("out/gone_(new).mp4")));
     QTreeWidget& list = *Find<QTreeWidget>("lvFiles");
-    EXPECT_EQ(list.topLevelItem(0)->text(4), "");
+    EXPECT_EQ(list.topLevelItem(0)->text(4), "Failed");
     for (int row : {1, 2})
-        EXPECT_EQ(list.topLevelItem(row)->text(4), "100%") << row;
+        EXPECT_EQ(list.topLevelItem(row)->text(4), "Done") << row;
+    EXPECT_TRUE(desktop.notifications.empty()) << "a run with a failure does not say it went well";
     for (const char* name : {"marked_(new).mp4", "odd_(new).mp4"})
         EXPECT_FALSE(Track(folder.File("out/") + name, "Video").empty()) << name;
     for (int row : {1, 2}) {
         EXPECT_EQ(Job(row).DestFile, folder.File("out/") + (row == 1 ? "marked_(new).mp4" : "odd_(new).mp4"))
             << "the record names what was written";
     }
-    EXPECT_EQ(
-        list.topLevelItem(0)->toolTip(ui::kSourceColumn).toStdString(),
-        message.substr(message.find(gone), message.find('\n', message.find(gone)) - message.find(gone)));
+    const std::string failure =
+        message.substr(message.find(gone), message.find('\n', message.find(gone)) - message.find(gone));
+    EXPECT_EQ(list.topLevelItem(0)->toolTip(ui::kProgressColumn).toStdString(), failure);
+    EXPECT_EQ(list.topLevelItem(0)->toolTip(ui::kSourceColumn).toStdString(), gone + "\n" + failure)
+        << "the full path, then why";
     EXPECT_EQ(desktop.folders.size(), 1u) << "the last job finished: its folder opens";
 }
 
@@ -112,7 +118,7 @@ TEST_F(RunFailuresTest, JobsConvertingTwoAtOnceEachReachAHundredPercentUnderName
         << prompter.Texts()[0];
     QTreeWidget& list = *Find<QTreeWidget>("lvFiles");
     for (int row : {0, 2, 3, 4})
-        EXPECT_EQ(list.topLevelItem(row)->text(4), "100%") << row;
+        EXPECT_EQ(list.topLevelItem(row)->text(4), "Done") << row;
     for (const char* name : {"clip_(new).mp4", "clip_(new_1).mp4", "odd_(new).mp4", "ntsc_(new).mp4"})
         EXPECT_FALSE(Track(folder.File("out/") + name, "Video").empty()) << name;
     EXPECT_EQ(desktop.folders.size(), 1u) << "the after-run actions run once, when the last job ends";
@@ -206,7 +212,7 @@ TEST_F(RunFailuresTest, TheRunsLogTellsWhyAJobFailedAndTheSummaryOpensIt)
     EXPECT_NE(text.find("[job 2] error: [mov,mp4"), std::string::npos) << text;
 
     QTreeWidget& list = *Find<QTreeWidget>("lvFiles");
-    for (int column = 0; column < list.columnCount(); ++column) {
+    for (int column = 1; column < list.columnCount(); ++column) {
         EXPECT_EQ(list.topLevelItem(0)->toolTip(column), "") << column;
         EXPECT_EQ(list.topLevelItem(1)->toolTip(column).toStdString(), reason) << column;
     }
@@ -268,6 +274,68 @@ TEST_F(RunFailuresTest, AProfileWithoutASectionConvertsWithTheDefaultsAndStoresN
     EXPECT_TRUE(prompter.Texts().empty()) << prompter.Texts().front();
     EXPECT_FALSE(Track(folder.File("out/clip_(new).mp4"), "Audio").empty());
     EXPECT_FALSE(Settings().SectionExists("formatInfo999")) << "choices the user never made";
+}
+
+// Cancel asks first; the run stopped at the second job leaves the first Done and the second Stopped;
+// the next Start converts only what is not done, and a clean run says so; a done job converts again only
+// when the user asks for it.
+TEST_F(RunFailuresTest, StartAfterAStoppedRunConvertsOnlyTheJobsNotDone)
+{
+    WriteSettings("");
+    ui::MainWindow& window = Show();
+    MediaFileRecipe longer = MediaFixtures::VideoWithAudioRecipe();
+    longer.Video->Width = 320;
+    longer.Video->Height = 240;
+    longer.Video->Seconds = 60;
+    longer.Audio[0].Seconds = 60;
+    const std::string first = CopyOf(fixtures.VideoWithAudio(), "first.avi");
+    const std::string second = folder.File("second.avi");
+    WriteMediaFile(second, longer);
+    ASSERT_EQ(window.AddFiles({QString::fromStdString(first), QString::fromStdString(second)}), 2);
+    QTreeWidget& list = *Find<QTreeWidget>("lvFiles");
+    QAction* start = window.findChild<QAction*>("mnuStart");
+    auto status = [&](int row) {
+        return list.topLevelItem(row)->text(ui::kProgressColumn).toStdString();
+    };
+
+    start->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status(0) == "Done" && !status(1).empty(); }, 60000));
+    QPushButton* cancel = window.Run().Window().findChild<QPushButton*>("btnCancel");
+    prompter.answers = {PromptAnswer::No, PromptAnswer::Yes};
+    cancel->click();
+    EXPECT_TRUE(window.Run().Running()) << "answered No: the run goes on";
+    cancel->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 60000));
+    ASSERT_EQ(prompter.Texts(), (std::vector<std::string>{ui::kStopRunQuestion, ui::kStopRunQuestion}));
+    EXPECT_EQ(status(0), "Done");
+    EXPECT_EQ(status(1), "Stopped");
+    EXPECT_TRUE(desktop.notifications.empty());
+    const std::string firstOutput = Job(0).DestFile;
+    const std::string stoppedOutput = Job(1).DestFile;
+
+    RunJobs(window);
+    EXPECT_EQ(Job(0).DestFile, firstOutput) << "the done job did not run again";
+    EXPECT_NE(Job(1).DestFile, stoppedOutput) << "the stopped job's file is kept; it converts anew beside it";
+    EXPECT_EQ(status(0), "Done");
+    EXPECT_EQ(status(1), "Done");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.File("out")), {}), 3)
+        << "the first job's output, the stopped one's and the new one";
+    EXPECT_EQ(desktop.notifications,
+              std::vector<std::string>{window.Global().ProductTitle() + ": " + ui::RunCompleteText(1)});
+    EXPECT_EQ(Find<QStatusBar>("statusBar")->currentMessage().toStdString(), ui::RunCompleteText(1));
+    prompter.prompts.clear();
+    start->trigger();
+    EXPECT_EQ(prompter.Texts(), std::vector<std::string>{ui::kAllCheckedDoneMessage})
+        << "nothing converts again";
+
+    list.setCurrentItem(list.topLevelItem(0));
+    Find<QAction>("pmnuConvertAgain")->trigger();
+    EXPECT_EQ(status(0), "");
+    list.topLevelItem(1)->setCheckState(ui::kSourceColumn, Qt::Unchecked);
+    RunJobs(window);
+    EXPECT_EQ(status(0), "Done");
+    EXPECT_NE(Job(0).DestFile, firstOutput) << "asked for, the done job converted again";
+    EXPECT_FALSE(Track(Job(0).DestFile, "Video").empty());
 }
 
 } // namespace

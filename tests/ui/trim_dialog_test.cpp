@@ -117,7 +117,7 @@ TEST_F(TrimDialogTest, OpensOnTheJobsTrimAndShowsItAsStartEndAndLength)
 TEST_F(TrimDialogTest, ARawStreamShowsItsMeasuredLengthInTheListAndTheDialog)
 {
     OpenOn(media.RawVideoStream());
-    EXPECT_EQ(Row().text(ui::kLengthColumn).toStdString(), "5");
+    EXPECT_EQ(Row().text(ui::kLengthColumn).toStdString(), "0:00:05");
     EXPECT_EQ(Job().DurationSec, 5);
     EXPECT_EQ(Text("lblLength"), "Duration:    00:00:05.400");
     EXPECT_EQ(Text("edtEnd"), "00:00:05.400");
@@ -134,8 +134,9 @@ TEST_F(TrimDialogTest, TheSetButtonsTakeThePositionShownAndOkStoresTheRange)
         std::int64_t TrimStart, TrimLength;
         const char* Column;
     } cases[] = {
-        {"a span", 5 * kSecond, 15 * kSecond + 500000, 5 * kSecond, 10 * kSecond + 500000, "10"},
-        {"end before start: from the start on", 15 * kSecond, 5 * kSecond, 15 * kSecond, 0, "40"},
+        {"a span, its half second rounded up", 5 * kSecond, 15 * kSecond + 500000, 5 * kSecond,
+         10 * kSecond + 500000, "0:00:11"},
+        {"end before start: from the start on", 15 * kSecond, 5 * kSecond, 15 * kSecond, 0, "0:00:25"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -156,6 +157,8 @@ TEST_F(TrimDialogTest, TheSetButtonsTakeThePositionShownAndOkStoresTheRange)
         EXPECT_EQ(Job().TrimLength, c.TrimLength);
         EXPECT_EQ(Row().text(ui::kTrimmedLengthColumn).toStdString(), c.Column);
         mainWindow.reset();
+        // The next window starts with an empty list, not with this one's.
+        std::filesystem::remove(folder.File("joblist.json"));
     }
 }
 
@@ -182,7 +185,7 @@ TEST_F(TrimDialogTest, AtPositionZeroTheSetButtonsChangeNothingAndResetTakesTheW
     Press("btnOk");
     EXPECT_EQ(Job().TrimStart, 0);
     EXPECT_EQ(Job().TrimLength, 0);
-    EXPECT_EQ(Row().text(ui::kTrimmedLengthColumn).toStdString(), "40");
+    EXPECT_EQ(Row().text(ui::kTrimmedLengthColumn).toStdString(), "0:00:40");
 }
 
 // The preview draws the job's crop outline until the end of the file, and again once Play resumes.

@@ -1,4 +1,4 @@
-// The desktop's default handlers for addresses, folders and files.
+// The desktop's default handlers for addresses, folders and files, and its notification service.
 #pragma once
 
 #include "devices/desktop_launcher.h"
@@ -11,6 +11,7 @@ public:
     void OpenUrl(const std::string& address) override;
     void OpenFolder(const std::string& folder) override;
     void OpenFile(const std::string& file) override;
+    void Notify(const std::string& title, const std::string& text) override;
 };
 
 } // namespace varno::ui
