@@ -5,7 +5,7 @@
 #include "convert/thread_priority.h"
 #include "convert/worker_protocol.h"
 #include "media/logger.h"
-#include "render/frame_edits_json.h"
+#include "jobs/job_json.h"
 #include "render/render_frame.h"
 
 #include <QImage>

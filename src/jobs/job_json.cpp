@@ -1,5 +1,6 @@
 #include "jobs/job_json.h"
 
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QString>
 #include <limits>
@@ -67,7 +68,8 @@ public:
     }
 
 private:
-    const QJsonObject& object_;
+    // A copy (Qt shares the data): a reader is often made from an object a call has just returned.
+    QJsonObject object_;
     bool ok_ = true;
 };
 
@@ -86,7 +88,9 @@ bool ReadMargins(const QJsonObject& object, int& top, int& left, int& bottom, in
     return reader.Ok();
 }
 
-QJsonObject EditsToJson(const FrameEdits& edits)
+} // namespace
+
+QJsonObject FrameEditsToJson(const FrameEdits& edits)
 {
     const PictureEffects& effects = edits.Effects;
     const WatermarkFont& font = edits.Text.Font;
@@ -114,7 +118,7 @@ QJsonObject EditsToJson(const FrameEdits& edits)
     };
 }
 
-bool ReadEdits(const QJsonObject& object, FrameEdits& edits)
+bool FrameEditsFromJson(const QJsonObject& object, FrameEdits& edits)
 {
     FieldReader top(object);
     const QJsonObject effectsObject = top.Object("effects");
@@ -154,7 +158,20 @@ bool ReadEdits(const QJsonObject& object, FrameEdits& edits)
            ReadMargins(cropObject, crop.Top, crop.Left, crop.Bottom, crop.Right);
 }
 
-} // namespace
+std::string EncodeFrameEdits(const FrameEdits& edits)
+{
+    return QJsonDocument(FrameEditsToJson(edits)).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::optional<FrameEdits> DecodeFrameEdits(std::string_view text)
+{
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    FrameEdits edits;
+    if (!document.isObject() || !FrameEditsFromJson(document.object(), edits))
+        return std::nullopt;
+    return edits;
+}
 
 QJsonObject JobRecordToJson(const JobRecord& job)
 {
@@ -167,7 +184,7 @@ QJsonObject JobRecordToJson(const JobRecord& job)
         {"trimStart", static_cast<qint64>(job.TrimStart)},
         {"trimLength", static_cast<qint64>(job.TrimLength)},
         {"zoom", Text(job.Zoom)},
-        {"edits", EditsToJson(job.Edits)},
+        {"edits", FrameEditsToJson(job.Edits)},
         {"cropView", MarginsToJson(job.CropTopView, job.CropLeftView, job.CropBottomView, job.CropRightView)},
         {"textPosition", QJsonObject{{"horizontal", job.TextHorzPos}, {"vertical", job.TextVertPos}}},
         {"imagePosition", QJsonObject{{"horizontal", job.ImageHorzPos}, {"vertical", job.ImageVertPos}}},
@@ -194,7 +211,7 @@ std::optional<JobRecord> JobRecordFromJson(const QJsonObject& object)
     text.Read("vertical", job.TextVertPos);
     image.Read("horizontal", job.ImageHorzPos);
     image.Read("vertical", job.ImageVertPos);
-    if (!reader.Ok() || !text.Ok() || !image.Ok() || job.SourceFile.empty() || !ReadEdits(edits, job.Edits) ||
+    if (!reader.Ok() || !text.Ok() || !image.Ok() || job.SourceFile.empty() || !FrameEditsFromJson(edits, job.Edits) ||
         !ReadMargins(cropView, job.CropTopView, job.CropLeftView, job.CropBottomView, job.CropRightView))
         return std::nullopt;
     return job;

@@ -6,10 +6,19 @@
 
 #include <QJsonObject>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace varno {
 
 QJsonObject JobRecordToJson(const JobRecord& job);
+
+// The frame edits alone, as the job's worker process receives them: as an object, and as one line of text.
+QJsonObject FrameEditsToJson(const FrameEdits& edits);
+// False when a field is missing or of the wrong kind.
+bool FrameEditsFromJson(const QJsonObject& object, FrameEdits& edits);
+std::string EncodeFrameEdits(const FrameEdits& edits);
+std::optional<FrameEdits> DecodeFrameEdits(std::string_view text);
 
 // Nothing when a field is missing or of the wrong kind: a record read in part would convert other
 // edits than the user set.

@@ -10,7 +10,7 @@
 #include "profiles/output_file_name.h"
 #include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
-#include "render/frame_edits_json.h"
+#include "jobs/job_json.h"
 
 #include <algorithm>
 #include <cctype>
