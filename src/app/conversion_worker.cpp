@@ -4,8 +4,8 @@
 #include "convert/convert_component.h"
 #include "convert/thread_priority.h"
 #include "convert/worker_protocol.h"
-#include "media/logger.h"
 #include "jobs/job_json.h"
+#include "media/logger.h"
 #include "render/render_frame.h"
 
 #include <QImage>

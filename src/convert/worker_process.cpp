@@ -383,13 +383,13 @@ WorkerEnd WorkerProcess::Serve(const WorkerEvents& events, const WorkerLimits& l
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    CloseDescriptor(commands_);
     CloseDescriptor(events_);
     CloseDescriptor(errors_);
-
     bool stopAsked = false;
     {
+        // Commands may be on their way from another thread.
         std::lock_guard<std::mutex> lock(lock_);
+        CloseDescriptor(commands_);
         stopAsked = stopAsked_;
     }
     if (killed && !damage.empty())

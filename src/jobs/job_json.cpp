@@ -211,7 +211,8 @@ std::optional<JobRecord> JobRecordFromJson(const QJsonObject& object)
     text.Read("vertical", job.TextVertPos);
     image.Read("horizontal", job.ImageHorzPos);
     image.Read("vertical", job.ImageVertPos);
-    if (!reader.Ok() || !text.Ok() || !image.Ok() || job.SourceFile.empty() || !FrameEditsFromJson(edits, job.Edits) ||
+    if (!reader.Ok() || !text.Ok() || !image.Ok() || job.SourceFile.empty() ||
+        !FrameEditsFromJson(edits, job.Edits) ||
         !ReadMargins(cropView, job.CropTopView, job.CropLeftView, job.CropBottomView, job.CropRightView))
         return std::nullopt;
     return job;

@@ -1,6 +1,7 @@
 #include "jobs/run_setup.h"
 
 #include "base/text_rules.h"
+#include "jobs/job_json.h"
 #include "jobs/run_events.h"
 #include "jobs/run_log.h"
 #include "jobs/source_video.h"
@@ -10,7 +11,6 @@
 #include "profiles/output_file_name.h"
 #include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
-#include "jobs/job_json.h"
 
 #include <algorithm>
 #include <cctype>

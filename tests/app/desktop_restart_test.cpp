@@ -104,6 +104,8 @@ TEST(DesktopProgram, KilledMidRunItComesBackWithTheSameListAndNoIncompleteOutput
 {
     TempFolder folder;
     fs::copy_file(programPath, folder.File("varno"));
+    // The program converts in the worker installed beside it.
+    fs::copy_file(fs::path(programPath).parent_path() / "varno-worker", folder.File("varno-worker"));
     fs::copy_file(formatFilePath, folder.File(fs::path(formatFilePath).filename().string()));
     qputenv("HOME", QByteArray::fromStdString(folder.Path()));
     fs::create_directories(folder.File("out"));

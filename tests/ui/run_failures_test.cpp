@@ -147,7 +147,8 @@ TEST_F(RunFailuresTest, AJobWhoseConversionCrashesFailsAloneAndTheWindowStays)
         << message;
     QTreeWidget& list = *Find<QTreeWidget>("lvFiles");
     ASSERT_EQ(list.topLevelItemCount(), 2);
-    EXPECT_EQ(list.topLevelItem(1)->text(4), "100%");
+    EXPECT_EQ(list.topLevelItem(0)->text(4), "Failed");
+    EXPECT_EQ(list.topLevelItem(1)->text(4), "Done");
     EXPECT_EQ(Job(0).Edits.Text.Text, "VARNO") << "the failed job keeps its edits";
     EXPECT_FALSE(std::filesystem::exists(folder.File("out/doomed_(new).mp4")));
     EXPECT_FALSE(Track(folder.File("out/clip_(new).mp4"), "Video").empty());
