@@ -307,15 +307,7 @@ void ConversionTask::RunInWorker()
         std::lock_guard<std::mutex> lock(stateLock_);
         finished_ = end.Finished;
     }
-    LogEnd();
-    try {
-        EndOfTask();
-    } catch (const std::exception& failure) {
-        Fail(failure.what());
-    }
-    std::lock_guard<std::mutex> lock(stateLock_);
-    done_ = true;
-    stateChanged_.notify_all();
+    LogAndReportEnd();
 }
 
 std::shared_ptr<WorkerProcess> ConversionTask::RunningWorker() const
@@ -353,6 +345,12 @@ void ConversionTask::CloseAndEnd()
     } catch (const std::exception& failure) {
         Fail(failure.what());
     }
+    LogAndReportEnd();
+}
+
+// The end of a run, however it went: logged, reported, and the task done.
+void ConversionTask::LogAndReportEnd()
+{
     LogEnd();
     try {
         EndOfTask();

@@ -119,6 +119,7 @@ private:
     void LogStart();
     void LogEnd();
     void EndOfTask();
+    void LogAndReportEnd();
     void WaitAtSafePoint();
 
     Transcoder engine_;
