@@ -8,9 +8,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -354,9 +354,12 @@ TEST_F(MainPreviewTest, TheEditingDialogsStopThePreviewAndOpenOnTheSelectedJob)
         EXPECT_TRUE(Preview().Stopped()) << command;
         QDialog* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr) << command;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->findChildren<QLabel*>("lblLength").empty() &&
-                                                 !dialog->findChild<QLabel*>("lblLength")->text().isEmpty(); },
-                                    5000))
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !dialog->findChildren<QLabel*>("lblLength").empty() &&
+                       !dialog->findChild<QLabel*>("lblLength")->text().isEmpty();
+            },
+            5000))
             << command << ": the dialog's preview opened the job's file";
         dialog->reject();
         QTest::qWait(50);
