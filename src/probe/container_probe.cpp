@@ -1,6 +1,5 @@
 #include "probe/container_probe.h"
 
-#include "media/codec_lock.h"
 #include "media/error_text.h"
 #include "media/file_names.h"
 #include "media/library_loader.h"
@@ -200,11 +199,7 @@ bool ContainerProbe::LoadFile(const std::string& fileName, const std::string& fo
     ownedContext_.reset(context);
     formatContext_ = context;
 
-    int found;
-    {
-        std::lock_guard lock(CodecLock());
-        found = avformat_find_stream_info(formatContext_, nullptr);
-    }
+    const int found = avformat_find_stream_info(formatContext_, nullptr);
     if (found < 0) {
         lastError_ = fileName + ": could not find codec parameters";
         CloseFile();
