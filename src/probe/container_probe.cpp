@@ -187,8 +187,15 @@ bool ContainerProbe::LoadFile(const std::string& fileName, const std::string& fo
     }
 
     AVFormatContext* context = avformat_alloc_context();
-    if (context != nullptr)
+    if (context != nullptr) {
         context->flags |= AVFMT_FLAG_NONBLOCK;
+        if (stopped_) {
+            context->interrupt_callback.callback = [](void* probe) -> int {
+                return static_cast<ContainerProbe*>(probe)->stopped_() ? 1 : 0;
+            };
+            context->interrupt_callback.opaque = this;
+        }
+    }
     const int result =
         context != nullptr ? OpenInputFile(&context, fileName, format, nullptr) : AVERROR(ENOMEM);
     if (result < 0) {

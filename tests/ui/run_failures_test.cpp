@@ -55,8 +55,8 @@ TEST_F(RunFailuresTest, AJobThatCannotConvertIsNamedAndTheOthersConvert)
     ui::MainWindow& window = Show();
     const std::string gone = CopyOf(fixtures.VideoWithAudio(), "gone.mp4");
     const std::string marked = CopyOf(fixtures.VideoWithAudio(), "marked.mp4");
-    ASSERT_EQ(window.AddFiles({QString::fromStdString(gone), QString::fromStdString(marked),
-                               QString::fromStdString(fixtures.OddFrameSize())}),
+    ASSERT_EQ(AddAndWait(window, {QString::fromStdString(gone), QString::fromStdString(marked),
+                                  QString::fromStdString(fixtures.OddFrameSize())}),
               3);
     std::filesystem::remove(gone);
     // A watermark image that is no picture and a font that is not installed.
@@ -102,7 +102,7 @@ TEST_F(RunFailuresTest, JobsConvertingTwoAtOnceEachReachAHundredPercentUnderName
     QStringList paths;
     for (const std::string& source : sources)
         paths << QString::fromStdString(source);
-    ASSERT_EQ(window.AddFiles(paths), 5);
+    ASSERT_EQ(AddAndWait(window, paths), 5);
     std::filesystem::remove(gone);
 
     RunJobs(window);
@@ -122,8 +122,8 @@ TEST_F(RunFailuresTest, AnEncoderTheLibrariesLackFailsItsJobsWithTheEnginesReaso
 {
     WriteSettings("FormatCode=1\n[formatInfo1]\nparaVideoEncoder=mpeg4\nparaAudioEncoder=no_such_encoder\n");
     ui::MainWindow& window = Show();
-    window.AddFiles(
-        {QString::fromStdString(fixtures.VideoWithAudio()), QString::fromStdString(fixtures.AudioOnly())});
+    AddAndWait(window, {QString::fromStdString(fixtures.VideoWithAudio()),
+                        QString::fromStdString(fixtures.AudioOnly())});
 
     RunJobs(window);
 
@@ -145,7 +145,7 @@ TEST_F(RunFailuresTest, TheRunsLogTellsWhyAJobFailedAndTheSummaryOpensIt)
     ui::MainWindow& window = Show();
     const std::string clip = fixtures.VideoWithAudio();
     const std::string cut = CopyOf(fixtures.Tagged(), "cut.mp4");
-    ASSERT_EQ(window.AddFiles({QString::fromStdString(clip), QString::fromStdString(cut)}), 2);
+    ASSERT_EQ(AddAndWait(window, {QString::fromStdString(clip), QString::fromStdString(cut)}), 2);
     prompter.answers = {PromptAnswer::Action};
 
     QAction* start = window.findChild<QAction*>("mnuStart");
@@ -189,7 +189,7 @@ TEST_F(RunFailuresTest, EveryRunHasItsOwnLogAndTheLastFiveAreKept)
     WriteSettings("");
     ui::MainWindow& window = Show();
     const std::string gone = CopyOf(fixtures.VideoWithAudio(), "gone.avi");
-    ASSERT_EQ(window.AddFiles({QString::fromStdString(gone)}), 1);
+    ASSERT_EQ(AddAndWait(window, {QString::fromStdString(gone)}), 1);
     std::filesystem::remove(gone);
 
     std::vector<std::string> logs;
@@ -215,7 +215,7 @@ TEST_F(RunFailuresTest, AnOutputFolderThatCannotBeMadeFallsBackToTheDefaultFolde
     const ScopedHome home(folder.Path());
     WriteTextFile(SettingsPath(), "[settings]\nOutPutDir=/proc/varno-output\n");
     ui::MainWindow& window = Show();
-    window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio())});
+    AddAndWait(window, {QString::fromStdString(fixtures.VideoWithAudio())});
 
     RunJobs(window);
 
@@ -232,7 +232,7 @@ TEST_F(RunFailuresTest, AProfileWithoutASectionConvertsWithTheDefaultsAndStoresN
 {
     WriteSettings("FormatCode=999\n");
     ui::MainWindow& window = Show();
-    window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio())});
+    AddAndWait(window, {QString::fromStdString(fixtures.VideoWithAudio())});
 
     RunJobs(window);
 
