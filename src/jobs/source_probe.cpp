@@ -18,8 +18,14 @@ ProbedSource ProbeSource(const std::string& path, const std::function<bool()>& s
         source.Folder = true;
         return source;
     }
+    // A pipe or a device would keep the reading waiting for a writer, here and in a conversion.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        source.Error = "not a regular file";
+        return source;
+    }
     // The media libraries call an empty file "invalid data", which tells the user less.
-    if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, failure) == 0 && !failure) {
+    if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, failure) == 0 &&
+        !failure) {
         source.Error = "the file is empty";
         return source;
     }

@@ -10,11 +10,48 @@
 #include <QMetaObject>
 #include <QSet>
 #include <QTreeWidget>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace varno::ui {
 
-FileAdder::FileAdder(QTreeWidget& list, const IniFile& settings, const IniFile& formatFile, Prompter& prompter,
-                     SourceProbe probe)
+namespace {
+// How long closing waits for a read to notice it should stop.
+constexpr std::chrono::seconds kStopWait{2};
+} // namespace
+
+// What the window's thread and the reading thread share. The reading thread holds it too, so that it
+// may outlive the adder when a read hangs.
+struct FileAdder::Reading
+{
+    std::atomic<bool> Stopped{false};
+    std::mutex Lock;
+    std::condition_variable Ended;
+    bool Over = false;          // under Lock: the reading thread is done
+    FileAdder* Owner = nullptr; // under Lock: where reads go; none once the adder stops the reading
+    std::deque<Read> Reads;     // under Lock
+    std::thread Thread;
+
+    // On the reading thread: false once nobody takes reads any more.
+    bool Hand(Read read)
+    {
+        std::lock_guard lock(Lock);
+        if (Owner == nullptr)
+            return false;
+        Reads.push_back(std::move(read));
+        // The owner cannot go while the lock is held, so the call is posted to a living object.
+        QMetaObject::invokeMethod(
+            Owner, [owner = Owner] { owner->TakeReads(); }, Qt::QueuedConnection);
+        return true;
+    }
+};
+
+FileAdder::FileAdder(QTreeWidget& list, const IniFile& settings, const IniFile& formatFile,
+                     Prompter& prompter, SourceProbe probe)
     : list_(list), settings_(settings), formatFile_(formatFile), prompter_(prompter), probe_(std::move(probe))
 {
 }
@@ -26,9 +63,18 @@ FileAdder::~FileAdder()
 
 void FileAdder::StopReading()
 {
-    stopped_ = true;
-    if (reader_.joinable())
-        reader_.join();
+    if (!reading_)
+        return;
+    const std::shared_ptr<Reading> reading = std::move(reading_);
+    reading->Stopped = true;
+    std::unique_lock lock(reading->Lock);
+    reading->Owner = nullptr;
+    if (reading->Ended.wait_for(lock, kStopWait, [&] { return reading->Over; })) {
+        lock.unlock();
+        reading->Thread.join();
+    } else {
+        reading->Thread.detach();
+    }
 }
 
 bool FileAdder::Start(const QStringList& paths, std::function<void(int added)> done)
@@ -49,50 +95,42 @@ bool FileAdder::Start(const QStringList& paths, std::function<void(int added)> d
         files.push_back({position, paths[position]});
     }
     busy_ = true;
-    stopped_ = false;
     added_ = 0;
     failures_.clear();
-    reads_.clear();
     done_ = std::move(done);
+    reading_ = std::make_shared<Reading>();
+    reading_->Owner = this;
     progress_ = std::make_unique<AddFilesProgress>(list_.window(), static_cast<int>(paths.size()),
-                                                   [this] { stopped_ = true; });
-    reader_ = std::thread([this, files = std::move(files)] { ReadAll(files); });
+                                                   [reading = reading_.get()] { reading->Stopped = true; });
+    reading_->Thread = std::thread([reading = reading_, probe = probe_, files = std::move(files)] {
+        const auto stopped = [&reading] {
+            return reading->Stopped.load();
+        };
+        for (const Pending& file : files) {
+            if (stopped() || !reading->Hand({file, probe(file.Path.toStdString(), stopped), false}))
+                break;
+        }
+        reading->Hand({{}, {}, true});
+        std::lock_guard lock(reading->Lock);
+        reading->Over = true;
+        reading->Ended.notify_all();
+    });
     return true;
-}
-
-// On the reading thread.
-void FileAdder::ReadAll(const std::vector<Pending>& files)
-{
-    for (const Pending& file : files) {
-        if (stopped_)
-            break;
-        Hand({file, probe_(file.Path.toStdString(), [this] { return stopped_.load(); }), false});
-    }
-    Hand({{}, {}, true});
-}
-
-void FileAdder::Hand(Read read)
-{
-    {
-        std::lock_guard lock(readsLock_);
-        reads_.push_back(std::move(read));
-    }
-    QMetaObject::invokeMethod(this, [this] { TakeReads(); }, Qt::QueuedConnection);
 }
 
 void FileAdder::TakeReads()
 {
-    if (taking_)
+    if (taking_ || !reading_)
         return;
     taking_ = true;
     for (;;) {
         Read read;
         {
-            std::lock_guard lock(readsLock_);
-            if (reads_.empty())
+            std::lock_guard lock(reading_->Lock);
+            if (reading_->Reads.empty())
                 break;
-            read = std::move(reads_.front());
-            reads_.pop_front();
+            read = std::move(reading_->Reads.front());
+            reading_->Reads.pop_front();
         }
         if (read.End) {
             taking_ = false;
@@ -107,7 +145,7 @@ void FileAdder::TakeReads()
 void FileAdder::Take(const Pending& file, const ProbedSource& source)
 {
     // Once the user has stopped adding, files read meanwhile are not added either.
-    if (stopped_)
+    if (reading_->Stopped)
         return;
     progress_->Show(file.Position);
     if (source.Folder || Listed(list_, file.Path))
@@ -124,8 +162,7 @@ void FileAdder::Take(const Pending& file, const ProbedSource& source)
 
 void FileAdder::Finish()
 {
-    if (reader_.joinable())
-        reader_.join();
+    StopReading();
     progress_.reset();
     if (!failures_.empty()) {
         std::string text = kNotAddedMessage;

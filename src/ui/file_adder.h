@@ -10,13 +10,9 @@
 
 #include <QObject>
 #include <QStringList>
-#include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 class QTreeWidget;
@@ -30,12 +26,14 @@ inline constexpr const char* kNotAddedMessage = "These files could not be added:
 class FileAdder : public QObject
 {
 public:
-    using SourceProbe = std::function<ProbedSource(const std::string& path, const std::function<bool()>& stopped)>;
+    using SourceProbe =
+        std::function<ProbedSource(const std::string& path, const std::function<bool()>& stopped)>;
 
     // `probe` reads one file (the real probe unless a test slows it down).
     FileAdder(QTreeWidget& list, const IniFile& settings, const IniFile& formatFile, Prompter& prompter,
               SourceProbe probe = ProbeSource);
-    // Stops the reading and waits for it; no more rows are made.
+    // Stops the reading; no more rows are made. Waits a moment for the reading thread to end, and lets
+    // it end on its own when a read hangs in the system (a disk that no longer answers).
     ~FileAdder() override;
 
     // Starts adding `paths`; `done` gets the number of rows added once every file is handled or the user
@@ -56,9 +54,9 @@ private:
         ProbedSource Source;
         bool End = false;
     };
+    // What the window's thread and the reading thread share.
+    struct Reading;
 
-    void ReadAll(const std::vector<Pending>& files);
-    void Hand(Read read);
     // Makes the rows of the files read so far, in order. A message box while a row is made (an output
     // folder that cannot be created) serves events; the files read meanwhile wait for this loop.
     void TakeReads();
@@ -74,10 +72,7 @@ private:
 
     bool busy_ = false;
     bool taking_ = false;
-    std::atomic<bool> stopped_{false};
-    std::mutex readsLock_;
-    std::deque<Read> reads_;
-    std::thread reader_;
+    std::shared_ptr<Reading> reading_;
     std::unique_ptr<AddFilesProgress> progress_;
     std::function<void(int)> done_;
     std::string zoom_;

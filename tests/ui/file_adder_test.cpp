@@ -35,7 +35,9 @@ protected:
     {
         return std::make_unique<ui::FileAdder>(
             list, settings, formatFile, prompter,
-            [this](const std::string& path, const std::function<bool()>& stopped) { return SlowProbe(path, stopped); });
+            [this](const std::string& path, const std::function<bool()>& stopped) {
+                return SlowProbe(path, stopped);
+            });
     }
 
     QStringList Rows() const
@@ -94,7 +96,8 @@ TEST_F(FileAdderTest, ClosingMidAddStopsTheReadingAndAddsNothingMore)
     auto adder = MakeAdder();
     bool done = false;
     released = 1;
-    ASSERT_TRUE(adder->Start({"/media/one.avi", "/media/two.avi", "/media/three.avi"}, [&](int) { done = true; }));
+    ASSERT_TRUE(
+        adder->Start({"/media/one.avi", "/media/two.avi", "/media/three.avi"}, [&](int) { done = true; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return list.topLevelItemCount() == 1 && started == 2; }, 5000));
     QElapsedTimer clock;
     clock.start();

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace varno::test {
@@ -247,8 +248,12 @@ TEST_F(JobListTest, FilesThatCannotBeAddedAreNamedInOneMessage)
     std::filesystem::permissions(unreadable, std::filesystem::perms::none);
     const bool canLock = access(unreadable.c_str(), R_OK) != 0; // not as root
     const std::string good = fixtures.VideoWithAudio();
+    // Nobody ever writes into the pipe: reading it would wait for ever.
+    const std::string pipe = folder.File("pipe.avi");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     QStringList paths = {QString::fromStdString(fixtures.TextAsAvi()),
-                         QString::fromStdString(fixtures.Empty()), QString::fromStdString(good)};
+                         QString::fromStdString(fixtures.Empty()), QString::fromStdString(pipe),
+                         QString::fromStdString(good)};
     if (canLock)
         paths << QString::fromStdString(unreadable);
     EXPECT_EQ(AddAndWait(window, paths), 1);
@@ -259,6 +264,7 @@ TEST_F(JobListTest, FilesThatCannotBeAddedAreNamedInOneMessage)
     EXPECT_TRUE(text.starts_with(ui::kNotAddedMessage)) << text;
     EXPECT_NE(text.find(fixtures.TextAsAvi() + ": "), std::string::npos) << text;
     EXPECT_NE(text.find(fixtures.Empty() + ": the file is empty"), std::string::npos) << text;
+    EXPECT_NE(text.find(pipe + ": not a regular file"), std::string::npos) << text;
     if (canLock)
         EXPECT_NE(text.find(unreadable + ": Permission denied"), std::string::npos) << text;
     EXPECT_EQ(text.find(good), std::string::npos) << text;
