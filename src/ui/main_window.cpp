@@ -85,7 +85,7 @@ MainWindow::MainWindow(MainWindowServices services)
 
 MainWindow::~MainWindow()
 {
-    // Files still being read are not added: the rows would outlive nothing.
+    // Files still being read join no list: their reading stops first.
     adder_.reset();
     preview_.reset();
     component_.Stop(true);
