@@ -2,12 +2,12 @@
 
 #include "jobs/job_profile.h"
 #include "jobs/run_events.h"
+#include "media/main_thread.h"
 #include "profiles/output_file_name.h"
 #include "profiles/settings_keys.h"
 #include "ui/add_files_progress.h"
 #include "ui/job_list.h"
 
-#include <QMetaObject>
 #include <QSet>
 #include <QTreeWidget>
 #include <atomic>
@@ -37,15 +37,24 @@ struct FileAdder::Reading
     std::thread Thread;
 
     // On the reading thread: false once nobody takes reads any more.
-    bool Hand(Read read)
+    static bool Hand(const std::shared_ptr<Reading>& reading, Read read)
     {
-        std::lock_guard lock(Lock);
-        if (Owner == nullptr)
-            return false;
-        Reads.push_back(std::move(read));
-        // The owner cannot go while the lock is held, so the call is posted to a living object.
-        QMetaObject::invokeMethod(
-            Owner, [owner = Owner] { owner->TakeReads(); }, Qt::QueuedConnection);
+        {
+            std::lock_guard lock(reading->Lock);
+            if (reading->Owner == nullptr)
+                return false;
+            reading->Reads.push_back(std::move(read));
+        }
+        // The owner is set and cleared on the window's thread, where the call runs.
+        PostToMainThread([reading] {
+            FileAdder* owner = nullptr;
+            {
+                std::lock_guard lock(reading->Lock);
+                owner = reading->Owner;
+            }
+            if (owner)
+                owner->TakeReads();
+        });
         return true;
     }
 };
@@ -98,6 +107,7 @@ bool FileAdder::Start(const QStringList& paths, std::function<void(int added)> d
     added_ = 0;
     failures_.clear();
     done_ = std::move(done);
+    PrepareMainThreadWakeUp();
     reading_ = std::make_shared<Reading>();
     reading_->Owner = this;
     progress_ = std::make_unique<AddFilesProgress>(list_.window(), static_cast<int>(paths.size()),
@@ -107,10 +117,10 @@ bool FileAdder::Start(const QStringList& paths, std::function<void(int added)> d
             return reading->Stopped.load();
         };
         for (const Pending& file : files) {
-            if (stopped() || !reading->Hand({file, probe(file.Path.toStdString(), stopped), false}))
+            if (stopped() || !Reading::Hand(reading, {file, probe(file.Path.toStdString(), stopped), false}))
                 break;
         }
-        reading->Hand({{}, {}, true});
+        Reading::Hand(reading, {{}, {}, true});
         std::lock_guard lock(reading->Lock);
         reading->Over = true;
         reading->Ended.notify_all();

@@ -8,7 +8,6 @@
 #include "jobs/source_probe.h"
 #include "profiles/ini_file.h"
 
-#include <QObject>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -23,7 +22,7 @@ class AddFilesProgress;
 
 inline constexpr const char* kNotAddedMessage = "These files could not be added:";
 
-class FileAdder : public QObject
+class FileAdder
 {
 public:
     using SourceProbe =
@@ -34,7 +33,9 @@ public:
               SourceProbe probe = ProbeSource);
     // Stops the reading; no more rows are made. Waits a moment for the reading thread to end, and lets
     // it end on its own when a read hangs in the system (a disk that no longer answers).
-    ~FileAdder() override;
+    ~FileAdder();
+    FileAdder(const FileAdder&) = delete;
+    FileAdder& operator=(const FileAdder&) = delete;
 
     // Starts adding `paths`; `done` gets the number of rows added once every file is handled or the user
     // stopped adding. False, and nothing started, while files are still being added.
