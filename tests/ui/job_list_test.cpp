@@ -265,8 +265,9 @@ TEST_F(JobListTest, FilesThatCannotBeAddedAreNamedInOneMessage)
     EXPECT_NE(text.find(fixtures.TextAsAvi() + ": "), std::string::npos) << text;
     EXPECT_NE(text.find(fixtures.Empty() + ": the file is empty"), std::string::npos) << text;
     EXPECT_NE(text.find(pipe + ": not a regular file"), std::string::npos) << text;
-    if (canLock)
+    if (canLock) {
         EXPECT_NE(text.find(unreadable + ": Permission denied"), std::string::npos) << text;
+    }
     EXPECT_EQ(text.find(good), std::string::npos) << text;
     std::filesystem::permissions(unreadable, std::filesystem::perms::owner_all);
 }
