@@ -47,11 +47,30 @@ std::optional<std::int64_t> RemainingAtPace(const ProgressInfo& since, const Pro
     return static_cast<std::int64_t>(remaining);
 }
 
-int FramesPerSecond(const ProgressInfo& info, std::int64_t elapsedMicroseconds)
+std::string SpeedText(const ProgressInfo& since, const ProgressInfo& info, std::int64_t elapsedMicroseconds)
 {
-    if (info.FPS > 0 || elapsedMicroseconds <= 0)
-        return info.FPS;
-    return static_cast<int>(info.Frame * 1'000'000.0 / elapsedMicroseconds + 0.5);
+    // The engine counts its rate from the task's start, but only after a whole second and only for
+    // pictures: a short job, a job's first second and a job of sound alone have none.
+    if (info.FPS > 0)
+        return std::to_string(info.FPS) + " fps";
+    if (elapsedMicroseconds <= 0)
+        return {};
+    const double seconds = static_cast<double>(elapsedMicroseconds) / 1'000'000;
+    if (info.Frame > 0) {
+        const int pictures = std::max(0, info.Frame - since.Frame);
+        return std::to_string(static_cast<int>(pictures / seconds + 0.5)) + " fps";
+    }
+    const std::int64_t converted = ConvertedMicroseconds(info) - ConvertedMicroseconds(since);
+    if (converted <= 0)
+        return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1fx", static_cast<double>(converted) / 1'000'000 / seconds);
+    return text;
+}
+
+std::string SizeText(const ProgressInfo& info)
+{
+    return std::to_string(std::max<std::int64_t>(0, info.CurrentSize) / 1000) + " kb";
 }
 
 std::string ClockText(std::int64_t microseconds)

@@ -32,9 +32,14 @@ inline constexpr std::int64_t kPaceSpanMicroseconds = 2'000'000;
 std::optional<std::int64_t> RemainingAtPace(const ProgressInfo& since, const ProgressInfo& info,
                                             std::int64_t elapsedMicroseconds);
 
-// Frames per second; the engine counts its rate only after a whole second, before that the task's
-// own clock gives it.
-int FramesPerSecond(const ProgressInfo& info, std::int64_t elapsedMicroseconds);
+// How fast a task converts, between an earlier report `since` of the task (a default report: its
+// start) and `info`, `elapsedMicroseconds` apart: the engine's own rate once it has one ("25 fps"),
+// else pictures per second of the clock given, and for a task without pictures the converted time per
+// time taken ("12.5x"); empty while nothing tells it.
+std::string SpeedText(const ProgressInfo& since, const ProgressInfo& info, std::int64_t elapsedMicroseconds);
+
+// The size written so far as the progress texts show it: "1234 kb".
+std::string SizeText(const ProgressInfo& info);
 
 // "H:MM:SS" of a duration in microseconds.
 std::string ClockText(std::int64_t microseconds);

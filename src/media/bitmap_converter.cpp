@@ -103,8 +103,8 @@ bool ConvertFromBitmap(BitmapConverter& converter, AVFrame& picture)
     if (!sws_isSupportedOutput(format))
         return false;
     converter.FromRGB.reset(sws_getCachedContext(converter.FromRGB.release(), picture.width, picture.height,
-                                                 converter.DstPixelFormat, picture.width, picture.height, format,
-                                                 SWS_BICUBIC, nullptr, nullptr, nullptr));
+                                                 converter.DstPixelFormat, picture.width, picture.height,
+                                                 format, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (converter.FromRGB == nullptr)
         return false;
     sws_scale(converter.FromRGB.get(), converter.PictureData, converter.PictureLinesize, 0, picture.height,

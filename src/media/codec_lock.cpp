@@ -2,9 +2,9 @@
 
 namespace varno {
 
-std::recursive_mutex& CodecLock()
+std::mutex& CodecLock()
 {
-    static std::recursive_mutex lock;
+    static std::mutex lock;
     return lock;
 }
 

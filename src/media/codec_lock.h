@@ -1,12 +1,13 @@
-// The process-wide codec lock. Opening and closing a codec and searching a file's stream information
-// (which opens codecs) must not run on two threads at once; the engine, the player and the probe take
-// this lock around each of them. It is recursive, so a holder may open a codec inside a locked search.
+// The process-wide codec lock, taken around opening and closing a codec in the engine, the player and
+// the probe: those are the moments a codec sets up or tears down state it may share with other
+// contexts of the same codec. Nothing else runs under it, so a slow read (a file's stream information
+// search on a slow disk) never holds up another thread's codec.
 #pragma once
 
 #include <mutex>
 
 namespace varno {
 
-std::recursive_mutex& CodecLock();
+std::mutex& CodecLock();
 
 } // namespace varno

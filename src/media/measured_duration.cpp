@@ -1,7 +1,6 @@
 #include "media/measured_duration.h"
 
 #include "media/av_handles.h"
-#include "media/codec_lock.h"
 #include "media/file_names.h"
 #include "media/unicode_io.h"
 
@@ -286,12 +285,8 @@ DurationSource MeasureGuessedDuration(AVFormatContext* context, const std::strin
     InputContextPtr copy = OpenCopy(*context, fileName, watch);
     if (copy == nullptr)
         return DurationSource::Unknown;
-    int searched;
-    {
-        // Packet durations of some raw streams (ADTS) are known only once their parameters are.
-        std::lock_guard lock(CodecLock());
-        searched = avformat_find_stream_info(copy.get(), nullptr);
-    }
+    // Packet durations of some raw streams (ADTS) are known only once their parameters are.
+    const int searched = avformat_find_stream_info(copy.get(), nullptr);
     if (searched < 0 || watch.CallerStopped())
         return DurationSource::Unknown;
     const ReadResult read = ReadPackets(*copy, watch, false, limits.WholeFileBytes);

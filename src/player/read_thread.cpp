@@ -1,6 +1,5 @@
 // The read thread: opens the file, chooses and opens its streams, then feeds the packet queues until
 // the record is closed, carrying out pause changes and seek requests on the container.
-#include "media/codec_lock.h"
 #include "media/error_text.h"
 #include "media/measured_duration.h"
 #include "media/text_printf.h"
@@ -52,11 +51,7 @@ int Playback::OpenContainer(std::string& error)
         return result;
     }
     container_.reset(context);
-    int found;
-    {
-        std::lock_guard<std::recursive_mutex> lock(CodecLock());
-        found = avformat_find_stream_info(context, nullptr);
-    }
+    const int found = avformat_find_stream_info(context, nullptr);
     if (found < 0) {
         error = FormatText("%s: could not find codec parameters", settings_.FileName.c_str());
         return found;

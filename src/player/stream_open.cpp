@@ -42,13 +42,13 @@ void Playback::OpenStream(int index)
     if (codec != nullptr && decoder && avcodec_parameters_to_context(decoder.get(), stream->codecpar) >= 0) {
         decoder->pkt_timebase = stream->time_base;
         ApplyDecoderSettings(*decoder);
-        std::lock_guard<std::recursive_mutex> lock(CodecLock());
+        std::lock_guard lock(CodecLock());
         opened = avcodec_open2(decoder.get(), codec, nullptr);
     }
     if (opened < 0) {
         host_.Log(LogLevel::Error, "avcodec_open() failed.");
         if (decoder) {
-            std::lock_guard<std::recursive_mutex> lock(CodecLock());
+            std::lock_guard lock(CodecLock());
             decoder.reset();
         }
         return;
@@ -69,7 +69,7 @@ void Playback::OpenStream(int index)
                 error)) {
             host_.Log(LogLevel::Error, "SDL_OpenAudio() failed: " + error);
             sound_.reset();
-            std::lock_guard<std::recursive_mutex> lock(CodecLock());
+            std::lock_guard lock(CodecLock());
             decoder.reset();
             return;
         }
@@ -109,7 +109,7 @@ void Playback::OpenStream(int index)
         subtitleThread_ = std::thread([this] { SubtitleThread(); });
         break;
     default: {
-        std::lock_guard<std::recursive_mutex> lock(CodecLock());
+        std::lock_guard lock(CodecLock());
         decoder.reset();
         break;
     }
@@ -152,7 +152,7 @@ void Playback::CloseStream(int index)
     }
     // The stream stays known (HasVideo, HasAudio) until the record is freed; only its decoder goes.
     container_->streams[index]->discard = AVDISCARD_ALL;
-    std::lock_guard<std::recursive_mutex> lock(CodecLock());
+    std::lock_guard lock(CodecLock());
     decoder.reset();
 }
 

@@ -1,6 +1,5 @@
 #include "probe/container_probe.h"
 
-#include "media/codec_lock.h"
 #include "media/error_text.h"
 #include "media/file_names.h"
 #include "media/library_loader.h"
@@ -188,8 +187,15 @@ bool ContainerProbe::LoadFile(const std::string& fileName, const std::string& fo
     }
 
     AVFormatContext* context = avformat_alloc_context();
-    if (context != nullptr)
+    if (context != nullptr) {
         context->flags |= AVFMT_FLAG_NONBLOCK;
+        if (stopped_) {
+            context->interrupt_callback.callback = [](void* probe) -> int {
+                return static_cast<ContainerProbe*>(probe)->stopped_() ? 1 : 0;
+            };
+            context->interrupt_callback.opaque = this;
+        }
+    }
     const int result =
         context != nullptr ? OpenInputFile(&context, fileName, format, nullptr) : AVERROR(ENOMEM);
     if (result < 0) {
@@ -200,11 +206,7 @@ bool ContainerProbe::LoadFile(const std::string& fileName, const std::string& fo
     ownedContext_.reset(context);
     formatContext_ = context;
 
-    int found;
-    {
-        std::lock_guard lock(CodecLock());
-        found = avformat_find_stream_info(formatContext_, nullptr);
-    }
+    const int found = avformat_find_stream_info(formatContext_, nullptr);
     if (found < 0) {
         lastError_ = fileName + ": could not find codec parameters";
         CloseFile();

@@ -8,6 +8,7 @@
 #include "probe/stream_info.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct AVFormatContext;
@@ -32,6 +33,8 @@ public:
     // LastError() set when the format is unknown, the file does not open (also logged) or its stream
     // parameters cannot be found.
     bool LoadFile(const std::string& fileName, const std::string& formatName = {});
+    // Asked while LoadFile reads: once it returns true the reading stops and the file does not load.
+    void SetStopCheck(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
 
     FileStreamInfo GetFileStreamInfo();
     // A negative index means the first audio (video) stream.
@@ -74,6 +77,7 @@ private:
 
     AVFormatContext* formatContext_ = nullptr; // the container described: ownedContext_ or an attached one
     InputContextPtr ownedContext_;
+    std::function<bool()> stopped_;
     std::string lastError_;
     std::string forcedFormat_;
     std::int64_t fileSize_ = -1;

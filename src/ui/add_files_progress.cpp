@@ -8,28 +8,27 @@ namespace {
 constexpr int kShowAfterMilliseconds = 500;
 }
 
-AddFilesProgress::AddFilesProgress(QWidget* window, int fileCount) : fileCount_(fileCount)
+AddFilesProgress::AddFilesProgress(QWidget* window, int fileCount, std::function<void()> cancelled)
+    : fileCount_(fileCount)
 {
-    if (fileCount < 2)
-        return;
     dialog_ = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Cancel"), 0, fileCount, window);
     dialog_->setWindowTitle(QStringLiteral("Add"));
-    dialog_->setWindowModality(Qt::WindowModal);
+    // A modal dialog would run the window's events inside each update: files would be added while
+    // another one is being added.
+    dialog_->setWindowModality(Qt::NonModal);
     dialog_->setMinimumDuration(kShowAfterMilliseconds);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
+    QObject::connect(dialog_.get(), &QProgressDialog::canceled, dialog_.get(), std::move(cancelled));
+    Show(0);
 }
 
 AddFilesProgress::~AddFilesProgress() = default;
 
-bool AddFilesProgress::Next(int position)
+void AddFilesProgress::Show(int position)
 {
-    if (!dialog_)
-        return true;
     dialog_->setLabelText(QString::fromLatin1(kAddingFilesText).arg(position + 1).arg(fileCount_));
-    // Once the dialog shows, setting the value lets pending events run.
     dialog_->setValue(position);
-    return !dialog_->wasCanceled();
 }
 
 } // namespace varno::ui

@@ -1,9 +1,10 @@
-// Adding many files takes a while, the probe of each file being the slow part: once it takes longer
-// than a moment, a dialog shows how far it has got and offers to stop, and the window keeps answering
-// between files (the dialog is modal, so nothing else reaches the window meanwhile).
+// Adding files takes a while, the probe of each file being the slow part: once it takes longer than a
+// moment, a dialog shows how far it has got and offers to stop. The dialog does not block the window,
+// which goes on answering while the files are read on a thread of their own.
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QProgressDialog;
@@ -16,13 +17,14 @@ inline constexpr const char* kAddingFilesText = "Adding file %1 of %2...";
 class AddFilesProgress
 {
 public:
-    AddFilesProgress(QWidget* window, int fileCount);
+    // `cancelled` runs when the user asks to stop adding: Cancel, Escape or closing the dialog.
+    AddFilesProgress(QWidget* window, int fileCount, std::function<void()> cancelled);
     ~AddFilesProgress();
     AddFilesProgress(const AddFilesProgress&) = delete;
     AddFilesProgress& operator=(const AddFilesProgress&) = delete;
 
-    // Before the file at `position` (from 0): false once the user has asked to stop adding.
-    bool Next(int position);
+    // The file at `position` (from 0) is being added.
+    void Show(int position);
 
 private:
     std::unique_ptr<QProgressDialog> dialog_;

@@ -2,11 +2,9 @@
 
 #include "jobs/job_lengths.h"
 #include "jobs/job_profile.h"
-#include "probe/media_probe.h"
 #include "profiles/format_parameters.h"
 #include "profiles/output_file_name.h"
 #include "profiles/settings_keys.h"
-#include "ui/add_files_progress.h"
 
 #include <QFileInfo>
 #include <QSignalBlocker>
@@ -64,6 +62,7 @@ constexpr FilterEntry kFilters[] = {
     {"MPEG Layer II Compressed Audio files (*.mp2)", "*.mp2"},
     {"All files (*.*)", "*.*"},
 };
+} // namespace
 
 bool Listed(const QTreeWidget& list, const QString& path)
 {
@@ -73,7 +72,6 @@ bool Listed(const QTreeWidget& list, const QString& path)
     }
     return false;
 }
-} // namespace
 
 void JobRow::ShowStatus(JobStatus status, const std::string& message)
 {
@@ -107,50 +105,28 @@ QString JobFileFilter()
     return entries.join(";;");
 }
 
-int AddJobFiles(QTreeWidget& list, const QStringList& paths, const IniFile& settings,
-                const IniFile& formatFile, Prompter& prompter, ConvertComponent& component)
+void AppendJob(QTreeWidget& list, const QString& path, int position, std::int64_t duration,
+               const std::string& destination, const std::string& zoom)
 {
-    component.ClearTasks();
-    // The same profile reading as a run's, so a job shows the zoom mode and output name it will get.
-    const JobProfile profile = ReadJobProfile(settings, formatFile, StoredFormatCode(settings));
-    const std::string zoom = profile.Zoom();
-    int added = 0;
-    AddFilesProgress progress(list.window(), static_cast<int>(paths.size()));
-    for (int position = 0; position < paths.size() && progress.Next(position); ++position) {
-        const QString& path = paths[position];
-        if (QFileInfo(path).isDir() || Listed(list, path))
-            continue;
-        const std::string source = path.toStdString();
-        const std::string destination = OutputFileName(settings, prompter, source, profile.Extension());
-        const int task = component.AddTask(source);
-        if (task == ConvertComponent::kNoTask)
-            continue;
-        MediaProbe* probe = component.InputProbe(task, 0);
-        const std::int64_t duration = probe ? probe->GetFileStreamInfo().Duration : 0;
-        const int seconds = duration > 0 ? static_cast<int>(duration / 1000000) : 0;
-
-        auto record = std::make_unique<JobRecord>();
-        record->BatchIndex = position;
-        record->SourceFile = source;
-        record->DestFile = destination;
-        record->DurationSec = seconds;
-        record->Duration = duration > 0 ? duration : 0;
-        record->Zoom = zoom;
-        auto* row = new JobRow(std::move(record));
-        row->setText(kSourceColumn, path);
-        row->ShowLengths();
-        row->ShowStatus(JobStatus::NotConverted);
-        row->setText(kDestinationColumn, QFileInfo(QString::fromStdString(destination)).fileName());
-        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-        row->setCheckState(kSourceColumn, Qt::Checked);
-        list.addTopLevelItem(row);
-        ++added;
-        component.ClearTasks();
-        list.setCurrentItem(list.topLevelItem(0));
-        list.scrollToItem(list.currentItem());
-    }
+    const int seconds = duration > 0 ? static_cast<int>(duration / 1000000) : 0;
+    auto record = std::make_unique<JobRecord>();
+    record->BatchIndex = position;
+    record->SourceFile = path.toStdString();
+    record->DestFile = destination;
+    record->DurationSec = seconds;
+    record->Duration = duration > 0 ? duration : 0;
+    record->Zoom = zoom;
+    auto* row = new JobRow(std::move(record));
+    row->setText(kSourceColumn, path);
+    row->ShowLengths();
+    row->ShowStatus(JobStatus::NotConverted);
+    row->setText(kDestinationColumn, QFileInfo(QString::fromStdString(destination)).fileName());
+    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+    row->setCheckState(kSourceColumn, Qt::Checked);
+    list.addTopLevelItem(row);
+    list.setCurrentItem(list.topLevelItem(0));
+    list.scrollToItem(list.currentItem());
     list.viewport()->update();
-    return added;
 }
 
 void ShowDestinations(QTreeWidget& list, const IniFile& settings, const IniFile& formatFile)

@@ -1,5 +1,5 @@
-// The job list `lvFiles`: one row per source file, each owning its job record; adding files (probed
-// through the conversion component, named by the output-name rule), removing and clearing rows.
+// The job list `lvFiles`: one row per source file, each owning its job record; adding rows (named by the
+// output-name rule), removing and clearing them.
 #pragma once
 
 #include "convert/convert_component.h"
@@ -43,10 +43,14 @@ private:
 // The filter of the file-open dialog, entries separated by ";;".
 QString JobFileFilter();
 
-// Adds `paths` in their order as checked rows: folders, paths already listed and files the component
-// cannot open are skipped silently. Returns the number of rows added; the first row is selected.
-int AddJobFiles(QTreeWidget& list, const QStringList& paths, const IniFile& settings,
-                const IniFile& formatFile, Prompter& prompter, ConvertComponent& component);
+// Whether a row lists exactly `path` (letter case counts).
+bool Listed(const QTreeWidget& list, const QString& path);
+
+// Appends a checked row for the source `path`, the file at `position` of those added together, of
+// `duration` µs (0 unknown), named `destination`, with the profile's zoom mode; the first row is
+// selected.
+void AppendJob(QTreeWidget& list, const QString& path, int position, std::int64_t duration,
+               const std::string& destination, const std::string& zoom);
 
 // Names every row's output as a run started now would write it, into the record and the "Destination
 // File" column: the stored output folder, the stored profile's extension, and names unique in the list.

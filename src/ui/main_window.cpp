@@ -10,6 +10,7 @@
 #include "ui/crop_dialog.h"
 #include "ui/effect_dialog.h"
 #include "ui/exception_handler.h"
+#include "ui/file_adder.h"
 #include "ui/file_info_window.h"
 #include "ui/job_list.h"
 #include "ui/main_preview.h"
@@ -82,11 +83,14 @@ MainWindow::MainWindow(MainWindowServices services)
                         }},
         PreviewControls{previewPanel_, seekBar_, positionLabel_, lengthLabel_, playButton_, pauseButton_,
                         stopButton_, snapshotButton_, muteCheck_, volumeSlider_, logView_});
+    adder_ = std::make_unique<FileAdder>(*jobListView_, settings_, formatFile_, services_.MessageBoxes);
     setFixedSize(kWidth, kHeight);
 }
 
 MainWindow::~MainWindow()
 {
+    // Files still being read join no list: their reading stops first.
+    adder_.reset();
     preview_.reset();
     component_.Stop(true);
     // The dialogs go first: hiding one still delivers events to the window's filters.
@@ -182,6 +186,7 @@ void MainWindow::RunUpdateCheck()
 // Conversion work (and, with it, every event handler) stops before the window goes.
 void MainWindow::ShutDownWork()
 {
+    adder_.reset();
     component_.Stop(true);
     preview_->Close();
 }
@@ -454,7 +459,7 @@ void MainWindow::ConvertSelectedAgain()
 
 void MainWindow::ChooseFilesToAdd()
 {
-    if (!LoadConversionLibraries())
+    if (Adding() || !LoadConversionLibraries())
         return;
     const QStringList paths =
         services_.ChooseFiles ? services_.ChooseFiles()
@@ -465,28 +470,46 @@ void MainWindow::ChooseFilesToAdd()
         AddFiles(paths);
 }
 
-int MainWindow::AddFiles(const QStringList& paths)
+void MainWindow::AddFiles(const QStringList& paths, std::function<void(int added)> added)
 {
-    if (!LoadConversionLibraries())
-        return 0;
-    const int added =
-        AddJobFiles(*jobListView_, paths, settings_, formatFile_, services_.MessageBoxes, component_);
-    RefreshDestinations();
-    SaveJobs();
-    preview_->FilesAdded();
-    return added;
+    // A run reads the jobs, and files being added join the list in the order given: nothing else
+    // joins it meanwhile.
+    const bool started = adder_ && !run_->Running() && !Adding() && LoadConversionLibraries() &&
+                         adder_->Start(paths, [this, added](int count) {
+                             for (QAction* command : {addAction_, startAction_})
+                                 command->setEnabled(true);
+                             RefreshDestinations();
+                             SaveJobs();
+                             preview_->FilesAdded();
+                             if (added)
+                                 added(count);
+                         });
+    if (!started) {
+        if (added)
+            added(0);
+        return;
+    }
+    for (QAction* command : {addAction_, startAction_})
+        command->setEnabled(false);
+}
+
+bool MainWindow::Adding() const
+{
+    return adder_ && adder_->Busy();
 }
 
 void MainWindow::OpenFiles(const QStringList& paths)
 {
     // They follow the jobs restored from the last session; the first of them is the one shown.
     const int listed = jobListView_->topLevelItemCount();
-    if (AddFiles(paths) == 0)
-        return;
-    if (listed > 0 && listed < jobListView_->topLevelItemCount())
-        jobListView_->setCurrentItem(jobListView_->topLevelItem(listed));
-    if (preview_->Stopped())
-        preview_->ShowSelectedPaused();
+    AddFiles(paths, [this, listed](int added) {
+        if (added == 0)
+            return;
+        if (listed > 0 && listed < jobListView_->topLevelItemCount())
+            jobListView_->setCurrentItem(jobListView_->topLevelItem(listed));
+        if (preview_->Stopped())
+            preview_->ShowSelectedPaused();
+    });
 }
 
 // Files dropped from the file manager join the list like files chosen with "Add".
@@ -494,7 +517,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // While a run reads the jobs, nothing joins the list.
     const bool dropTarget = jobListView_ && (watched == jobListView_->viewport() || watched == previewPanel_);
-    if (dropTarget && run_ && !run_->Running()) {
+    if (dropTarget && run_ && !run_->Running() && !Adding()) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* drag = static_cast<QDropEvent*>(event);
             if (drag->mimeData()->hasUrls()) {

@@ -50,6 +50,7 @@ class MainPreview;
 class SeekBar;
 class CropDialog;
 class EffectDialog;
+class FileAdder;
 class TrimDialog;
 class VideoPanel;
 
@@ -111,8 +112,13 @@ public:
     RunControl& Run() { return *run_; }
     // "Start": the frame size is committed, then the checked jobs run.
     void StartRun();
-    // Adds files to the job list as "Add" and a drop do, after loading the media libraries.
-    int AddFiles(const QStringList& paths);
+    // Adds files to the job list as "Add" and a drop do, after loading the media libraries. The files
+    // are read on a thread of their own while the window goes on answering; `added` gets the number of
+    // rows added once they are in the list (0 at once when nothing can be added now: a run or another
+    // adding is under way, or the libraries do not load).
+    void AddFiles(const QStringList& paths, std::function<void(int added)> added = nullptr);
+    // While files are being added, "Add" and "Start" are off.
+    bool Adding() const;
     // The files named on the command line: added as "Add" adds them; the first is selected and shown
     // in the preview, paused on its first picture.
     void OpenFiles(const QStringList& paths);
@@ -186,6 +192,7 @@ private:
     NoticeState notices_;
     std::unique_ptr<RunControl> run_;
     std::unique_ptr<MainPreview> preview_;
+    std::unique_ptr<FileAdder> adder_;
 
     QTreeWidget* jobListView_ = nullptr;
     VideoPanel* previewPanel_ = nullptr;

@@ -27,12 +27,12 @@ ProgressTexts TextsOfProgress(const ProgressInfo& info, int taskCount, const Wat
     texts.Time = std::to_string(ConvertedMicroseconds(info) / 1000000) + " Second";
     texts.Length = info.TotalDuration > 0 ? std::to_string(info.TotalDuration / 1000000) + " Second"
                                           : std::string(kUnknownLength);
-    texts.Size = std::to_string(info.CurrentSize / 1000) + " kb";
+    texts.Size = SizeText(info);
     texts.Counter = FormatText("[%d/%d]", info.TaskIndex + 1, taskCount);
-    // The window first hears of a job some way into it, so a rate of its own would count frames made
-    // before its clock started; the engine measures from the job's start, after a whole second.
-    if (info.FPS > 0)
-        texts.Speed = std::to_string(info.FPS) + " fps";
+    // The window first hears of a job some way into it: its own rate counts from that first report on,
+    // once it has watched long enough for the figure to mean something.
+    if (info.FPS > 0 || pace.ElapsedMicroseconds >= kSpeedSpanMicroseconds)
+        texts.Speed = SpeedText(pace.First, info, pace.ElapsedMicroseconds);
     if (const std::optional<std::int64_t> left = RemainingAtPace(pace.First, info, pace.ElapsedMicroseconds))
         texts.Remaining = ClockText(*left) + " left";
     return texts;

@@ -13,6 +13,9 @@ std::string ShortenForLabel(const std::string& caption);
 
 inline constexpr const char* kUnknownLength = "Unknown";
 
+// How long the window watches a job before it tells the job's speed from its own clock.
+inline constexpr std::int64_t kSpeedSpanMicroseconds = 1'000'000;
+
 struct ProgressTexts
 {
     int Percent = 0;       // 0 when the total is unknown
@@ -20,7 +23,7 @@ struct ProgressTexts
     std::string Length;    // "60 Second", "Unknown"
     std::string Size;      // "1234 kb"
     std::string Counter;   // "[1/3]"
-    std::string Speed;     // "25 fps", empty until the engine has measured it
+    std::string Speed;     // "25 fps", "12.5x" without pictures; empty until it is known
     std::string Remaining; // "0:00:48 left", empty while unknown
 };
 

@@ -330,7 +330,8 @@ TEST_F(ConvertFilesTest, CtrlCStopsTheRunAndLeavesAPlayableFile)
     const std::string shown = progress.str();
     EXPECT_EQ(run.status, 130) << shown << run.err;
     EXPECT_NE(shown.find("\r[1/2] long.avi  "), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" fps  elapsed 0:00:0"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" fps  "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" kb  elapsed 0:00:0"), std::string::npos) << shown;
     EXPECT_NE(shown.find("[1/2] long.avi  stopped"), std::string::npos) << shown;
     EXPECT_NE(shown.find("[2/2] second.avi  stopped"), std::string::npos) << shown;
     EXPECT_TRUE(shown.ends_with("Stopped: 0 of 2 files converted.\n")) << shown;

@@ -148,6 +148,32 @@ TEST_F(TranscodeTest, LimitsEndTheConversionEarly)
     EXPECT_EQ(Number(Track(counted.Output, "Video"), "FrameCount"), 10);
 }
 
+// A small output stays in the output buffer for most of its conversion: the size reported counts it,
+// not only what has reached the disk (the container's header alone, at first).
+TEST_F(TranscodeTest, TheReportedSizeCountsWhatIsStillBuffered)
+{
+    ConversionRequest request = Request(fixtures.VideoWithAudio(), "small.mp4");
+    request.OutputRecord.VideoCodec = "mpeg4";
+    request.OutputRecord.AudioCodec = "aac";
+    std::vector<std::pair<std::int64_t, std::int64_t>> reportedAndOnDisk;
+    request.OnReport = [&](Transcoder&, const ProgressReport& report) {
+        if (!report.Last && report.FrameNumber > 0)
+            reportedAndOnDisk.emplace_back(
+                report.Size, static_cast<std::int64_t>(std::filesystem::file_size(request.Output)));
+    };
+    const Conversion result = Convert(request);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    ASSERT_FALSE(reportedAndOnDisk.empty());
+    EXPECT_GT(reportedAndOnDisk.front().first, reportedAndOnDisk.front().second);
+    std::int64_t previous = 0;
+    for (const auto& [reported, onDisk] : reportedAndOnDisk) {
+        EXPECT_GE(reported, std::max(previous, onDisk));
+        previous = reported;
+    }
+    EXPECT_EQ(result.Reports.back().Size,
+              static_cast<std::int64_t>(std::filesystem::file_size(request.Output)));
+}
+
 TEST_F(TranscodeTest, AStopRequestLeavesAPlayableFile)
 {
     ConversionRequest request = Request(fixtures.VideoWithAudio(), "stopped.mp4");

@@ -1,3 +1,4 @@
+#include "media/codec_lock.h"
 #include "media/file_names.h"
 #include "media/library_loader.h"
 #include "media/unicode_io.h"
@@ -5,7 +6,9 @@
 #include "probe_test_support.h"
 #include "support/scoped_current_folder.h"
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +24,28 @@ using test::ProbeTest;
 std::int64_t SizeOnDisk(const std::string& path)
 {
     return static_cast<std::int64_t>(std::filesystem::file_size(path));
+}
+
+// The codec lock covers codec open and close only: a file's stream information search, which reads
+// the file and may take long on a slow disk, never waits for it, and several run side by side.
+TEST_F(ProbeTest, StreamInformationIsSearchedWhileAnotherThreadHoldsTheCodecLock)
+{
+    const std::string sources[] = {fixtures.VideoWithAudio(), fixtures.AudioOnly(), fixtures.StreamOnly()};
+    std::unique_lock held(CodecLock());
+    std::vector<std::future<bool>> probes;
+    for (const std::string& source : sources) {
+        probes.push_back(std::async(std::launch::async, [source] {
+            MediaProbe probe;
+            return probe.LoadFile(source);
+        }));
+    }
+    for (std::size_t index = 0; index < probes.size(); ++index) {
+        const bool done = probes[index].wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        EXPECT_TRUE(done) << sources[index] << " waited for the codec lock";
+        if (!done && held.owns_lock())
+            held.unlock();
+        EXPECT_TRUE(probes[index].get()) << sources[index];
+    }
 }
 
 TEST_F(ProbeTest, AFileWithVideoAndAudio)

@@ -56,7 +56,7 @@ protected:
     {
         if (!mainWindow) {
             Show();
-            EXPECT_EQ(mainWindow->AddFiles({QString::fromStdString(path)}), 1);
+            EXPECT_EQ(AddAndWait(*mainWindow, {QString::fromStdString(path)}), 1);
         }
         mainWindow->findChild<QAction*>("mnuEffect")->trigger();
         EXPECT_NE(mainWindow->Effects(), nullptr);
@@ -124,7 +124,7 @@ TEST_F(EffectDialogTest, TextSlidersAtFiftyAndTwentyFiveOnAVgaSourceStoreItsPixe
 TEST_F(EffectDialogTest, ClearImageAndResetStoreNoImageAndNeutralEffects)
 {
     Show();
-    ASSERT_EQ(mainWindow->AddFiles({QString::fromStdString(media.VideoWithAudio())}), 1);
+    ASSERT_EQ(AddAndWait(*mainWindow, {QString::fromStdString(media.VideoWithAudio())}), 1);
     Job().Edits.Image = ImageLayer{folder.File("mark.png"), 30, 20, 200, 2};
     Job().ImageHorzPos = 17;
     Job().Edits.Effects = PictureEffects{400, 50, 100, -30, true, true};
@@ -209,7 +209,7 @@ TEST_F(EffectDialogTest, ALongSourceIsShortenedInTheTitleAndOneThatVanishedStill
     const std::string gone = folder.File(std::string(60, 'n') + ".avi");
     std::filesystem::copy_file(media.VideoWithAudio(), gone);
     Show();
-    ASSERT_EQ(mainWindow->AddFiles({QString::fromStdString(gone)}), 1);
+    ASSERT_EQ(AddAndWait(*mainWindow, {QString::fromStdString(gone)}), 1);
     Job().TextHorzPos = 40;
     Job().Edits.Text = TextLayer{"kept", WatermarkFont{}, 70, 57};
     std::filesystem::remove(gone);

@@ -205,7 +205,7 @@ TEST_F(FileInfoWindowTest, VideoInfomationOpensTheWindowForTheSelectedJob)
     ui::MainWindow& main = Show();
     const std::string first = fixtures.VideoWithAudio();
     const std::string second = fixtures.OddFrameSize();
-    ASSERT_EQ(main.AddFiles({QString::fromStdString(first), QString::fromStdString(second)}), 2);
+    ASSERT_EQ(AddAndWait(main, {QString::fromStdString(first), QString::fromStdString(second)}), 2);
     auto* jobs = Find<QTreeWidget>("lvFiles");
     jobs->setCurrentItem(jobs->topLevelItem(1));
     jobs->topLevelItem(1)->setSelected(true);

@@ -3,6 +3,7 @@
 #include "fixtures/media_info.h"
 #include "jobs/job_profile.h"
 #include "main_window_fixture.h"
+#include "ui/file_adder.h"
 #include "ui/job_list.h"
 #include "ui/progress_window.h"
 #include "ui/run_control.h"
@@ -20,6 +21,9 @@
 #include <QUrl>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace varno::test {
 namespace {
@@ -67,7 +71,7 @@ protected:
     MediaFixtures fixtures{folder};
 };
 
-TEST_F(JobListTest, AddingSkipsFoldersDuplicatesAndFilesThatDoNotOpen)
+TEST_F(JobListTest, AddingSkipsFoldersAndDuplicatesQuietlyAndNamesFilesThatDoNotOpen)
 {
     ui::MainWindow& window = Show();
     const QString clip = QString::fromStdString(fixtures.VideoWithAudio());
@@ -75,8 +79,10 @@ TEST_F(JobListTest, AddingSkipsFoldersDuplicatesAndFilesThatDoNotOpen)
     const QStringList paths = {clip, QString::fromStdString(folder.Path()), clip,
                                QString::fromStdString(fixtures.TextAsAvi()), tone};
 
-    EXPECT_EQ(window.AddFiles(paths), 2);
-    EXPECT_EQ(window.AddFiles({clip}), 0) << "a listed file is not added twice";
+    EXPECT_EQ(AddAndWait(window, paths), 2);
+    EXPECT_EQ(AddAndWait(window, {clip}), 0) << "a listed file is not added twice";
+    ASSERT_EQ(prompter.prompts.size(), 1u) << "only the file that does not open is named";
+    EXPECT_NE(prompter.prompts[0].Text.find(fixtures.TextAsAvi()), std::string::npos);
 
     QTreeWidget& list = List();
     ASSERT_EQ(list.topLevelItemCount(), 2);
@@ -108,8 +114,8 @@ TEST_F(JobListTest, TheDestinationColumnNamesWhatTheRunWrites)
     const std::string second = folder.File("b/clip.mp4");
     std::filesystem::copy_file(fixtures.VideoWithAudio(), first);
     std::filesystem::copy_file(fixtures.VideoWithAudio(), second);
-    window.AddFiles({QString::fromStdString(first), QString::fromStdString(second),
-                     QString::fromStdString(fixtures.AudioOnly())});
+    AddAndWait(window, {QString::fromStdString(first), QString::fromStdString(second),
+                        QString::fromStdString(fixtures.AudioOnly())});
     EXPECT_EQ(Destinations(),
               (std::vector<std::string>{"clip_(new).wav", "clip_(new_1).wav", "tone_(new).wav"}));
 
@@ -151,7 +157,7 @@ TEST_F(JobListTest, ARunConvertsWithTheChoicesTheCombosShowWhenNothingIsStored)
     EXPECT_EQ(run.AudioBitRate, "128");
     EXPECT_EQ(run.VideoSize, Find<QComboBox>("cmbVideoSize")->currentText().toStdString());
 
-    window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio())});
+    AddAndWait(window, {QString::fromStdString(fixtures.VideoWithAudio())});
     RunJobs();
     const std::string mp4 = folder.File("out/clip_(new).mp4");
     EXPECT_EQ(Track(mp4, "Video")["FrameRate"], "29.970");
@@ -171,9 +177,9 @@ TEST_F(JobListTest, ARunConvertsWithTheChoicesTheCombosShowWhenNothingIsStored)
 TEST_F(JobListTest, RemoveSelectsTheNextRowAndClearEmptiesTheList)
 {
     ui::MainWindow& window = Show();
-    window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio()),
-                     QString::fromStdString(fixtures.AudioOnly()),
-                     QString::fromStdString(fixtures.OddFrameSize())});
+    AddAndWait(window, {QString::fromStdString(fixtures.VideoWithAudio()),
+                        QString::fromStdString(fixtures.AudioOnly()),
+                        QString::fromStdString(fixtures.OddFrameSize())});
     QTreeWidget& list = List();
     list.setCurrentItem(list.topLevelItem(2));
     window.findChild<QAction*>("mnuRemove")->trigger();
@@ -196,11 +202,12 @@ TEST_F(JobListTest, FilesDroppedOnTheListOrThePreviewAreAdded)
         EXPECT_TRUE(enter.isAccepted()) << target->objectName().toStdString();
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !mainWindow->Adding(); }, 20000));
         EXPECT_EQ(List().topLevelItemCount(), 2) << target->objectName().toStdString();
     }
 }
 
-TEST_F(JobListTest, AddingManyFilesShowsHowFarItHasGotKeepsTheWindowAnsweringAndCanBeCancelled)
+TEST_F(JobListTest, AddingManyFilesShowsHowFarItHasGotKeepsAddOffAndCanBeCancelled)
 {
     ui::MainWindow& window = Show();
     constexpr int kFiles = 2000;
@@ -211,28 +218,66 @@ TEST_F(JobListTest, AddingManyFilesShowsHowFarItHasGotKeepsTheWindowAnsweringAnd
         std::filesystem::create_hard_link(clip, name);
         paths << QString::fromStdString(name);
     }
-    // Runs only once the window serves events again, which it does from the moment the dialog shows.
-    QString shown;
-    QTimer::singleShot(0, &window, [&] {
-        auto* progress = window.findChild<QProgressDialog*>();
-        ASSERT_NE(progress, nullptr);
-        shown = progress->labelText();
-        progress->cancel();
-    });
-    const int added = window.AddFiles(paths);
+    std::optional<int> added;
+    window.AddFiles(paths, [&](int count) { added = count; });
+    QAction* add = mainWindow->findChild<QAction*>("mnuAdd");
+    EXPECT_FALSE(add->isEnabled()) << "no second adding while one runs";
+    EXPECT_FALSE(mainWindow->findChild<QAction*>("mnuStart")->isEnabled());
+    auto* progress = window.findChild<QProgressDialog*>();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return progress->isVisible() && List().topLevelItemCount() > 0; }, 20000));
+    const QString shown = progress->labelText();
     EXPECT_TRUE(shown.startsWith("Adding file ")) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(" of 2000...")) << shown.toStdString();
-    EXPECT_GT(added, 0);
-    EXPECT_LT(added, kFiles) << "the rest is not added once cancelled";
-    EXPECT_EQ(List().topLevelItemCount(), added);
+    progress->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return added.has_value(); }, 20000));
+    EXPECT_GT(*added, 0);
+    EXPECT_LT(*added, kFiles) << "the rest is not added once the dialog is closed";
+    EXPECT_EQ(List().topLevelItemCount(), *added);
     EXPECT_EQ(window.findChild<QProgressDialog*>(), nullptr) << "the dialog goes when adding ends";
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_TRUE(prompter.prompts.empty());
+}
+
+// One message after Add names every file that cannot be added, with its reason; the others are added.
+TEST_F(JobListTest, FilesThatCannotBeAddedAreNamedInOneMessage)
+{
+    ui::MainWindow& window = Show();
+    const std::string unreadable = folder.File("locked.avi");
+    std::filesystem::copy_file(fixtures.VideoWithAudio(), unreadable);
+    std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+    const bool canLock = access(unreadable.c_str(), R_OK) != 0; // not as root
+    const std::string good = fixtures.VideoWithAudio();
+    // Nobody ever writes into the pipe: reading it would wait for ever.
+    const std::string pipe = folder.File("pipe.avi");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    QStringList paths = {QString::fromStdString(fixtures.TextAsAvi()),
+                         QString::fromStdString(fixtures.Empty()), QString::fromStdString(pipe),
+                         QString::fromStdString(good)};
+    if (canLock)
+        paths << QString::fromStdString(unreadable);
+    EXPECT_EQ(AddAndWait(window, paths), 1);
+    ASSERT_EQ(List().topLevelItemCount(), 1);
+    EXPECT_EQ(List().topLevelItem(0)->text(0).toStdString(), good);
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    const std::string& text = prompter.prompts[0].Text;
+    EXPECT_TRUE(text.starts_with(ui::kNotAddedMessage)) << text;
+    EXPECT_NE(text.find(fixtures.TextAsAvi() + ": "), std::string::npos) << text;
+    EXPECT_NE(text.find(fixtures.Empty() + ": the file is empty"), std::string::npos) << text;
+    EXPECT_NE(text.find(pipe + ": not a regular file"), std::string::npos) << text;
+    if (canLock) {
+        EXPECT_NE(text.find(unreadable + ": Permission denied"), std::string::npos) << text;
+    }
+    EXPECT_EQ(text.find(good), std::string::npos) << text;
+    std::filesystem::permissions(unreadable, std::filesystem::perms::owner_all);
 }
 
 TEST_F(JobListTest, RowsAtOddPositionsTakeTheSkinsColour)
 {
     ui::MainWindow& window = Show();
-    window.AddFiles(
-        {QString::fromStdString(fixtures.VideoWithAudio()), QString::fromStdString(fixtures.AudioOnly())});
+    AddAndWait(window, {QString::fromStdString(fixtures.VideoWithAudio()),
+                        QString::fromStdString(fixtures.AudioOnly())});
     QTreeWidget& list = List();
     list.clearSelection();
     list.setCurrentItem(nullptr);
@@ -250,9 +295,9 @@ TEST_F(JobListTest, StartRunsTheCheckedJobsAndOpensTheFolderOnceAtTheEnd)
         ExecutableFolder(), prompter, desktop, [](const std::string&) { return false; }, &shutdown});
     mainWindow->show();
     ui::MainWindow& window = *mainWindow;
-    window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio()),
-                     QString::fromStdString(fixtures.AudioOnly()),
-                     QString::fromStdString(fixtures.OddFrameSize())});
+    AddAndWait(window, {QString::fromStdString(fixtures.VideoWithAudio()),
+                        QString::fromStdString(fixtures.AudioOnly()),
+                        QString::fromStdString(fixtures.OddFrameSize())});
     QTreeWidget& list = List();
     list.topLevelItem(1)->setCheckState(0, Qt::Unchecked);
 
@@ -275,8 +320,8 @@ TEST_F(JobListTest, StartRunsTheCheckedJobsAndOpensTheFolderOnceAtTheEnd)
 TEST_F(JobListTest, RunButtonsFollowTheRunAndBothWindowsShowTheSamePauseState)
 {
     ui::MainWindow& window = Show();
-    window.AddFiles(
-        {QString::fromStdString(fixtures.VideoWithAudio()), QString::fromStdString(fixtures.OddFrameSize())});
+    AddAndWait(window, {QString::fromStdString(fixtures.VideoWithAudio()),
+                        QString::fromStdString(fixtures.OddFrameSize())});
     QPushButton* stop = MainButton("btnStop");
     QPushButton* pause = MainButton("btnPause");
     QPushButton* resume = MainButton("btnResume");
@@ -321,8 +366,8 @@ TEST_F(JobListTest, RunButtonsFollowTheRunAndBothWindowsShowTheSamePauseState)
 TEST_F(JobListTest, ClosingTheProgressWindowInAnyWayStopsTheRun)
 {
     ui::MainWindow& window = Show();
-    window.AddFiles(
-        {QString::fromStdString(fixtures.VideoWithAudio()), QString::fromStdString(fixtures.OddFrameSize())});
+    AddAndWait(window, {QString::fromStdString(fixtures.VideoWithAudio()),
+                        QString::fromStdString(fixtures.OddFrameSize())});
     QAction* start = window.findChild<QAction*>("mnuStart");
     ui::ProgressWindow& progress = window.Run().Window();
     const std::pair<const char*, std::function<void()>> closings[] = {
@@ -357,7 +402,7 @@ TEST_F(JobListTest, ClosingTheProgressWindowInAnyWayStopsTheRun)
 TEST_F(JobListTest, StartWithoutACheckedJobSaysSo)
 {
     ui::MainWindow& window = Show();
-    window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio())});
+    AddAndWait(window, {QString::fromStdString(fixtures.VideoWithAudio())});
     List().topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     window.findChild<QAction*>("mnuStart")->trigger();
     EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Please select a file by clicking the check box!"});

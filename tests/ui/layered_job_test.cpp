@@ -163,9 +163,9 @@ void ExpectLayersWhereTheyAreDrawn(const TempFolder& folder)
 TEST_F(LayeredJobTest, LayersChangeThePicturesExactlyWhereTheyAreDrawn)
 {
     ui::MainWindow& window = Show();
-    ASSERT_EQ(window.AddFiles({QString::fromStdString(folder.File("plain.mp4")),
-                               QString::fromStdString(folder.File("marked.mp4")),
-                               QString::fromStdString(folder.File("effects.mp4"))}),
+    ASSERT_EQ(AddAndWait(window, {QString::fromStdString(folder.File("plain.mp4")),
+                                  QString::fromStdString(folder.File("marked.mp4")),
+                                  QString::fromStdString(folder.File("effects.mp4"))}),
               3);
     AddWatermarks(Job(1));
     AddWatermarks(Job(2));
@@ -178,9 +178,9 @@ TEST_F(LayeredJobTest, LayersChangeThePicturesExactlyWhereTheyAreDrawn)
 TEST_F(LayeredJobTest, LayersChosenInTheEffectDialogAreDrawnByTheRun)
 {
     ui::MainWindow& window = Show();
-    ASSERT_EQ(window.AddFiles({QString::fromStdString(folder.File("plain.mp4")),
-                               QString::fromStdString(folder.File("marked.mp4")),
-                               QString::fromStdString(folder.File("effects.mp4"))}),
+    ASSERT_EQ(AddAndWait(window, {QString::fromStdString(folder.File("plain.mp4")),
+                                  QString::fromStdString(folder.File("marked.mp4")),
+                                  QString::fromStdString(folder.File("effects.mp4"))}),
               3);
     for (int row : {1, 2}) {
         Find<QTreeWidget>("lvFiles")->setCurrentItem(Find<QTreeWidget>("lvFiles")->topLevelItem(row));

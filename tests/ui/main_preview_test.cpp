@@ -8,9 +8,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -77,7 +77,7 @@ protected:
         QStringList list;
         for (const std::string& path : paths)
             list << QString::fromStdString(path);
-        ASSERT_EQ(mainWindow->AddFiles(list), static_cast<int>(paths.size()));
+        ASSERT_EQ(AddAndWait(*mainWindow, list), static_cast<int>(paths.size()));
     }
 
     bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000)
@@ -165,7 +165,7 @@ TEST_F(MainPreviewTest, ReleasingTheSeekBarSeeksToWhereItStands)
     Show();
     const std::string tenMinutes = folder.File("snail.avi");
     WriteMediaFile(tenMinutes, TenMinutesRecipe());
-    mainWindow->OpenFiles({QString::fromStdString(tenMinutes)});
+    OpenAndWait(*mainWindow, {QString::fromStdString(tenMinutes)});
     ASSERT_TRUE(WaitFor([&] { return Label("lblPTS") == "0:10:00"; })) << Label("lblPTS");
     ui::SeekBar& bar = Bar();
     EXPECT_TRUE(bar.ThumbVisible());
@@ -354,9 +354,12 @@ TEST_F(MainPreviewTest, TheEditingDialogsStopThePreviewAndOpenOnTheSelectedJob)
         EXPECT_TRUE(Preview().Stopped()) << command;
         QDialog* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr) << command;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->findChildren<QLabel*>("lblLength").empty() &&
-                                                 !dialog->findChild<QLabel*>("lblLength")->text().isEmpty(); },
-                                    5000))
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !dialog->findChildren<QLabel*>("lblLength").empty() &&
+                       !dialog->findChild<QLabel*>("lblLength")->text().isEmpty();
+            },
+            5000))
             << command << ": the dialog's preview opened the job's file";
         dialog->reject();
         QTest::qWait(50);
@@ -366,8 +369,8 @@ TEST_F(MainPreviewTest, TheEditingDialogsStopThePreviewAndOpenOnTheSelectedJob)
 TEST_F(MainPreviewTest, FilesNamedOnTheCommandLineAreListedAndTheFirstIsShownPaused)
 {
     Show();
-    mainWindow->OpenFiles(
-        {QString::fromStdString(media.TwoAudioStreams()), QString::fromStdString(media.OddFrameSize())});
+    OpenAndWait(*mainWindow, {QString::fromStdString(media.TwoAudioStreams()),
+                              QString::fromStdString(media.OddFrameSize())});
     ASSERT_EQ(List().topLevelItemCount(), 2);
     EXPECT_EQ(List().currentItem(), List().topLevelItem(0));
     EXPECT_TRUE(Preview().Paused());
@@ -389,6 +392,7 @@ TEST_F(MainPreviewTest, PlayOnAnEmptyListAsksForFilesAndPlaysThemOnceAdded)
 
     filesToChoose = {QString::fromStdString(media.VideoWithAudio())};
     Click("imgbtnPlay");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !mainWindow->Adding(); }, 20000));
     ASSERT_EQ(List().topLevelItemCount(), 1);
     EXPECT_EQ(Buttons(), "0111");
     EXPECT_TRUE(WaitForPictures());
@@ -397,7 +401,7 @@ TEST_F(MainPreviewTest, PlayOnAnEmptyListAsksForFilesAndPlaysThemOnceAdded)
 TEST_F(MainPreviewTest, SpaceOnTheListOrThePanelPausesAndPlays)
 {
     Show();
-    mainWindow->OpenFiles({QString::fromStdString(media.VideoWithAudio())});
+    OpenAndWait(*mainWindow, {QString::fromStdString(media.VideoWithAudio())});
     ASSERT_TRUE(Preview().Paused());
     QTest::keyClick(&List(), Qt::Key_Space);
     EXPECT_FALSE(Preview().Paused());

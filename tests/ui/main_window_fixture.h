@@ -13,15 +13,33 @@
 #include "ui/output_format_box.h"
 
 #include <QApplication>
+#include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace varno::test {
 
 inline const EditionConstants& BuiltConstants()
 {
     return BuiltEdition() == Edition::General ? GeneralEditionConstants() : ZuneEditionConstants();
+}
+
+// Adds files as "Add" does and waits until they are in the list: the number of rows added.
+inline int AddAndWait(ui::MainWindow& window, const QStringList& paths)
+{
+    std::optional<int> added;
+    window.AddFiles(paths, [&added](int count) { added = count; });
+    EXPECT_TRUE(QTest::qWaitFor([&added] { return added.has_value(); }, 60000)) << "adding never ended";
+    return added.value_or(-1);
+}
+
+// Opens files as the command line does and waits until they are in the list.
+inline void OpenAndWait(ui::MainWindow& window, const QStringList& paths)
+{
+    window.OpenFiles(paths);
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.Adding(); }, 60000)) << "adding never ended";
 }
 
 class MainWindowTest : public ::testing::Test

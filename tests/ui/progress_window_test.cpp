@@ -96,6 +96,40 @@ TEST(ProgressTexts, SpeedTimeLeftAndLengthAreShownOnlyWhenTheyMeanSomething)
     }
 }
 
+// A job reports every half second; the engine has no rate of its own for sound alone, nor before its
+// first second: the window's clock gives one from a second of watching on, for every job that lasts.
+TEST(ProgressTexts, EveryJobWatchedOverASecondShowsItsSpeed)
+{
+    const struct
+    {
+        const char* Job;
+        int FramesPerReport;
+        const char* Speed; // from the second report on
+    } jobs[] = {
+        {"pictures", 50, "100 fps"},
+        {"sound alone", 0, "4.0x"},
+    };
+    for (const auto& job : jobs) {
+        std::vector<ProgressInfo> reports;
+        for (int report = 1; report <= 6; ++report) {
+            ProgressInfo info;
+            info.Frame = job.FramesPerReport * report;
+            info.CurrentDuration = 2'000'000LL * report;
+            info.TotalDuration = 12'000'000;
+            info.CurrentSize = 20'000LL * report;
+            reports.push_back(info);
+        }
+        for (std::size_t index = 0; index < reports.size(); ++index) {
+            const std::int64_t watched = 500'000LL * static_cast<std::int64_t>(index);
+            const ui::ProgressTexts texts =
+                ui::TextsOfProgress(reports[index], 1, {reports.front(), watched});
+            EXPECT_EQ(texts.Speed, watched < 1'000'000 ? "" : job.Speed)
+                << job.Job << ", " << watched << " µs";
+            EXPECT_EQ(texts.Size, std::to_string(20 * (index + 1)) + " kb") << job.Job;
+        }
+    }
+}
+
 class ProgressWindowTest : public ::testing::Test
 {
 protected:

@@ -58,8 +58,8 @@ TEST_F(RunFailuresTest, AJobThatCannotConvertIsNamedAndTheOthersConvert)
     ui::MainWindow& window = Show();
     const std::string gone = CopyOf(fixtures.VideoWithAudio(), "gone.mp4");
     const std::string marked = CopyOf(fixtures.VideoWithAudio(), "marked.mp4");
-    ASSERT_EQ(window.AddFiles({QString::fromStdString(gone), QString::fromStdString(marked),
-                               QString::fromStdString(fixtures.OddFrameSize())}),
+    ASSERT_EQ(AddAndWait(window, {QString::fromStdString(gone), QString::fromStdString(marked),
+                                  QString::fromStdString(fixtures.OddFrameSize())}),
               3);
     std::filesystem::remove(gone);
     // A watermark image that is no picture and a font that is not installed.
@@ -108,7 +108,7 @@ TEST_F(RunFailuresTest, JobsConvertingTwoAtOnceEachReachAHundredPercentUnderName
     QStringList paths;
     for (const std::string& source : sources)
         paths << QString::fromStdString(source);
-    ASSERT_EQ(window.AddFiles(paths), 5);
+    ASSERT_EQ(AddAndWait(window, paths), 5);
     std::filesystem::remove(gone);
 
     RunJobs(window);
@@ -132,7 +132,7 @@ TEST_F(RunFailuresTest, AJobWhoseConversionCrashesFailsAloneAndTheWindowStays)
     ui::MainWindow& window = Show();
     const std::string doomed = CopyOf(fixtures.VideoWithAudio(), "doomed.mp4");
     const std::string clip = CopyOf(fixtures.VideoWithAudio(), "clip.mp4");
-    ASSERT_EQ(window.AddFiles({QString::fromStdString(doomed), QString::fromStdString(clip)}), 2);
+    ASSERT_EQ(AddAndWait(window, {QString::fromStdString(doomed), QString::fromStdString(clip)}), 2);
     Job(0).Edits.Text.Text = "VARNO";
     setenv("VARNO_WORKER_FAULT", "segv@5:doomed", 1);
     RunJobs(window);
@@ -158,8 +158,8 @@ TEST_F(RunFailuresTest, AnEncoderTheLibrariesLackFailsItsJobsWithTheEnginesReaso
 {
     WriteSettings("FormatCode=1\n[formatInfo1]\nparaVideoEncoder=mpeg4\nparaAudioEncoder=no_such_encoder\n");
     ui::MainWindow& window = Show();
-    window.AddFiles(
-        {QString::fromStdString(fixtures.VideoWithAudio()), QString::fromStdString(fixtures.AudioOnly())});
+    AddAndWait(window, {QString::fromStdString(fixtures.VideoWithAudio()),
+                        QString::fromStdString(fixtures.AudioOnly())});
 
     RunJobs(window);
 
@@ -181,7 +181,7 @@ TEST_F(RunFailuresTest, TheRunsLogTellsWhyAJobFailedAndTheSummaryOpensIt)
     ui::MainWindow& window = Show();
     const std::string clip = fixtures.VideoWithAudio();
     const std::string cut = CopyOf(fixtures.Tagged(), "cut.mp4");
-    ASSERT_EQ(window.AddFiles({QString::fromStdString(clip), QString::fromStdString(cut)}), 2);
+    ASSERT_EQ(AddAndWait(window, {QString::fromStdString(clip), QString::fromStdString(cut)}), 2);
     prompter.answers = {PromptAnswer::Action};
 
     QAction* start = window.findChild<QAction*>("mnuStart");
@@ -225,7 +225,7 @@ TEST_F(RunFailuresTest, EveryRunHasItsOwnLogAndTheLastFiveAreKept)
     WriteSettings("");
     ui::MainWindow& window = Show();
     const std::string gone = CopyOf(fixtures.VideoWithAudio(), "gone.avi");
-    ASSERT_EQ(window.AddFiles({QString::fromStdString(gone)}), 1);
+    ASSERT_EQ(AddAndWait(window, {QString::fromStdString(gone)}), 1);
     std::filesystem::remove(gone);
 
     std::vector<std::string> logs;
@@ -251,7 +251,7 @@ TEST_F(RunFailuresTest, AnOutputFolderThatCannotBeMadeFallsBackToTheDefaultFolde
     const ScopedHome home(folder.Path());
     WriteTextFile(SettingsPath(), "[settings]\nOutPutDir=/proc/varno-output\n");
     ui::MainWindow& window = Show();
-    window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio())});
+    AddAndWait(window, {QString::fromStdString(fixtures.VideoWithAudio())});
 
     RunJobs(window);
 
@@ -268,7 +268,7 @@ TEST_F(RunFailuresTest, AProfileWithoutASectionConvertsWithTheDefaultsAndStoresN
 {
     WriteSettings("FormatCode=999\n");
     ui::MainWindow& window = Show();
-    window.AddFiles({QString::fromStdString(fixtures.VideoWithAudio())});
+    AddAndWait(window, {QString::fromStdString(fixtures.VideoWithAudio())});
 
     RunJobs(window);
 
@@ -292,7 +292,7 @@ TEST_F(RunFailuresTest, StartAfterAStoppedRunConvertsOnlyTheJobsNotDone)
     const std::string first = CopyOf(fixtures.VideoWithAudio(), "first.avi");
     const std::string second = folder.File("second.avi");
     WriteMediaFile(second, longer);
-    ASSERT_EQ(window.AddFiles({QString::fromStdString(first), QString::fromStdString(second)}), 2);
+    ASSERT_EQ(AddAndWait(window, {QString::fromStdString(first), QString::fromStdString(second)}), 2);
     QTreeWidget& list = *Find<QTreeWidget>("lvFiles");
     QAction* start = window.findChild<QAction*>("mnuStart");
     auto status = [&](int row) {

@@ -98,7 +98,7 @@ TEST_F(SavedJobListTest, TheLastSessionsJobsComeBackSettledAndEveryChangeIsSaved
     EXPECT_EQ(Stored()[1].Status, JobStatus::NotConverted);
 
     // Files named later join after the restored jobs.
-    ASSERT_EQ(mainWindow->AddFiles({QString::fromStdString(fixtures.NtscRate())}), 1);
+    ASSERT_EQ(AddAndWait(*mainWindow, {QString::fromStdString(fixtures.NtscRate())}), 1);
     ASSERT_EQ(Stored().size(), 4u);
     EXPECT_EQ(Stored()[3].Record.SourceFile, fixtures.NtscRate());
     Row(3).setCheckState(ui::kSourceColumn, Qt::Unchecked);

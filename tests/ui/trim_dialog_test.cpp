@@ -56,7 +56,7 @@ protected:
     ui::TrimDialog& OpenOn(const std::string& path, std::int64_t trimStart = 0, std::int64_t trimLength = 0)
     {
         Show();
-        EXPECT_EQ(mainWindow->AddFiles({QString::fromStdString(path)}), 1);
+        EXPECT_EQ(AddAndWait(*mainWindow, {QString::fromStdString(path)}), 1);
         Job().TrimStart = trimStart;
         Job().TrimLength = trimLength;
         mainWindow->findChild<QAction*>("mnuTrim")->trigger();
@@ -192,7 +192,7 @@ TEST_F(TrimDialogTest, AtPositionZeroTheSetButtonsChangeNothingAndResetTakesTheW
 TEST_F(TrimDialogTest, ThePreviewDrawsTheJobsCropOutlineAgainAfterTheEnd)
 {
     Show();
-    ASSERT_EQ(mainWindow->AddFiles({QString::fromStdString(media.OddFrameSize())}), 1);
+    ASSERT_EQ(AddAndWait(*mainWindow, {QString::fromStdString(media.OddFrameSize())}), 1);
     Job().Edits.Crop = CropMargins{20, 30, 20, 30};
     mainWindow->findChild<QAction*>("mnuTrim")->trigger();
     Player& player = Dialog().PreviewPlayer();
@@ -221,7 +221,7 @@ TEST_F(TrimDialogTest, ASourceThatVanishedShowsThePlayersErrorAndChangesNothing)
     const std::string gone = folder.File("gone.avi");
     std::filesystem::copy_file(media.VideoWithAudio(), gone);
     Show();
-    ASSERT_EQ(mainWindow->AddFiles({QString::fromStdString(gone)}), 1);
+    ASSERT_EQ(AddAndWait(*mainWindow, {QString::fromStdString(gone)}), 1);
     Job().TrimStart = kSecond;
     std::filesystem::remove(gone);
     mainWindow->findChild<QAction*>("mnuTrim")->trigger();

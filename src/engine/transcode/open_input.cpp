@@ -5,7 +5,6 @@
 #include "engine/transcode/encoder_frame_rate.h"
 #include "engine/transcode/key_picture_seek.h"
 #include "engine/transcode/transcoder.h"
-#include "media/codec_lock.h"
 #include "media/error_text.h"
 #include "media/measured_duration.h"
 #include "media/option_store.h"
@@ -171,11 +170,7 @@ bool Transcoder::OpenInput(const std::string& fileName)
         settings.ProgramID = 0;
     }
 
-    int searched = 0;
-    {
-        std::lock_guard<std::recursive_mutex> lock(CodecLock());
-        searched = avformat_find_stream_info(context, nullptr);
-    }
+    const int searched = avformat_find_stream_info(context, nullptr);
     if (searched < 0 && settings.Verbose >= 0) {
         const std::string text = FormatText("%s: could not find codec parameters", fileName.c_str());
         Log(LogLevel::Verbose, "%s", text.c_str());

@@ -5,6 +5,7 @@
 #include "engine/video/qp_histogram.h"
 #include "media/text_printf.h"
 
+#include <algorithm>
 #include <cmath>
 
 extern "C" {
@@ -25,10 +26,10 @@ void Transcoder::Report(bool last, int fileIndex)
     const EngineSettings& settings = Settings();
     std::int64_t size = 0;
     if (!outputs_.empty() && outputs_.front().Context->pb) {
+        // The position counts the bytes still in the output buffer, which for a small output is nearly
+        // all of it until the end; the file's size counts what a muxer wrote before seeking back.
         AVIOContext* io = outputs_.front().Context->pb;
-        size = avio_size(io);
-        if (size <= 0)
-            size = avio_tell(io);
+        size = std::max(avio_tell(io), avio_size(io));
     }
     ProgressReport report;
     report.FileIndex = fileIndex;

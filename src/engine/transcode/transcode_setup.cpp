@@ -349,7 +349,7 @@ void Transcoder::OpenEncoders()
         encoder->thread_count = 0;
         int opened = 0;
         {
-            std::lock_guard<std::recursive_mutex> lock(CodecLock());
+            std::lock_guard lock(CodecLock());
             opened = avcodec_open2(encoder, codec, &privateOptions);
         }
         av_dict_free(&privateOptions);
@@ -417,7 +417,7 @@ void Transcoder::OpenDecoders()
                 ApplyOptions(OptionStore(), input.Decoder.get(), OptionStore().CodecOptions[type].get(),
                              flags);
             input.Decoder->thread_count = 0;
-            std::lock_guard<std::recursive_mutex> lock(CodecLock());
+            std::lock_guard lock(CodecLock());
             opened = avcodec_open2(input.Decoder.get(), codec, nullptr);
         }
         if (opened < 0) {

@@ -95,7 +95,6 @@ void Transcoder::ReleaseBuffers()
 // Codecs, paths, filters and logs of a conversion; the files stay open.
 void Transcoder::EndTranscoding()
 {
-    std::lock_guard<std::recursive_mutex> lock(CodecLock());
     for (OutputEntry& entry : outputEntries_) {
         entry.Audio.reset();
         entry.Video.reset();
@@ -103,12 +102,17 @@ void Transcoder::EndTranscoding()
         entry.Filters.clear();
         entry.PassLog.reset();
         if (entry.Encoder && avcodec_is_open(entry.Encoder.get())) {
-            entry.Encoder.reset();
+            {
+                std::lock_guard lock(CodecLock());
+                entry.Encoder.reset();
+            }
             entry.PassStatistics.reset();
         }
     }
-    for (InputEntry& entry : inputEntries_)
+    for (InputEntry& entry : inputEntries_) {
+        std::lock_guard lock(CodecLock());
         entry.Decoder.reset();
+    }
     preparation_.reset();
     statsFile_.reset();
 }
