@@ -174,9 +174,15 @@ TEST_F(WorkerTest, AWorkerThatDiesFailsOnlyItsTaskAndLeavesNoOutput)
         const char* Fault; // the fault switch; empty: the test kills the worker
         const char* Cause;
     };
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer turns a segmentation fault into its report and an abort.
+    constexpr const char* kCrashSignal = "SIGABRT";
+#else
+    constexpr const char* kCrashSignal = "SIGSEGV";
+#endif
     for (const Case& death :
          {Case{"abort", "abort@10:doomed", "SIGABRT"},
-          Case{"segmentation fault", "segv@10:doomed", "SIGSEGV"}, Case{"killed", "", "SIGKILL"}}) {
+          Case{"segmentation fault", "segv@10:doomed", kCrashSignal}, Case{"killed", "", "SIGKILL"}}) {
         SCOPED_TRACE(death.How);
         terminations.clear();
         std::optional<ScopedEnvironment> fault;

@@ -134,14 +134,14 @@ TEST_F(RunFailuresTest, AJobWhoseConversionCrashesFailsAloneAndTheWindowStays)
     const std::string clip = CopyOf(fixtures.VideoWithAudio(), "clip.mp4");
     ASSERT_EQ(AddAndWait(window, {QString::fromStdString(doomed), QString::fromStdString(clip)}), 2);
     Job(0).Edits.Text.Text = "VARNO";
-    setenv("VARNO_WORKER_FAULT", "segv@5:doomed", 1);
+    setenv("VARNO_WORKER_FAULT", "abort@5:doomed", 1);
     RunJobs(window);
     unsetenv("VARNO_WORKER_FAULT");
 
     ASSERT_EQ(prompter.Texts().size(), 1u);
     const std::string message = prompter.Texts()[0];
     EXPECT_EQ(message.rfind(std::string(ui::kNotConvertedMessage) + "\n" + doomed +
-                                ": The conversion stopped unexpectedly (SIGSEGV)",
+                                ": The conversion stopped unexpectedly (SIGABRT)",
                             0),
               0u)
         << message;
