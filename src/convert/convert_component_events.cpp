@@ -52,6 +52,12 @@ void ConvertComponent::RaiseTerminate(const TerminateInfo& info, const std::shar
 {
     RaiseEnd([info, slots](ConvertComponent& component) {
         slots->Window.reset();
+        // Every picture of the task has been shown: a long batch keeps no pictures of its ended tasks.
+        {
+            std::lock_guard<std::mutex> lock(slots->Lock);
+            slots->Picture.Release();
+        }
+        slots->Shown.Release();
         if (component.OnTerminate)
             component.OnTerminate(component, info);
     });

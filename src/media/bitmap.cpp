@@ -17,6 +17,12 @@ void Bitmap::SetSize(int width, int height)
     pixels_.assign(static_cast<std::size_t>(stride_) * height_, 0);
 }
 
+void Bitmap::Release()
+{
+    width_ = height_ = stride_ = 0;
+    std::vector<std::uint8_t>().swap(pixels_);
+}
+
 void Bitmap::CopyFrom(const Bitmap& other)
 {
     width_ = other.width_;

@@ -24,6 +24,8 @@ public:
 
     // Changes the size; the pixels become black.
     void SetSize(int width, int height);
+    // Becomes 0 x 0 and gives its memory back.
+    void Release();
     // Takes the size and the pixels of `other`.
     void CopyFrom(const Bitmap& other);
 
