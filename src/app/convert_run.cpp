@@ -228,6 +228,7 @@ int ConvertFiles(const ConvertRequest& request, Edition edition, const std::stri
     ApplyStoredPriority(component, settings);
     component.SetProgressInterval(kProgressMilliseconds);
     component.WorkerProgram = WorkerProgramBeside();
+    component.KeepSpareWorker = true;
     const RunPlan plan = AddRunTasks(component, rows, options, settings, prompter);
     for (const JobFailure& failure : plan.Failures)
         err << kProgram

@@ -266,7 +266,7 @@ void ConversionTask::RunInWorker()
 
     auto process = std::make_shared<WorkerProcess>();
     WorkerEnd end;
-    if (const Result started = process->Start(workerSetUp_->Program, job); !started) {
+    if (const Result started = process->Start(workerSetUp_->Program, job, workerSetUp_->Spare); !started) {
         end = {false, true, started.Error()};
     } else {
         bool stop = false;

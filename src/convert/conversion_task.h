@@ -34,6 +34,9 @@ struct WorkerSetUp
     int PictureWidth = 0;
     int PictureHeight = 0;
     WorkerLimits Limits;
+    // Takes a worker started ahead, and has the next one started, so that a job need not wait for its
+    // worker to load.
+    bool Spare = false;
 };
 
 class ConversionTask

@@ -272,9 +272,9 @@ void ConvertComponent::Schedule()
             if (WorkerProgram.empty())
                 task->UseWorker(std::nullopt);
             else
-                task->UseWorker(WorkerSetUp{WorkerProgram,
-                                            hookData_[static_cast<std::size_t>(IndexOf(*task))],
-                                            WorkerPictureWidth, WorkerPictureHeight, WorkerTimeouts});
+                task->UseWorker(
+                    WorkerSetUp{WorkerProgram, hookData_[static_cast<std::size_t>(IndexOf(*task))],
+                                WorkerPictureWidth, WorkerPictureHeight, WorkerTimeouts, KeepSpareWorker});
             task->logsItsRun = LogTaskRuns;
             task->Start(onWorker, ThreadPriority);
             // A task that starts while the others are paused waits with them.

@@ -70,6 +70,8 @@ public:
     // (SetTaskHookData) itself; OnCustomHook is not called for it.
     std::string WorkerProgram;
     WorkerLimits WorkerTimeouts;
+    // Keeps one worker started ahead of the task that will take it (see spare_workers.h).
+    bool KeepSpareWorker = false;
     // Whether each task logs its start ("Converting ...") and how it ended; a worker leaves it to the run.
     bool LogTaskRuns = true;
     // The box a worker scales its preview pictures into before it sends them; 0: as converted.

@@ -1,6 +1,7 @@
 // How the conversion component's events reach the application: the per-frame hook at once on the
 // task's thread, progress and preview pictures through the task's latest-value slots, ends in order.
 #include "convert/convert_component.h"
+#include "convert/spare_workers.h"
 #include "media/logger.h"
 #include "media/main_thread.h"
 
@@ -65,6 +66,9 @@ void ConvertComponent::RaiseTerminate(const TerminateInfo& info, const std::shar
 
 void ConvertComponent::RaiseAllDone()
 {
+    // An idle program keeps no worker waiting.
+    if (KeepSpareWorker)
+        DropSpareWorker();
     RaiseEnd([](ConvertComponent& component) {
         {
             std::lock_guard<std::mutex> lock(component.scheduleLock_);

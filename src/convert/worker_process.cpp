@@ -1,21 +1,18 @@
 #include "convert/worker_process.h"
 
 #include "base/system_folders.h"
+#include "convert/spare_workers.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <string_view>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace varno {
 
@@ -82,57 +79,24 @@ WorkerProcess::~WorkerProcess()
     CloseDescriptor(errors_);
 }
 
-Result WorkerProcess::Start(const std::string& program, const WorkerJob& job)
+Result WorkerProcess::Start(const std::string& program, const WorkerJob& job, bool spare)
 {
-    // Every descriptor is closed on exec, so that one worker never holds another's pipes open; the
-    // worker's three are duplicated onto its standard ones, which stay open.
-    int commands[2] = {-1, -1};
-    int events[2] = {-1, -1};
-    int errors[2] = {-1, -1};
-    auto closeAll = [&] {
-        for (int* pair : {commands, events, errors}) {
-            CloseDescriptor(pair[0]);
-            CloseDescriptor(pair[1]);
-        }
-    };
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, commands) != 0 ||
-        ::pipe2(events, O_CLOEXEC) != 0 || ::pipe2(errors, O_CLOEXEC) != 0) {
-        const std::string reason = std::strerror(errno);
-        closeAll();
-        return Result::Failure("Cannot start the conversion worker: " + reason);
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, commands[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, events[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
-    const std::string parent = std::to_string(::getpid());
-    std::string programCopy = program;
-    std::string parentOption = "--parent";
-    std::string parentCopy = parent;
-    char* arguments[] = {programCopy.data(), parentOption.data(), parentCopy.data(), nullptr};
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    CloseDescriptor(commands[1]);
-    CloseDescriptor(events[1]);
-    CloseDescriptor(errors[1]);
-    if (spawned != 0) {
-        closeAll();
-        return Result::Failure("Cannot start the conversion worker " + program + ": " +
-                               std::strerror(spawned));
+    std::optional<StartedWorker> worker = spare ? TakeSpareWorker(program) : std::nullopt;
+    if (!worker) {
+        std::string error;
+        worker = StartWorker(program, error);
+        if (!worker)
+            return Result::Failure(error);
     }
     {
         std::lock_guard<std::mutex> lock(lock_);
-        pid_ = pid;
+        pid_ = worker->Pid;
         reaped_ = false;
-        commands_ = commands[0];
-        events_ = events[0];
-        errors_ = errors[0];
+        commands_ = worker->Commands;
+        events_ = worker->Events;
+        errors_ = worker->Errors;
+        resumedAt_ = Clock::now();
     }
-    ::fcntl(events_, F_SETFL, ::fcntl(events_, F_GETFL) | O_NONBLOCK);
-    ::fcntl(errors_, F_SETFL, ::fcntl(errors_, F_GETFL) | O_NONBLOCK);
-    resumedAt_ = Clock::now();
     // A worker that dies before reading its job is found out by Serve.
     (void)Send(EncodeWorkerJob(job));
     return {};

@@ -47,8 +47,9 @@ public:
     WorkerProcess(const WorkerProcess&) = delete;
     WorkerProcess& operator=(const WorkerProcess&) = delete;
 
-    // Starts `program` and hands it the job; on failure no process runs.
-    Result Start(const std::string& program, const WorkerJob& job);
+    // Starts `program`, or takes a spare one started ahead (`spare`), and hands it the job; on failure no
+    // process runs.
+    Result Start(const std::string& program, const WorkerJob& job, bool spare = false);
     // Serves the worker's events until it has ended and been reaped; the end as the worker told it, or
     // a failure that names why it ended otherwise.
     WorkerEnd Serve(const WorkerEvents& events, const WorkerLimits& limits);

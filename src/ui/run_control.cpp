@@ -125,6 +125,7 @@ bool RunControl::Start()
     // Each job converts in a worker process, which draws the job's edits itself: a conversion that
     // crashes fails its job and leaves the window and its list standing.
     component.WorkerProgram = WorkerProgramBeside();
+    component.KeepSpareWorker = true;
     tasksEnded_ = 0;
     tasksStarted_.assign(plan_.TaskRows.size(), false);
     shownTask_ = kNoTaskShown;
