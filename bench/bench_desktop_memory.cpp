@@ -77,6 +77,13 @@ void PrepareDesktopFolder(const std::string& program)
         throw std::runtime_error("cannot write the settings in " + program);
 }
 
+// The bytes the allocator has handed out and not had back, in every arena.
+double HeapInUseMiB()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024 * 1024);
+}
+
 // Serves the application's events until `done` holds.
 void ServeEventsUntil(const std::function<bool()>& done)
 {
@@ -126,6 +133,7 @@ int MeasuredRun(const std::vector<std::string>& run)
     if (!start)
         throw std::runtime_error("no Start command");
     const long listed = ResidentKiB();
+    const double heapListed = HeapInUseMiB();
     RunFigures figures = MeasureWork([&] {
         start->trigger();
         ServeEventsUntil([&] { return start->isEnabled(); });
@@ -135,6 +143,9 @@ int MeasuredRun(const std::vector<std::string>& run)
     });
     figures.StartResidentKiB = listed;
     figures.EndResidentKiB = ResidentKiB();
+    // What the program's objects hold, apart from memory the allocator keeps free for later.
+    std::printf("  %d jobs: heap in use %.1f MiB before the run, %.1f MiB after it\n", count, heapListed,
+                HeapInUseMiB());
     malloc_trim(0);
     figures.TrimmedResidentKiB = ResidentKiB();
 
@@ -198,10 +209,11 @@ int Table(int repeats)
     fs::create_directories(sources);
     WriteShortJobSources(fixture, sources, kLongRun);
 
-    std::printf(
-        "The desktop program's main window, offscreen: N jobs of %.1f s of %s pictures and sound each, "
-        "converted with profile %d at %s, each in a worker process\n",
-        kShortJobMicroseconds / 1e6, kShortJobFrameSize, kJobProfileCode, kShortJobFrameSize);
+    std::printf("The desktop program's main window (%s edition), offscreen: N jobs of %.1f s of %s pictures "
+                "and sound "
+                "each, converted with profile %d at %s, each in a worker process\n",
+                std::string(EditionName(BuiltEdition())).c_str(), kShortJobMicroseconds / 1e6,
+                kShortJobFrameSize, DesktopProfileCode(), kShortJobFrameSize);
     std::printf("Resident memory (MiB, median of the runs): before the run, after it, after it with the "
                 "allocator's free memory given back, and the peak; load average %s at the start\n\n",
                 LoadAverage().c_str());

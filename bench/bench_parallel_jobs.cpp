@@ -139,16 +139,16 @@ int Table(int repeats)
     bool sameOutputs = true;
     for (int repeat = 0; repeat < repeats; ++repeat) {
         for (const std::string layers : kLayerCases) {
-            auto& written = outputs[layers];
+            auto& sizes = outputs[layers];
             for (int turn = 0; turn < 2; ++turn) {
                 // Which job count goes first alternates, so that a drift of the machine's speed is shared.
                 const int jobs = kJobCounts[(turn + repeat) % 2];
                 runs[layers][jobs].Add(
                     RunIsolated({"--run", layers, std::to_string(jobs), program, sources}));
-                written[jobs] = Outputs(OutputFolder(program, layers, jobs));
+                sizes[jobs] = Outputs(OutputFolder(program, layers, jobs));
             }
-            sameOutputs = sameOutputs && written[1] == written[2] &&
-                          written[1].size() == static_cast<std::size_t>(kClipCount);
+            sameOutputs = sameOutputs && sizes[1] == sizes[2] &&
+                          sizes[1].size() == static_cast<std::size_t>(kClipCount);
         }
     }
 
