@@ -152,17 +152,18 @@ int Table(int repeats)
         }
     }
 
-    std::printf("%-8s %-5s %9s %9s %9s %9s  %s\n", "layers", "jobs", "best s", "median s", "cpu s",
-                "peak MiB", "every run");
+    std::printf("%-8s %-5s %9s %9s %9s %6s %9s  %s\n", "layers", "jobs", "best s", "median s", "cpu s",
+                "cores", "peak MiB", "every run");
     for (const std::string layers : kLayerCases) {
         for (int jobs : kJobCounts) {
             const RunSeries& series = runs[layers][jobs];
-            std::printf("%-8s %-5d %9.3f %9.3f %9.3f %9.1f %s\n", layers.c_str(), jobs, series.Best(),
-                        Median(series.seconds), series.BestCpu(), series.MedianMiB(),
+            std::printf("%-8s %-5d %9.3f %9.3f %9.3f %6.2f %9.1f %s\n", layers.c_str(), jobs, series.Best(),
+                        Median(series.seconds), series.BestCpu(), series.MedianCores(), series.MedianMiB(),
                         series.WallTimes().c_str());
         }
     }
-    std::printf("(cpu s: the best run's processor time, the worker processes' included)\n");
+    std::printf("(cpu s: the best run's processor time, the worker processes' included; cores: the median "
+                "run's processor time / wall time, at most 2 on an idle machine)\n");
     for (const std::string layers : kLayerCases) {
         const RunSeries& one = runs[layers][1];
         const RunSeries& two = runs[layers][2];

@@ -259,14 +259,16 @@ int Table(int repeats)
         }
     }
 
-    std::printf("%-10s %8s %8s %8s %9s  %s\n", "case", "best s", "median s", "cpu s", "peak MiB",
+    std::printf("%-10s %8s %8s %8s %6s %9s  %s\n", "case", "best s", "median s", "cpu s", "cores", "peak MiB",
                 "every run");
     for (std::size_t index = 0; index < std::size(kCases); ++index) {
         const RunSeries& series = runs[index];
-        std::printf("%-10s %8.3f %8.3f %8.3f %9.1f %s\n", kCases[index], series.Best(),
-                    Median(series.seconds), series.BestCpu(), series.MedianMiB(), series.WallTimes().c_str());
+        std::printf("%-10s %8.3f %8.3f %8.3f %6.2f %9.1f %s\n", kCases[index], series.Best(),
+                    Median(series.seconds), series.BestCpu(), series.MedianCores(), series.MedianMiB(),
+                    series.WallTimes().c_str());
     }
-    std::printf("(cpu s: the best run's processor time, the worker processes' included)\n");
+    std::printf("(cpu s: the best run's processor time, the worker processes' included; cores: the median "
+                "run's processor time / wall time)\n");
     const RunSeries& inProcess = runs[0];
     const RunSeries& workers = runs[1];
     std::vector<double> ratios, extras;

@@ -44,6 +44,15 @@ double RunSeries::MedianMiB() const
     return sorted[sorted.size() / 2] / 1024.0;
 }
 
+double RunSeries::MedianCores() const
+{
+    std::vector<double> cores;
+    for (std::size_t index = 0; index < seconds.size(); ++index)
+        cores.push_back(cpuSeconds[index] / seconds[index]);
+    std::sort(cores.begin(), cores.end());
+    return cores[cores.size() / 2];
+}
+
 std::string RunSeries::WallTimes() const
 {
     std::string text;

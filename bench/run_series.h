@@ -24,6 +24,9 @@ struct RunSeries
     double Best() const;
     double BestCpu() const;
     double MedianMiB() const;
+    // The median over the runs of processor time / wall time: how many processors a run kept busy, which
+    // on a shared machine tells how many it was given.
+    double MedianCores() const;
     // " 3.61 3.89 ..." : every run's wall time.
     std::string WallTimes() const;
 };
