@@ -28,10 +28,14 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <malloc.h>
 #include <memory>
+#include <sstream>
 #include <unistd.h>
 
 extern "C" {
@@ -84,6 +88,52 @@ double HeapInUseMiB()
     return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024 * 1024);
 }
 
+// The resident memory by kind of mapping, in MiB: the main heap, anonymous mappings (the allocator's
+// other arenas and large blocks, thread stacks) and mapped files (the code and data of the libraries).
+std::string ResidentByKind()
+{
+    std::ifstream maps("/proc/self/smaps");
+    double heap = 0, anonymous = 0, files = 0;
+    double* current = nullptr;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.empty())
+            continue;
+        if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+            std::istringstream fields(line);
+            std::string range, permissions, offset, device, inode, path;
+            fields >> range >> permissions >> offset >> device >> inode >> path;
+            current = path == "[heap]" ? &heap
+                      : path.empty()   ? &anonymous
+                      : path[0] == '/' ? &files
+                                       : nullptr;
+        } else if (current && line.rfind("Rss:", 0) == 0) {
+            *current += std::stod(line.substr(4)) / 1024;
+        }
+    }
+    char text[128];
+    std::snprintf(text, sizeof text, "main heap %.1f, anonymous %.1f, files %.1f MiB", heap, anonymous,
+                  files);
+    return text;
+}
+
+// How many arenas the allocator has made: one per thread that allocated while the others were busy, up
+// to eight per processor.
+int ArenaCount()
+{
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* stream = open_memstream(&text, &size);
+    if (!stream)
+        return -1;
+    malloc_info(0, stream);
+    std::fclose(stream);
+    int count = 0;
+    for (const char* at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
+        ++count;
+    std::free(text);
+    return count;
+}
+
 // Serves the application's events until `done` holds.
 void ServeEventsUntil(const std::function<bool()>& done)
 {
@@ -134,9 +184,13 @@ int MeasuredRun(const std::vector<std::string>& run)
         throw std::runtime_error("no Start command");
     const long listed = ResidentKiB();
     const double heapListed = HeapInUseMiB();
+    double heapMost = heapListed;
     RunFigures figures = MeasureWork([&] {
         start->trigger();
-        ServeEventsUntil([&] { return start->isEnabled(); });
+        ServeEventsUntil([&] {
+            heapMost = std::max(heapMost, HeapInUseMiB());
+            return start->isEnabled();
+        });
         // What the run left to be deleted later goes now, as it would at the window's next turn.
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
@@ -144,10 +198,14 @@ int MeasuredRun(const std::vector<std::string>& run)
     figures.StartResidentKiB = listed;
     figures.EndResidentKiB = ResidentKiB();
     // What the program's objects hold, apart from memory the allocator keeps free for later.
-    std::printf("  %d jobs: heap in use %.1f MiB before the run, %.1f MiB after it\n", count, heapListed,
-                HeapInUseMiB());
+    std::printf(
+        "  %d jobs: heap in use %.1f MiB before the run, at most %.1f during it, %.1f after it, in %d "
+        "arenas; resident after it: %s\n",
+        count, heapListed, heapMost, HeapInUseMiB(), ArenaCount(), ResidentByKind().c_str());
     malloc_trim(0);
     figures.TrimmedResidentKiB = ResidentKiB();
+    std::printf("  %d jobs: resident after the allocator gave back its free memory: %s\n", count,
+                ResidentByKind().c_str());
 
     const auto outputs =
         std::distance(fs::directory_iterator(OutputFolder(program)), fs::directory_iterator());
