@@ -185,8 +185,11 @@ int MeasuredRun(const std::vector<std::string>& run)
     const long listed = ResidentKiB();
     const double heapListed = HeapInUseMiB();
     double heapMost = heapListed;
+    double heapStarted = 0;
     RunFigures figures = MeasureWork([&] {
         start->trigger();
+        // Start has set up every task of the run by now.
+        heapStarted = HeapInUseMiB();
         ServeEventsUntil([&] {
             heapMost = std::max(heapMost, HeapInUseMiB());
             return start->isEnabled();
