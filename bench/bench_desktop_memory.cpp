@@ -202,9 +202,9 @@ int MeasuredRun(const std::vector<std::string>& run)
     figures.EndResidentKiB = ResidentKiB();
     // What the program's objects hold, apart from memory the allocator keeps free for later.
     std::printf(
-        "  %d jobs: heap in use %.1f MiB before the run, at most %.1f during it, %.1f after it, in %d "
-        "arenas; resident after it: %s\n",
-        count, heapListed, heapMost, HeapInUseMiB(), ArenaCount(), ResidentByKind().c_str());
+        "  %d jobs: heap in use %.1f MiB before the run, %.1f once it started, at most %.1f during it, %.1f "
+        "after it, in %d arenas; resident after it: %s\n",
+        count, heapListed, heapStarted, heapMost, HeapInUseMiB(), ArenaCount(), ResidentByKind().c_str());
     malloc_trim(0);
     figures.TrimmedResidentKiB = ResidentKiB();
     std::printf("  %d jobs: resident after the allocator gave back its free memory: %s\n", count,
