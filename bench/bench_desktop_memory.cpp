@@ -51,6 +51,9 @@ namespace fs = std::filesystem;
 constexpr int kShortRun = 10;
 constexpr int kLongRun = 1000;
 constexpr int kZuneProfileCode = 0; // MPEG-4 pictures and AAC in an MP4
+// The size the jobs convert to, the Zune profile's own: the window's run gets preview pictures of this
+// size from every job, so a tiny size would hide what a run keeps per job.
+constexpr const char* kOutputFrameSize = "320x240";
 
 // The profile the short jobs convert with in the edition this program was built as.
 int DesktopProfileCode()
@@ -63,12 +66,12 @@ std::string OutputFolder(const std::string& program)
     return program + "/out";
 }
 
-// The edition this program was built as, choosing the short jobs' profile with the short jobs' frame size,
+// The edition this program was built as, choosing the short jobs' profile at the output frame size,
 // its outputs going into the program folder; no update check reaches out.
 void PrepareDesktopFolder(const std::string& program)
 {
     const Edition edition = BuiltEdition();
-    PrepareProgramFolder(program, edition, DesktopProfileCode(), kShortJobFrameSize);
+    PrepareProgramFolder(program, edition, DesktopProfileCode(), kOutputFrameSize);
     const IniFile settings(ProductInfo::ForEdition(edition, program).SettingsFile());
     const std::optional<ProfileEntry> profile = FindProfile(edition, DesktopProfileCode());
     if (!profile)
@@ -271,10 +274,9 @@ int Table(int repeats)
     WriteShortJobSources(fixture, sources, kLongRun);
 
     std::printf("The desktop program's main window (%s edition), offscreen: N jobs of %.1f s of %s pictures "
-                "and sound "
-                "each, converted with profile %d at %s, each in a worker process\n",
+                "and sound each, converted with profile %d at %s, each in a worker process\n",
                 std::string(EditionName(BuiltEdition())).c_str(), kShortJobMicroseconds / 1e6,
-                kShortJobFrameSize, DesktopProfileCode(), kShortJobFrameSize);
+                kShortJobFrameSize, DesktopProfileCode(), kOutputFrameSize);
     std::printf("Resident memory (MiB, median of the runs): before the run, after it, after it with the "
                 "allocator's free memory given back, and the peak; load average %s at the start\n\n",
                 LoadAverage().c_str());
