@@ -228,13 +228,6 @@ double MiB(long kib)
     return kib / 1024.0;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 struct Memory
 {
     double Listed = 0;  // MiB before the run

@@ -95,13 +95,6 @@ int MeasuredRun(const std::vector<std::string>& run)
     return 0;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // The one file a case's run wrote.
 std::string OutputOf(const fs::path& folder)
 {

@@ -90,13 +90,6 @@ std::map<std::string, std::uintmax_t> Outputs(const std::string& folder)
     return outputs;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 int Table(int repeats)
 {
     av_log_set_level(AV_LOG_ERROR);

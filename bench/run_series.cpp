@@ -79,6 +79,13 @@ int BenchmarkMain(int argc, char** argv, const char* name,
     }
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 std::string LoadAverage()
 {
     std::ifstream file("/proc/loadavg");

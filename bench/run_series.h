@@ -38,6 +38,9 @@ int BenchmarkMain(int argc, char** argv, const char* name,
                   const std::function<int(const std::vector<std::string>& run)>& measuredRun,
                   const std::function<int(int repeats)>& table);
 
+// The median of the values (the mean of the middle two of an even count).
+double Median(std::vector<double> values);
+
 // The one-minute load average of the machine, as text.
 std::string LoadAverage();
 
