@@ -9,7 +9,6 @@
 #include "bench_fixture.h"
 #include "convert/convert_component.h"
 #include "devices/console_prompter.h"
-#include "engine_conversion.h"
 #include "isolated_run.h"
 #include "job_layer_setup.h"
 #include "media/library_loader.h"
@@ -17,6 +16,7 @@
 #include "profiles/global_object.h"
 #include "profiles/ini_file.h"
 #include "run_series.h"
+#include "short_jobs.h"
 #include "ui/job_list.h"
 
 #include <QApplication>
@@ -42,13 +42,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kBatchSizes[] = {10, 1000};
-constexpr const char* kJobFrameSizeOverride = "64x48";
-constexpr std::int64_t kShortJobMicroseconds = 200000;
-
-std::string SourceName(const std::string& folder, int index)
-{
-    return folder + "/job" + std::to_string(index) + ".avi";
-}
 
 // Counts the process's open files every millisecond while it lives; the most seen is kept.
 class OpenFileWatch
@@ -94,7 +87,7 @@ std::vector<std::string> Sources(const std::string& folder, int count)
 {
     std::vector<std::string> files;
     for (int index = 0; index < count; ++index)
-        files.push_back(SourceName(folder, index));
+        files.push_back(ShortJobSource(folder, index));
     return files;
 }
 
@@ -104,7 +97,7 @@ void ConvertBatch(const std::string& program, const std::vector<std::string>& fi
     fs::remove_all(outputs);
     ConvertRequest request = JobRequest(files.front(), outputs);
     request.Files = files;
-    request.VideoSize = kJobFrameSizeOverride;
+    request.VideoSize = kShortJobFrameSize;
     std::ostringstream out, err;
     const int status = ConvertFiles(request, Edition::General, program, out, err, ConsoleOptions{});
     if (status != 0)
@@ -183,20 +176,10 @@ int Table(int repeats)
     if (!LoaderInstance().LoadLibrarySet(kEngineLibraries))
         throw std::runtime_error(LoaderInstance().LastError());
 
-    // One short source, the same file under every job's name.
-    OutputOptions shortClip;
-    shortClip.VideoCodec = "mpeg4";
-    shortClip.AudioCodec = "mp2";
-    shortClip.FrameSize = kJobFrameSizeOverride;
-    shortClip.RecordingTime = kShortJobMicroseconds;
-    const std::string first = SourceName(sources, 0);
-    ConvertWithEngine(fixture, first, shortClip);
-    const int most = *std::max_element(std::begin(kBatchSizes), std::end(kBatchSizes));
-    for (int index = 1; index < most; ++index)
-        fs::create_hard_link(first, SourceName(sources, index));
+    WriteShortJobSources(fixture, sources, *std::max_element(std::begin(kBatchSizes), std::end(kBatchSizes)));
 
     std::printf("Short jobs: %.1f s of %s pictures and sound each, converted with profile %d at %s\n",
-                kShortJobMicroseconds / 1e6, kJobFrameSizeOverride, kJobProfileCode, kJobFrameSizeOverride);
+                kShortJobMicroseconds / 1e6, kShortJobFrameSize, kJobProfileCode, kShortJobFrameSize);
     std::printf("Wall time: best of %d; peak memory: median of %d; open files: the most seen; each run in a "
                 "fresh process; load average %s at the start\n\n",
                 repeats, repeats, LoadAverage().c_str());

@@ -11,12 +11,10 @@
 #include "bench_fixture.h"
 #include "isolated_run.h"
 #include "job_layer_setup.h"
+#include "job_layers.h"
 #include "run_series.h"
 #include "same_work.h"
 
-#include <QColor>
-#include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -52,41 +50,18 @@ constexpr Case kCases[] = {
 };
 constexpr std::size_t kReference = 0;
 
-std::string ImagePath(const std::string& program)
-{
-    return program + "/logo.png";
-}
-
-// A 320x160 logo with soft edges, as a channel's mark usually is: opaque in the middle, fading out.
-void WriteLogo(const std::string& path)
-{
-    QImage logo(320, 160, QImage::Format_ARGB32);
-    logo.fill(Qt::transparent);
-    QPainter painter(&logo);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(230, 120, 20, 220));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(8, 8, 304, 144), 40, 40);
-    painter.setBrush(QColor(255, 255, 255, 255));
-    painter.drawEllipse(QPointF(80, 80), 48, 48);
-    painter.end();
-    if (!logo.save(QString::fromStdString(path)))
-        throw std::runtime_error("cannot write " + path);
-}
-
 std::vector<std::string> Arguments(const Case& which, const std::string& program, const std::string& source,
                                    const std::string& output)
 {
     std::vector<std::string> args = {"--edition",    "general", "--profile", std::to_string(kJobProfileCode),
                                      "--output-dir", output};
     if (which.Watermarks) {
-        args.insert(args.end(), {"--text", "Varno Video Converter\nbenchmark run", "--font", "DejaVu Sans",
-                                 "--font-size", "28", "--color", "#FFFFFF", "--text-pos", "5,80", "--image",
-                                 ImagePath(program), "--image-pos", "70,5", "--image-opacity", "200"});
+        const std::vector<std::string> flags = WatermarkFlags(LogoPath(program));
+        args.insert(args.end(), flags.begin(), flags.end());
     }
     if (which.Effects) {
-        args.insert(args.end(),
-                    {"--brightness", "300", "--contrast", "20", "--saturation", "320", "--exposure", "40"});
+        const std::vector<std::string> flags = EffectFlags();
+        args.insert(args.end(), flags.begin(), flags.end());
     }
     args.push_back(source);
     return args;
@@ -120,13 +95,6 @@ int MeasuredRun(const std::vector<std::string>& run)
     return 0;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // The one file a case's run wrote.
 std::string OutputOf(const fs::path& folder)
 {
@@ -144,13 +112,11 @@ int Table(int repeats)
         fs::temp_directory_path() / "varno-bench" / ("layered-job-" + std::to_string(getpid()));
     const std::string program = (folder / "program").string();
     PrepareProgramFolder(program);
-    WriteLogo(ImagePath(program));
+    WriteLogo(LogoPath(program));
 
     std::printf("The command-line converter, profile %d (H.264 %s), on %s\n", kJobProfileCode, kJobFrameSize,
                 fixture.c_str());
-    std::printf(
-        "Layers: text of two lines 28 pt, a 320x160 PNG logo with alpha, brightness 300, contrast 20, "
-        "saturation 320, exposure 40\n");
+    std::printf("Layers: %s\n", kLayersSummary);
     std::printf("Each run in a fresh process, %d runs per case in rotating order; load average %s at the "
                 "start\n\n",
                 repeats, LoadAverage().c_str());

@@ -56,8 +56,9 @@ RunFigures RunIsolated(const std::vector<std::string>& arguments)
     }
     RunFigures figures;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(report.c_str(), "%lf %lf %ld %ld", &figures.Seconds, &figures.CpuSeconds,
-                    &figures.PeakKiB, &figures.PeakOpenFiles) < 3) {
+        std::sscanf(report.c_str(), "%lf %lf %ld %ld %ld %ld %ld", &figures.Seconds, &figures.CpuSeconds,
+                    &figures.PeakKiB, &figures.PeakOpenFiles, &figures.StartResidentKiB,
+                    &figures.EndResidentKiB, &figures.TrimmedResidentKiB) < 3) {
         std::string command;
         for (const std::string& argument : arguments)
             command += " " + argument;
@@ -66,24 +67,45 @@ RunFigures RunIsolated(const std::vector<std::string>& arguments)
     return figures;
 }
 
-double CpuSecondsSoFar()
+namespace {
+
+double UsedSeconds(int who)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     auto seconds = [](const timeval& time) {
         return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6;
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-long PeakResidentKiB()
+// A "Name:   1234 kB" line of /proc/self/status, in KiB.
+long StatusKiB(const std::string& name)
 {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(name, 0) == 0)
+            return std::stol(line.substr(name.size()));
     }
     return -1;
+}
+
+} // namespace
+
+double CpuSecondsSoFar()
+{
+    // A conversion in a worker process spends its processor time there, not in the threads of this one.
+    return UsedSeconds(RUSAGE_SELF) + UsedSeconds(RUSAGE_CHILDREN);
+}
+
+long PeakResidentKiB()
+{
+    return StatusKiB("VmHWM:");
+}
+
+long ResidentKiB()
+{
+    return StatusKiB("VmRSS:");
 }
 
 int RepeatCount(const std::vector<std::string>& arguments, int fallback)
@@ -98,9 +120,11 @@ int RepeatCount(const std::vector<std::string>& arguments, int fallback)
 
 void ReportToParent(const RunFigures& figures)
 {
-    const std::string text = std::to_string(figures.Seconds) + " " + std::to_string(figures.CpuSeconds) +
-                             " " + std::to_string(figures.PeakKiB) + " " +
-                             std::to_string(figures.PeakOpenFiles) + "\n";
+    const std::string text =
+        std::to_string(figures.Seconds) + " " + std::to_string(figures.CpuSeconds) + " " +
+        std::to_string(figures.PeakKiB) + " " + std::to_string(figures.PeakOpenFiles) + " " +
+        std::to_string(figures.StartResidentKiB) + " " + std::to_string(figures.EndResidentKiB) + " " +
+        std::to_string(figures.TrimmedResidentKiB) + "\n";
     if (write(kReportDescriptor, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
         throw std::runtime_error("report to parent");
 }

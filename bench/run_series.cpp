@@ -44,6 +44,15 @@ double RunSeries::MedianMiB() const
     return sorted[sorted.size() / 2] / 1024.0;
 }
 
+double RunSeries::MedianCores() const
+{
+    std::vector<double> cores;
+    for (std::size_t index = 0; index < seconds.size(); ++index)
+        cores.push_back(cpuSeconds[index] / seconds[index]);
+    std::sort(cores.begin(), cores.end());
+    return cores[cores.size() / 2];
+}
+
 std::string RunSeries::WallTimes() const
 {
     std::string text;
@@ -68,6 +77,13 @@ int BenchmarkMain(int argc, char** argv, const char* name,
         std::fprintf(stderr, "%s: %s\n", name, failure.what());
         return 1;
     }
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 std::string LoadAverage()

@@ -24,6 +24,9 @@ struct RunSeries
     double Best() const;
     double BestCpu() const;
     double MedianMiB() const;
+    // The median over the runs of processor time / wall time: how many processors a run kept busy, which
+    // on a shared machine tells how many it was given.
+    double MedianCores() const;
     // " 3.61 3.89 ..." : every run's wall time.
     std::string WallTimes() const;
 };
@@ -34,6 +37,9 @@ struct RunSeries
 int BenchmarkMain(int argc, char** argv, const char* name,
                   const std::function<int(const std::vector<std::string>& run)>& measuredRun,
                   const std::function<int(int repeats)>& table);
+
+// The median of the values (the mean of the middle two of an even count).
+double Median(std::vector<double> values);
 
 // The one-minute load average of the machine, as text.
 std::string LoadAverage();
