@@ -93,6 +93,8 @@ void ConvertThroughComponent(const std::string& program, const std::vector<std::
     options.OutputFolder = PrepareGivenOutputFolder(output, prompter);
     component.SetProgressInterval(250);
     component.WorkerProgram = worker;
+    // As both programs run their workers: one started ahead of the job that takes it.
+    component.KeepSpareWorker = !worker.empty();
     const RunPlan plan = AddRunTasks(component, rows, options, settings, prompter);
     if (!plan.Failures.empty() || plan.TaskRows.size() != clips.size())
         throw std::runtime_error("not every clip became a task: " + asked.str());
