@@ -5,6 +5,8 @@
 #include "media/logger.h"
 #include "media/main_thread.h"
 
+#include <malloc.h>
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/time.h>
@@ -66,9 +68,10 @@ void ConvertComponent::RaiseTerminate(const TerminateInfo& info, const std::shar
 
 void ConvertComponent::RaiseAllDone()
 {
-    // An idle program keeps no worker waiting.
+    // An idle program keeps no worker waiting, nor the memory the run's events went through.
     if (KeepSpareWorker)
         DropSpareWorker();
+    malloc_trim(0);
     RaiseEnd([](ConvertComponent& component) {
         {
             std::lock_guard<std::mutex> lock(component.scheduleLock_);
