@@ -168,6 +168,8 @@ int MeasuredRun(const std::vector<std::string>& run)
         return std::make_unique<NullSoundOutput>(DefaultClock());
     };
     fs::remove_all(OutputFolder(program));
+    // Each run starts from an empty list, not the one the run before left to be restored.
+    fs::remove(program + "/joblist.json");
     fs::create_directories(OutputFolder(program));
     ui::MainWindow window(ui::MainWindowServices{program + "/", prompter, desktop,
                                                  [](const std::string&) { return false; }, nullptr, player,
@@ -178,7 +180,11 @@ int MeasuredRun(const std::vector<std::string>& run)
     QStringList paths;
     for (int index = 0; index < count; ++index)
         paths << QString::fromStdString(ShortJobSource(run[4], index));
-    if (const int added = window.AddFiles(paths); added != count)
+    // Files are read for the list on a thread of their own; the count comes when the last is listed.
+    int added = -1;
+    window.AddFiles(paths, [&added](int count) { added = count; });
+    ServeEventsUntil([&] { return added >= 0; });
+    if (added != count)
         throw std::runtime_error("the list took " + std::to_string(added) + " of " + std::to_string(count));
     QApplication::processEvents();
 
