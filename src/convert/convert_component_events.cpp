@@ -68,10 +68,9 @@ void ConvertComponent::RaiseTerminate(const TerminateInfo& info, const std::shar
 
 void ConvertComponent::RaiseAllDone()
 {
-    // An idle program keeps no worker waiting, nor the memory the run's events went through.
+    // An idle program keeps no worker waiting.
     if (KeepSpareWorker)
         DropSpareWorker();
-    malloc_trim(0);
     RaiseEnd([](ConvertComponent& component) {
         {
             std::lock_guard<std::mutex> lock(component.scheduleLock_);
@@ -83,6 +82,8 @@ void ConvertComponent::RaiseAllDone()
         info.Finished = true;
         if (component.OnTerminate)
             component.OnTerminate(component, info);
+        // Nor the memory the run went through, the tasks' own when the handler cleared them.
+        malloc_trim(0);
     });
 }
 
