@@ -38,8 +38,10 @@ public:
     {
         std::optional<StartedWorker> spare;
         {
-            std::lock_guard<std::mutex> lock(lock_);
+            // One being started now is waited for, so that none is left once this returns.
+            std::unique_lock<std::mutex> lock(lock_);
             wanted_.clear();
+            changed_.wait(lock, [this] { return !starting_; });
             spare.swap(spare_);
         }
         if (spare)
@@ -54,21 +56,18 @@ private:
         while (true) {
             changed_.wait(lock, [this] { return !spare_ && !wanted_.empty(); });
             const std::string program = wanted_;
+            starting_ = true;
             lock.unlock();
             std::string error;
             std::optional<StartedWorker> started = StartWorker(program, error);
             lock.lock();
-            if (started && wanted_ != program) { // dropped meanwhile
-                lock.unlock();
-                EndUnusedWorker(*started);
-                lock.lock();
-                continue;
-            }
-            if (!started) {
+            // Kept even when a drop came meanwhile: the drop waits for it and ends it.
+            starting_ = false;
+            if (started)
+                spare_ = std::move(started);
+            else
                 wanted_.clear(); // asked again by the next take
-                continue;
-            }
-            spare_ = std::move(started);
+            changed_.notify_all();
         }
     }
 
@@ -76,6 +75,7 @@ private:
     std::condition_variable changed_;
     std::optional<StartedWorker> spare_;
     std::string wanted_;
+    bool starting_ = false;
     std::thread thread_;
 };
 

@@ -199,6 +199,8 @@ WorkerEnd WorkerProcess::Serve(const WorkerEvents& events, const WorkerLimits& l
     std::optional<WorkerEnd> told;
     std::string damage;
     Clock::time_point lastProgress = Clock::now();
+    // Once the final report is in, the worker only closes its files and ends: no more progress comes.
+    std::optional<Clock::time_point> lastReportAt;
     bool outputOpen = true;
     bool errorsOpen = true;
     bool killed = false;
@@ -248,6 +250,8 @@ WorkerEnd WorkerProcess::Serve(const WorkerEvents& events, const WorkerLimits& l
             switch (message->Type) {
             case WorkerMessage::Kind::Progress:
                 lastProgress = Clock::now();
+                if (message->Progress.Last)
+                    lastReportAt = lastProgress;
                 if (events.Progress)
                     events.Progress(message->Progress);
                 break;
@@ -319,7 +323,10 @@ WorkerEnd WorkerProcess::Serve(const WorkerEvents& events, const WorkerLimits& l
         if (stopAsked && now - stopAskedAt > limits.StopGrace)
             endWorker("it did not stop in time");
         const Clock::time_point watchedSince = std::max(lastProgress, resumedAt);
-        if (!paused && !stopAsked && now - watchedSince > limits.Stall)
+        // Closing a large file (an index moved to its front) may take a while, but not for ever.
+        if (lastReportAt && now - *lastReportAt > std::max(limits.Stall, limits.StopGrace))
+            endWorker("it did not end after its final report");
+        if (!paused && !stopAsked && !lastReportAt && now - watchedSince > limits.Stall)
             endWorker("no picture and no packet for " +
                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limits.Stall).count()) +
                       " s");

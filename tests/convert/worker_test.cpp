@@ -175,8 +175,11 @@ TEST_F(WorkerTest, AWorkerThatDiesFailsOnlyItsTaskAndLeavesNoOutput)
         const char* Cause;
     };
 #if defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer turns a segmentation fault into its report and an abort.
+    // The address sanitizer turns a segmentation fault into its report and an abort, the thread
+    // sanitizer into its report and its own exit status.
     constexpr const char* kCrashSignal = "SIGABRT";
+#elif defined(__SANITIZE_THREAD__)
+    constexpr const char* kCrashSignal = "exit status 66";
 #else
     constexpr const char* kCrashSignal = "SIGSEGV";
 #endif
@@ -282,6 +285,20 @@ TEST_F(WorkerTest, StopLetsTheWorkerFinishAPlayableFile)
     EXPECT_GT(seconds, 0.2);
     EXPECT_LT(seconds, 20.0);
     EXPECT_FALSE(fs::exists(folder.File("never.avi")));
+}
+
+// A worker started ahead takes each next task; once the run is over none waits.
+TEST_F(WorkerTest, SpareWorkersTakeTheNextTasksAndNoneOutlivesTheRun)
+{
+    component.KeepSpareWorker = true;
+    for (const char* name : {"a.avi", "b.avi", "c.avi"})
+        AddTask(fixtures.VideoWithAudio(), name);
+    RunWith(1);
+    const auto events = Terminations();
+    ASSERT_EQ(events.size(), 4u);
+    for (std::size_t task = 0; task < 3; ++task)
+        EXPECT_TRUE(events[task].Finished) << events[task].ExceptionMsg;
+    EXPECT_TRUE(WorkerChildren().empty()) << "a spare worker waits after the run";
 }
 
 TEST_F(WorkerTest, AWorkerProgramThatCannotStartFailsEachTaskWithTheReason)
