@@ -33,7 +33,8 @@ void CoverWindow::ShowNow()
         move(screen->availableGeometry().center() - rect().center());
     show();
     repaint();
-    QApplication::processEvents();
+    // Shown before the main window is built; a click on it now waits for the event loop.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CoverWindow::CloseWhenShowing(QWidget* mainWindow)
