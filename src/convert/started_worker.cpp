@@ -62,7 +62,17 @@ std::optional<StartedWorker> StartWorker(const std::string& program, std::string
     char* arguments[] = {programCopy.data(), parentOption.data(), parent.data(), nullptr};
     StartedWorker worker;
     worker.Environment = CurrentEnvironment();
-    const int spawned = ::posix_spawn(&worker.Pid, program.c_str(), &actions, nullptr, arguments, environ);
+    // A process group of its own: pause stops the worker, and a group that holds a stopped process is
+    // sent SIGHUP by the kernel when it becomes orphaned (as the desktop program's group is, its parent
+    // gone or in another session) and one of its processes ends. Alone in its group, with its parent in
+    // another group of the same session, the worker's group is never orphaned while the run lives.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int spawned =
+        ::posix_spawn(&worker.Pid, program.c_str(), &actions, &attributes, arguments, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     CloseDescriptor(commands[1]);
     CloseDescriptor(events[1]);

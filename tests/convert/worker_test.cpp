@@ -267,24 +267,37 @@ TEST_F(WorkerTest, TheWorkerRunsAtTheRunsPriority)
     }
 }
 
+// Also a paused one: it is let go to finish its file.
 TEST_F(WorkerTest, StopLetsTheWorkerFinishAPlayableFile)
 {
-    AddTask(Source("long.avi", 20.0), "stopped.avi", true);
-    AddTask(fixtures.VideoWithAudio(), "never.avi");
-    RunWith(1, [&](pid_t) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        component.Stop(false);
-    });
-    const auto events = Terminations();
-    ASSERT_EQ(events.size(), 3u);
-    EXPECT_FALSE(events[0].Finished);
-    EXPECT_FALSE(events[0].Exception) << events[0].ExceptionMsg;
-    MediaProbe probe;
-    ASSERT_TRUE(probe.LoadFile(folder.File("stopped.avi"))) << "the stopped file has its header and index";
-    const double seconds = probe.GetFileStreamInfo().Duration / 1e6;
-    EXPECT_GT(seconds, 0.2);
-    EXPECT_LT(seconds, 20.0);
-    EXPECT_FALSE(fs::exists(folder.File("never.avi")));
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "converting");
+        terminations.clear();
+        fs::remove(folder.File("stopped.avi"));
+        AddTask(Source("long.avi", 20.0), "stopped.avi", true);
+        AddTask(fixtures.VideoWithAudio(), "never.avi");
+        RunWith(1, [&](pid_t worker) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (paused) {
+                component.Pause();
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                EXPECT_EQ(getpgid(worker), worker) << "a process group of its own";
+            }
+            component.Stop(false);
+        });
+        const auto events = Terminations();
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_FALSE(events[0].Finished);
+        EXPECT_FALSE(events[0].Exception) << events[0].ExceptionMsg;
+        MediaProbe probe;
+        ASSERT_TRUE(probe.LoadFile(folder.File("stopped.avi")))
+            << "the stopped file has its header and index";
+        const double seconds = probe.GetFileStreamInfo().Duration / 1e6;
+        EXPECT_GT(seconds, 0.2);
+        EXPECT_LT(seconds, 20.0);
+        EXPECT_FALSE(fs::exists(folder.File("never.avi")));
+        component.ClearTasks();
+    }
 }
 
 // A worker started ahead takes each next task; once the run is over none waits.
