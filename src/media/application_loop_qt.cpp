@@ -61,11 +61,9 @@ void WakeApplicationThread(void (*drain)())
         QMetaObject::invokeMethod(application, drain, Qt::QueuedConnection);
 }
 
-// A wait that pumps runs inside some handler: a click or key handled here could start that handler's
-// work again in the middle of it, so the user's input waits for the event loop proper.
 void ProcessApplicationEvents()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 } // namespace varno

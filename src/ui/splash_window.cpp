@@ -33,8 +33,7 @@ void CoverWindow::ShowNow()
         move(screen->availableGeometry().center() - rect().center());
     show();
     repaint();
-    // Shown before the main window is built; a click on it now waits for the event loop.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QApplication::processEvents();
 }
 
 void CoverWindow::CloseWhenShowing(QWidget* mainWindow)
