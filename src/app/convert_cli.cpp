@@ -2,8 +2,8 @@
 
 #include "app/convert_run.h"
 #include "app/layer_arguments.h"
-#include "app/time_argument.h"
 #include "base/text_rules.h"
+#include "base/time_argument.h"
 #include "jobs/choice_values.h"
 #include "jobs/run_setup.h"
 #include "media/library_loader.h"

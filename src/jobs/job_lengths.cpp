@@ -7,6 +7,11 @@
 
 namespace varno {
 
+std::string PositionText(std::int64_t microseconds)
+{
+    return FormatTimestamp(std::max<std::int64_t>(microseconds, 0));
+}
+
 std::string RoundedLengthText(std::int64_t microseconds)
 {
     return FormatLength(std::llround(static_cast<double>(std::max<std::int64_t>(microseconds, 0)) / 1e6));

@@ -1,5 +1,5 @@
-// The lengths a job's row shows: the source's and the trimmed one, as h:mm:ss rounded to the nearest
-// second like the preview's length, so both read the same for one file.
+// The time texts every window shows: a position as hh:mm:ss.mmm, a length as h:mm:ss rounded to the
+// nearest second, so a job's row, the previews and the editing dialogs read the same for one file.
 #pragma once
 
 #include "jobs/job_record.h"
@@ -8,6 +8,9 @@
 #include <string>
 
 namespace varno {
+
+// "HH:MM:SS.mmm" of a position in `microseconds`; a negative or unknown one reads as zero.
+std::string PositionText(std::int64_t microseconds);
 
 // "H:MM:SS" of `microseconds`, rounded to the nearest second (halves up).
 std::string RoundedLengthText(std::int64_t microseconds);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace varno {
 
@@ -20,5 +22,25 @@ struct TrimSetting
 // within 1 ms of nothing or of the whole source means "to the end". With an unknown duration a span is
 // taken as chosen, since there is no end to check it against.
 TrimSetting TrimFromRange(std::int64_t start, std::int64_t end, std::int64_t duration);
+
+enum class TrimPoint
+{
+    Start,
+    End,
+};
+
+// A start or an end typed by the user: the time, or the message that says why the text is not one.
+struct TypedTrimTime
+{
+    std::optional<std::int64_t> Time; // µs
+    std::string Message;
+};
+
+// Reads `text` ([[hh:]mm:]ss[.mmm]) typed for `point`, against the other point chosen (`start`, `end`;
+// an end of 0 or less is not chosen yet and stands for the end of the file) and the source's `duration`
+// (0 or less: unknown, no upper bound). A start lies before the end of the file and before the end; an
+// end lies after the start and within the file.
+TypedTrimTime ReadTypedTrimTime(std::string_view text, TrimPoint point, std::int64_t start, std::int64_t end,
+                                std::int64_t duration);
 
 } // namespace varno

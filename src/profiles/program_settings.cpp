@@ -16,8 +16,8 @@ ProgramSettings ReadProgramSettings(const IniFile& settingsFile)
         std::optional<std::string> value = document.Value(kSection, key);
         return value ? ParseInteger(*value).value_or(fallback) : fallback;
     };
-    auto boolean = [&](std::string_view key, bool fallback) {
-        return integer(key, fallback ? 1 : 0) != 0;
+    auto onlyOne = [&](std::string_view key, bool fallback) {
+        return integer(key, fallback ? 1 : 0) == 1;
     };
 
     ProgramSettings values;
@@ -33,10 +33,10 @@ ProgramSettings ReadProgramSettings(const IniFile& settingsFile)
     if (values.ParallelJobs < 0)
         values.ParallelJobs = kParallelJobsDefault;
     values.SnapOutPutDir = text(kSnapOutputDir, DefaultOutputFolder());
-    values.SnapFullSize = boolean(kSnapFullSize, kSnapFullSizeDefault);
-    values.SnapSmallSize = boolean(kSnapSmallSize, kSnapSmallSizeDefault);
-    values.SnapBmp = boolean(kSnapBmp, kSnapBmpDefault);
-    values.SnapJpg = boolean(kSnapJpg, kSnapJpgDefault);
+    values.SnapFullSize = onlyOne(kSnapFullSize, kSnapFullSizeDefault);
+    values.SnapSmallSize = onlyOne(kSnapSmallSize, kSnapSmallSizeDefault);
+    values.SnapBmp = onlyOne(kSnapBmp, kSnapBmpDefault);
+    values.SnapJpg = onlyOne(kSnapJpg, kSnapJpgDefault);
     values.JpgCmp = integer(kJpgCompression, kJpgCompressionDefault);
     return values;
 }

@@ -20,6 +20,8 @@ struct ProgramSettings
     // 0 = one per processor core; a negative or unreadable stored value reads as the default.
     int ParallelJobs = 1;
     std::string SnapOutPutDir;
+    // A kind of snapshot file is saved only when its key holds 1 (or is missing: the default); any
+    // other number, 2 too, switches it off.
     bool SnapFullSize = true;
     bool SnapSmallSize = true;
     bool SnapBmp = true;

@@ -1,11 +1,12 @@
 #include "ui/crop_dialog.h"
 
-#include "media/time_and_size_text.h"
+#include "jobs/job_lengths.h"
 #include "render/crop_outline.h"
 #include "render/render_frame.h"
 #include "ui/dialog_buttons.h"
-#include "ui/file_info_texts.h"
+#include "ui/elided_label.h"
 #include "ui/fitted_frame_view.h"
+#include "ui/number_field.h"
 #include "ui/player_controls.h"
 #include "ui/seek_bar.h"
 #include "ui/video_panel.h"
@@ -15,7 +16,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -26,7 +26,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -36,8 +35,6 @@ namespace varno::ui {
 namespace {
 constexpr int kSeekBarWidth = 376;
 constexpr int kSourceNameWidth = 290;
-constexpr std::size_t kLongestWholeName = 50;
-constexpr std::size_t kKeptCharacters = 44;
 constexpr int kRedrawMilliseconds = 100;
 
 enum ZoomItem
@@ -57,21 +54,15 @@ int ZoomItemFor(const std::string& zoom)
     return kFullScreen;
 }
 
-QString SecondsClock(std::int64_t microseconds)
+QString LengthText(std::int64_t microseconds)
 {
-    return QString::fromStdString(
-        FormatLength(static_cast<std::int64_t>(std::nearbyint(static_cast<double>(microseconds) / 1e6))));
+    return QString::fromStdString(RoundedLengthText(microseconds));
 }
 
-// Stepped with the arrows only: a typed number would skip the bounds the steps keep.
+// Typed or stepped; a typed number beyond the bounds the margins keep is brought back within them.
 QSpinBox* MarginEdit(const char* name, QWidget* parent)
 {
-    auto* edit = new QSpinBox(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setRange(0, 0);
-    edit->setSingleStep(1);
-    edit->findChild<QLineEdit*>()->setReadOnly(true);
-    return edit;
+    return new NumberField(parent, name, 0, 0);
 }
 } // namespace
 
@@ -101,7 +92,8 @@ void CropDialog::BuildLayout()
     auto* previewColumn = new QVBoxLayout;
     auto* source = new QHBoxLayout;
     source->addWidget(NamedLabel("Source File:", "lbl2", this));
-    sourceName_ = NamedLabel("", "lblSourceName", this);
+    sourceName_ = new ElidedLabel(this);
+    sourceName_->setObjectName("lblSourceName");
     sourceName_->setFixedWidth(kSourceNameWidth);
     source->addWidget(sourceName_);
     source->addStretch(1);
@@ -312,9 +304,8 @@ void CropDialog::Prepare(JobRecord& job)
         if (video.Width > 0 && video.Height > 0)
             ShowPicture(QSize(video.Width, video.Height), job);
     }
-    sourceName_->setText(
-        QString::fromStdString(ShortSourceName(job.SourceFile, kLongestWholeName, kKeptCharacters)));
-    length_->setText(QString::fromStdString(DurationText(probe.GetFileStreamInfo().Duration)));
+    sourceName_->SetFullText(QString::fromStdString(job.SourceFile));
+    length_->setText(LengthText(probe.GetFileStreamInfo().Duration));
     tracker_->update();
 }
 
@@ -510,8 +501,8 @@ void CropDialog::SeekTo(int barValue)
 void CropDialog::FileOpened(std::int64_t duration)
 {
     duration_ = duration;
-    length_->setText(SecondsClock(duration));
-    position_->setText("0.0");
+    length_->setText(LengthText(duration));
+    position_->setText(PreviewTimeText(0));
     const QSignalBlocker opening(seekBar_);
     seekBar_->setTickPosition(QSlider::NoTicks);
     seekBar_->setTickInterval(5);
@@ -523,7 +514,7 @@ void CropDialog::FileOpened(std::int64_t duration)
 
 void CropDialog::PositionChanged(std::int64_t pts)
 {
-    position_->setText(SecondsClock(pts));
+    position_->setText(PreviewTimeText(pts));
 }
 
 // At the end the preview waits at the start, paused, until Play.

@@ -1,6 +1,6 @@
 // The crop dialog: the user plays a job's source in the dialog's own preview and marks the part of the
-// picture to keep, by dragging a rectangle tracker over the picture or by stepping four margin spin
-// edits, which follow each other. OK stores the margins twice in the job's record: in the dialog's own
+// picture to keep, by dragging a rectangle tracker over the picture or by typing or stepping four margin
+// fields, which follow each other. OK stores the margins twice in the job's record: in the dialog's own
 // pixels, which the dialog shows again next time, and in even source pixels, which the conversion cuts.
 // The preview draws the job's effects, watermarks and stored crop outline as the other editors do.
 #pragma once
@@ -25,6 +25,7 @@ class QToolButton;
 
 namespace varno::ui {
 
+class ElidedLabel;
 class FittedFrameView;
 class SeekBar;
 class VideoPanel;
@@ -114,7 +115,7 @@ private:
     FittedFrameView* picture_;
     RectangleTracker* tracker_;
     VideoPanel* playerWindow_;
-    QLabel* sourceName_;
+    ElidedLabel* sourceName_;
     QLabel* position_;
     QLabel* length_;
     QLabel* error_;

@@ -1,5 +1,6 @@
 #include "ui/effect_dialog.h"
 
+#include "jobs/job_lengths.h"
 #include "render/crop_outline.h"
 #include "render/edit_ranges.h"
 #include "render/layer_position.h"
@@ -256,8 +257,8 @@ void EffectDialog::DrawLayersOn(Bitmap& picture) const
 void EffectDialog::TextChanged()
 {
     const bool hasText = !text_->toPlainText().isEmpty();
-    textHorizontal_->setEnabled(hasText);
-    textVertical_->setEnabled(hasText);
+    EnableSliderRow(textHorizontal_, hasText);
+    EnableSliderRow(textVertical_, hasText);
     ShowTextFont();
     ValuesChanged();
 }
@@ -282,7 +283,7 @@ void EffectDialog::ImagePathChanged()
 {
     const bool hasImage = !imagePath_->text().isEmpty();
     for (QSlider* slider : {imageHorizontal_, imageVertical_, imageAlpha_})
-        slider->setEnabled(hasImage);
+        EnableSliderRow(slider, hasImage);
 }
 
 void EffectDialog::ClearText()
@@ -319,8 +320,8 @@ void EffectDialog::FileOpened(std::int64_t duration, int width, int height, int&
     duration_ = duration;
     frameWidth_ = width > 0 ? width : 0;
     frameHeight_ = height > 0 ? height : 0;
-    length_->setText("Duration:    " + PreviewTimeText(duration));
-    position_->setText("0.0");
+    length_->setText("Duration:    " + QString::fromStdString(RoundedLengthText(duration)));
+    position_->setText("Time:    " + PreviewTimeText(0));
     seekBar_->setMaximum(std::max(1, seekBar_->width()));
     seekBar_->SetSelection(0, 0);
     seekBar_->SetThumbVisible(duration > 0);

@@ -84,6 +84,8 @@ private:
     void ResetEffects();
     void Browse();
     void DrawPausedPicture();
+    // Enables or disables a slider of the pages together with its number field.
+    static void EnableSliderRow(QSlider* slider, bool enabled);
     DisplaySurface& Surface();
 
     void FileOpened(std::int64_t duration, int width, int height, int& screenWidth, int& screenHeight);

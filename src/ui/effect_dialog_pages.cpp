@@ -4,6 +4,7 @@
 #include "ui/colour_box.h"
 #include "ui/dialog_buttons.h"
 #include "ui/effect_dialog.h"
+#include "ui/number_field.h"
 #include "ui/player_controls.h"
 #include "ui/seek_bar.h"
 #include "ui/video_panel.h"
@@ -31,6 +32,8 @@ namespace varno::ui {
 namespace {
 constexpr int kPreviewWidth = 364;
 constexpr int kPreviewHeight = 236;
+// The slider's property that holds its number field, so that both are enabled together.
+constexpr const char* kValueFieldProperty = "valueField";
 
 template <class Widget>
 Widget* Named(Widget* widget, const char* name)
@@ -46,40 +49,42 @@ QSlider* Slider(QWidget* parent, const char* name, int minimum, int maximum)
     return slider;
 }
 
-// A slider with its read-only value beside it (and "%" for a position).
+// A slider and its number field, each following the other; the field takes typing within the slider's
+// range.
+NumberField* ValueField(QGridLayout* grid, int row, QSlider* slider, const char* fieldName)
+{
+    auto* field = new NumberField(grid->parentWidget(), fieldName, slider->minimum(), slider->maximum());
+    field->setValue(slider->value());
+    grid->addWidget(field, row, 2);
+    QObject::connect(slider, &QSlider::valueChanged, field, &QSpinBox::setValue);
+    QObject::connect(field, &QSpinBox::valueChanged, slider, &QSlider::setValue);
+    slider->setProperty(kValueFieldProperty, QVariant::fromValue<QObject*>(field));
+    return field;
+}
+
+// A position or weight slider with its value field beside it (and "%" for a position).
 QSlider* SliderRow(QGridLayout* grid, int row, const char* caption, const char* sliderName,
-                   const char* editName, int maximum, bool percent)
+                   const char* fieldName, int maximum, bool percent)
 {
     QWidget* parent = grid->parentWidget();
     grid->addWidget(new QLabel(QString::fromLatin1(caption), parent), row, 0);
     QSlider* slider = Slider(parent, sliderName, 0, maximum);
     grid->addWidget(slider, row, 1);
-    auto* value = Named(new QLineEdit("0", parent), editName);
-    value->setReadOnly(true);
-    value->setFixedWidth(40);
-    grid->addWidget(value, row, 2);
+    ValueField(grid, row, slider, fieldName)->setFixedWidth(60);
     if (percent)
         grid->addWidget(new QLabel("%", parent), row, 3);
-    QObject::connect(slider, &QSlider::valueChanged, value,
-                     [value](int position) { value->setText(QString::number(position)); });
     return slider;
 }
 
-// An effect's slider with its spin edit, each following the other.
+// An effect's slider with its value field.
 QSlider* EffectRow(QGridLayout* grid, int row, const char* caption, const char* sliderName,
-                   const char* spinName, EditRange range)
+                   const char* fieldName, EditRange range)
 {
     QWidget* parent = grid->parentWidget();
     grid->addWidget(new QLabel(QString::fromLatin1(caption), parent), row, 0);
     QSlider* slider = Slider(parent, sliderName, range.Least, range.Most);
     grid->addWidget(slider, row, 1);
-    auto* spin = Named(new QSpinBox(parent), spinName);
-    spin->setRange(range.Least, range.Most);
-    // Arrows only: a typed value could be half-written when the preview reads it.
-    spin->findChild<QLineEdit*>()->setReadOnly(true);
-    grid->addWidget(spin, row, 2);
-    QObject::connect(slider, &QSlider::valueChanged, spin, &QSpinBox::setValue);
-    QObject::connect(spin, &QSpinBox::valueChanged, slider, &QSlider::setValue);
+    ValueField(grid, row, slider, fieldName);
     return slider;
 }
 
@@ -92,6 +97,13 @@ QString ImageFilter()
     return "Image files (" + patterns.join(' ') + ")";
 }
 } // namespace
+
+void EffectDialog::EnableSliderRow(QSlider* slider, bool enabled)
+{
+    slider->setEnabled(enabled);
+    if (auto* field = qobject_cast<QWidget*>(slider->property(kValueFieldProperty).value<QObject*>()))
+        field->setEnabled(enabled);
+}
 
 QWidget* EffectDialog::BuildTextPage()
 {

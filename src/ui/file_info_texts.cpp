@@ -1,5 +1,6 @@
 #include "ui/file_info_texts.h"
 
+#include "jobs/job_lengths.h"
 #include "probe/info_text.h"
 
 #include <cstdio>
@@ -28,15 +29,6 @@ std::size_t CharacterOffset(const std::string& text, std::size_t count)
     return text.size();
 }
 
-std::string Extension(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    return path.substr(dot);
-}
-
 // Decimal text of a number the probe gives; empty for an unknown (negative) one.
 std::string Known(std::int64_t number)
 {
@@ -44,20 +36,24 @@ std::string Known(std::int64_t number)
 }
 } // namespace
 
-std::string ShortSourceName(const std::string& path, std::size_t longestWhole, std::size_t kept)
+std::size_t CharacterCount(const std::string& text)
 {
-    if (CharacterOffset(path, longestWhole) == path.size())
-        return path;
-    return path.substr(0, CharacterOffset(path, kept)) + ".." + Extension(path) + "  ";
+    std::size_t characters = 0;
+    for (char byte : text)
+        characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+    return characters;
 }
 
-std::string DurationText(std::int64_t microseconds)
+// The middle goes: the start of the folder and the end of the name, with its extension, stay.
+std::string ShortSourceName(const std::string& path, std::size_t longestWhole, std::size_t kept)
 {
-    const std::int64_t known = microseconds < 0 ? 0 : microseconds;
-    char text[48];
-    std::snprintf(text, sizeof text, "%lld.%.3lld Second", static_cast<long long>(known / kMicroseconds),
-                  static_cast<long long>((known / 1000) % 1000));
-    return text;
+    const std::size_t characters = CharacterCount(path);
+    if (characters <= longestWhole)
+        return path;
+    const std::size_t tail = kept / 2;
+    const std::size_t head = kept - tail;
+    return path.substr(0, CharacterOffset(path, head)) + "…" +
+           path.substr(CharacterOffset(path, characters - tail));
 }
 
 std::string FrameRateText(AVRational rate)
@@ -103,7 +99,7 @@ FileInfoTexts ReadFileInfo(MediaProbe& probe, const std::string& source)
     }
     info.Report = PlainInfoText(probe.GetInfoText());
     const FileStreamInfo file = probe.GetFileStreamInfo();
-    info.Duration = DurationText(file.Duration);
+    info.Duration = RoundedLengthText(file.Duration);
     info.Format = probe.GetFormatName();
 
     const int video = probe.VideoStreamIndex();

@@ -29,13 +29,10 @@ struct FileInfoTexts
     std::string Report;
 };
 
-// The path itself when it has at most `longestWhole` characters, otherwise its first `kept` characters,
-// "..", its extension (with the dot) and two blanks. The information window keeps 45 whole and cuts to
-// 40; the trim dialog keeps 50 and cuts to 44.
+// The path itself when it has at most `longestWhole` characters, otherwise `kept` of its characters with
+// "…" in the middle: the first half of them and the last (so the name and its extension stay). The
+// information window keeps 45 whole and cuts to 40.
 std::string ShortSourceName(const std::string& path, std::size_t longestWhole = 45, std::size_t kept = 40);
-
-// Microseconds as seconds with three decimals and " Second"; an unknown (negative) duration is 0.000.
-std::string DurationText(std::int64_t microseconds);
 
 // Frames per second as a decimal number of at most three decimals ("25", "29.97"); empty when unknown.
 std::string FrameRateText(AVRational rate);

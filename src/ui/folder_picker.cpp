@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <filesystem>
 
 namespace varno::ui {
 
@@ -61,21 +62,30 @@ FolderPicker::FolderPicker(Prompter& prompter, DiscCheck isOnDisc, QWidget* pare
     connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelClicked(); });
 }
 
-QString FolderPicker::StartFolder()
+QString FolderPicker::StartFolder(const std::string& current)
 {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::path(current).lexically_normal();
+    if (!folder.has_filename() && folder.has_relative_path())
+        folder = folder.parent_path();
+    while (folder.is_absolute() && folder.has_relative_path()) {
+        if (std::filesystem::is_directory(folder, error))
+            return QString::fromStdString(folder.string());
+        folder = folder.parent_path();
+    }
     return QString::fromStdString(HomeFolder());
 }
 
-void FolderPicker::PrepareShow()
+void FolderPicker::PrepareShow(const std::string& current)
 {
     setFixedSize(kWidth, kHeight);
-    SelectFolder(StartFolder());
+    SelectFolder(StartFolder(current));
     ApplySelectionRule();
 }
 
-std::string FolderPicker::ChooseFolder()
+std::string FolderPicker::ChooseFolder(const std::string& current)
 {
-    PrepareShow();
+    PrepareShow(current);
     exec();
     return chosenFolder_;
 }

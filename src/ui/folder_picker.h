@@ -21,13 +21,13 @@ public:
     // `isOnDisc` tells folders that cannot take output (optical discs) from the others.
     FolderPicker(Prompter& prompter, DiscCheck isOnDisc, QWidget* parent);
 
-    // Shows the window modally, starting at the user's home folder; returns the chosen folder, or an
-    // empty text when the user cancelled.
-    std::string ChooseFolder();
+    // Shows the window modally, starting at `current` (the folder its caller's field holds); returns the
+    // chosen folder, or an empty text when the user cancelled.
+    std::string ChooseFolder(const std::string& current);
     const std::string& ChosenFolder() const { return chosenFolder_; }
 
     // The steps of showing it, and its buttons, for callers that drive it themselves.
-    void PrepareShow();
+    void PrepareShow(const std::string& current);
     void SelectFolder(const QString& path);
     void OkClicked();
     void CancelClicked();
@@ -35,7 +35,9 @@ public:
     QTreeView* Tree() const { return tree_; }
     QPushButton* OkButton() const { return okButton_; }
 
-    static QString StartFolder();
+    // Where a show starts: `current` when it is a folder; otherwise the nearest folder above it that
+    // is there (a folder not made yet), and the user's home folder when there is none but "/".
+    static QString StartFolder(const std::string& current);
 
 private:
     void ApplySelectionRule();

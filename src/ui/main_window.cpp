@@ -255,7 +255,7 @@ AboutWindow& MainWindow::About()
 
 void MainWindow::BrowseOutputFolder()
 {
-    const std::string folder = Folders().ChooseFolder();
+    const std::string folder = Folders().ChooseFolder(outputFolderEdit_->text().toStdString());
     if (folder.empty() || QString::fromStdString(folder) == outputFolderEdit_->text())
         return;
     settings_.WriteString(settings::kSection, settings::kOutputDir, folder);
@@ -286,8 +286,8 @@ PreferenceDialog& MainWindow::Preferences()
 {
     if (!preferences_) {
         preferences_ = std::make_unique<PreferenceDialog>(
-            settings_, services_.MessageBoxes, services_.Desktop, [this] { return Folders().ChooseFolder(); },
-            this);
+            settings_, services_.MessageBoxes, services_.Desktop,
+            [this](const std::string& current) { return Folders().ChooseFolder(current); }, this);
     }
     return *preferences_;
 }

@@ -1,6 +1,6 @@
 #include "ui/player_controls.h"
 
-#include "media/time_and_size_text.h"
+#include "jobs/job_lengths.h"
 #include "player/player.h"
 
 #include <QToolButton>
@@ -19,7 +19,7 @@ QToolButton* PlayerButton(QWidget* parent, const char* name, const char* hint, Q
 
 QString PreviewTimeText(std::int64_t microseconds)
 {
-    return QString::fromStdString(FormatTimestamp(microseconds < 0 ? 0 : microseconds));
+    return QString::fromStdString(PositionText(microseconds));
 }
 
 bool LoadPlayerLibraries(Player& player, const std::string& executableFolder)

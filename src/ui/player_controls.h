@@ -19,7 +19,7 @@ namespace varno::ui {
 // A flat tool button with a standard icon, named `name`, with `hint` as its tool tip.
 QToolButton* PlayerButton(QWidget* parent, const char* name, const char* hint, QStyle::StandardPixmap icon);
 
-// "hh:mm:ss.zzz" of a position or a length; a negative one reads as zero.
+// "hh:mm:ss.mmm" of a position (lengths read h:mm:ss, RoundedLengthText); a negative one reads as zero.
 QString PreviewTimeText(std::int64_t microseconds);
 
 // Readies the player's media libraries (the folder "LibAV" beside the executable); false when they

@@ -44,7 +44,8 @@ QLabel* NamedLabel(QWidget* parent, const QString& caption, const char* name)
 } // namespace
 
 PreferenceDialog::PreferenceDialog(const IniFile& settings, Prompter& prompter, DesktopLauncher& desktop,
-                                   std::function<std::string()> chooseFolder, QWidget* parent)
+                                   std::function<std::string(const std::string& current)> chooseFolder,
+                                   QWidget* parent)
     : QDialog(parent), settings_(settings), prompter_(prompter), desktop_(desktop),
       chooseFolder_(std::move(chooseFolder))
 {
@@ -203,6 +204,8 @@ void PreferenceDialog::PrepareShow()
     smallSize_->setChecked(stored.SnapSmallSize);
     bmp_->setChecked(stored.SnapBmp);
     jpg_->setChecked(stored.SnapJpg);
+    for (std::size_t flag = 0; flag < shownFlags_.size(); ++flag)
+        shownFlags_[flag] = SnapshotFlags()[flag].Box->isChecked();
     EnableQuality();
     SetQuality(stored.JpgCmp);
     SetPriority(stored.Priority);
@@ -248,7 +251,8 @@ void PreferenceDialog::EnableQuality()
 
 void PreferenceDialog::BrowseClicked()
 {
-    const std::string folder = chooseFolder_ ? chooseFolder_() : std::string();
+    const std::string folder =
+        chooseFolder_ ? chooseFolder_(folderBox_->text().toStdString()) : std::string();
     if (folder.empty() || QString::fromStdString(folder) == folderBox_->text())
         return;
     settings_.WriteString(settings::kSection, settings::kSnapOutputDir, folder);
@@ -290,6 +294,15 @@ void PreferenceDialog::CancelClicked()
     reject();
 }
 
+std::array<PreferenceDialog::SnapshotFlag, 4> PreferenceDialog::SnapshotFlags() const
+{
+    using namespace settings;
+    return {{{bmp_, kSnapBmp, shownFlags_[0]},
+             {jpg_, kSnapJpg, shownFlags_[1]},
+             {fullSize_, kSnapFullSize, shownFlags_[2]},
+             {smallSize_, kSnapSmallSize, shownFlags_[3]}}};
+}
+
 bool PreferenceDialog::WriteValues()
 {
     using namespace settings;
@@ -303,10 +316,13 @@ bool PreferenceDialog::WriteValues()
             return std::string(box->isChecked() ? "1" : "0");
         };
         bool ok = write(kSnapOutputDir, folder);
-        ok = write(kSnapBmp, flag(bmp_)) && ok;
-        ok = write(kSnapJpg, flag(jpg_)) && ok;
-        ok = write(kSnapFullSize, flag(fullSize_)) && ok;
-        ok = write(kSnapSmallSize, flag(smallSize_)) && ok;
+        // A box left as shown keeps the number stored, 2 as much as 1.
+        for (const SnapshotFlag& snapshot : SnapshotFlags()) {
+            const bool kept = snapshot.Box->isChecked() == snapshot.Shown &&
+                              document.Value(kSection, snapshot.Key).has_value();
+            if (!kept)
+                ok = write(snapshot.Key, flag(snapshot.Box)) && ok;
+        }
         if (qualityBox_->value() > 0)
             ok = write(kJpgCompression, std::to_string(qualityBox_->value())) && ok;
         ok = write(kPriority, std::to_string(Priority())) && ok;

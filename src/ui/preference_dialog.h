@@ -8,8 +8,10 @@
 #include "profiles/ini_file.h"
 
 #include <QDialog>
+#include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 
 class QButtonGroup;
 class QCheckBox;
@@ -27,9 +29,10 @@ public:
     static constexpr int kHeight = 390;
     static constexpr int kDefaultQuality = 20;
 
-    // `chooseFolder` shows the folder picker and returns the chosen folder, empty when none was chosen.
+    // `chooseFolder` shows the folder picker at the folder given and returns the chosen folder, empty
+    // when none was chosen.
     PreferenceDialog(const IniFile& settings, Prompter& prompter, DesktopLauncher& desktop,
-                     std::function<std::string()> chooseFolder, QWidget* parent);
+                     std::function<std::string(const std::string& current)> chooseFolder, QWidget* parent);
 
     // Shows the dialog modally; true when it was closed with OK.
     bool ShowModal();
@@ -67,11 +70,19 @@ private:
     void EnableQuality();
     void SetQuality(int quality);
     bool WriteValues();
+    // The snapshot boxes with their keys and what they showed when the dialog was shown.
+    struct SnapshotFlag
+    {
+        QCheckBox* Box;
+        std::string_view Key;
+        bool Shown = false;
+    };
+    std::array<SnapshotFlag, 4> SnapshotFlags() const;
 
     const IniFile& settings_;
     Prompter& prompter_;
     DesktopLauncher& desktop_;
-    std::function<std::string()> chooseFolder_;
+    std::function<std::string(const std::string& current)> chooseFolder_;
 
     QLineEdit* folderBox_ = nullptr;
     QCheckBox* smallSize_ = nullptr;
@@ -82,6 +93,9 @@ private:
     QSlider* qualitySlider_ = nullptr;
     QButtonGroup* priorityGroup_ = nullptr;
     QSpinBox* simultaneousBox_ = nullptr;
+    // Checked or not as each snapshot box was shown: a box left so keeps its stored value, whatever
+    // number it holds.
+    std::array<bool, 4> shownFlags_{};
 };
 
 } // namespace varno::ui

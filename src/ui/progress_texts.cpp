@@ -1,5 +1,6 @@
 #include "ui/progress_texts.h"
 
+#include "jobs/job_lengths.h"
 #include "jobs/run_events.h"
 #include "media/text_printf.h"
 
@@ -24,9 +25,9 @@ ProgressTexts TextsOfProgress(const ProgressInfo& info, int taskCount, const Wat
     ProgressTexts texts;
     // The total is unknown for some inputs; the bar then stays at 0 rather than dividing by it.
     texts.Percent = ProgressPercent(info).value_or(0);
-    texts.Time = std::to_string(ConvertedMicroseconds(info) / 1000000) + " Second";
-    texts.Length = info.TotalDuration > 0 ? std::to_string(info.TotalDuration / 1000000) + " Second"
-                                          : std::string(kUnknownLength);
+    texts.Time = PositionText(ConvertedMicroseconds(info));
+    texts.Length =
+        info.TotalDuration > 0 ? RoundedLengthText(info.TotalDuration) : std::string(kUnknownLength);
     texts.Size = SizeText(info);
     texts.Counter = FormatText("[%d/%d]", info.TaskIndex + 1, taskCount);
     // The window first hears of a job some way into it: its own rate counts from that first report on,

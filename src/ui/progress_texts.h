@@ -19,8 +19,8 @@ inline constexpr std::int64_t kSpeedSpanMicroseconds = 1'000'000;
 struct ProgressTexts
 {
     int Percent = 0;       // 0 when the total is unknown
-    std::string Time;      // "12 Second"
-    std::string Length;    // "60 Second", "Unknown"
+    std::string Time;      // "00:00:12.500"
+    std::string Length;    // "0:01:00", "Unknown"
     std::string Size;      // "1234 kb"
     std::string Counter;   // "[1/3]"
     std::string Speed;     // "25 fps", "12.5x" without pictures; empty until it is known

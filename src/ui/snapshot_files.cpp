@@ -1,8 +1,10 @@
 #include "ui/snapshot_files.h"
 
 #include "base/system_folders.h"
+#include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
 
+#include <QFileInfo>
 #include <filesystem>
 
 namespace varno::ui {
@@ -25,30 +27,39 @@ std::string SnapshotFolder(const IniFile& settings, Prompter& prompter)
     return WithSlash(folder);
 }
 
-std::string SaveSnapshotFiles(const QImage& full, const QImage& small, const IniFile& settings,
-                              Prompter& prompter)
+QString SnapshotStem(const QString& folder, const QDateTime& taken)
 {
-    // Only a stored 1 switches a kind on.
-    auto on = [&](std::string_view key) {
-        return settings.ReadInteger(settings::kSection, key, 1) == 1;
+    const QString stamp = folder + "Snapshot_" + taken.toString("yyyy-MM-dd_HH-mm-ss-zzz");
+    // Two snapshots in one millisecond, or a clock set back: the next free number follows the time.
+    auto inUse = [](const QString& stem) {
+        for (const char* name : {"_full.bmp", "_full.jpg", "_small.bmp", "_small.jpg"})
+            if (QFileInfo::exists(stem + name))
+                return true;
+        return false;
     };
+    QString stem = stamp;
+    for (int number = 2; inUse(stem); ++number)
+        stem = stamp + "_" + QString::number(number);
+    return stem;
+}
+
+std::string SaveSnapshotFiles(const QImage& full, const QImage& small, const IniFile& settings,
+                              Prompter& prompter, const QDateTime& taken)
+{
+    const ProgramSettings stored = ReadProgramSettings(settings);
     const std::string folder = SnapshotFolder(settings, prompter);
-    const int quality =
-        settings.ReadInteger(settings::kSection, settings::kJpgCompression, settings::kJpgCompressionDefault);
-    const bool bmp = on(settings::kSnapBmp);
-    const bool jpg = on(settings::kSnapJpg);
-    const QString base = QString::fromStdString(folder);
+    const QString stem = SnapshotStem(QString::fromStdString(folder), taken);
     auto save = [&](const QImage& image, const char* size) {
         if (image.isNull())
             return;
-        if (bmp)
-            image.save(base + "Snapshot_" + size + ".bmp", "BMP");
-        if (jpg)
-            image.save(base + "Snapshot_" + size + ".jpg", "JPG", quality);
+        if (stored.SnapBmp)
+            image.save(stem + "_" + size + ".bmp", "BMP");
+        if (stored.SnapJpg)
+            image.save(stem + "_" + size + ".jpg", "JPG", stored.JpgCmp);
     };
-    if (on(settings::kSnapFullSize))
+    if (stored.SnapFullSize)
         save(full, "full");
-    if (on(settings::kSnapSmallSize))
+    if (stored.SnapSmallSize)
         save(small, "small");
     return folder;
 }

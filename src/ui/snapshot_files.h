@@ -1,12 +1,14 @@
 // The snapshot files of the current picture, as the preview and the progress window save them: full
-// size and small, as BMP and JPEG, each kind only when the settings ask for it, under fixed names in
-// the snapshot folder (each snapshot replaces the previous one).
+// size and small, as BMP and JPEG, each kind only when the settings ask for it. Each snapshot gets names
+// of its own, from the time it was taken, so none replaces an earlier one.
 #pragma once
 
 #include "devices/prompter.h"
 #include "profiles/ini_file.h"
 
+#include <QDateTime>
 #include <QImage>
+#include <QString>
 #include <string>
 
 namespace varno::ui {
@@ -15,8 +17,14 @@ namespace varno::ui {
 // the default folder is created, stored and used instead.
 std::string SnapshotFolder(const IniFile& settings, Prompter& prompter);
 
-// Saves `full` and `small` as the settings ask (a null image is skipped); returns the folder.
+// The start of one snapshot's file names in `folder` (ending in "/"): "Snapshot_2026-12-14_09-30-05-250",
+// followed by "_2", "_3"... when a file of that name is there already. The names add "_full.bmp",
+// "_small.jpg" and so on.
+QString SnapshotStem(const QString& folder, const QDateTime& taken);
+
+// Saves `full` and `small` as the settings ask (a null image is skipped) under new names; returns the
+// folder.
 std::string SaveSnapshotFiles(const QImage& full, const QImage& small, const IniFile& settings,
-                              Prompter& prompter);
+                              Prompter& prompter, const QDateTime& taken = QDateTime::currentDateTime());
 
 } // namespace varno::ui

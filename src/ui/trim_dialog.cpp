@@ -1,11 +1,11 @@
 #include "ui/trim_dialog.h"
 
+#include "jobs/job_lengths.h"
 #include "jobs/trim_range.h"
-#include "media/time_and_size_text.h"
 #include "render/crop_outline.h"
 #include "render/render_frame.h"
 #include "ui/dialog_buttons.h"
-#include "ui/file_info_texts.h"
+#include "ui/elided_label.h"
 #include "ui/job_columns.h"
 #include "ui/job_list.h"
 #include "ui/player_controls.h"
@@ -31,16 +31,18 @@ constexpr int kWidth = 615;
 constexpr int kHeight = 435;
 constexpr int kPreviewWidth = 372;
 constexpr int kPreviewHeight = 260;
-constexpr std::size_t kLongestWholeName = 50;
-constexpr std::size_t kKeptCharacters = 44;
-const QString kZeroTime = QStringLiteral("00:00:00");
+constexpr int kSourceNameWidth = 290;
 
 QLineEdit* TimeEdit(const char* name, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setEnabled(false);
     return edit;
+}
+
+QString LengthText(std::int64_t microseconds)
+{
+    return QString::fromStdString(RoundedLengthText(microseconds));
 }
 
 } // namespace
@@ -77,8 +79,9 @@ void TrimDialog::BuildLayout()
     auto* pageLayout = new QVBoxLayout(page);
     auto* source = new QHBoxLayout;
     source->addWidget(NamedLabel("Source Name:", "lbl1", page));
-    sourceName_ = NamedLabel("", "lblSourceName", page);
-    sourceName_->setFixedWidth(290);
+    sourceName_ = new ElidedLabel(page);
+    sourceName_->setObjectName("lblSourceName");
+    sourceName_->setFixedWidth(kSourceNameWidth);
     source->addWidget(sourceName_);
     source->addStretch(1);
     pageLayout->addLayout(source);
@@ -115,10 +118,10 @@ void TrimDialog::BuildLayout()
     body->addLayout(playerColumn);
 
     auto* times = new QGridLayout;
-    auto addTime = [&](int row, const char* caption, const char* captionName, const char* formatName,
-                       QLineEdit* edit, QPushButton* set) {
+    auto addTime = [&](int row, const char* caption, const char* captionName, const char* format,
+                       const char* formatName, QLineEdit* edit, QPushButton* set) {
         times->addWidget(NamedLabel(caption, captionName, page), row * 2, 0);
-        times->addWidget(NamedLabel("(HH:MM:SS)", formatName, page), row * 2, 1);
+        times->addWidget(NamedLabel(format, formatName, page), row * 2, 1);
         times->addWidget(edit, row * 2 + 1, 0, 1, set ? 1 : 2);
         if (set) {
             set->setFixedWidth(40);
@@ -128,20 +131,27 @@ void TrimDialog::BuildLayout()
     startEdit_ = TimeEdit("edtStart", page);
     endEdit_ = TimeEdit("edtEnd", page);
     lengthEdit_ = TimeEdit("edtTrimLength", page);
+    // The length follows the start and the end.
+    lengthEdit_->setEnabled(false);
     // A disabled edit still reads clearly: black on the light face colour.
     lengthEdit_->setStyleSheet("QLineEdit:disabled { color: black; background: #f0f0f0; }");
     QPushButton* setStart = NamedButton(page, "&Ok", "btnOk1");
     QPushButton* setEnd = NamedButton(page, "&Ok", "btnOk2");
-    addTime(0, "Set Start Time:", "Label2", "lbl4", startEdit_, setStart);
-    addTime(1, "Set End Time:", "Label1", "lbl5", endEdit_, setEnd);
-    addTime(2, "Trim Length:", "Label3", "lbl6", lengthEdit_, nullptr);
+    addTime(0, "Set Start Time:", "Label2", "(hh:mm:ss.mmm)", "lbl4", startEdit_, setStart);
+    addTime(1, "Set End Time:", "Label1", "(hh:mm:ss.mmm)", "lbl5", endEdit_, setEnd);
+    addTime(2, "Trim Length:", "Label3", "(h:mm:ss)", "lbl6", lengthEdit_, nullptr);
     auto* resets = new QHBoxLayout;
     QPushButton* reset = NamedButton(page, "&Reset", "btnReset");
     QPushButton* defaults = NamedButton(page, "&Default", "btnDefault");
     resets->addWidget(reset);
     resets->addWidget(defaults);
     times->addLayout(resets, 6, 0, 1, 2);
-    times->setRowStretch(7, 1);
+    timeMessage_ = NamedLabel("", "lblTimeMessage", page);
+    timeMessage_->setWordWrap(true);
+    timeMessage_->setStyleSheet("color: #b00000");
+    timeMessage_->hide();
+    times->addWidget(timeMessage_, 7, 0, 1, 2);
+    times->setRowStretch(8, 1);
     body->addLayout(times, 1);
     pageLayout->addLayout(body, 1);
 
@@ -160,6 +170,8 @@ void TrimDialog::BuildLayout()
     connect(reset, &QPushButton::clicked, this, [this] { Reset(); });
     connect(defaults, &QPushButton::clicked, this, [this] { Reset(); });
     connect(ok, &QPushButton::clicked, this, [this] { Commit(); });
+    connect(startEdit_, &QLineEdit::editingFinished, this, [this] { TakeTypedTime(TrimPoint::Start); });
+    connect(endEdit_, &QLineEdit::editingFinished, this, [this] { TakeTypedTime(TrimPoint::End); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     seekBar_->onReleased = [this](int value) {
         if (seekBar_->maximum() > 0)
@@ -175,13 +187,17 @@ bool TrimDialog::LoadLibraries()
 void TrimDialog::OpenFor(QTreeWidget& jobs)
 {
     setFixedSize(kWidth, kHeight);
-    sourceName_->clear();
+    sourceName_->SetFullText({});
+    ShowTimeMessage({});
     position_->clear();
     length_->clear();
     error_->clear();
     error_->hide();
     row_ = nullptr;
     opened_ = false;
+    // Times can be typed once there is a file to choose from.
+    startEdit_->setEnabled(false);
+    endEdit_->setEnabled(false);
     open();
 
     JobRow* row = FocusedJob(jobs);
@@ -199,8 +215,9 @@ void TrimDialog::OpenFor(QTreeWidget& jobs)
         return;
     }
     opened_ = true;
-    sourceName_->setText(
-        QString::fromStdString(ShortSourceName(job.SourceFile, kLongestWholeName, kKeptCharacters)));
+    startEdit_->setEnabled(true);
+    endEdit_->setEnabled(true);
+    sourceName_->SetFullText(QString::fromStdString(job.SourceFile));
     if (job.TrimStart >= 0)
         start_ = job.TrimStart;
     end_ = job.TrimLength > 0 ? job.TrimStart + job.TrimLength : duration_;
@@ -215,13 +232,11 @@ void TrimDialog::FileOpened(std::int64_t duration, int& screenWidth, int& screen
     screenWidth = preview_->width();
     screenHeight = preview_->height();
     duration_ = duration;
-    startEdit_->setText(kZeroTime);
-    endEdit_->setText(kZeroTime);
-    lengthEdit_->setText(kZeroTime);
     start_ = 0;
     end_ = 0;
-    length_->setText("Duration:    " + PreviewTimeText(duration));
-    position_->setText("0.0");
+    ShowRange();
+    length_->setText("Duration:    " + LengthText(duration));
+    position_->setText("Time:    " + PreviewTimeText(0));
     seekBar_->setSingleStep(1);
     seekBar_->setMaximum(std::max(1, seekBar_->width()));
     seekBar_->SetSelection(0, 0);
@@ -250,10 +265,9 @@ void TrimDialog::StateChanged(PlayState state)
     player_.Pause();
     play_->setEnabled(true);
     pause_->setEnabled(false);
-    seekBar_->SetSelection(0, 0);
     seekBar_->setEnabled(false);
-    position_->setText(kZeroTime);
-    length_->setText(kZeroTime);
+    // The duration stays: the file is the same, only the position went back to its start.
+    position_->setText("Time:    " + PreviewTimeText(0));
 }
 
 void TrimDialog::Play()
@@ -278,11 +292,47 @@ int TrimDialog::BarPosition(std::int64_t time) const
     return duration_ > 0 ? static_cast<int>(time * seekBar_->maximum() / duration_) : 0;
 }
 
+// The length reads what OK would store: with only a start chosen it runs to the end of the file, with
+// only an end it runs from the file's start.
 void TrimDialog::ShowRange()
 {
     startEdit_->setText(PreviewTimeText(start_));
     endEdit_->setText(PreviewTimeText(end_));
-    lengthEdit_->setText(PreviewTimeText(end_ - start_));
+    lengthEdit_->setText(LengthText(ChosenLength()));
+}
+
+std::int64_t TrimDialog::ChosenLength() const
+{
+    const TrimSetting setting = TrimFromRange(start_, end_, duration_);
+    if (setting.TrimLength > 0)
+        return setting.TrimLength;
+    return std::max<std::int64_t>(duration_ - setting.TrimStart, 0);
+}
+
+void TrimDialog::ShowTimeMessage(const QString& message)
+{
+    timeMessage_->setText(message);
+    timeMessage_->setVisible(!message.isEmpty());
+}
+
+bool TrimDialog::TakeTypedTime(TrimPoint point)
+{
+    QLineEdit* edit = point == TrimPoint::Start ? startEdit_ : endEdit_;
+    std::int64_t& chosen = point == TrimPoint::Start ? start_ : end_;
+    const QString typed = edit->text().trimmed();
+    if (typed == PreviewTimeText(chosen))
+        return true;
+    const TypedTrimTime time = ReadTypedTrimTime(typed.toStdString(), point, start_, end_, duration_);
+    if (!time.Time) {
+        ShowTimeMessage(QString::fromStdString(time.Message));
+        edit->setFocus();
+        return false;
+    }
+    ShowTimeMessage({});
+    chosen = *time.Time;
+    ShowRange();
+    SetSelectionFromRange();
+    return true;
 }
 
 void TrimDialog::SetSelectionFromRange()
@@ -296,9 +346,9 @@ void TrimDialog::SetStart()
     if (position <= 0)
         return;
     start_ = position;
-    startEdit_->setText(PreviewTimeText(position));
-    // The selection marks the chosen times, wherever the thumb was last left.
-    seekBar_->SetSelection(BarPosition(start_), seekBar_->SelectionEnd());
+    ShowTimeMessage({});
+    ShowRange();
+    SetSelectionFromRange();
 }
 
 void TrimDialog::SetEnd()
@@ -307,25 +357,26 @@ void TrimDialog::SetEnd()
     if (position <= 0)
         return;
     end_ = position;
-    endEdit_->setText(PreviewTimeText(position));
-    if (start_ < end_)
-        lengthEdit_->setText(PreviewTimeText(end_ - start_));
-    seekBar_->SetSelection(seekBar_->SelectionStart(), BarPosition(end_));
+    ShowTimeMessage({});
+    ShowRange();
+    SetSelectionFromRange();
 }
 
 void TrimDialog::Reset()
 {
     start_ = 0;
     end_ = duration_;
-    startEdit_->setText(kZeroTime);
-    endEdit_->setText(PreviewTimeText(duration_));
-    lengthEdit_->setText(PreviewTimeText(duration_));
+    ShowTimeMessage({});
+    ShowRange();
     seekBar_->SetSelection(0, seekBar_->maximum());
 }
 
-// A source the preview could not open showed nothing to choose from: the job keeps its trim.
+// A source the preview could not open showed nothing to choose from: the job keeps its trim. A typed
+// time that is not one keeps the dialog open with its message.
 void TrimDialog::Commit()
 {
+    if (opened_ && (!TakeTypedTime(TrimPoint::Start) || !TakeTypedTime(TrimPoint::End)))
+        return;
     if (row_ && opened_) {
         const TrimSetting setting = TrimFromRange(start_, end_, duration_);
         JobRecord& job = row_->Record();

@@ -1,8 +1,10 @@
 // The trim dialog: the user plays a job's source in the dialog's own preview, takes a start and an end
-// from the position shown, and OK stores them in the job's record and its row's "Trimmed Length". The
-// preview draws the job's effects, watermarks and crop outline on every picture, as the conversion will.
+// from the position shown or types them (hh:mm:ss.mmm), and OK stores them in the job's record and its row's
+// "Trimmed Length". The preview draws the job's effects, watermarks and crop outline on every picture, as the
+// conversion will.
 #pragma once
 
+#include "jobs/trim_range.h"
 #include "player/player.h"
 #include "render/frame_edits.h"
 
@@ -19,6 +21,7 @@ class QTreeWidget;
 
 namespace varno::ui {
 
+class ElidedLabel;
 class JobRow;
 class SeekBar;
 class VideoPanel;
@@ -38,7 +41,10 @@ public:
     void SetEnd();
     // Reset and Default: the whole file.
     void Reset();
-    // OK: writes the choice to the job and closes.
+    // A start or an end typed in its field: taken when it is a time within its bounds, otherwise the
+    // message under the fields says why (false) and the field keeps the text to be corrected.
+    bool TakeTypedTime(TrimPoint point);
+    // OK: writes the choice to the job and closes; a typed time that cannot be taken keeps it open.
     void Commit();
 
     Player& PreviewPlayer() { return player_; }
@@ -56,6 +62,8 @@ private:
     void Pause();
     void ShowRange();
     void SetSelectionFromRange();
+    std::int64_t ChosenLength() const;
+    void ShowTimeMessage(const QString& message);
     int BarPosition(std::int64_t time) const;
 
     // The player's events.
@@ -77,7 +85,7 @@ private:
     // What the overlays draw: a copy of the job's edits, replaced only while the player is stopped.
     FrameEdits edits_;
 
-    QLabel* sourceName_;
+    ElidedLabel* sourceName_;
     VideoPanel* preview_;
     QLabel* position_;
     QLabel* length_;
@@ -88,6 +96,7 @@ private:
     QLineEdit* startEdit_;
     QLineEdit* endEdit_;
     QLineEdit* lengthEdit_;
+    QLabel* timeMessage_;
 };
 
 } // namespace varno::ui

@@ -2,7 +2,7 @@
 // converts, and conversions that keep the chosen part and area of each source. Also the run's own guard
 // against a trim start that lies beyond a source.
 #include "app/convert_cli.h"
-#include "app/time_argument.h"
+#include "base/time_argument.h"
 #include "convert/convert_component.h"
 #include "converter_run.h"
 #include "devices/recording_prompter.h"

@@ -13,6 +13,7 @@
 #include "ui/crop_drag.h"
 #include "ui/crop_geometry.h"
 #include "ui/fitted_frame_view.h"
+#include "ui/number_field.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -333,7 +334,7 @@ TEST_F(CropDialogTest, ShowsTheSourceFittedWithTheTrackerOnTheStoredViewMargins)
     EXPECT_EQ(shown.size(), QSize(615, 435));
     EXPECT_EQ(Find<QWidget>("imgPreview")->size(), QSize(370, 253));
     EXPECT_EQ(Find<QLabel>("lblSourceName")->text().toStdString(), job.SourceFile);
-    EXPECT_EQ(Find<QLabel>("lblLength")->text(), "2.000 Second");
+    EXPECT_EQ(Find<QLabel>("lblLength")->text(), "0:00:02");
     EXPECT_FALSE(Find<QToolButton>("imgbtnPlay")->isEnabled());
     EXPECT_TRUE(Find<QToolButton>("imgbtnpause")->isEnabled());
     auto* zoom = Find<QComboBox>("cmbZoom");
@@ -466,10 +467,16 @@ TEST_F(CropDialogTest, SpinEditsPlaceTheTrackerWithoutEchoes)
         EXPECT_EQ(stepped, 1) << step.Edit;
     }
 
-    // The arrows step by one; typing is not possible.
+    // The arrows step by one; a typed margin moves the tracker once the typing ends.
     Up()->stepBy(1);
     EXPECT_EQ(Up()->value(), 25);
     EXPECT_EQ(dialog->Tracker()->y(), 26);
+    Up()->selectAll();
+    QTest::keyClicks(Up(), "30");
+    EXPECT_EQ(dialog->Tracker()->y(), 26) << "not while typing";
+    QTest::keyClick(Up(), Qt::Key_Return);
+    EXPECT_EQ(Up()->value(), 30);
+    EXPECT_EQ(TrackerMargins(), dialog->Margins());
 
     for (const char* button : {"btnReset", "btnDefault"}) {
         SetMargins({5, 6, 7, 8});
@@ -494,6 +501,13 @@ TEST_F(CropDialogTest, TheKeptPartStaysTenPixelsInTheViewAndInTheSource)
     Up()->stepBy(1);
     EXPECT_EQ(Up()->value(), 121);
     EXPECT_EQ(dialog->Tracker()->height(), 10);
+    // A typed margin beyond the ten pixels is brought back to them, and the field says so.
+    Up()->selectAll();
+    QTest::keyClicks(Up(), "130");
+    QTest::keyClick(Up(), Qt::Key_Return);
+    EXPECT_EQ(Up()->value(), 121);
+    EXPECT_EQ(dialog->Tracker()->height(), 10);
+    EXPECT_EQ(dynamic_cast<ui::NumberField*>(Up())->Message(), "130 is out of range: from 0 to 121.");
 
     const struct
     {

@@ -9,6 +9,7 @@
 #include "ui/effect_dialog.h"
 #include "ui/job_list.h"
 #include "ui/main_preview.h"
+#include "ui/number_field.h"
 #include "ui/still_picture.h"
 
 #include <QAction>
@@ -72,6 +73,8 @@ protected:
     }
     static std::string EditOf(ui::EffectDialog& dialog, const char* name)
     {
+        if (auto* field = dialog.findChild<QSpinBox*>(name))
+            return field->text().toStdString();
         return dialog.findChild<QLineEdit*>(name)->text().toStdString();
     }
     static void Press(ui::EffectDialog& dialog, const char* name)
@@ -133,9 +136,36 @@ TEST_F(EffectDialogTest, ClearImageAndResetStoreNoImageAndNeutralEffects)
     EXPECT_EQ(SliderOf(dialog, "trcImageAlpha").value(), 200);
     EXPECT_TRUE(dialog.findChild<QRadioButton*>("rbTransparent2")->isChecked());
     EXPECT_EQ(dialog.findChild<QSpinBox*>("spedtBrightness")->value(), 400);
+    // Positions, weights and effects are typed as well as slid, within their ranges.
+    const struct
+    {
+        const char* Field;
+        const char* Slider;
+        const char* Typed;
+        int Value;
+        const char* Message;
+    } typed[] = {
+        {"edtImageHoriz", "trcImageHoriz", "80", 80, ""},
+        {"edtImageHoriz", "trcImageHoriz", "101", 100, "101 is out of range: from 0 to 100."},
+        {"edtImageAlpha", "trcImageAlpha", "300", 255, "300 is out of range: from 0 to 255."},
+        {"spedtBrightness", "trcBrightness", "999", 512, "999 is out of range: from 0 to 512."},
+        {"spedtContrast", "trcContrast", "-40", -40, ""},
+    };
+    for (const auto& t : typed) {
+        auto* field = dynamic_cast<ui::NumberField*>(dialog.findChild<QSpinBox*>(t.Field));
+        ASSERT_NE(field, nullptr) << t.Field;
+        EXPECT_TRUE(field->isEnabled()) << t.Field;
+        field->selectAll();
+        QTest::keyClicks(field, t.Typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(field->value(), t.Value) << t.Field << " " << t.Typed;
+        EXPECT_EQ(SliderOf(dialog, t.Slider).value(), t.Value) << t.Field << " " << t.Typed;
+        EXPECT_EQ(field->Message().toStdString(), t.Message) << t.Field << " " << t.Typed;
+    }
     ASSERT_TRUE(WaitForPictures(dialog));
     Press(dialog, "btnClearImage");
     EXPECT_FALSE(SliderOf(dialog, "trcImageHoriz").isEnabled());
+    EXPECT_FALSE(dialog.findChild<QSpinBox*>("edtImageHoriz")->isEnabled()) << "with its slider";
     Press(dialog, "btnReset");
     Press(dialog, "btnOk");
     EXPECT_EQ(Job().Edits.Image.File, "");

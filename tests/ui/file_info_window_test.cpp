@@ -23,7 +23,7 @@ namespace {
 
 using ui::FileInfoTexts;
 
-TEST(FileInfoTexts, SourceNamesOfFortySixCharactersOrMoreAreShortened)
+TEST(FileInfoTexts, SourceNamesOfFortySixCharactersOrMoreLoseTheirMiddle)
 {
     const std::string base45 = "/media/clips/" + std::string(28, 'a'); // 41 characters
     const struct
@@ -31,12 +31,12 @@ TEST(FileInfoTexts, SourceNamesOfFortySixCharactersOrMoreAreShortened)
         std::string Path;
         std::string Shown;
     } cases[] = {
-        {base45 + ".mp4", base45 + ".mp4"},                                // 45: whole
-        {base45 + "b.mp4", (base45 + "b.mp4").substr(0, 40) + "...mp4  "}, // 46: cut
+        {base45 + ".mp4", base45 + ".mp4"}, // 45: whole
+        {base45 + "b.mp4",
+         "/media/clips/aaaaaaa…" + std::string(15, 'a') + "b.mp4"}, // 46: 20 first and 20 last kept
         {"/short.avi", "/short.avi"},
-        {"/" + std::string(50, 'x'), "/" + std::string(39, 'x') + "..  "}, // no extension
-        {"/" + std::string(38, 'x') + "é" + std::string(10, 'y') + ".mkv", // characters, not bytes
-         "/" + std::string(38, 'x') + "é...mkv  "},
+        {"/" + std::string(18, 'x') + "é" + std::string(30, 'y') + "ü" + std::string(10, 'z') + ".mkv",
+         "/" + std::string(18, 'x') + "é…" + std::string(5, 'y') + "ü" + std::string(10, 'z') + ".mkv"},
     };
     for (const auto& [path, shown] : cases)
         EXPECT_EQ(ui::ShortSourceName(path), shown) << path;
@@ -44,10 +44,6 @@ TEST(FileInfoTexts, SourceNamesOfFortySixCharactersOrMoreAreShortened)
 
 TEST(FileInfoTexts, NumbersAreShownAsTheWindowWritesThem)
 {
-    EXPECT_EQ(ui::DurationText(83456789), "83.456 Second");
-    EXPECT_EQ(ui::DurationText(-1), "0.000 Second");
-    EXPECT_EQ(ui::DurationText(999), "0.000 Second");
-
     const struct
     {
         AVRational Rate;
@@ -139,8 +135,8 @@ struct FixtureCase
 TEST_F(FileInfoWindowTest, ShowsTheFirstVideoAndTheFirstAudioStream)
 {
     const FixtureCase cases[] = {
-        {"video only", &MediaFixtures::OddFrameSize, "161x121", "10", "10", "", "", "", "1.000 Second"},
-        {"audio only", &MediaFixtures::AudioOnly, "", "", "", "pcm_s16le", "22050", "1", "1.500 Second"},
+        {"video only", &MediaFixtures::OddFrameSize, "161x121", "10", "10", "", "", "", "0:00:01"},
+        {"audio only", &MediaFixtures::AudioOnly, "", "", "", "pcm_s16le", "22050", "1", "0:00:02"},
         {"two audio streams", &MediaFixtures::TwoAudioStreams, "176x144", "25", "50", "aac", "44100", "2",
          nullptr},
         {"NTSC rate", &MediaFixtures::NtscRate, "320x240", "29.97", "30", "mp2", "48000", "2", nullptr},
@@ -161,7 +157,7 @@ TEST_F(FileInfoWindowTest, ShowsTheFirstVideoAndTheFirstAudioStream)
         if (entry.Duration)
             EXPECT_EQ(Label("lblFileLength"), entry.Duration) << entry.Name;
         else
-            EXPECT_NE(Label("lblFileLength").find(" Second"), std::string::npos) << entry.Name;
+            EXPECT_EQ(Label("lblFileLength").size(), std::string("0:00:00").size()) << entry.Name;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "devices/recording_prompter.h"
+#include "support/scoped_home.h"
 #include "support/temp_folder.h"
 #include "ui/folder_picker.h"
 
@@ -27,21 +28,35 @@ protected:
     ui::FolderPicker picker{prompter, [this](const std::string& path) { return path == disc; }, nullptr};
 };
 
-TEST_F(FolderPickerTest, EveryShowStartsAtTheHomeFolderWithItsSize)
+// Each show starts at the folder its caller's field holds, or the nearest one above it that is there.
+TEST_F(FolderPickerTest, EveryShowStartsAtTheCurrentFolderWithItsSize)
 {
-    picker.PrepareShow();
-    picker.SelectFolder(QString::fromStdString(plain));
-    picker.PrepareShow();
-    EXPECT_EQ(picker.size(), QSize(322, 351));
+    const ScopedHome home(folder.Path());
+    const struct
+    {
+        std::string Current;
+        std::string Start;
+    } cases[] = {
+        {plain, plain},
+        {plain + "/", plain},
+        {plain + "/not/made/yet", plain},
+        {disc + "/../plain", plain},
+        {"", folder.Path()},
+        {"relative/folder", folder.Path()},
+        {"/", folder.Path()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::FolderPicker::StartFolder(c.Current).toStdString(), c.Start) << c.Current;
+        QTimer::singleShot(0, &picker, [this] { picker.OkClicked(); });
+        EXPECT_EQ(picker.ChooseFolder(c.Current), c.Start) << c.Current;
+        EXPECT_EQ(picker.size(), QSize(322, 351));
+    }
     EXPECT_EQ(picker.windowTitle(), "Brows");
-    EXPECT_TRUE(picker.OkButton()->isEnabled());
-    QTimer::singleShot(0, &picker, [this] { picker.OkClicked(); });
-    EXPECT_EQ(picker.ChooseFolder(), ui::FolderPicker::StartFolder().toStdString());
 }
 
 TEST_F(FolderPickerTest, AFolderOnAnOpticalDiscIsRefusedAndTheWindowStaysOpen)
 {
-    picker.PrepareShow();
+    picker.PrepareShow(plain);
     picker.show();
     picker.SelectFolder(QString::fromStdString(disc));
     picker.OkClicked();
@@ -65,10 +80,10 @@ TEST_F(FolderPickerTest, CancelAfterAnEarlierPickReturnsNothing)
         picker.SelectFolder(QString::fromStdString(plain));
         picker.OkClicked();
     });
-    EXPECT_EQ(picker.ChooseFolder(), plain);
+    EXPECT_EQ(picker.ChooseFolder(disc), plain);
 
     QTimer::singleShot(0, &picker, [this] { picker.CancelClicked(); });
-    EXPECT_EQ(picker.ChooseFolder(), "");
+    EXPECT_EQ(picker.ChooseFolder(plain), "");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and mute, snapshots, and the commands of the window that start or stop it.
 #include "fixtures/media_fixtures.h"
 #include "main_window_fixture.h"
+#include "snapshot_kinds.h"
 #include "ui/job_list.h"
 #include "ui/main_preview.h"
 #include "ui/seek_bar.h"
@@ -238,18 +239,14 @@ TEST_F(MainPreviewTest, SnapshotsWriteTheFilesTheSettingsAskFor)
         const char* Jpg;
         const char* Full;
         const char* Small;
-        std::set<std::string> Files;
+        std::multiset<std::string> Files;
     };
     const Case cases[] = {
-        {"1",
-         "1",
-         "1",
-         "1",
-         {"Snapshot_full.bmp", "Snapshot_full.jpg", "Snapshot_small.bmp", "Snapshot_small.jpg"}},
-        {"0", "1", "1", "1", {"Snapshot_full.jpg", "Snapshot_small.jpg"}},
-        {"1", "1", "1", "0", {"Snapshot_full.bmp", "Snapshot_full.jpg"}},
-        {"2", "1", "1", "1", {"Snapshot_full.jpg", "Snapshot_small.jpg"}},
-        {"1", "1", "2", "1", {"Snapshot_small.bmp", "Snapshot_small.jpg"}},
+        {"1", "1", "1", "1", {"full.bmp", "full.jpg", "small.bmp", "small.jpg"}},
+        {"0", "1", "1", "1", {"full.jpg", "small.jpg"}},
+        {"1", "1", "1", "0", {"full.bmp", "full.jpg"}},
+        {"2", "1", "1", "1", {"full.jpg", "small.jpg"}},
+        {"1", "1", "2", "1", {"small.bmp", "small.jpg"}},
         {"0", "0", "1", "1", {}},
     };
     for (const Case& c : cases) {
@@ -261,10 +258,7 @@ TEST_F(MainPreviewTest, SnapshotsWriteTheFilesTheSettingsAskFor)
         settings.WriteString("settings", "snapSmallSize", c.Small);
         desktop.folders.clear();
         QTest::mouseClick(&snapshot, Qt::LeftButton);
-        std::set<std::string> written;
-        for (const auto& entry : std::filesystem::directory_iterator(SnapshotFolder()))
-            written.insert(entry.path().filename().string());
-        EXPECT_EQ(written, c.Files) << c.Bmp << c.Jpg << c.Full << c.Small;
+        EXPECT_EQ(SnapshotKinds(SnapshotFolder()), c.Files) << c.Bmp << c.Jpg << c.Full << c.Small;
         EXPECT_EQ(desktop.folders, std::vector<std::string>{SnapshotFolder() + "/"});
     }
 
@@ -273,16 +267,18 @@ TEST_F(MainPreviewTest, SnapshotsWriteTheFilesTheSettingsAskFor)
     for (const char* key : {"snapBmp", "snapJpg", "snapFullSize", "snapSmallSize"})
         settings.WriteString("settings", key, "1");
     settings.WriteInteger("settings", "jpgCmp", 55);
+    std::filesystem::remove_all(SnapshotFolder());
     QTest::mouseClick(&snapshot, Qt::LeftButton);
-    const QString base = QString::fromStdString(SnapshotFolder() + "/");
-    const QImage full(base + "Snapshot_full.bmp");
+    const QImage full(QString::fromStdString(SnapshotFileOfKind(SnapshotFolder(), "full.bmp")));
     EXPECT_EQ(full.size(), QSize(176, 144));
-    EXPECT_EQ(QImage(base + "Snapshot_small.bmp").size(), QSize(243, 171));
+    EXPECT_EQ(QImage(QString::fromStdString(SnapshotFileOfKind(SnapshotFolder(), "small.bmp"))).size(),
+              QSize(243, 171));
     QByteArray expected;
     QBuffer buffer(&expected);
     buffer.open(QIODevice::WriteOnly);
     full.convertToFormat(QImage::Format_RGB888).save(&buffer, "JPG", 55);
-    EXPECT_EQ(QByteArray::fromStdString(ReadTextFile(SnapshotFolder() + "/Snapshot_full.jpg")), expected);
+    EXPECT_EQ(QByteArray::fromStdString(ReadTextFile(SnapshotFileOfKind(SnapshotFolder(), "full.jpg"))),
+              expected);
 }
 
 // The preview draws the job's layers as the run will: a job made much brighter shows brighter.

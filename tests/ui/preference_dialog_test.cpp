@@ -1,5 +1,6 @@
 #include "jobs/run_setup.h"
 #include "main_window_fixture.h"
+#include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
 #include "ui/folder_picker.h"
 #include "ui/preference_dialog.h"
@@ -149,6 +150,36 @@ TEST_F(PreferenceDialogTest, DefaultThenOkWritesTheDefaults)
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(Stored(key), value) << key;
+}
+
+// A snapshot key shows as the snapshots read it (only 1 is on) and keeps its number when its box is left
+// as shown; a box the user changed writes 1 or 0.
+TEST_F(PreferenceDialogTest, StoredSnapshotKeysShowAsSnapshotsReadThemAndStayUnlessChanged)
+{
+    const struct
+    {
+        const char* Stored;
+        bool Shown;
+        bool Toggle;
+        const char* Written;
+    } cases[] = {
+        {"2", false, false, "2"}, {"2", false, true, "1"},  {"1", true, false, "1"},
+        {"0", false, false, "0"}, {"-1", false, true, "1"}, {"x", true, false, "x"},
+    };
+    for (const auto& c : cases) {
+        WriteTextFile(SettingsPath(),
+                      std::string("[settings]\nsnapFullSize=") + c.Stored + "\nsnapSmallSize=1\n");
+        ui::PreferenceDialog& dialog = Open();
+        EXPECT_EQ(dialog.FullSize()->isChecked(), c.Shown) << c.Stored;
+        EXPECT_EQ(ReadProgramSettings(Settings()).SnapFullSize, c.Shown)
+            << c.Stored << ": as the snapshots read it";
+        if (c.Toggle)
+            dialog.FullSize()->setChecked(!dialog.FullSize()->isChecked());
+        Click("btnOk");
+        EXPECT_FALSE(dialog.isVisible()) << c.Stored;
+        EXPECT_EQ(Stored("snapFullSize"), c.Written) << c.Stored;
+        EXPECT_EQ(Stored("snapSmallSize"), "1") << c.Stored;
+    }
 }
 
 // Clicking one box of a pair whose other box is unchecked cannot leave both unchecked.

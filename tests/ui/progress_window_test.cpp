@@ -1,5 +1,6 @@
 #include "devices/recording_desktop.h"
 #include "devices/recording_prompter.h"
+#include "snapshot_kinds.h"
 #include "support/scoped_home.h"
 #include "support/temp_folder.h"
 #include "ui/progress_texts.h"
@@ -51,8 +52,8 @@ TEST(ProgressTexts, FiguresOfOneReport)
     // 10 s converted in the 5 s watched: the 37.5 s left take 18.75 s.
     const ui::ProgressTexts texts = ui::TextsOfProgress(info, 3, {first, 5'000'000});
     EXPECT_EQ(texts.Percent, 25);
-    EXPECT_EQ(texts.Time, "12 Second");
-    EXPECT_EQ(texts.Length, "50 Second");
+    EXPECT_EQ(texts.Time, "00:00:12.500");
+    EXPECT_EQ(texts.Length, "0:00:50");
     EXPECT_EQ(texts.Size, "1234 kb");
     EXPECT_EQ(texts.Counter, "[2/3]");
     EXPECT_EQ(texts.Speed, "42 fps");
@@ -74,12 +75,12 @@ TEST(ProgressTexts, SpeedTimeLeftAndLengthAreShownOnlyWhenTheyMeanSomething)
         std::int64_t Current, Total, FirstCurrent, Watched;
         const char *Speed, *Remaining, *Length;
     } cases[] = {
-        {"the job's first report", 0, 800'000, 60'000'000, 800'000, 0, "", "", "60 Second"},
-        {"under a second watched", 0, 1'500'000, 60'000'000, 800'000, 700'000, "", "", "60 Second"},
-        {"measured", 25, 4'800'000, 60'000'000, 800'000, 4'000'000, "25 fps", "0:00:55 left", "60 Second"},
+        {"the job's first report", 0, 800'000, 60'000'000, 800'000, 0, "", "", "0:01:00"},
+        {"under a second watched", 0, 1'500'000, 60'000'000, 800'000, 700'000, "", "", "0:01:00"},
+        {"measured", 25, 4'800'000, 60'000'000, 800'000, 4'000'000, "25 fps", "0:00:55 left", "0:01:00"},
         {"unknown length", 25, 4'800'000, -1, 800'000, 4'000'000, "25 fps", "", "Unknown"},
         {"no output time yet", 25, kNoOutputTimeYet, 60'000'000, kNoOutputTimeYet, 4'000'000, "25 fps", "",
-         "60 Second"},
+         "0:01:00"},
     };
     for (const auto& c : cases) {
         ProgressInfo first;
@@ -248,11 +249,11 @@ TEST_F(ProgressWindowTest, SnapshotFilesFollowTheirSettings)
     struct Case
     {
         const char* Settings;
-        std::vector<const char*> Files;
+        std::multiset<std::string> Files;
     };
     const Case cases[] = {
-        {"snapBmp=1\nsnapJpg=0\n", {"Snapshot_full.bmp", "Snapshot_small.bmp"}},
-        {"snapBmp=2\nsnapJpg=1\nsnapSmallSize=0\n", {"Snapshot_full.jpg"}},
+        {"snapBmp=1\nsnapJpg=0\n", {"full.bmp", "small.bmp"}},
+        {"snapBmp=2\nsnapJpg=1\nsnapSmallSize=0\n", {"full.jpg"}},
     };
     ui::ProgressWindow& progress = Window();
     frameArrived = true;
@@ -262,11 +263,7 @@ TEST_F(ProgressWindowTest, SnapshotFilesFollowTheirSettings)
         std::filesystem::remove_all(snapshots);
         WriteTextFile(settings.Path(), "[settings]\nSnapOutPutDir=" + snapshots + "\n" + test.Settings);
         progress.SaveSnapshot();
-        std::vector<std::string> written;
-        for (const auto& entry : std::filesystem::directory_iterator(snapshots))
-            written.push_back(entry.path().filename().string());
-        std::sort(written.begin(), written.end());
-        EXPECT_EQ(written, std::vector<std::string>(test.Files.begin(), test.Files.end())) << test.Settings;
+        EXPECT_EQ(SnapshotKinds(snapshots), test.Files) << test.Settings;
     }
     progress.close();
 }
@@ -286,8 +283,7 @@ TEST_F(ProgressWindowTest, ASnapshotFolderThatCannotBeMadeFallsBackToTheDefaultF
                                     "Cannot create output directory:/proc/varno-snaps.It will create default "
                                     "directory " +
                                     fallback + "!"});
-    EXPECT_TRUE(std::filesystem::exists(fallback + "/Snapshot_full.bmp"));
-    EXPECT_TRUE(std::filesystem::exists(fallback + "/Snapshot_small.bmp"));
+    EXPECT_EQ(SnapshotKinds(fallback), (std::multiset<std::string>{"full.bmp", "small.bmp"}));
     EXPECT_EQ(settings.ReadString("settings", "SnapOutPutDir", ""), fallback) << "kept for later snapshots";
 }
 

@@ -1,9 +1,9 @@
 // The trim dialog on a job of the main window's list: what it shows of the job's trim, what the set,
 // reset, OK and Cancel buttons do to the job, its preview's overlays, and a source it cannot open.
 #include "fixtures/media_fixtures.h"
+#include "jobs/job_lengths.h"
 #include "main_window_fixture.h"
 #include "media/time_and_size_text.h"
-#include "ui/file_info_texts.h"
 #include "ui/job_columns.h"
 #include "ui/job_list.h"
 #include "ui/main_preview.h"
@@ -100,9 +100,9 @@ TEST_F(TrimDialogTest, OpensOnTheJobsTrimAndShowsItAsStartEndAndLength)
     EXPECT_TRUE(mainWindow->Preview().Stopped());
     EXPECT_EQ(Text("edtStart"), "00:00:10.000");
     EXPECT_EQ(Text("edtEnd"), "00:00:30.000");
-    EXPECT_EQ(Text("edtTrimLength"), "00:00:20.000");
-    EXPECT_EQ(Text("lblLength"), "Duration:    00:00:40.000");
-    EXPECT_EQ(Text("lblSourceName"), ui::ShortSourceName(forty, 50, 44));
+    EXPECT_EQ(Text("edtTrimLength"), "0:00:20");
+    EXPECT_EQ(Text("lblLength"), "Duration:    0:00:40");
+    EXPECT_EQ(Text("lblSourceName"), forty) << "the whole name, its middle left out when drawn if too long";
     const ui::SeekBar& bar = *dialog.findChild<ui::SeekBar*>("trcPreview");
     EXPECT_EQ(bar.SelectionStart(), bar.maximum() / 4);
     EXPECT_EQ(bar.SelectionEnd(), bar.maximum() * 3 / 4);
@@ -119,7 +119,7 @@ TEST_F(TrimDialogTest, ARawStreamShowsItsMeasuredLengthInTheListAndTheDialog)
     OpenOn(media.RawVideoStream());
     EXPECT_EQ(Row().text(ui::kLengthColumn).toStdString(), "0:00:05");
     EXPECT_EQ(Job().DurationSec, 5);
-    EXPECT_EQ(Text("lblLength"), "Duration:    00:00:05.400");
+    EXPECT_EQ(Text("lblLength"), "Duration:    0:00:05");
     EXPECT_EQ(Text("edtEnd"), "00:00:05.400");
 }
 
@@ -143,6 +143,8 @@ TEST_F(TrimDialogTest, TheSetButtonsTakeThePositionShownAndOkStoresTheRange)
         OpenOn(forty);
         PauseAt(c.Start);
         Press("btnOk1");
+        EXPECT_EQ(Text("edtTrimLength"), RoundedLengthText(40 * kSecond - c.Start))
+            << "at once: from the start to the end of the file";
         PauseAt(c.End);
         Press("btnOk2");
         EXPECT_EQ(Text("edtStart"), FormatTimestamp(c.Start));
@@ -162,6 +164,66 @@ TEST_F(TrimDialogTest, TheSetButtonsTakeThePositionShownAndOkStoresTheRange)
     }
 }
 
+// Start and end typed: a time within its bounds is taken and the length follows at once; anything else
+// leaves the choice as it was, says why under the fields and keeps the dialog open on OK.
+TEST_F(TrimDialogTest, TypedStartAndEndAreTakenWithinTheirBoundsAndOtherTextsAreTold)
+{
+    const std::string forty = folder.File("forty.avi");
+    WriteMediaFile(forty, FortySecondsRecipe());
+    ui::TrimDialog& dialog = OpenOn(forty);
+    const struct
+    {
+        const char* Field;
+        const char* Typed;
+        std::int64_t Start, End;
+        const char* Length;
+        const char* Message;
+    } steps[] = {
+        {"edtStart", "00:00:05.250", 5'250'000, 40 * kSecond, "0:00:35", ""},
+        {"edtEnd", "12.5", 5'250'000, 12'500'000, "0:00:07", ""},
+        {"edtStart", "1:2x", 5'250'000, 12'500'000, "0:00:07",
+         "\"1:2x\" is not a time: type hh:mm:ss.mmm, for example 00:01:30.500."},
+        {"edtEnd", "00:00:41", 5'250'000, 12'500'000, "0:00:07",
+         "The end must lie within the file (at most 00:00:40.000)."},
+        {"edtStart", "00:00:20", 5'250'000, 12'500'000, "0:00:07",
+         "The start must come before the end (00:00:12.500)."},
+        {"edtEnd", "00:00:03", 5'250'000, 12'500'000, "0:00:07",
+         "The end must come after the start (00:00:05.250)."},
+        {"edtStart", "00:00:40", 5'250'000, 12'500'000, "0:00:07",
+         "The start must lie before the end of the file (00:00:40.000)."},
+        {"edtEnd", "0:30", 5'250'000, 30 * kSecond, "0:00:25", ""},
+        {"edtStart", "0", 0, 30 * kSecond, "0:00:30", ""},
+    };
+    for (const auto& step : steps) {
+        auto* field = dialog.findChild<QLineEdit*>(step.Field);
+        ASSERT_TRUE(field->isEnabled()) << step.Field;
+        field->selectAll();
+        QTest::keyClicks(field, step.Typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(dialog.Start(), step.Start) << step.Typed;
+        EXPECT_EQ(dialog.End(), step.End) << step.Typed;
+        EXPECT_EQ(Text("edtTrimLength"), step.Length) << step.Typed;
+        EXPECT_EQ(Text("lblTimeMessage"), step.Message) << step.Typed;
+        if (!*step.Message) {
+            EXPECT_EQ(Text(step.Field),
+                      PositionText(std::string_view(step.Field) == "edtStart" ? step.Start : step.End));
+        }
+    }
+
+    // OK with a text that is no time stays open; corrected, it stores the range.
+    auto* end = dialog.findChild<QLineEdit*>("edtEnd");
+    end->setText("later");
+    Press("btnOk");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Text("lblTimeMessage"),
+              "\"later\" is not a time: type hh:mm:ss.mmm, for example 00:01:30.500.");
+    end->setText("00:00:20.000");
+    Press("btnOk");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(Job().TrimStart, 0);
+    EXPECT_EQ(Job().TrimLength, 20 * kSecond);
+}
+
 TEST_F(TrimDialogTest, AtPositionZeroTheSetButtonsChangeNothingAndResetTakesTheWholeFile)
 {
     const std::string forty = folder.File("forty.avi");
@@ -173,9 +235,9 @@ TEST_F(TrimDialogTest, AtPositionZeroTheSetButtonsChangeNothingAndResetTakesTheW
     EXPECT_EQ(dialog.Start(), 10 * kSecond);
     EXPECT_EQ(dialog.End(), 30 * kSecond);
     Press("btnReset");
-    EXPECT_EQ(Text("edtStart"), "00:00:00");
+    EXPECT_EQ(Text("edtStart"), "00:00:00.000");
     EXPECT_EQ(Text("edtEnd"), "00:00:40.000");
-    EXPECT_EQ(Text("edtTrimLength"), "00:00:40.000");
+    EXPECT_EQ(Text("edtTrimLength"), "0:00:40");
     // Cancel leaves the job as it was; OK on the whole file stores "to the end".
     Press("btnCancel");
     EXPECT_EQ(Job().TrimStart, 10 * kSecond);
@@ -207,7 +269,8 @@ TEST_F(TrimDialogTest, ThePreviewDrawsTheJobsCropOutlineAgainAfterTheEnd)
     EXPECT_TRUE(QTest::qWaitFor(outlined, 5000));
     auto* play = Dialog().findChild<QToolButton*>("imgbtnPlay");
     ASSERT_TRUE(QTest::qWaitFor([&] { return play->isEnabled(); }, 10000)) << "the end of the file";
-    EXPECT_EQ(Text("lblPTS"), "00:00:00");
+    EXPECT_EQ(Text("lblPTS"), "Time:    00:00:00.000");
+    EXPECT_EQ(Text("lblLength"), "Duration:    0:00:01") << "the file's length, also at its end";
     // Back at the start: its first picture, or the one after it (odd.mkv has ten a second).
     EXPECT_TRUE(QTest::qWaitFor([&] { return player.Position() <= 100000; }, 5000));
     QTest::qWait(100);

@@ -1,4 +1,4 @@
-#include "app/time_argument.h"
+#include "base/time_argument.h"
 
 #include <vector>
 

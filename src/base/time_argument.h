@@ -1,5 +1,5 @@
-// A time given on the command line: whole or fractional seconds ("12", "12.5"), or a clock time
-// [[hh:]mm:]ss[.mmm] ("1:02:03.250", "02:03").
+// A time typed by the user, on the command line or in a time field: whole or fractional seconds ("12",
+// "12.5"), or a clock time [[hh:]mm:]ss[.mmm] ("1:02:03.250", "02:03").
 #pragma once
 
 #include <cstdint>
