@@ -244,7 +244,9 @@ TEST_F(EffectDialogTest, ALongSourceIsShortenedInTheTitleAndOneThatVanishedStill
     Job().Edits.Text = TextLayer{"kept", WatermarkFont{}, 70, 57};
     std::filesystem::remove(gone);
     ui::EffectDialog& dialog = OpenOn("");
-    EXPECT_EQ(dialog.windowTitle().toStdString(), "Water Mark  " + gone.substr(0, 50) + "...avi  ");
+    EXPECT_EQ(dialog.windowTitle().toStdString(),
+              "Water Mark  " + gone.substr(0, 25) + "…" + gone.substr(gone.size() - 25))
+        << "the middle left out";
     EXPECT_EQ(dialog.findChild<QLabel*>("lblError")->text().toStdString(),
               dialog.PreviewPlayer().LastErrMsg());
     EXPECT_FALSE(dialog.PreviewPlayer().LastErrMsg().empty());

@@ -9,7 +9,8 @@
 
 namespace varno::test {
 
-inline const std::regex kSnapshotName(R"(Snapshot_\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}-\d{3}(_\d+)?_((full|small)\.(bmp|jpg)))");
+inline const std::regex
+    kSnapshotName(R"(Snapshot_\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}-\d{3}(_\d+)?_((full|small)\.(bmp|jpg)))");
 
 // The kinds of the snapshot files in `folder`; a file of any other name is listed whole.
 inline std::multiset<std::string> SnapshotKinds(const std::string& folder)
