@@ -37,15 +37,19 @@ QString NumberField::RangeText() const
     return QString("From %1 to %2").arg(minimum()).arg(maximum());
 }
 
-// Any number is let in while it is typed; only the end of the typing holds it against the range.
-QValidator::State NumberField::validate(QString& input, int&) const
+QString NumberField::Bare(QString text) const
 {
-    QString text = input;
     if (!prefix().isEmpty() && text.startsWith(prefix()))
         text.remove(0, prefix().size());
     if (!suffix().isEmpty() && text.endsWith(suffix()))
         text.chop(suffix().size());
-    text = text.trimmed();
+    return text.trimmed();
+}
+
+// Any number is let in while it is typed; only the end of the typing holds it against the range.
+QValidator::State NumberField::validate(QString& input, int&) const
+{
+    const QString text = Bare(input);
     if (text.isEmpty() || (text == "-" && minimum() < 0))
         return QValidator::Intermediate;
     const std::optional<long long> number = WholeNumber(text);
@@ -58,17 +62,13 @@ QValidator::State NumberField::validate(QString& input, int&) const
 
 void NumberField::fixup(QString& input) const
 {
-    QString text = input;
-    if (!prefix().isEmpty() && text.startsWith(prefix()))
-        text.remove(0, prefix().size());
-    if (!suffix().isEmpty() && text.endsWith(suffix()))
-        text.chop(suffix().size());
-    const std::optional<long long> number = WholeNumber(text.trimmed());
+    const std::optional<long long> number = WholeNumber(Bare(input));
     // Nothing typed, or a lone sign: the value stays as it was.
     int kept = value();
     if (number) {
-        refused_ = *number;
         kept = static_cast<int>(std::clamp<long long>(*number, minimum(), maximum()));
+        if (kept != *number)
+            refused_ = *number;
     }
     input = prefix() + textFromValue(kept) + suffix();
 }

@@ -27,6 +27,8 @@ protected:
 
 private:
     void TypingEnded();
+    // The typed text without the field's prefix and suffix.
+    QString Bare(QString text) const;
 
     // The out-of-range number typed last, until the typing's end reports it.
     mutable std::optional<long long> refused_;

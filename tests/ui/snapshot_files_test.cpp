@@ -34,15 +34,15 @@ TEST(SnapshotFiles, EachSnapshotGetsNewNamesFromItsTimeAndNeverReplacesOne)
     }
     for (const auto& entry : std::filesystem::directory_iterator(snapshots))
         names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{
-                         "Snapshot_2026-12-14_09-30-05-250_full.bmp", "Snapshot_2026-12-14_09-30-05-250_full.jpg",
-                         "Snapshot_2026-12-14_09-30-05-250_small.bmp", "Snapshot_2026-12-14_09-30-05-250_small.jpg",
-                         "Snapshot_2026-12-14_09-30-05-250_2_full.bmp", "Snapshot_2026-12-14_09-30-05-250_2_full.jpg",
-                         "Snapshot_2026-12-14_09-30-05-250_2_small.bmp",
-                         "Snapshot_2026-12-14_09-30-05-250_2_small.jpg",
-                         "Snapshot_2026-12-14_09-30-05-250_3_full.bmp", "Snapshot_2026-12-14_09-30-05-250_3_full.jpg",
-                         "Snapshot_2026-12-14_09-30-05-250_3_small.bmp",
-                         "Snapshot_2026-12-14_09-30-05-250_3_small.jpg"}));
+    EXPECT_EQ(
+        names,
+        (std::set<std::string>{
+            "Snapshot_2026-12-14_09-30-05-250_full.bmp", "Snapshot_2026-12-14_09-30-05-250_full.jpg",
+            "Snapshot_2026-12-14_09-30-05-250_small.bmp", "Snapshot_2026-12-14_09-30-05-250_small.jpg",
+            "Snapshot_2026-12-14_09-30-05-250_2_full.bmp", "Snapshot_2026-12-14_09-30-05-250_2_full.jpg",
+            "Snapshot_2026-12-14_09-30-05-250_2_small.bmp", "Snapshot_2026-12-14_09-30-05-250_2_small.jpg",
+            "Snapshot_2026-12-14_09-30-05-250_3_full.bmp", "Snapshot_2026-12-14_09-30-05-250_3_full.jpg",
+            "Snapshot_2026-12-14_09-30-05-250_3_small.bmp", "Snapshot_2026-12-14_09-30-05-250_3_small.jpg"}));
     // Each keeps its own picture.
     const std::string stems[] = {"Snapshot_2026-12-14_09-30-05-250", "Snapshot_2026-12-14_09-30-05-250_2",
                                  "Snapshot_2026-12-14_09-30-05-250_3"};
