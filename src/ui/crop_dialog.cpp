@@ -1,6 +1,5 @@
 #include "ui/crop_dialog.h"
 
-#include "jobs/job_lengths.h"
 #include "render/crop_outline.h"
 #include "render/render_frame.h"
 #include "ui/dialog_buttons.h"
@@ -52,11 +51,6 @@ int ZoomItemFor(const std::string& zoom)
     if (zoom == "orig" || zoom == "cent")
         return kNoZoomItem;
     return kFullScreen;
-}
-
-QString LengthText(std::int64_t microseconds)
-{
-    return QString::fromStdString(RoundedLengthText(microseconds));
 }
 
 // Typed or stepped; a typed number beyond the bounds the margins keep is brought back within them.
@@ -305,7 +299,7 @@ void CropDialog::Prepare(JobRecord& job)
             ShowPicture(QSize(video.Width, video.Height), job);
     }
     sourceName_->SetFullText(QString::fromStdString(job.SourceFile));
-    length_->setText(LengthText(probe.GetFileStreamInfo().Duration));
+    length_->setText(PreviewLengthText(probe.GetFileStreamInfo().Duration));
     tracker_->update();
 }
 
@@ -501,7 +495,7 @@ void CropDialog::SeekTo(int barValue)
 void CropDialog::FileOpened(std::int64_t duration)
 {
     duration_ = duration;
-    length_->setText(LengthText(duration));
+    length_->setText(PreviewLengthText(duration));
     position_->setText(PreviewTimeText(0));
     const QSignalBlocker opening(seekBar_);
     seekBar_->setTickPosition(QSlider::NoTicks);

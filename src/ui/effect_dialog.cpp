@@ -1,6 +1,5 @@
 #include "ui/effect_dialog.h"
 
-#include "jobs/job_lengths.h"
 #include "render/crop_outline.h"
 #include "render/edit_ranges.h"
 #include "render/layer_position.h"
@@ -320,7 +319,7 @@ void EffectDialog::FileOpened(std::int64_t duration, int width, int height, int&
     duration_ = duration;
     frameWidth_ = width > 0 ? width : 0;
     frameHeight_ = height > 0 ? height : 0;
-    length_->setText("Duration:    " + QString::fromStdString(RoundedLengthText(duration)));
+    length_->setText("Duration:    " + PreviewLengthText(duration));
     position_->setText("Time:    " + PreviewTimeText(0));
     seekBar_->setMaximum(std::max(1, seekBar_->width()));
     seekBar_->SetSelection(0, 0);

@@ -1,9 +1,7 @@
 #include "ui/main_preview.h"
 
-#include "jobs/job_lengths.h"
 #include "media/bitmap.h"
 #include "media/text_printf.h"
-#include "media/time_and_size_text.h"
 #include "profiles/settings_keys.h"
 #include "render/bitmap_image.h"
 #include "render/render_frame.h"
@@ -28,7 +26,6 @@ namespace varno::ui {
 namespace {
 constexpr int kVolumeMaximum = kMaxAudioVolume;
 constexpr int kVolumeOutOfRange = 64;
-const QString kZeroTime = QStringLiteral("00:00:00");
 
 QTreeWidgetItem* SelectedRow(QTreeWidget& list)
 {
@@ -215,8 +212,8 @@ void MainPreview::Stop()
     stopped_ = true;
     paused_ = false;
     ShowStopped();
-    controls_.Position->setText(kZeroTime);
-    controls_.Length->setText(kZeroTime);
+    controls_.Position->setText(PreviewTimeText(0));
+    controls_.Length->setText(PreviewLengthText(0));
     controls_.Panel->update();
 }
 
@@ -280,7 +277,7 @@ void MainPreview::FileOpened(std::int64_t duration, int frameWidth, int frameHei
     }
     duration_ = duration;
     // Rounded as the job list rounds its lengths, so both read the same for one file.
-    controls_.Length->setText(QString::fromStdString(RoundedLengthText(duration)));
+    controls_.Length->setText(PreviewLengthText(duration));
     SeekBar& bar = *controls_.Seek;
     bar.setSingleStep(1);
     bar.setMaximum(std::max(1, bar.width()));
@@ -297,7 +294,7 @@ void MainPreview::PositionChanged(std::int64_t pts)
     // Stopped (also at the end, waiting at the start) the labels read zero.
     if (stopped_)
         return;
-    controls_.Position->setText(QString::fromStdString(FormatTimestamp(std::max<std::int64_t>(pts, 0))));
+    controls_.Position->setText(PreviewTimeText(pts));
     // The bar follows the playback unless the user holds it.
     SeekBar& bar = *controls_.Seek;
     if (bar.Held() || bar.isSliderDown() || duration_ <= 0)
@@ -332,8 +329,8 @@ void MainPreview::StateChanged(PlayState state)
     stopped_ = true;
     ShowStopped();
     bar.SetSelection(0, 0);
-    controls_.Position->setText(kZeroTime);
-    controls_.Length->setText(kZeroTime);
+    controls_.Position->setText(PreviewTimeText(0));
+    controls_.Length->setText(PreviewLengthText(0));
 }
 
 void MainPreview::Snapshot()

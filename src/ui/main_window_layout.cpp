@@ -154,9 +154,9 @@ QWidget* MainWindow::BuildPreviewArea(QWidget* parent)
     column->addWidget(seekBar_);
 
     auto* times = new QHBoxLayout;
-    positionLabel_ = new QLabel("00:00:00", area);
+    positionLabel_ = new QLabel(PreviewTimeText(0), area);
     positionLabel_->setObjectName("lblTime");
-    lengthLabel_ = new QLabel("00:00:00", area);
+    lengthLabel_ = new QLabel(PreviewLengthText(0), area);
     lengthLabel_->setObjectName("lblPTS");
     times->addWidget(positionLabel_);
     times->addStretch(1);

@@ -22,6 +22,11 @@ QString PreviewTimeText(std::int64_t microseconds)
     return QString::fromStdString(PositionText(microseconds));
 }
 
+QString PreviewLengthText(std::int64_t microseconds)
+{
+    return QString::fromStdString(RoundedLengthText(microseconds));
+}
+
 bool LoadPlayerLibraries(Player& player, const std::string& executableFolder)
 {
     return player.LibrariesLoaded() || player.LoadLibraries(executableFolder + "LibAV");

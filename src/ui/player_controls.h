@@ -19,8 +19,10 @@ namespace varno::ui {
 // A flat tool button with a standard icon, named `name`, with `hint` as its tool tip.
 QToolButton* PlayerButton(QWidget* parent, const char* name, const char* hint, QStyle::StandardPixmap icon);
 
-// "hh:mm:ss.mmm" of a position (lengths read h:mm:ss, RoundedLengthText); a negative one reads as zero.
+// The windows' time texts: "hh:mm:ss.mmm" of a position and "h:mm:ss" of a length (to the nearest
+// second), as a job's row shows it; a negative one reads as zero.
 QString PreviewTimeText(std::int64_t microseconds);
+QString PreviewLengthText(std::int64_t microseconds);
 
 // Readies the player's media libraries (the folder "LibAV" beside the executable); false when they
 // cannot be, with the player's LastErrMsg saying why.

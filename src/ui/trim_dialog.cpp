@@ -1,6 +1,5 @@
 #include "ui/trim_dialog.h"
 
-#include "jobs/job_lengths.h"
 #include "jobs/trim_range.h"
 #include "render/crop_outline.h"
 #include "render/render_frame.h"
@@ -38,11 +37,6 @@ QLineEdit* TimeEdit(const char* name, QWidget* parent)
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     return edit;
-}
-
-QString LengthText(std::int64_t microseconds)
-{
-    return QString::fromStdString(RoundedLengthText(microseconds));
 }
 
 } // namespace
@@ -235,7 +229,7 @@ void TrimDialog::FileOpened(std::int64_t duration, int& screenWidth, int& screen
     start_ = 0;
     end_ = 0;
     ShowRange();
-    length_->setText("Duration:    " + LengthText(duration));
+    length_->setText("Duration:    " + PreviewLengthText(duration));
     position_->setText("Time:    " + PreviewTimeText(0));
     seekBar_->setSingleStep(1);
     seekBar_->setMaximum(std::max(1, seekBar_->width()));
@@ -298,7 +292,7 @@ void TrimDialog::ShowRange()
 {
     startEdit_->setText(PreviewTimeText(start_));
     endEdit_->setText(PreviewTimeText(end_));
-    lengthEdit_->setText(LengthText(ChosenLength()));
+    lengthEdit_->setText(PreviewLengthText(ChosenLength()));
 }
 
 std::int64_t TrimDialog::ChosenLength() const

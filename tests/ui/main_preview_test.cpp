@@ -105,8 +105,7 @@ TEST_F(MainPreviewTest, PlayPauseResumeAndStopDriveTheButtonsAndLabels)
     EXPECT_EQ(Buttons(), "0111");
     EXPECT_TRUE(Bar().isEnabled());
     EXPECT_EQ(ThePlayer().FileName(), media.VideoWithAudio());
-    ASSERT_TRUE(
-        WaitFor([&] { return Label("lblTime") != "00:00:00" && Label("lblTime") != "00:00:00.000"; }));
+    ASSERT_TRUE(WaitFor([&] { return Label("lblTime") != "00:00:00.000"; }));
     EXPECT_EQ(Label("lblPTS"), "0:00:02");
     EXPECT_EQ(Label("lblTime").size(), std::string("00:00:00.000").size()) << Label("lblTime");
     EXPECT_NE(Log().find("duration: 2.0"), std::string::npos) << Log();
@@ -133,8 +132,8 @@ TEST_F(MainPreviewTest, PlayPauseResumeAndStopDriveTheButtonsAndLabels)
     Click("imgbtnStop");
     EXPECT_EQ(Buttons(), "1000");
     EXPECT_EQ(ThePlayer().State(), PlayState::Stop);
-    EXPECT_EQ(Label("lblTime"), "00:00:00");
-    EXPECT_EQ(Label("lblPTS"), "00:00:00");
+    EXPECT_EQ(Label("lblTime"), "00:00:00.000");
+    EXPECT_EQ(Label("lblPTS"), "0:00:00");
     EXPECT_FALSE(Bar().isEnabled());
     EXPECT_EQ(Bar().value(), 0);
 }
@@ -147,8 +146,8 @@ TEST_F(MainPreviewTest, TheEndOfTheFileLeavesThePlayerPausedAtTheStartAndTheCont
     ASSERT_TRUE(WaitFor([&] { return Bar().value() > 0; })) << "the bar follows the playback";
     ASSERT_TRUE(WaitFor([&] { return Preview().Stopped(); }));
     EXPECT_EQ(Buttons(), "1000");
-    EXPECT_EQ(Label("lblTime"), "00:00:00");
-    EXPECT_EQ(Label("lblPTS"), "00:00:00");
+    EXPECT_EQ(Label("lblTime"), "00:00:00.000");
+    EXPECT_EQ(Label("lblPTS"), "0:00:00");
     EXPECT_FALSE(Bar().isEnabled());
     EXPECT_EQ(Bar().value(), 0);
     EXPECT_TRUE(WaitFor([&] { return ThePlayer().State() == PlayState::Pause; }));
