@@ -58,6 +58,13 @@ FolderPicker::FolderPicker(Prompter& prompter, DiscCheck isOnDisc, QWidget* pare
     // A right click selects as well as a left one.
     connect(tree_, &QTreeView::pressed, this,
             [this](const QModelIndex& index) { tree_->setCurrentIndex(index); });
+    // The model reads folders in the background: as the ones above the start come in, the rows move, and
+    // the view keeps the chosen folder in sight rather than the top of the tree.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        const QModelIndex current = tree_->currentIndex();
+        if (current.isValid() && model_->filePath(current).startsWith(loaded))
+            tree_->scrollTo(current);
+    });
     connect(okButton_, &QPushButton::clicked, this, [this] { OkClicked(); });
     connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelClicked(); });
 }
