@@ -43,7 +43,7 @@ TypedTrimTime ReadTypedTrimTime(std::string_view text, TrimPoint point, std::int
     }
     if (durationKnown && *time > duration)
         return {std::nullopt, "The end must lie within the file (at most " + PositionText(duration) + ")."};
-    if (*time <= start || *time == 0)
+    if (*time <= start)
         return {std::nullopt, "The end must come after the start (" + PositionText(start) + ")."};
     return {time, {}};
 }

@@ -35,5 +35,34 @@ TEST(TrimFromRange, StoresASpanAndShowsItsWholeSeconds)
     }
 }
 
+// A file whose length is unknown bounds a typed time only by the other end; the other cases the trim
+// dialog's test types.
+TEST(ReadTypedTrimTime, WithoutADurationOnlyTheOtherEndBoundsATime)
+{
+    constexpr std::int64_t s = 1000000;
+    const struct
+    {
+        const char* Typed;
+        TrimPoint Point;
+        std::int64_t Start, End;
+        std::optional<std::int64_t> Time;
+        const char* Message;
+    } cases[] = {
+        {"10:00:00", TrimPoint::Start, 0, 0, 36000 * s, ""},
+        {"10:00:00", TrimPoint::End, 5 * s, 0, 36000 * s, ""},
+        {"00:00:05", TrimPoint::End, 5 * s, 0, std::nullopt,
+         "The end must come after the start (00:00:05.000)."},
+        {"00:00:09.999", TrimPoint::Start, 0, 9 * s, std::nullopt,
+         "The start must come before the end (00:00:09.000)."},
+        {"-1", TrimPoint::Start, 0, 0, std::nullopt,
+         "\"-1\" is not a time: type hh:mm:ss.mmm, for example 00:01:30.500."},
+    };
+    for (const auto& c : cases) {
+        const TypedTrimTime time = ReadTypedTrimTime(c.Typed, c.Point, c.Start, c.End, -1);
+        EXPECT_EQ(time.Time, c.Time) << c.Typed;
+        EXPECT_EQ(time.Message, c.Message) << c.Typed;
+    }
+}
+
 } // namespace
 } // namespace varno::test
