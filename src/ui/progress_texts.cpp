@@ -4,21 +4,7 @@
 #include "jobs/run_events.h"
 #include "media/text_printf.h"
 
-#include <QString>
-
 namespace varno::ui {
-
-std::string ShortenForLabel(const std::string& caption)
-{
-    // Counted in characters, so a name in any script is cut between two of them.
-    const QString text = QString::fromStdString(caption);
-    if (text.size() <= 50)
-        return caption;
-    const qsizetype dot = text.lastIndexOf('.');
-    const qsizetype slash = text.lastIndexOf('/');
-    const bool hasExtension = dot >= 0 && dot > slash;
-    return (text.left(44) + ".." + (hasExtension ? text.mid(dot) : QString())).toStdString();
-}
 
 ProgressTexts TextsOfProgress(const ProgressInfo& info, int taskCount, const WatchedPace& pace)
 {

@@ -7,10 +7,6 @@
 
 namespace varno::ui {
 
-// A caption of at most 50 characters whole; a longer one as its first 44 characters, "..", and its
-// extension with the dot.
-std::string ShortenForLabel(const std::string& caption);
-
 inline constexpr const char* kUnknownLength = "Unknown";
 
 // How long the window watches a job before it tells the job's speed from its own clock.

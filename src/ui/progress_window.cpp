@@ -165,7 +165,7 @@ void ProgressWindow::ShowProgress(const ProgressInfo& info, const std::string& c
     length_->SetFullText(QString::fromStdString(texts.Length));
     size_->SetFullText(QString::fromStdString(texts.Size));
     counter_->SetFullText(QString::fromStdString(texts.Counter));
-    output_->SetFullText(QString::fromStdString(ShortenForLabel(caption)));
+    output_->SetFullText(QString::fromStdString(caption));
     const bool both = !texts.Speed.empty() && !texts.Remaining.empty();
     speed_->SetFullText(QString::fromStdString(texts.Speed + (both ? ", " : "") + texts.Remaining));
 }

@@ -20,25 +20,6 @@
 namespace varno::test {
 namespace {
 
-TEST(ProgressTexts, LongCaptionsKeepTheirStartAndExtension)
-{
-    const std::string fifty = "/media/" + std::string(39, 'a') + ".avi";
-    ASSERT_EQ(fifty.size(), 50u);
-    EXPECT_EQ(ui::ShortenForLabel(fifty), fifty);
-    const std::string fiftyOne = "/media/" + std::string(40, 'b') + ".avi";
-    EXPECT_EQ(ui::ShortenForLabel(fiftyOne), fiftyOne.substr(0, 44) + ".." + ".avi");
-    // Characters, not bytes: 50 two-byte letters are shown whole, and a cut never splits one.
-    std::string greek;
-    for (int i = 0; i < 45; ++i)
-        greek += "\u03b1";
-    EXPECT_EQ(ui::ShortenForLabel("/v/" + greek + ".m"), "/v/" + greek + ".m");
-    const std::string longer = "/v/" + greek + "\u03b2.mp4";
-    std::string expected = "/v/";
-    for (int i = 0; i < 41; ++i)
-        expected += "\u03b1";
-    EXPECT_EQ(ui::ShortenForLabel(longer), expected + "...mp4");
-}
-
 TEST(ProgressTexts, FiguresOfOneReport)
 {
     ProgressInfo first;
@@ -220,7 +201,8 @@ TEST_F(ProgressWindowTest, LongNamesAndFiguresStayInsideTheirOwnPlaces)
         }
     }
     auto* file = Find<QLabel>("lblOutput");
-    EXPECT_EQ(file->text().toStdString(), "/media/" + std::string(37, 'W') + "...mkv");
+    EXPECT_EQ(file->text().toStdString(), "/media/" + std::string(60, 'W') + ".mkv")
+        << "the whole name, its middle left out where it is drawn";
     EXPECT_EQ(file->toolTip(), file->text()) << "a name too long for its place is in the tooltip";
     progress.close();
 }
