@@ -12,8 +12,9 @@ namespace fs = std::filesystem;
 
 PluginFile Refuse(const std::string& given, const std::string& folder, const std::string& why)
 {
-    return {{}, "Frame-hook plug-in \"" + given + "\" refused: " + why + " (plug-ins load by absolute path from " +
-                    folder + " only)"};
+    return {{},
+            "Frame-hook plug-in \"" + given + "\" refused: " + why +
+                " (plug-ins load by absolute path from " + folder + " only)"};
 }
 
 bool HasParentPart(const fs::path& path)

@@ -1,6 +1,7 @@
 #include "update/update_check.h"
 
 #include "base/text_rules.h"
+#include "devices/desktop_address.h"
 #include "profiles/atomic_file.h"
 #include "update/http_get.h"
 #include "update/newer_version.h"
@@ -14,14 +15,12 @@ namespace varno {
 namespace {
 
 // Like ReadXmlValue, on a file loaded once: the rows are many lookups in the same file.
-std::string ValueOf(const std::optional<XmlValues>& file, const std::string& path, const char* attribute)
+std::string ValueOf(const XmlValues& file, const std::string& path, const char* attribute)
 {
-    if (!file)
-        return "error";
-    return file->Find(path, attribute).value_or(std::string());
+    return file.Find(path, attribute).value_or(std::string());
 }
 
-int NoticeCount(const std::optional<XmlValues>& file)
+int NoticeCount(const XmlValues& file)
 {
     return StrToInt(Trim(ValueOf(file, "XMLPackage.count", "number")));
 }
@@ -56,7 +55,9 @@ std::optional<XmlValues> NoticeFile(const std::optional<std::string>& bytes)
 
 bool OfferUpgrade(const UpdateCheckSetup& setup, UpdateCheckServices& services, const std::string& latest)
 {
-    if (setup.DownloadUrl.empty())
+    // An installer address the desktop would not open is no offer: Yes would close the program for
+    // nothing.
+    if (!JudgeAddress(setup.DownloadUrl).Allowed())
         return false;
     const PromptAnswer answer = services.Questions.Ask(
         Prompt{"Do you want to upgrade to " + setup.ProductTitle + " " + latest + " now?",
@@ -66,7 +67,8 @@ bool OfferUpgrade(const UpdateCheckSetup& setup, UpdateCheckServices& services, 
                {}});
     if (answer != PromptAnswer::Yes)
         return false;
-    services.Desktop.OpenUrl(setup.DownloadUrl);
+    if (!services.Desktop.OpenUrl(setup.DownloadUrl))
+        return false;
     if (services.CloseForUpgrade)
         services.CloseForUpgrade();
     return true;
@@ -83,8 +85,8 @@ void UpdateCheck::Run(const UpdateCheckSetup& setup, UpdateCheckServices& servic
         asked_ = true;
         const std::optional<std::string> reply = HttpGet(setup.NoticeUrl, setup.Limits);
         if (const std::optional<XmlValues> fresh = NoticeFile(reply)) {
-            const int count = NoticeCount(fresh);
-            state.LatestVersion = ValueOf(fresh, "XMLPackage.videoversion", "number");
+            const int count = NoticeCount(*fresh);
+            state.LatestVersion = ValueOf(*fresh, "XMLPackage.videoversion", "number");
             const bool newer = IsNewerVersion(state.LatestVersion, setup.RunningVersion);
             // Only a file whose numbers read is kept. A copy that cannot be written costs only the
             // notices of a start without an answer.
@@ -102,8 +104,8 @@ void UpdateCheck::Run(const UpdateCheckSetup& setup, UpdateCheckServices& servic
         state.Notices = BuiltInNotices(setup.HelpUrl);
         return;
     }
-    const int count = NoticeCount(saved);
-    state.LatestVersion = ValueOf(saved, "XMLPackage.videoversion", "number");
+    const int count = NoticeCount(*saved);
+    state.LatestVersion = ValueOf(*saved, "XMLPackage.videoversion", "number");
     if (count > 0)
         state.Notices = ReadNotices(count, *saved);
 }

@@ -20,7 +20,7 @@ struct UpdateCheckSetup
 {
     // Empty: no request at all, the saved copy or the built-in tips are used.
     std::string NoticeUrl;
-    // Empty: a newer version is not offered, as there is nothing to open.
+    // Empty, or an address the desktop would not open: a newer version is not offered.
     std::string DownloadUrl;
     // Where the two notice files live; ends in "/".
     std::string NoticeFolder;

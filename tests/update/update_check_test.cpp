@@ -98,8 +98,13 @@ TEST_F(UpdateCheckTest, OnlyANewerVersionWithAnInstallerIsOffered)
         const char* Installer;
         bool Asked;
     } cases[] = {
-        {"3.400", kInstaller, true},  {" 1.700 ", kInstaller, true}, {"1.600", kInstaller, false},
-        {"1.599", kInstaller, false}, {"3.400", "", false},
+        {"3.400", kInstaller, true},
+        {" 1.700 ", kInstaller, true},
+        {"1.600", kInstaller, false},
+        {"1.599", kInstaller, false},
+        {"3.400", "", false},
+        {"3.400", "file:///tmp/setup.run", false},
+        {"3.400", "javascript:alert(1)", false},
     };
     for (const auto& c : cases) {
         prompter.prompts.clear();
