@@ -1,7 +1,9 @@
 // The desktop for tests: records the addresses, folders and files the windows ask it to open, and the
-// notifications they send.
+// notifications they send. It judges them as the real desktop does: what that one refuses lands in
+// `refusals` with its reason, not in the other lists.
 #pragma once
 
+#include "devices/desktop_address.h"
 #include "devices/desktop_launcher.h"
 
 #include <string>
@@ -12,9 +14,12 @@ namespace varno {
 class RecordingDesktop : public DesktopLauncher
 {
 public:
-    void OpenUrl(const std::string& address) override { urls.push_back(address); }
-    void OpenFolder(const std::string& folder) override { folders.push_back(folder); }
-    void OpenFile(const std::string& file) override { files.push_back(file); }
+    bool OpenUrl(const std::string& address) override { return Record(JudgeAddress(address), address, urls); }
+    bool OpenFolder(const std::string& folder) override
+    {
+        return Record(JudgeAddress(folder), folder, folders);
+    }
+    bool OpenFile(const std::string& file) override { return Record(JudgeLogFile(file), file, files); }
     void Notify(const std::string& title, const std::string& text) override
     {
         notifications.push_back(title + ": " + text);
@@ -24,6 +29,18 @@ public:
     std::vector<std::string> folders;
     std::vector<std::string> files;
     std::vector<std::string> notifications; // "title: text"
+    std::vector<std::string> refusals;
+
+private:
+    bool Record(const DesktopTarget& target, const std::string& given, std::vector<std::string>& opened)
+    {
+        if (!target.Allowed()) {
+            refusals.push_back(target.Refusal);
+            return false;
+        }
+        opened.push_back(given);
+        return true;
+    }
 };
 
 } // namespace varno

@@ -1,5 +1,7 @@
 #include "media/frame_hooks.h"
 
+#include "media/plugin_folder.h"
+
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
@@ -13,7 +15,7 @@ namespace varno {
 
 namespace {
 
-// Plug-in file name, exactly as given, to its module.
+// Resolved plug-in file to its module.
 struct LoadedPlugins
 {
     std::mutex lock;
@@ -26,19 +28,24 @@ LoadedPlugins& Plugins()
     return plugins;
 }
 
-void* PluginModule(const std::string& fileName)
+void* PluginModule(const std::string& fileName, const std::string& pluginFolder)
 {
+    const PluginFile file = ResolvePluginFile(fileName, pluginFolder);
+    if (file.Path.empty()) {
+        av_log(nullptr, AV_LOG_ERROR, "%s\n", file.Refusal.c_str());
+        return nullptr;
+    }
     LoadedPlugins& plugins = Plugins();
     std::lock_guard guard(plugins.lock);
-    if (auto found = plugins.modules.find(fileName); found != plugins.modules.end())
+    if (auto found = plugins.modules.find(file.Path); found != plugins.modules.end())
         return found->second;
-    void* module = ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = ::dlopen(file.Path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         const char* reason = ::dlerror();
         av_log(nullptr, AV_LOG_ERROR, "%s\n", reason != nullptr ? reason : fileName.c_str());
         return nullptr;
     }
-    plugins.modules.emplace(fileName, module);
+    plugins.modules.emplace(file.Path, module);
     return module;
 }
 
@@ -52,10 +59,15 @@ Function EntryPoint(void* module, const char* name)
 
 int AddFrameHook(FrameHookList& list, const std::vector<std::string>& args)
 {
+    return AddFrameHook(list, args, ProgramPluginFolder());
+}
+
+int AddFrameHook(FrameHookList& list, const std::vector<std::string>& args, const std::string& pluginFolder)
+{
     if (args.empty())
         return -2;
     const std::string& fileName = args.front();
-    void* module = PluginModule(fileName);
+    void* module = PluginModule(fileName, pluginFolder);
     if (module == nullptr)
         return -1;
 

@@ -180,7 +180,7 @@ void MainWindow::RunUpdateCheck()
                                      closingForUpgrade_ = true;
                                      close();
                                  }};
-    Guarded([&] { varno::RunUpdateCheck(setup, services, notices_); });
+    Guarded([&] { updateCheck_.Run(setup, services, notices_); });
 }
 
 // Conversion work (and, with it, every event handler) stops before the window goes.

@@ -190,6 +190,7 @@ private:
     SystemShutdown systemShutdown_;
     // Filled by the update check: the notices of the progress window and the newest version known.
     NoticeState notices_;
+    UpdateCheck updateCheck_;
     std::unique_ptr<RunControl> run_;
     std::unique_ptr<MainPreview> preview_;
     std::unique_ptr<FileAdder> adder_;

@@ -1,11 +1,13 @@
 #include "update/update_check.h"
 
 #include "base/text_rules.h"
+#include "devices/desktop_address.h"
+#include "profiles/atomic_file.h"
+#include "update/http_get.h"
 #include "update/newer_version.h"
 #include "update/xml_values.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 
 namespace varno {
@@ -13,45 +15,49 @@ namespace varno {
 namespace {
 
 // Like ReadXmlValue, on a file loaded once: the rows are many lookups in the same file.
-std::string ValueOf(const std::optional<XmlValues>& file, const std::string& path, const char* attribute)
+std::string ValueOf(const XmlValues& file, const std::string& path, const char* attribute)
 {
-    if (!file)
-        return "error";
-    return file->Find(path, attribute).value_or(std::string());
+    return file.Find(path, attribute).value_or(std::string());
 }
 
-int NoticeCount(const std::optional<XmlValues>& file)
+int NoticeCount(const XmlValues& file)
 {
     return StrToInt(Trim(ValueOf(file, "XMLPackage.count", "number")));
 }
 
-// Entry i takes its text from `texts` and its address from `addresses`. A count larger than the rows
-// the file holds gives only the rows present.
-std::vector<Notice> ReadNotices(int count, const std::optional<XmlValues>& texts,
-                                const std::optional<XmlValues>& addresses)
+// Entry i of the file. A count larger than the rows the file holds gives only the rows present.
+std::vector<Notice> ReadNotices(int count, const XmlValues& file)
 {
     std::vector<Notice> notices;
-    const std::size_t present = texts ? texts->RootChildCount() : 0;
-    const std::size_t rows = std::min(static_cast<std::size_t>(std::max(count, 0)), present);
+    const std::size_t rows = std::min(static_cast<std::size_t>(std::max(count, 0)), file.RootChildCount());
     for (std::size_t i = 0; i < rows; ++i) {
         const std::string row = "XMLPackage.row" + std::to_string(i);
-        const std::optional<std::string> text = texts->Find(row, "info");
+        const std::optional<std::string> text = file.Find(row, "info");
         if (!text)
             continue;
-        notices.push_back({*text, addresses ? addresses->Find(row, "url").value_or(std::string()) : ""});
+        notices.push_back({*text, file.Find(row, "url").value_or(std::string())});
     }
     return notices;
 }
 
-bool FileExists(const std::string& path)
+// Well-formed XML under the root every value is read from. Anything else (a captive portal's page, an
+// error page, a truncated file) is no notice file at all, and the check goes on as without an answer.
+// A notice file with a value that is not a number is the server's fault and is reported.
+std::optional<XmlValues> NoticeFile(const std::optional<std::string>& bytes)
 {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
+    if (!bytes)
+        return std::nullopt;
+    std::optional<XmlValues> values = XmlValues::Parse(*bytes);
+    if (!values || !values->Find("XMLPackage", ""))
+        return std::nullopt;
+    return values;
 }
 
 bool OfferUpgrade(const UpdateCheckSetup& setup, UpdateCheckServices& services, const std::string& latest)
 {
-    if (!IsNewerVersion(latest, setup.RunningVersion) || setup.DownloadUrl.empty())
+    // An installer address the desktop would not open is no offer: Yes would close the program for
+    // nothing.
+    if (!JudgeAddress(setup.DownloadUrl).Allowed())
         return false;
     const PromptAnswer answer = services.Questions.Ask(
         Prompt{"Do you want to upgrade to " + setup.ProductTitle + " " + latest + " now?",
@@ -61,7 +67,8 @@ bool OfferUpgrade(const UpdateCheckSetup& setup, UpdateCheckServices& services, 
                {}});
     if (answer != PromptAnswer::Yes)
         return false;
-    services.Desktop.OpenUrl(setup.DownloadUrl);
+    if (!services.Desktop.OpenUrl(setup.DownloadUrl))
+        return false;
     if (services.CloseForUpgrade)
         services.CloseForUpgrade();
     return true;
@@ -69,35 +76,38 @@ bool OfferUpgrade(const UpdateCheckSetup& setup, UpdateCheckServices& services, 
 
 } // namespace
 
-void RunUpdateCheck(const UpdateCheckSetup& setup, UpdateCheckServices& services, NoticeState& state)
+void UpdateCheck::Run(const UpdateCheckSetup& setup, UpdateCheckServices& services, NoticeState& state)
 {
     state.Notices.clear();
-    const std::string freshFile = setup.NoticeFolder + kFreshNoticeFile;
     const std::string savedFile = setup.NoticeFolder + kSavedNoticeFile;
 
-    const bool downloaded =
-        !setup.NoticeUrl.empty() && DownloadToFile(setup.NoticeUrl, freshFile, setup.Limits);
-    if (downloaded && FileExists(freshFile)) {
-        const std::optional<XmlValues> fresh = XmlValues::Load(freshFile);
-        const int count = NoticeCount(fresh);
-        state.LatestVersion = ValueOf(fresh, "XMLPackage.videoversion", "number");
-        // The program is closing: the notices would never be shown.
-        if (OfferUpgrade(setup, services, state.LatestVersion))
+    if (!asked_ && !setup.NoticeUrl.empty()) {
+        asked_ = true;
+        const std::optional<std::string> reply = HttpGet(setup.NoticeUrl, setup.Limits);
+        if (const std::optional<XmlValues> fresh = NoticeFile(reply)) {
+            const int count = NoticeCount(*fresh);
+            state.LatestVersion = ValueOf(*fresh, "XMLPackage.videoversion", "number");
+            const bool newer = IsNewerVersion(state.LatestVersion, setup.RunningVersion);
+            // Only a file whose numbers read is kept. A copy that cannot be written costs only the
+            // notices of a start without an answer.
+            (void)ReplaceFileAtomically(savedFile, *reply, true);
+            // The program is closing: the notices would never be shown.
+            if (newer && OfferUpgrade(setup, services, state.LatestVersion))
+                return;
+            if (count > 0)
+                state.Notices = ReadNotices(count, *fresh);
             return;
-        DownloadToFile(setup.NoticeUrl, savedFile, setup.Limits);
-        if (count > 0)
-            state.Notices = ReadNotices(count, XmlValues::Load(savedFile), fresh);
-        return;
+        }
     }
-    if (!FileExists(savedFile)) {
+    const std::optional<XmlValues> saved = NoticeFile(ReadFileBytes(savedFile));
+    if (!saved) {
         state.Notices = BuiltInNotices(setup.HelpUrl);
         return;
     }
-    const std::optional<XmlValues> saved = XmlValues::Load(savedFile);
-    const int count = NoticeCount(saved);
-    state.LatestVersion = ValueOf(saved, "XMLPackage.videoversion", "number");
+    const int count = NoticeCount(*saved);
+    state.LatestVersion = ValueOf(*saved, "XMLPackage.videoversion", "number");
     if (count > 0)
-        state.Notices = ReadNotices(count, saved, saved);
+        state.Notices = ReadNotices(count, *saved);
 }
 
 } // namespace varno

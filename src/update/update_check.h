@@ -4,7 +4,7 @@
 
 #include "devices/desktop_launcher.h"
 #include "devices/prompter.h"
-#include "update/download_to_file.h"
+#include "update/http_get.h"
 #include "update/notice.h"
 
 #include <functional>
@@ -13,16 +13,14 @@
 
 namespace varno {
 
-// Each fresh download lands here; the notice texts are read from the second copy, which is also the one
-// used when the server cannot be reached.
-inline constexpr const char* kFreshNoticeFile = "varnonet.xml";
+// The copy of the last notice file the server gave, used when it gives none.
 inline constexpr const char* kSavedNoticeFile = "varno.xml";
 
 struct UpdateCheckSetup
 {
     // Empty: no request at all, the saved copy or the built-in tips are used.
     std::string NoticeUrl;
-    // Empty: a newer version is not offered, as there is nothing to open.
+    // Empty, or an address the desktop would not open: a newer version is not offered.
     std::string DownloadUrl;
     // Where the two notice files live; ends in "/".
     std::string NoticeFolder;
@@ -48,8 +46,18 @@ struct NoticeState
     std::string LatestVersion;
 };
 
-// Runs the check on the calling (main) thread. A notice count or version that is not a number throws
-// ConversionError; what was read before it stays in `state`.
-void RunUpdateCheck(const UpdateCheckSetup& setup, UpdateCheckServices& services, NoticeState& state);
+// The check of one program start. The server is asked at most once, at the first run; a reply that is
+// not a notice file is ignored, silently. Each run fills the notice list from that reply, else from the
+// saved copy, else from the built-in tips; only a fresh reply offers a newer version.
+class UpdateCheck
+{
+public:
+    // Runs on the calling (main) thread. A notice count or version that is not a number throws
+    // ConversionError; what was read before it stays in `state`.
+    void Run(const UpdateCheckSetup& setup, UpdateCheckServices& services, NoticeState& state);
+
+private:
+    bool asked_ = false;
+};
 
 } // namespace varno

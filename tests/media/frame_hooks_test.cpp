@@ -1,10 +1,12 @@
 #include "fixtures/media_fixtures.h"
 #include "media/frame_hooks.h"
 #include "media/logger.h"
+#include "media/plugin_folder.h"
 #include "media/text_printf.h"
 
 #include <array>
 #include <cinttypes>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace varno {
@@ -86,12 +88,79 @@ TEST_F(FrameHookTest, FailuresReturnTheirCodesAndLogWhy)
 
     test::TempFolder folder;
     const std::string missing = folder.File("missing_hook.so");
-    EXPECT_EQ(AddFrameHook(list, {missing}), -1);
+    EXPECT_EQ(AddFrameHook(list, {missing}, folder.Path()), -1);
     EXPECT_NE(logged.back().second.find("missing_hook.so"), std::string::npos) << logged.back().second;
 
     test::WriteTextFile(folder.File("text_hook.so"), "not a shared object");
-    EXPECT_EQ(AddFrameHook(list, {folder.File("text_hook.so")}), -1);
+    logged.clear();
+    EXPECT_EQ(AddFrameHook(list, {folder.File("text_hook.so")}, folder.Path()), -1);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].second.find("text_hook.so"), std::string::npos) << logged[0].second;
+    EXPECT_EQ(logged[0].second.find("refused"), std::string::npos) << "the loader's own reason";
     EXPECT_TRUE(list.empty());
+}
+
+TEST_F(FrameHookTest, PlugInsLoadOnlyByAbsolutePathFromThePlugInFolder)
+{
+    namespace fs = std::filesystem;
+    // A plug-in folder of its own, with a working plug-in in it and one beside it.
+    test::TempFolder root;
+    const std::string plugins = root.File("plugins");
+    fs::create_directories(plugins + "/sub");
+    fs::create_directories(root.File("elsewhere"));
+    fs::copy_file(HOOK_NO_CONFIGURE, plugins + "/hook.so");
+    fs::copy_file(HOOK_NO_CONFIGURE, plugins + "/sub/hook.so");
+    fs::copy_file(HOOK_NO_CONFIGURE, root.File("outside.so"));
+    fs::create_symlink(root.File("outside.so"), plugins + "/link-out.so");
+    fs::create_symlink(plugins + "/hook.so", plugins + "/link-in.so");
+    fs::create_symlink(plugins + "/hook.so", root.File("elsewhere/link-into.so"));
+    fs::create_directory_symlink(root.File("elsewhere"), plugins + "/folder-out");
+    fs::create_directory_symlink(plugins, root.File("plugins-link"));
+
+    const std::string folderNote = " (plug-ins load by absolute path from " + plugins + " only)";
+    const struct
+    {
+        std::string Given;
+        std::string Refusal; // empty: loads
+    } cases[] = {
+        {plugins + "/hook.so", ""},
+        {plugins + "/sub/hook.so", ""},
+        {plugins + "/link-in.so", ""},
+        {plugins + "/./hook.so", ""},
+        {root.File("plugins-link/hook.so"), ""},
+        {"hook.so", "not an absolute path"},
+        {"plugins/hook.so", "not an absolute path"},
+        {"libc.so.6", "not an absolute path"},
+        {root.File("outside.so"), "outside the plug-in folder"},
+        {plugins + "/../outside.so", "its path contains \"..\""},
+        {plugins + "/sub/../hook.so", "its path contains \"..\""},
+        {plugins + "/link-out.so",
+         "it leads outside the plug-in folder, to " + fs::canonical(root.File("outside.so")).string()},
+        {plugins + "/folder-out/link-into.so", "outside the plug-in folder"},
+        {root.File("elsewhere/link-into.so"), "outside the plug-in folder"},
+        {plugins + "/missing.so", "no such file"},
+        {plugins + "/sub", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        logged.clear();
+        const int added = AddFrameHook(list, {c.Given}, plugins);
+        if (c.Refusal.empty()) {
+            EXPECT_EQ(added, 0) << c.Given;
+            EXPECT_TRUE(logged.empty()) << c.Given << ": " << logged.front().second;
+            continue;
+        }
+        EXPECT_EQ(added, -1) << c.Given;
+        ASSERT_EQ(logged.size(), 1u) << c.Given;
+        EXPECT_EQ(logged[0], std::pair(LogLevel::Error, "Frame-hook plug-in \"" + c.Given +
+                                                            "\" refused: " + c.Refusal + folderNote));
+    }
+    EXPECT_EQ(list.size(), 5u);
+
+    // The program's own folder is the one beside the executable, where the test plug-ins are built.
+    EXPECT_EQ(fs::path(HOOK_NO_CONFIGURE).parent_path().string() + "/", ProgramPluginFolder());
+    EXPECT_EQ(AddFrameHook(list, {HOOK_NO_CONFIGURE}), 0);
+    EXPECT_EQ(AddFrameHook(list, {plugins + "/hook.so"}), -1);
+    EXPECT_NE(logged.back().second.find("refused: outside the plug-in folder"), std::string::npos);
 }
 
 } // namespace

@@ -288,10 +288,12 @@ TEST_F(MainWindowTest, BrowsStoresThePickedFolderAndCancelKeepsTheOldOne)
 
 TEST_F(MainWindowTest, OpenShowsTheStoredFolderInTheFileManager)
 {
-    WriteTextFile(SettingsPath(), "[settings]\nOutPutDir=/srv/films\n");
+    const std::string films = folder.File("films");
+    std::filesystem::create_directories(films);
+    WriteTextFile(SettingsPath(), "[settings]\nOutPutDir=" + films + "\n");
     Show();
     QTest::mouseClick(Find<QPushButton>("btnOpen"), Qt::LeftButton);
-    EXPECT_EQ(desktop.folders, std::vector<std::string>{"/srv/films"});
+    EXPECT_EQ(desktop.folders, std::vector<std::string>{films});
 }
 
 TEST_F(MainWindowTest, HelpMenuOpensTheEditionsAddresses)

@@ -42,7 +42,7 @@ TEST_F(MainWindowUpdateTest, YesToANewerVersionOpensTheInstallerAndEndsWithoutTh
               "Do you want to upgrade to " + window.Global().ProductTitle() + " 3.400 now?");
     EXPECT_EQ(desktop.urls, std::vector<std::string>{kInstaller});
     EXPECT_TRUE(window.ClosingForUpgrade());
-    EXPECT_TRUE(std::filesystem::exists(folder.File("varnonet.xml"))) << "beside the settings file";
+    EXPECT_TRUE(std::filesystem::exists(folder.File("varno.xml"))) << "beside the settings file";
 }
 
 // Notes whether the main window is on the screen when the question comes.
@@ -101,7 +101,37 @@ TEST_F(MainWindowUpdateTest, WithoutANoticeAddressNothingIsFetchedAndTheTipsAreS
     ui::MainWindow& window = Show();
     EXPECT_EQ(server.Connections(), 0);
     EXPECT_EQ(window.Notices(), BuiltInNotices(window.Global().HelpUrl()));
-    EXPECT_FALSE(std::filesystem::exists(folder.File("varnonet.xml")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("varno.xml")));
+}
+
+TEST_F(MainWindowUpdateTest, TheServerIsAskedOnceWhateverTheWindowShows)
+{
+    Announce("/notice.xml", NoticeFile("1", "1.600"));
+    ui::MainWindow& window = Show();
+    QTRY_COMPARE(window.Notices().size(), 1u);
+    for (int i = 0; i < 3; ++i) {
+        window.hide();
+        window.show();
+        QTest::qWait(20);
+    }
+    window.showMinimized();
+    window.showNormal();
+    QTest::qWait(50);
+    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_TRUE(prompter.prompts.empty());
+}
+
+TEST_F(MainWindowUpdateTest, APortalPageInsteadOfTheNoticeFileShowsNothing)
+{
+    Announce("/notice.xml", "<html><body><a href=\"/login\">Sign in</a></body></html>");
+    WriteTextFile(folder.File("varno.xml"), NoticeFile("1", "1.700").toStdString());
+    ui::MainWindow& window = Show();
+    QTRY_COMPARE(server.Connections(), 1);
+    QTest::qWait(50);
+    EXPECT_TRUE(prompter.prompts.empty()) << "no message, no question";
+    ASSERT_EQ(window.Notices().size(), 1u) << "the saved copy's notices";
+    EXPECT_EQ(window.LatestVersion(), "1.700");
+    EXPECT_TRUE(window.isVisible());
 }
 
 } // namespace

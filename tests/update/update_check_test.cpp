@@ -33,8 +33,14 @@ QByteArray NoticeXml(const std::string& count, const std::string& version, int r
 class UpdateCheckTest : public ::testing::Test
 {
 protected:
-    // Runs the check against `path` of the loopback server ("" for no notice address).
+    // Runs the check of a new program start against `path` of the loopback server ("" for no notice
+    // address).
     void Check(const std::string& path)
+    {
+        UpdateCheck start;
+        Check(path, start);
+    }
+    void Check(const std::string& path, UpdateCheck& start)
     {
         UpdateCheckSetup setup{path.empty() ? "" : server.Url(path),
                                installer,
@@ -46,7 +52,7 @@ protected:
         UpdateCheckServices services{prompter, desktop, [this] {
                                          ++closes;
                                      }};
-        RunUpdateCheck(setup, services, state);
+        start.Run(setup, services, state);
     }
 
     std::vector<std::string> NoticeTexts() const
@@ -92,8 +98,13 @@ TEST_F(UpdateCheckTest, OnlyANewerVersionWithAnInstallerIsOffered)
         const char* Installer;
         bool Asked;
     } cases[] = {
-        {"3.400", kInstaller, true},  {" 1.700 ", kInstaller, true}, {"1.600", kInstaller, false},
-        {"1.599", kInstaller, false}, {"3.400", "", false},
+        {"3.400", kInstaller, true},
+        {" 1.700 ", kInstaller, true},
+        {"1.600", kInstaller, false},
+        {"1.599", kInstaller, false},
+        {"3.400", "", false},
+        {"3.400", "file:///tmp/setup.run", false},
+        {"3.400", "javascript:alert(1)", false},
     };
     for (const auto& c : cases) {
         prompter.prompts.clear();
@@ -109,8 +120,8 @@ TEST_F(UpdateCheckTest, OnlyANewerVersionWithAnInstallerIsOffered)
         EXPECT_EQ(state.Notices[1].Address, "https://notice/1");
         EXPECT_EQ(state.LatestVersion, c.Announced);
     }
-    EXPECT_TRUE(std::filesystem::exists(folder.File("varnonet.xml")));
-    EXPECT_TRUE(std::filesystem::exists(folder.File("varno.xml")));
+    EXPECT_EQ(ReadTextFile(folder.File("varno.xml")), NoticeXml("2", "3.400", 2).toStdString())
+        << "the last reply is saved";
 }
 
 TEST_F(UpdateCheckTest, WithoutAnAnswerTheSavedCopyOrTheBuiltInTipsAreUsed)
@@ -126,7 +137,7 @@ TEST_F(UpdateCheckTest, WithoutAnAnswerTheSavedCopyOrTheBuiltInTipsAreUsed)
                 SaveCopy(NoticeXml("1", "9.000", 1, "saved"));
             Check(path);
             EXPECT_TRUE(prompter.prompts.empty()) << path << " saved " << saved;
-            EXPECT_FALSE(std::filesystem::exists(folder.File("varnonet.xml"))) << path;
+            EXPECT_EQ(std::filesystem::exists(folder.File("varno.xml")), saved) << path;
             if (saved) {
                 EXPECT_EQ(NoticeTexts(), std::vector<std::string>{"saved 0"}) << path;
                 EXPECT_EQ(state.Notices[0].Address, "https://saved/0");
@@ -182,9 +193,6 @@ TEST_F(UpdateCheckTest, ANumberThatIsNotOneStopsTheCheckWithAConversionError)
         QByteArray Xml;
         const char* Message;
     } cases[] = {
-        {"a body that is not XML", "<html><body>Not here</body>", "'error' is not a valid integer value"},
-        {"another root element", NoticeXml("2", "3.400", 2, "notice", "Package"),
-         "'' is not a valid integer value"},
         {"a count that is not a number", NoticeXml("two", "3.400", 2), "'two' is not a valid integer value"},
         {"a version that is not a number", NoticeXml("2", "3.4 beta", 2),
          "'3.4 beta' is not a valid floating point value"},
@@ -205,6 +213,63 @@ TEST_F(UpdateCheckTest, ANumberThatIsNotOneStopsTheCheckWithAConversionError)
     // The saved copy is read by the same rules.
     SaveCopy("<XMLPackage><count number=\"many\"/></XMLPackage>");
     EXPECT_THROW(Check("/missing"), ConversionError);
+}
+
+TEST_F(UpdateCheckTest, TheServerIsAskedOncePerStart)
+{
+    server.Serve("/varno.xml", {200, NoticeXml("2", "3.400", 2)});
+    prompter.answers = {PromptAnswer::No, PromptAnswer::No};
+    UpdateCheck start;
+    Check("/varno.xml", start);
+    Check("/varno.xml", start);
+    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_EQ(prompter.prompts.size(), 1u) << "only a fresh reply offers the new version";
+    EXPECT_EQ(NoticeTexts(), (std::vector<std::string>{"notice 0", "notice 1"})) << "from the saved copy";
+    EXPECT_EQ(state.LatestVersion, "3.400");
+
+    Check("/varno.xml");
+    EXPECT_EQ(server.Connections(), 2) << "the next start asks again";
+}
+
+TEST_F(UpdateCheckTest, AReplyThatIsNotANoticeFileKeepsTheSavedCopyAndShowsNothing)
+{
+    const struct
+    {
+        const char* Situation;
+        QByteArray Body;
+    } cases[] = {
+        {"a captive portal's page", "<!DOCTYPE html><html><head><title>Sign in</title></head><body>"
+                                    "<form action=\"/login\"><input name=user></form></body></html>"},
+        {"a well-formed page", "<html><body><p>Sign in to continue</p></body></html>"},
+        {"another root element", NoticeXml("2", "3.400", 2, "notice", "Package")},
+        {"a cut notice file", NoticeXml("2", "3.400", 2).left(60)},
+        {"plain text", "Service unavailable"},
+        {"an empty body", ""},
+    };
+    const QByteArray saved = NoticeXml("1", "1.700", 1, "saved");
+    for (const auto& c : cases) {
+        server.Serve("/varno.xml", {200, c.Body});
+        for (const bool haveCopy : {true, false}) {
+            std::filesystem::remove(folder.File("varno.xml"));
+            if (haveCopy)
+                SaveCopy(saved);
+            EXPECT_NO_THROW(Check("/varno.xml")) << c.Situation;
+            EXPECT_TRUE(prompter.prompts.empty()) << c.Situation;
+            if (!haveCopy) {
+                EXPECT_EQ(state.Notices, BuiltInNotices("https://example.invalid/help")) << c.Situation;
+                EXPECT_FALSE(std::filesystem::exists(folder.File("varno.xml"))) << c.Situation;
+                continue;
+            }
+            EXPECT_EQ(NoticeTexts(), std::vector<std::string>{"saved 0"}) << c.Situation;
+            EXPECT_EQ(state.LatestVersion, "1.700") << c.Situation;
+            EXPECT_EQ(ReadTextFile(folder.File("varno.xml")), saved.toStdString()) << c.Situation;
+        }
+    }
+    // A page that an older version saved as its copy counts as no copy.
+    SaveCopy(cases[0].Body);
+    EXPECT_NO_THROW(Check(""));
+    EXPECT_EQ(state.Notices, BuiltInNotices("https://example.invalid/help"));
+    EXPECT_TRUE(prompter.prompts.empty());
 }
 
 } // namespace

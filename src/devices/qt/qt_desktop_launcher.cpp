@@ -1,11 +1,14 @@
 #include "devices/qt/qt_desktop_launcher.h"
 
+#include "devices/desktop_address.h"
+
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QtGlobal>
 #ifdef VARNO_HAVE_QTDBUS
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -15,19 +18,46 @@
 
 namespace varno::ui {
 
-void QtDesktopLauncher::OpenUrl(const std::string& address)
+namespace {
+
+bool Refused(const std::string& reason)
 {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+    qWarning("%s", reason.c_str());
+    return false;
 }
 
-void QtDesktopLauncher::OpenFolder(const std::string& folder)
+// Folders and logs open by their resolved path, so that what opens is what was judged.
+bool Open(const DesktopTarget& target)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+    if (!target.Allowed())
+        return Refused(target.Refusal);
+    const QString location = QString::fromStdString(target.Location);
+    if (target.What != DesktopTarget::Kind::WebPage)
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(location));
+    const QUrl url(location, QUrl::TolerantMode);
+    // The handler goes by the scheme Qt reads, which must be the one judged.
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return Refused("Not opened: \"" + target.Location + "\" is not a valid web address");
+    return QDesktopServices::openUrl(url);
 }
 
-void QtDesktopLauncher::OpenFile(const std::string& file)
+} // namespace
+
+bool QtDesktopLauncher::OpenUrl(const std::string& address)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+    return Open(JudgeAddress(address));
+}
+
+bool QtDesktopLauncher::OpenFolder(const std::string& folder)
+{
+    return Open(JudgeAddress(folder));
+}
+
+bool QtDesktopLauncher::OpenFile(const std::string& file)
+{
+    return Open(JudgeLogFile(file));
 }
 
 // The freedesktop notification service on the session bus; the `notify-send` command where the bus

@@ -1,4 +1,4 @@
-// The desktop's default handlers for addresses, folders and files, and its notification service.
+// The desktop's default handlers for web pages, folders and logs, and its notification service.
 #pragma once
 
 #include "devices/desktop_launcher.h"
@@ -8,9 +8,9 @@ namespace varno::ui {
 class QtDesktopLauncher final : public DesktopLauncher
 {
 public:
-    void OpenUrl(const std::string& address) override;
-    void OpenFolder(const std::string& folder) override;
-    void OpenFile(const std::string& file) override;
+    bool OpenUrl(const std::string& address) override;
+    bool OpenFolder(const std::string& folder) override;
+    bool OpenFile(const std::string& file) override;
     void Notify(const std::string& title, const std::string& text) override;
 };
 

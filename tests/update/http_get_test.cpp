@@ -1,11 +1,9 @@
 #include "support/loopback_http_server.h"
-#include "support/temp_folder.h"
-#include "update/download_to_file.h"
+#include "update/http_get.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QUrl>
-#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace varno::test {
@@ -13,23 +11,19 @@ namespace {
 
 using Behaviour = LoopbackHttpServer::Behaviour;
 
-class DownloadToFileTest : public ::testing::Test
+class HttpGetTest : public ::testing::Test
 {
 protected:
-    TempFolder folder;
     LoopbackHttpServer server;
 };
 
-TEST_F(DownloadToFileTest, AnAnswerReplacesTheFile)
+TEST_F(HttpGetTest, AnAnswerGivesItsBody)
 {
     server.Serve("/notice.xml", {200, "<XMLPackage/>"});
-    const std::string file = folder.File("notice.xml");
-    WriteTextFile(file, "older and longer content");
-    ASSERT_TRUE(DownloadToFile(server.Url("/notice.xml"), file));
-    EXPECT_EQ(ReadTextFile(file), "<XMLPackage/>");
+    EXPECT_EQ(HttpGet(server.Url("/notice.xml")), "<XMLPackage/>");
 }
 
-TEST_F(DownloadToFileTest, EveryFailureSavesNothing)
+TEST_F(HttpGetTest, EveryFailureGivesNothing)
 {
     const std::string port = std::to_string(QUrl(QString::fromStdString(server.Url("/"))).port());
     server.Serve("/500", {500, "<XMLPackage/>"});
@@ -53,20 +47,12 @@ TEST_F(DownloadToFileTest, EveryFailureSavesNothing)
     };
     for (const auto& c : cases) {
         const int connectionsBefore = server.Connections();
-        const std::string kept = folder.File("kept.xml");
-        WriteTextFile(kept, "saved before");
-        EXPECT_FALSE(DownloadToFile(c.Address, kept)) << c.Situation;
-        EXPECT_EQ(ReadTextFile(kept), "saved before") << c.Situation;
-        const std::string fresh = folder.File("fresh.xml");
-        EXPECT_FALSE(DownloadToFile(c.Address, fresh)) << c.Situation;
-        EXPECT_FALSE(std::filesystem::exists(fresh)) << c.Situation;
+        EXPECT_EQ(HttpGet(c.Address), std::nullopt) << c.Situation;
         EXPECT_EQ(server.Connections() > connectionsBefore, c.Connects) << c.Situation;
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1)
-        << "no temporary file is left behind";
 }
 
-TEST_F(DownloadToFileTest, ASlowServerTimesOutWhileEventsAreServed)
+TEST_F(HttpGetTest, ASlowServerTimesOutWhileEventsAreServed)
 {
     EXPECT_EQ(DownloadLimits{}.ReadTimeoutMs, 15000);
     server.Serve("/silent", {200, {}, Behaviour::Silent});
@@ -78,21 +64,11 @@ TEST_F(DownloadToFileTest, ASlowServerTimesOutWhileEventsAreServed)
         ticker.start(20);
         QElapsedTimer clock;
         clock.start();
-        const std::string file = folder.File("slow.xml");
-        EXPECT_FALSE(DownloadToFile(server.Url(path), file, {400, 1024})) << path;
+        EXPECT_EQ(HttpGet(server.Url(path), {400, 1024}), std::nullopt) << path;
         EXPECT_GE(clock.elapsed(), 400) << path;
         EXPECT_LT(clock.elapsed(), 3000) << path;
         EXPECT_GE(ticks, 10) << "the wait keeps serving Qt events: " << path;
-        EXPECT_FALSE(std::filesystem::exists(file)) << path;
     }
-}
-
-TEST_F(DownloadToFileTest, MissingFoldersOfTheFileAreMade)
-{
-    server.Serve("/notice.xml", {200, "<XMLPackage/>"});
-    const std::string file = folder.File("config/varno/notice.xml");
-    ASSERT_TRUE(DownloadToFile(server.Url("/notice.xml"), file));
-    EXPECT_EQ(ReadTextFile(file), "<XMLPackage/>");
 }
 
 } // namespace

@@ -1,6 +1,4 @@
-#include "update/download_to_file.h"
-
-#include "profiles/atomic_file.h"
+#include "update/http_get.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -24,11 +22,11 @@ constexpr int kHttpOk = 200;
 
 } // namespace
 
-bool DownloadToFile(const std::string& address, const std::string& fileName, const DownloadLimits& limits)
+std::optional<std::string> HttpGet(const std::string& address, const DownloadLimits& limits)
 {
     const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
     if (!IsWebAddress(url))
-        return false;
+        return std::nullopt;
 
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
@@ -68,16 +66,15 @@ bool DownloadToFile(const std::string& address, const std::string& fileName, con
     // The loop also ends when the application quits; an unfinished answer is no answer.
     if (!reply->isFinished()) {
         giveUp();
-        return false;
+        return std::nullopt;
     }
     if (givenUp || reply->error() != QNetworkReply::NoError ||
         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != kHttpOk)
-        return false;
+        return std::nullopt;
     body += reply->readAll();
     if (body.size() > limits.MaxBytes)
-        return false;
-    const std::string_view bytes(body.constData(), static_cast<size_t>(body.size()));
-    return ReplaceFileAtomically(fileName, bytes, true);
+        return std::nullopt;
+    return body.toStdString();
 }
 
 } // namespace varno
