@@ -65,13 +65,15 @@ MainWindow::MainWindow(MainWindowServices services)
     BuildMenus();
     BuildToolBar();
     run_ = std::make_unique<RunControl>(
-        RunControlServices{component_, *jobListView_, settings_, formatFile_, services_.MessageBoxes,
-                           services_.Desktop, services_.Shutdown ? *services_.Shutdown : systemShutdown_,
-                           global_.ProductTitle(), notices_.Notices,
-                           [this] { return notices_.LatestVersion; }, [this] { SaveJobs(); },
-                           [this](const std::string& text) {
-                               statusBar()->showMessage(QString::fromStdString(text));
-                           }},
+        RunControlServices{
+            component_, *jobListView_, settings_, formatFile_, services_.MessageBoxes, services_.Desktop,
+            services_.Shutdown ? *services_.Shutdown : systemShutdown_, global_.ProductTitle(),
+            notices_.Notices, [this] { return notices_.LatestVersion; }, [this] { SaveJobs(); },
+            [this](const std::string& text) { statusBar()->showMessage(QString::fromStdString(text)); },
+            [this] {
+                if (preview_)
+                    preview_->ShowSelectedPaused();
+            }},
         RunCommands{stopRunButton_, pauseRunButton_, resumeRunButton_, addAction_, removeAction_,
                     clearAction_, startAction_},
         this);
@@ -83,6 +85,11 @@ MainWindow::MainWindow(MainWindowServices services)
                         }},
         PreviewControls{previewPanel_, seekBar_, positionLabel_, lengthLabel_, playButton_, pauseButton_,
                         stopButton_, snapshotButton_, muteCheck_, volumeSlider_, logView_});
+    // While nothing plays, the preview shows the row selected; a run has the preview to itself stopped.
+    connect(jobListView_, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (preview_ && !run_->Running())
+            preview_->SelectionChanged();
+    });
     adder_ = std::make_unique<FileAdder>(*jobListView_, settings_, formatFile_, services_.MessageBoxes);
     setFixedSize(kWidth, kHeight);
 }

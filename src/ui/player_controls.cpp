@@ -1,7 +1,6 @@
 #include "ui/player_controls.h"
 
 #include "media/time_and_size_text.h"
-#include "player/player.h"
 
 #include <QToolButton>
 
@@ -20,19 +19,6 @@ QToolButton* PlayerButton(QWidget* parent, const char* name, const char* hint, Q
 QString PreviewTimeText(std::int64_t microseconds)
 {
     return QString::fromStdString(FormatTimestamp(microseconds < 0 ? 0 : microseconds));
-}
-
-bool LoadPlayerLibraries(Player& player, const std::string& executableFolder)
-{
-    return player.LibrariesLoaded() || player.LoadLibraries(executableFolder + "LibAV");
-}
-
-void ReleasePlayer(Player& player)
-{
-    player.SetOnFileOpen(nullptr);
-    player.SetOnPosition(nullptr);
-    player.SetOnState(nullptr);
-    player.Stop(true);
 }
 
 std::int64_t SeekTarget(int value, int maximum, std::int64_t duration)
