@@ -72,25 +72,22 @@ QSpinBox* MarginEdit(const char* name, QWidget* parent)
 }
 } // namespace
 
-CropDialog::CropDialog(PlayerDevices devices, std::string executableFolder, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
-      preview_(std::move(devices), std::move(executableFolder))
+CropDialog::CropDialog(Preview& preview, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), preview_(preview)
 {
     setObjectName("frmCrop");
     setWindowTitle("Crop");
     BuildLayout();
-    // The panel is given the picture's shape, so the picture fills it and lies under the tracker.
-    preview_.SetFillSurface(true);
-    preview_.AttachSeekBar(*seekBar_);
-    preview_.onOpened = [this](const PreviewFile& file, int& screenWidth, int& screenHeight) {
+    view_.Bar = seekBar_;
+    view_.onOpened = [this](const PreviewFile& file, int& screenWidth, int& screenHeight) {
         FileOpened(file);
         screenWidth = panel_->width();
         screenHeight = panel_->height();
     };
-    preview_.onPosition = [this](std::int64_t pts) {
+    view_.onPosition = [this](std::int64_t pts) {
         position_->setText(SecondsClock(pts));
     };
-    preview_.onEnd = [this] {
+    view_.onEnd = [this] {
         play_->setEnabled(true);
         pause_->setEnabled(false);
     };
@@ -98,9 +95,7 @@ CropDialog::CropDialog(PlayerDevices devices, std::string executableFolder, QWid
 
 CropDialog::~CropDialog()
 {
-    preview_.onOpened = nullptr;
-    preview_.onPosition = nullptr;
-    preview_.onEnd = nullptr;
+    preview_.Detach(view_);
 }
 
 void CropDialog::BuildLayout()
@@ -261,7 +256,9 @@ void CropDialog::Prepare(JobRecord& job)
     job_ = &job;
     opened_ = false;
     ShowZoom(job.Zoom);
-    preview_.Stop(true);
+    preview_.Attach(view_);
+    // The panel is given the picture's shape, so the picture fills it and lies under the tracker.
+    preview_.SetFillSurface(true);
     preview_.SetLayers(PreviewLayers{job.Edits, CropOutlineVariant::TrimAndCrop});
     ShowNoPicture();
     if (!OpenSource())
@@ -432,7 +429,7 @@ void CropDialog::Commit()
 
 void CropDialog::done(int result)
 {
-    preview_.Stop(false);
+    preview_.Detach(view_);
     QDialog::done(result);
 }
 

@@ -36,7 +36,8 @@ public:
     static constexpr int kPictureWidth = 370;
     static constexpr int kPictureHeight = 253;
 
-    CropDialog(PlayerDevices devices, std::string executableFolder, QWidget* parent = nullptr);
+    // The dialog shows `preview` while it is open; the preview must outlive the dialog.
+    explicit CropDialog(Preview& preview, QWidget* parent = nullptr);
     ~CropDialog() override;
 
     // Shows the dialog window-modal without waiting and starts playing `job`'s source. The job must
@@ -89,7 +90,8 @@ private:
     // The preview's events.
     void FileOpened(const PreviewFile& file);
 
-    Preview preview_;
+    Preview& preview_;
+    PreviewView view_;
     JobRecord* job_ = nullptr;
     bool opened_ = false;
 

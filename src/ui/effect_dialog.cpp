@@ -40,7 +40,7 @@ constexpr std::size_t kKeptTitleCharacters = 50;
 
 EffectDialog::EffectDialog(EffectDialogServices services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), services_(std::move(services)),
-      preview_(services_.Devices, services_.ExecutableFolder)
+      preview_(services_.Shared)
 {
     setObjectName("frmWaterMark");
     setWindowTitle("Watermark");
@@ -64,22 +64,21 @@ EffectDialog::EffectDialog(EffectDialogServices services, QWidget* parent)
     connect(ok, &QPushButton::clicked, this, [this] { Commit(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    preview_.onOpened = [this](const PreviewFile& file, int&, int&) {
+    view_.Bar = seekBar_;
+    view_.onOpened = [this](const PreviewFile& file, int&, int&) {
         FileOpened(file);
     };
-    preview_.onPosition = [this](std::int64_t pts) {
+    view_.onPosition = [this](std::int64_t pts) {
         position_->setText("Time:    " + PreviewTimeText(pts));
     };
-    preview_.onEnd = [this] {
+    view_.onEnd = [this] {
         Ended();
     };
 }
 
 EffectDialog::~EffectDialog()
 {
-    preview_.onOpened = nullptr;
-    preview_.onPosition = nullptr;
-    preview_.onEnd = nullptr;
+    preview_.Detach(view_);
 }
 
 DisplaySurface& EffectDialog::Surface()
@@ -94,6 +93,7 @@ void EffectDialog::OpenFor(QTreeWidget& jobs)
     if (!row)
         return;
     row_ = row;
+    preview_.Attach(view_);
     const JobRecord& job = row->Record();
     ShowJob(job);
     setWindowTitle(QString::fromStdString(
@@ -301,7 +301,7 @@ void EffectDialog::Commit()
 
 void EffectDialog::done(int result)
 {
-    preview_.Stop(result == QDialog::Accepted);
+    preview_.Detach(view_);
     QDialog::done(result);
 }
 

@@ -38,8 +38,8 @@ class VideoPanel;
 
 struct EffectDialogServices
 {
-    PlayerDevices Devices;
-    std::string ExecutableFolder; // ends in "/"
+    // Shown by the dialog while it is open; it must outlive the dialog.
+    Preview& Shared;
     // Where the preview's pictures go; none: the dialog's own panel.
     DisplaySurface* Surface = nullptr;
     // Asks for a watermark image; empty when the user chose none. None: a file dialog.
@@ -87,7 +87,8 @@ private:
     void Ended();
 
     EffectDialogServices services_;
-    Preview preview_;
+    Preview& preview_;
+    PreviewView view_;
     JobRow* row_ = nullptr;
     int frameWidth_ = 0;
     int frameHeight_ = 0;

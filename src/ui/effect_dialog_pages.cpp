@@ -253,7 +253,6 @@ QWidget* EffectDialog::BuildPreview()
         pause_->setEnabled(false);
         play_->setEnabled(true);
     });
-    preview_.AttachSeekBar(*seekBar_);
     return group;
 }
 

@@ -38,22 +38,22 @@ QTreeWidgetItem* SelectedRow(QTreeWidget& list)
 } // namespace
 
 MainPreview::MainPreview(PreviewServices services, PreviewControls controls, QObject* parent)
-    : QObject(parent), services_(std::move(services)), controls_(controls),
-      preview_(services_.Devices, services_.ExecutableFolder)
+    : QObject(parent), services_(std::move(services)), controls_(controls), preview_(services_.Shared)
 {
-    preview_.AttachSeekBar(*controls_.Seek);
-    preview_.onOpened = [this](const PreviewFile& file, int&, int&) {
+    view_.Bar = controls_.Seek;
+    view_.onOpened = [this](const PreviewFile& file, int&, int&) {
         FileOpened(file);
     };
-    preview_.onFailed = [this](const std::string& message) {
+    view_.onFailed = [this](const std::string& message) {
         controls_.Log->appendPlainText(QString::fromStdString(message));
     };
-    preview_.onPosition = [this](std::int64_t pts) {
+    view_.onPosition = [this](std::int64_t pts) {
         PositionChanged(pts);
     };
-    preview_.onEnd = [this] {
+    view_.onEnd = [this] {
         Ended();
     };
+    preview_.Attach(view_);
 
     connect(controls_.Play, &QToolButton::clicked, this, [this] { Play(); });
     connect(controls_.Pause, &QToolButton::clicked, this, [this] { Pause(); });
@@ -74,10 +74,7 @@ MainPreview::MainPreview(PreviewServices services, PreviewControls controls, QOb
 
 MainPreview::~MainPreview()
 {
-    preview_.onOpened = nullptr;
-    preview_.onFailed = nullptr;
-    preview_.onPosition = nullptr;
-    preview_.onEnd = nullptr;
+    preview_.Detach(view_);
 }
 
 bool MainPreview::LoadLibraries()

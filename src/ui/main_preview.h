@@ -48,8 +48,8 @@ struct PreviewServices
     const IniFile& Settings;
     Prompter& MessageBoxes;
     DesktopLauncher& Desktop;
-    PlayerDevices Devices;
-    std::string ExecutableFolder; // ends in "/"
+    // The preview the window shares with the editing dialogs.
+    Preview& Shared;
     // The job list: play opens the selected row's source.
     QTreeWidget& Jobs;
     // The "Add" command; with an empty list, play asks for files and plays once they are added.
@@ -111,7 +111,8 @@ private:
 
     PreviewServices services_;
     PreviewControls controls_;
-    Preview preview_;
+    Preview& preview_;
+    PreviewView view_;
     // The source the preview holds open, paused or playing; empty when stopped.
     std::string openSource_;
     bool paused_ = false;

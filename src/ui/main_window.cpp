@@ -17,6 +17,7 @@
 #include "ui/output_format_box.h"
 #include "ui/parameter_panel.h"
 #include "ui/preference_dialog.h"
+#include "ui/preview.h"
 #include "ui/program_pictures.h"
 #include "ui/run_control.h"
 #include "ui/settings_dialog.h"
@@ -77,9 +78,9 @@ MainWindow::MainWindow(MainWindowServices services)
         RunCommands{stopRunButton_, pauseRunButton_, resumeRunButton_, addAction_, removeAction_,
                     clearAction_, startAction_},
         this);
+    sharedPreview_ = std::make_unique<ui::Preview>(services_.PreviewDevices, services_.ExecutableFolder);
     preview_ = std::make_unique<MainPreview>(
-        PreviewServices{settings_, services_.MessageBoxes, services_.Desktop, services_.PreviewDevices,
-                        services_.ExecutableFolder, *jobListView_,
+        PreviewServices{settings_, services_.MessageBoxes, services_.Desktop, *sharedPreview_, *jobListView_,
                         [this] {
                             ChooseFilesToAdd();
                         }},
@@ -107,6 +108,7 @@ MainWindow::~MainWindow()
     trim_.reset();
     effects_.reset();
     crop_.reset();
+    sharedPreview_.reset();
     run_.reset();
     InstallExceptionHandler(nullptr);
 }
@@ -309,13 +311,13 @@ FileInfoWindow& MainWindow::FileInformation()
 TrimDialog& MainWindow::Trim()
 {
     if (!trim_) {
-        trim_ = std::make_unique<TrimDialog>(services_.PreviewDevices, services_.ExecutableFolder, this);
+        trim_ = std::make_unique<TrimDialog>(*sharedPreview_, this);
         connect(trim_.get(), &QDialog::accepted, this, [this] { SaveJobs(); });
     }
     return *trim_;
 }
 
-// The editing dialogs have players of their own: the main window's preview stops first.
+// The editing dialogs show the window's preview in turn: the main window's playback stops first.
 void MainWindow::ShowTrim()
 {
     if (!HasSelectedJob())
@@ -330,8 +332,7 @@ void MainWindow::ShowEffects()
         return;
     StopPreview();
     effects_.reset();
-    effects_ = std::make_unique<EffectDialog>(
-        EffectDialogServices{services_.PreviewDevices, services_.ExecutableFolder, nullptr, nullptr}, this);
+    effects_ = std::make_unique<EffectDialog>(EffectDialogServices{*sharedPreview_, nullptr, nullptr}, this);
     connect(effects_.get(), &QDialog::accepted, this, [this] { SaveJobs(); });
     effects_->OpenFor(*jobListView_);
 }
@@ -345,7 +346,7 @@ void MainWindow::ShowCrop()
         return;
     StopPreview();
     crop_.reset();
-    crop_ = std::make_unique<CropDialog>(services_.PreviewDevices, services_.ExecutableFolder, this);
+    crop_ = std::make_unique<CropDialog>(*sharedPreview_, this);
     connect(crop_.get(), &QDialog::accepted, this, [this] { SaveJobs(); });
     crop_->Open(*job);
 }

@@ -47,6 +47,7 @@ class SettingsDialog;
 class PreferenceDialog;
 class FileInfoWindow;
 class MainPreview;
+class Preview;
 class SeekBar;
 class CropDialog;
 class EffectDialog;
@@ -191,6 +192,8 @@ private:
     // Filled by the update check: the notices of the progress window and the newest version known.
     NoticeState notices_;
     std::unique_ptr<RunControl> run_;
+    // Shown by the main window's preview and, in turn, by the editing dialogs.
+    std::unique_ptr<ui::Preview> sharedPreview_;
     std::unique_ptr<MainPreview> preview_;
     std::unique_ptr<FileAdder> adder_;
 

@@ -48,10 +48,46 @@ Preview::~Preview()
     player_.SetOnFileOpen(nullptr);
     player_.SetOnPosition(nullptr);
     player_.SetOnState(nullptr);
-    if (bar_)
-        bar_->onReleased = nullptr;
+    for (PreviewView* view : views_)
+        if (view->Bar)
+            view->Bar->onReleased = nullptr;
     const HeldBackInput held;
     player_.Stop(true);
+}
+
+void Preview::Attach(PreviewView& view)
+{
+    if (SeekBar* bar = Bar())
+        UnwireBar(*bar);
+    Stop(true);
+    std::erase(views_, &view);
+    views_.push_back(&view);
+    Reset();
+    if (view.Bar)
+        WireBar(*view.Bar);
+}
+
+void Preview::Detach(PreviewView& view)
+{
+    if (View() != &view) {
+        std::erase(views_, &view);
+        return;
+    }
+    if (view.Bar)
+        UnwireBar(*view.Bar);
+    Stop(true);
+    views_.pop_back();
+    Reset();
+    if (SeekBar* bar = Bar())
+        WireBar(*bar);
+}
+
+void Preview::Reset()
+{
+    SetLayers(std::nullopt);
+    SetFillSurface(false);
+    SetVolume(kMaxAudioVolume);
+    SetMute(false);
 }
 
 bool Preview::LoadLibraries()
@@ -69,8 +105,8 @@ bool Preview::Open(const std::string& path, DisplaySurface& surface, bool paused
     file_ = {};
     if (!LoadLibraries() || !player_.Open(path, &surface, paused)) {
         paused_ = false;
-        if (onFailed)
-            onFailed(player_.LastErrMsg());
+        if (View() && View()->onFailed)
+            View()->onFailed(player_.LastErrMsg());
         return false;
     }
     open_ = true;
@@ -105,7 +141,7 @@ void Preview::Stop(bool wait)
     } else {
         player_.Stop(false);
     }
-    if (bar_)
+    if (Bar())
         SetBarValue(0);
 }
 
@@ -118,8 +154,8 @@ void Preview::Seek(std::int64_t target)
     if (!paused_)
         return;
     position_ = target;
-    if (onPosition)
-        onPosition(target);
+    if (View() && View()->onPosition)
+        View()->onPosition(target);
 }
 
 const Bitmap& Preview::Snapshot()
@@ -188,39 +224,46 @@ void Preview::RedrawTick()
     player_.Seek(kSeekFlags, false, std::max<std::int64_t>(position_, 0));
 }
 
-void Preview::AttachSeekBar(SeekBar& bar)
+void Preview::WireBar(SeekBar& bar)
 {
-    bar_ = &bar;
     bar.onReleased = [this](int value) {
         SeekToBar(value);
     };
     // The keyboard and the wheel seek at once; the mouse seeks where it lets go of the thumb.
-    connect(&bar, &QSlider::valueChanged, this, [this](int value) {
-        if (!settingBar_ && !bar_->Held())
+    barConnection_ = connect(&bar, &QSlider::valueChanged, this, [this, &bar](int value) {
+        if (!settingBar_ && !bar.Held())
             SeekToBar(value);
     });
 }
 
+void Preview::UnwireBar(SeekBar& bar)
+{
+    bar.onReleased = nullptr;
+    disconnect(barConnection_);
+}
+
 void Preview::SeekToBar(int value)
 {
-    if (!open_ || !bar_ || bar_->maximum() <= 0)
+    SeekBar* bar = Bar();
+    if (!open_ || !bar || bar->maximum() <= 0)
         return;
-    Seek(SeekTarget(value, bar_->maximum(), file_.Duration));
+    Seek(SeekTarget(value, bar->maximum(), file_.Duration));
 }
 
 void Preview::SetBarValue(int value)
 {
     settingBar_ = true;
-    bar_->setValue(value);
+    Bar()->setValue(value);
     settingBar_ = false;
 }
 
 void Preview::FollowPosition(std::int64_t pts)
 {
-    if (!bar_ || bar_->Held() || bar_->isSliderDown() || file_.Duration <= 0)
+    SeekBar* bar = Bar();
+    if (!bar || bar->Held() || bar->isSliderDown() || file_.Duration <= 0)
         return;
     const double share = std::clamp<double>(static_cast<double>(pts) / file_.Duration, 0, 1);
-    SetBarValue(static_cast<int>(share * bar_->maximum()));
+    SetBarValue(static_cast<int>(share * bar->maximum()));
 }
 
 void Preview::SetVolume(int volume)
@@ -260,24 +303,24 @@ void Preview::FileOpened(std::int64_t duration, int width, int height, int& scre
         screenWidth = surface_->AreaWidth();
         screenHeight = surface_->AreaHeight();
     }
-    if (bar_) {
-        bar_->setSingleStep(1);
-        bar_->setMaximum(std::max(1, bar_->width()));
-        bar_->SetSelection(0, 0);
-        bar_->SetThumbVisible(duration > 0);
-        bar_->setEnabled(true);
+    if (SeekBar* bar = Bar()) {
+        bar->setSingleStep(1);
+        bar->setMaximum(std::max(1, bar->width()));
+        bar->SetSelection(0, 0);
+        bar->SetThumbVisible(duration > 0);
+        bar->setEnabled(true);
         SetBarValue(0);
     }
-    if (onOpened)
-        onOpened(file_, screenWidth, screenHeight);
+    if (View() && View()->onOpened)
+        View()->onOpened(file_, screenWidth, screenHeight);
 }
 
 void Preview::PositionChanged(std::int64_t pts)
 {
     position_ = std::max<std::int64_t>(pts, 0);
     FollowPosition(position_);
-    if (onPosition)
-        onPosition(position_);
+    if (View() && View()->onPosition)
+        View()->onPosition(position_);
 }
 
 // Paused or not is what the window last asked for: a report of an earlier request may come after a
@@ -288,17 +331,17 @@ void Preview::StateChanged(PlayState state)
         Ended();
         return;
     }
-    if (onState)
-        onState(state);
+    if (View() && View()->onState)
+        View()->onState(state);
 }
 
 // The window hears of the end first, so that what it changes (the layers, its labels) already holds for
 // the picture of the start.
 void Preview::Ended()
 {
-    if (onEnd)
-        onEnd();
-    if (bar_)
+    if (View() && View()->onEnd)
+        View()->onEnd();
+    if (Bar())
         SetBarValue(0);
     position_ = 0;
     player_.Seek(kSeekAny, false, 0);

@@ -1,8 +1,9 @@
-// The preview the windows share: it owns the player, hands every decoded picture to the job's layers
-// (one snapshot, swapped whole by the window), rewinds to the start at the end of the file and keeps a
-// seek bar in step with the playback. Each window keeps only its own buttons and labels. Pictures reach
-// the window's display surface from the player's thread, also when a change of the layers is drawn again
-// on the paused picture. This is the one place that talks to the player.
+// The preview the windows share: the main window and the trim, crop and effect dialogs each show it in
+// turn. It owns the player, hands every decoded picture to the job's layers (one snapshot, swapped whole
+// by the window), rewinds to the start at the end of the file and keeps the window's seek bar in step with
+// the playback; each window keeps only its own buttons and labels. Pictures reach the window's display
+// surface from the player's thread, also when a change of the layers is drawn again on the paused
+// picture. This is the one place that talks to the player.
 #pragma once
 
 #include "devices/display_surface.h"
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QTimer;
 
@@ -41,6 +43,21 @@ struct PreviewFile
     int FrameHeight = -1;
 };
 
+// What a window hands the preview while it shows it: its seek bar and what it does on the preview's
+// events (on the main thread; any may be empty).
+struct PreviewView
+{
+    SeekBar* Bar = nullptr;
+    // The screen size starts as the surface's area.
+    std::function<void(const PreviewFile& file, int& screenWidth, int& screenHeight)> onOpened;
+    std::function<void(const std::string& message)> onFailed;
+    std::function<void(std::int64_t position)> onPosition;
+    // Play, Pause and Resume as the player reports them; the end of the file comes as onEnd.
+    std::function<void(PlayState state)> onState;
+    // The end of the file: the preview has gone back to the start and waits there, paused.
+    std::function<void()> onEnd;
+};
+
 class Preview : public QObject
 {
 public:
@@ -48,6 +65,13 @@ public:
     // No handler of the window runs once this starts; the wait for the player's threads leaves the user's
     // input for the event loop.
     ~Preview() override;
+
+    // The window shows the preview from now on, until it detaches: what played stops, the layers go, and
+    // sound is back at full volume. The window before it gets the preview back once it detaches.
+    void Attach(PreviewView& view);
+    // The window no longer shows the preview; if it did last, what plays stops (with waiting: its surface
+    // may go next). Any number of times.
+    void Detach(PreviewView& view);
 
     // Readies the media libraries (the folder "LibAV" beside the executable); false with LastError().
     bool LoadLibraries();
@@ -72,10 +96,6 @@ public:
     // Called on the player's decoding thread with each picture once its layers are drawn.
     void SetPictureTap(std::function<void(const Bitmap& picture)> tap);
 
-    // The bar follows the playback (unless the user holds it), a release or a key seeks where it points,
-    // and it is set up for each file and back at the start at the end of the file.
-    void AttachSeekBar(SeekBar& bar);
-
     void SetVolume(int volume);
     void SetMute(bool mute);
     // The picture fills the surface whatever its own shape: for a surface already of the picture's shape.
@@ -95,16 +115,15 @@ public:
     std::string LastError() const;
     MediaProbe& Probe();
 
-    // The events of the open file, on the main thread. The screen size starts as the surface's area.
-    std::function<void(const PreviewFile& file, int& screenWidth, int& screenHeight)> onOpened;
-    std::function<void(const std::string& message)> onFailed;
-    std::function<void(std::int64_t position)> onPosition;
-    // Play, Pause and Resume; the end of the file comes as onEnd.
-    std::function<void(PlayState state)> onState;
-    // The end of the file: the preview has gone back to the start and waits there, paused.
-    std::function<void()> onEnd;
-
 private:
+    // The window showing the preview; none before the first attaches.
+    PreviewView* View() const { return views_.empty() ? nullptr : views_.back(); }
+    SeekBar* Bar() const { return View() ? View()->Bar : nullptr; }
+    // The bar follows the playback (unless the user holds it), and a release or a key seeks where it
+    // points.
+    void WireBar(SeekBar& bar);
+    void UnwireBar(SeekBar& bar);
+    void Reset();
     void FileOpened(std::int64_t duration, int width, int height, int& screenWidth, int& screenHeight);
     void PositionChanged(std::int64_t pts);
     void StateChanged(PlayState state);
@@ -136,7 +155,8 @@ private:
     int redrawAttempts_ = 0;
     QTimer* redraw_ = nullptr;
 
-    SeekBar* bar_ = nullptr;
+    std::vector<PreviewView*> views_;
+    QMetaObject::Connection barConnection_;
     bool settingBar_ = false;
 };
 

@@ -44,30 +44,27 @@ QLineEdit* TimeEdit(const char* name, QWidget* parent)
 
 } // namespace
 
-TrimDialog::TrimDialog(PlayerDevices devices, std::string executableFolder, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
-      preview_(std::move(devices), std::move(executableFolder))
+TrimDialog::TrimDialog(Preview& preview, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), preview_(preview)
 {
     setObjectName("frmTrim");
     setWindowTitle("Trim");
     BuildLayout();
-    preview_.AttachSeekBar(*seekBar_);
-    preview_.onOpened = [this](const PreviewFile& file, int&, int&) {
+    view_.Bar = seekBar_;
+    view_.onOpened = [this](const PreviewFile& file, int&, int&) {
         FileOpened(file.Duration);
     };
-    preview_.onPosition = [this](std::int64_t pts) {
+    view_.onPosition = [this](std::int64_t pts) {
         PositionChanged(pts);
     };
-    preview_.onEnd = [this] {
+    view_.onEnd = [this] {
         Ended();
     };
 }
 
 TrimDialog::~TrimDialog()
 {
-    preview_.onOpened = nullptr;
-    preview_.onPosition = nullptr;
-    preview_.onEnd = nullptr;
+    preview_.Detach(view_);
 }
 
 void TrimDialog::BuildLayout()
@@ -178,13 +175,13 @@ void TrimDialog::OpenFor(QTreeWidget& jobs)
     row_ = nullptr;
     opened_ = false;
     open();
+    preview_.Attach(view_);
 
     JobRow* row = FocusedJob(jobs);
     if (!row || !preview_.LoadLibraries())
         return;
     row_ = row;
     const JobRecord& job = row->Record();
-    preview_.Stop(true);
     edits_ = job.Edits;
     ended_ = false;
     preview_.SetLayers(PreviewLayers{edits_, CropOutlineVariant::TrimAndCrop});
@@ -325,13 +322,13 @@ void TrimDialog::Commit()
 
 void TrimDialog::done(int result)
 {
-    preview_.Stop(false);
+    preview_.Detach(view_);
     QDialog::done(result);
 }
 
 void TrimDialog::closeEvent(QCloseEvent* event)
 {
-    preview_.Stop(false);
+    preview_.Detach(view_);
     QDialog::closeEvent(event);
 }
 

@@ -26,7 +26,8 @@ class VideoPanel;
 class TrimDialog : public QDialog
 {
 public:
-    TrimDialog(PlayerDevices devices, std::string executableFolder, QWidget* parent = nullptr);
+    // The dialog shows `preview` while it is open; the preview must outlive the dialog.
+    explicit TrimDialog(Preview& preview, QWidget* parent = nullptr);
     ~TrimDialog() override;
 
     // Shows the dialog (window-modal, without waiting) for the selected job of `jobs`; with no row
@@ -63,7 +64,8 @@ private:
     void PositionChanged(std::int64_t pts);
     void Ended();
 
-    Preview preview_;
+    Preview& preview_;
+    PreviewView view_;
     JobRow* row_ = nullptr;
     bool opened_ = false;
     std::int64_t start_ = 0;

@@ -14,6 +14,7 @@
 #include "ui/crop_dialog.h"
 #include "ui/crop_drag.h"
 #include "ui/crop_geometry.h"
+#include "ui/preview.h"
 #include "ui/seek_bar.h"
 #include "ui/video_panel.h"
 
@@ -204,6 +205,7 @@ protected:
         if (dialog && dialog->isVisible())
             dialog->reject();
         dialog.reset();
+        preview.reset();
     }
 
     // An MPEG-4 clip of `width` x `height`, written once per test.
@@ -231,7 +233,9 @@ protected:
         devices.MakeSoundOutput = [](AudioDriver) {
             return std::make_unique<NullSoundOutput>(DefaultClock());
         };
-        dialog = std::make_unique<ui::CropDialog>(devices, folder.Path() + "/", nullptr);
+        if (!preview)
+            preview = std::make_unique<ui::Preview>(devices, folder.Path() + "/");
+        dialog = std::make_unique<ui::CropDialog>(*preview, nullptr);
         dialog->Open(job);
         QApplication::processEvents();
         return *dialog;
@@ -322,6 +326,7 @@ protected:
 
     TempFolder folder;
     MediaFixtures media{folder};
+    std::unique_ptr<ui::Preview> preview;
     std::unique_ptr<ui::CropDialog> dialog;
 };
 

@@ -209,7 +209,8 @@ TEST_F(EffectDialogTest, WhilePausedAChangeIsDrawnOnThePictureShownThroughThePla
     devices.MakeSoundOutput = [](AudioDriver) {
         return std::make_unique<NullSoundOutput>(DefaultClock());
     };
-    ui::EffectDialog dialog({devices, ExecutableFolder(), &surface, nullptr});
+    ui::Preview preview(devices, ExecutableFolder());
+    ui::EffectDialog dialog({preview, &surface, nullptr});
     dialog.OpenFor(jobs);
     ASSERT_TRUE(WaitForPictures(dialog));
     QTest::mouseClick(dialog.findChild<QToolButton*>("spdBtnPause"), Qt::LeftButton);
