@@ -171,6 +171,13 @@ void MainWindow::StopPreview()
     preview_->Stop();
 }
 
+// An editing dialog closed and gave the preview back: the selected row is shown again.
+void MainWindow::PreviewBack()
+{
+    if (preview_ && preview_->Stopped() && !run_->Running())
+        preview_->ShowSelectedPaused();
+}
+
 // The notice files live beside the settings file. A count or version that is not a number is shown by
 // the application-wide handler and the program runs on.
 void MainWindow::RunUpdateCheck()
@@ -313,6 +320,7 @@ TrimDialog& MainWindow::Trim()
     if (!trim_) {
         trim_ = std::make_unique<TrimDialog>(*sharedPreview_, this);
         connect(trim_.get(), &QDialog::accepted, this, [this] { SaveJobs(); });
+        connect(trim_.get(), &QDialog::finished, this, [this] { PreviewBack(); });
     }
     return *trim_;
 }
@@ -334,6 +342,7 @@ void MainWindow::ShowEffects()
     effects_.reset();
     effects_ = std::make_unique<EffectDialog>(EffectDialogServices{*sharedPreview_, nullptr, nullptr}, this);
     connect(effects_.get(), &QDialog::accepted, this, [this] { SaveJobs(); });
+    connect(effects_.get(), &QDialog::finished, this, [this] { PreviewBack(); });
     effects_->OpenFor(*jobListView_);
 }
 
@@ -348,6 +357,7 @@ void MainWindow::ShowCrop()
     crop_.reset();
     crop_ = std::make_unique<CropDialog>(*sharedPreview_, this);
     connect(crop_.get(), &QDialog::accepted, this, [this] { SaveJobs(); });
+    connect(crop_.get(), &QDialog::finished, this, [this] { PreviewBack(); });
     crop_->Open(*job);
 }
 

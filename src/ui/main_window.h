@@ -147,6 +147,7 @@ private:
     void ApplyStoredSkin();
     void FirstShow();
     void StopPreview();
+    void PreviewBack();
     void RunUpdateCheck();
     void ShutDownWork();
 

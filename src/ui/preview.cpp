@@ -103,7 +103,12 @@ bool Preview::Open(const std::string& path, DisplaySurface& surface, bool paused
     paused_ = paused;
     position_ = 0;
     file_ = {};
-    if (!LoadLibraries() || !player_.Open(path, &surface, paused)) {
+    bool opened = false;
+    if (LoadLibraries()) {
+        const HeldBackInput held;
+        opened = player_.Open(path, &surface, paused);
+    }
+    if (!opened) {
         paused_ = false;
         if (View() && View()->onFailed)
             View()->onFailed(player_.LastErrMsg());
@@ -118,6 +123,7 @@ void Preview::Play()
     if (!open_)
         return;
     paused_ = false;
+    const HeldBackInput held;
     player_.Resume();
 }
 
@@ -126,6 +132,7 @@ void Preview::Pause()
     if (!open_ || paused_)
         return;
     paused_ = true;
+    const HeldBackInput held;
     player_.Pause();
 }
 

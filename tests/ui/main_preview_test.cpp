@@ -388,7 +388,8 @@ TEST_F(MainPreviewTest, StartRemovingTheLastRowAndClearStopThePreview)
     EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Please select a file by clicking the check box!"});
 }
 
-// Each editing dialog plays the job with a player of its own: opening one stops the window's preview.
+// Each editing dialog shows the window's one preview in turn: opening one stops the window's playback
+// and plays the job there; once it closes the window shows the selected row again, paused.
 TEST_F(MainPreviewTest, TheEditingDialogsStopThePreviewAndOpenOnTheSelectedJob)
 {
     Show();
@@ -407,8 +408,12 @@ TEST_F(MainPreviewTest, TheEditingDialogsStopThePreviewAndOpenOnTheSelectedJob)
             },
             5000))
             << command << ": the dialog's preview opened the job's file";
+        EXPECT_TRUE(ThePlayer().IsOpen()) << command << ": the one preview plays for the dialog";
+        EXPECT_EQ(ThePlayer().FileName(), media.VideoWithAudio()) << command;
         dialog->reject();
-        QTest::qWait(50);
+        EXPECT_TRUE(Preview().Paused()) << command;
+        EXPECT_EQ(Buttons(), "1011") << command;
+        ASSERT_TRUE(WaitFor([&] { return ThePlayer().State() == PlayState::Pause; })) << command;
     }
 }
 
