@@ -5,7 +5,6 @@
 #include "ui/player_controls.h"
 #include "ui/seek_bar.h"
 
-#include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
 
