@@ -156,7 +156,7 @@ void Preview::Seek(std::int64_t target)
     if (!open_)
         return;
     target = std::max<std::int64_t>(target, 0);
-    player_.Seek(kSeekFlags, false, target);
+    SeekPlayer(target);
     if (!paused_)
         return;
     position_ = target;
@@ -217,7 +217,7 @@ void Preview::Redraw()
     if (file_.FrameWidth <= 0 || file_.FrameHeight <= 0)
         return;
     redrawAttempts_ = 0;
-    player_.Seek(kSeekFlags, false, std::max<std::int64_t>(position_, 0));
+    SeekPlayer(position_);
     redraw_->start();
 }
 
@@ -227,7 +227,12 @@ void Preview::RedrawTick()
         redraw_->stop();
         return;
     }
-    player_.Seek(kSeekFlags, false, std::max<std::int64_t>(position_, 0));
+    SeekPlayer(position_);
+}
+
+void Preview::SeekPlayer(std::int64_t target)
+{
+    player_.Seek(kSeekFlags, false, std::max<std::int64_t>(target, 0));
 }
 
 void Preview::WireBar(SeekBar& bar)

@@ -132,6 +132,8 @@ private:
     void DrawLayers(Bitmap& picture);
     void Redraw();
     void RedrawTick();
+    // Every seek but the rewind at the end goes through here.
+    void SeekPlayer(std::int64_t target);
     void SetBarValue(int value);
     void FollowPosition(std::int64_t pts);
     void SeekToBar(int value);
