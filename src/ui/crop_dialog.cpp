@@ -294,7 +294,7 @@ void CropDialog::ShowPicture(QSize source, const JobRecord& job)
     source_ = source;
     const QRect area(0, 0, kPictureWidth, kPictureHeight);
     frame_ = FrameRectangle(source, area);
-    panel_->setGeometry(FitRectKeepAspect(source, area));
+    panel_->Place(FitRectKeepAspect(source, area));
     panel_->show();
     ShowMargins(Bounded({job.CropTopView, job.CropLeftView, job.CropBottomView, job.CropRightView}));
     PlaceTracker(last_);
