@@ -1,10 +1,9 @@
 #include "ui/crop_dialog.h"
 
 #include "render/crop_outline.h"
-#include "render/render_frame.h"
+#include "render/fitted_drawing.h"
 #include "ui/dialog_buttons.h"
 #include "ui/elided_label.h"
-#include "ui/fitted_frame_view.h"
 #include "ui/number_field.h"
 #include "ui/player_controls.h"
 #include "ui/seek_bar.h"
@@ -21,7 +20,6 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -34,7 +32,6 @@ namespace varno::ui {
 namespace {
 constexpr int kSeekBarWidth = 376;
 constexpr int kSourceNameWidth = 290;
-constexpr int kRedrawMilliseconds = 100;
 
 enum ZoomItem
 {
@@ -60,21 +57,30 @@ QSpinBox* MarginEdit(const char* name, QWidget* parent)
 }
 } // namespace
 
-CropDialog::CropDialog(PlayerDevices devices, std::string executableFolder, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
-      executableFolder_(std::move(executableFolder)), player_(std::move(devices))
+CropDialog::CropDialog(Preview& preview, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), preview_(preview)
 {
     setObjectName("frmCrop");
     setWindowTitle("Crop");
     BuildLayout();
-    player_.SetHook(true);
-    LoadLibraries();
+    view_.Bar = seekBar_;
+    view_.onOpened = [this](const PreviewFile& file, int& screenWidth, int& screenHeight) {
+        FileOpened(file);
+        screenWidth = panel_->width();
+        screenHeight = panel_->height();
+    };
+    view_.onPosition = [this](std::int64_t pts) {
+        position_->setText(PreviewTimeText(pts));
+    };
+    view_.onEnd = [this] {
+        play_->setEnabled(true);
+        pause_->setEnabled(false);
+    };
 }
 
 CropDialog::~CropDialog()
 {
-    DetachFromPlayer();
-    player_.Stop(true);
+    preview_.Detach(view_);
 }
 
 void CropDialog::BuildLayout()
@@ -93,10 +99,18 @@ void CropDialog::BuildLayout()
     source->addStretch(1);
     previewColumn->addLayout(source);
 
-    picture_ = new FittedFrameView(this);
+    picture_ = new QWidget(this);
     picture_->setObjectName("imgPreview");
     picture_->setFixedSize(kPictureWidth, kPictureHeight);
+    picture_->setAutoFillBackground(true);
+    QPalette background = picture_->palette();
+    background.setColor(QPalette::Window, QColor(PreviewBackground));
+    picture_->setPalette(background);
     previewColumn->addWidget(picture_);
+    panel_ = new VideoPanel(picture_);
+    panel_->setObjectName("pnlPicture");
+    panel_->SetEmptyColour(QColor(PreviewBackground));
+    panel_->hide();
     tracker_ = new RectangleTracker(picture_);
     tracker_->setObjectName("RectTracker");
     tracker_->hide();
@@ -142,25 +156,12 @@ void CropDialog::BuildLayout()
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
 
-    redraw_ = new QTimer(this);
-    redraw_->setObjectName("Timer");
-    redraw_->setInterval(kRedrawMilliseconds);
-
-    connect(redraw_, &QTimer::timeout, picture_, qOverload<>(&QWidget::update));
     connect(play_, &QToolButton::clicked, this, [this] { Play(); });
     connect(pause_, &QToolButton::clicked, this, [this] { Pause(); });
     connect(ok, &QPushButton::clicked, this, [this] { Commit(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     for (QSpinBox* edit : {up_, left_, down_, right_})
         connect(edit, &QSpinBox::valueChanged, this, [this] { MarginStepped(); });
-    // The keyboard seeks at once; the mouse seeks where it lets go of the thumb.
-    connect(seekBar_, &QSlider::valueChanged, this, [this](int value) {
-        if (!seekBar_->Held())
-            SeekTo(value);
-    });
-    seekBar_->onReleased = [this](int value) {
-        SeekTo(value);
-    };
     tracker_->onMousePressed = [this](QMouseEvent& event) {
         TrackerPressed(event);
     };
@@ -211,21 +212,11 @@ QWidget* CropDialog::BuildCropPage()
     layout->addWidget(zoomCaption);
     layout->addWidget(zoom_);
 
-    // The player's own window: it has to draw somewhere, but the preview shows the hooked frames.
-    playerWindow_ = new VideoPanel(page);
-    playerWindow_->setObjectName("pan1");
-    playerWindow_->setFixedSize(16, 16);
-    playerWindow_->hide();
     layout->addStretch(1);
 
     connect(reset, &QPushButton::clicked, this, [this] { Reset(); });
     connect(defaults, &QPushButton::clicked, this, [this] { Reset(); });
     return page;
-}
-
-bool CropDialog::LoadLibraries()
-{
-    return LoadPlayerLibraries(player_, executableFolder_);
 }
 
 void CropDialog::Open(JobRecord& job)
@@ -240,24 +231,6 @@ int CropDialog::Exec(JobRecord& job)
     return exec();
 }
 
-void CropDialog::AttachToPlayer()
-{
-    player_.SetOnFileOpen(
-        [this](Player&, std::int64_t duration, int, int, int&, int&) { FileOpened(duration); });
-    player_.SetOnPosition([this](Player&, std::int64_t pts) { PositionChanged(pts); });
-    player_.SetOnState([this](Player&, PlayState state) { StateChanged(state); });
-    player_.SetOnHook([this](Player&, Bitmap& picture, std::int64_t) { FrameDecoded(picture); });
-}
-
-// Once this returns no handler of the dialog runs on the player's threads.
-void CropDialog::DetachFromPlayer()
-{
-    player_.SetOnHook(nullptr);
-    player_.SetOnFileOpen(nullptr);
-    player_.SetOnPosition(nullptr);
-    player_.SetOnState(nullptr);
-}
-
 void CropDialog::Prepare(JobRecord& job)
 {
     setFixedSize(kWidth, kHeight);
@@ -266,41 +239,34 @@ void CropDialog::Prepare(JobRecord& job)
     length_->clear();
     error_->clear();
     error_->hide();
-    paused_ = true;
-    stopped_ = true;
     job_ = &job;
     opened_ = false;
     ShowZoom(job.Zoom);
-    // The hook reads the copy from the player's thread; the player is stopped while it changes.
-    player_.Stop(true);
-    edits_ = job.Edits;
-    picture_->Clear();
+    preview_.Attach(view_);
+    // The panel is given the picture's shape, so the picture fills it and lies under the tracker.
+    preview_.SetFillSurface(true);
+    preview_.SetLayers(PreviewLayers{job.Edits, CropOutlineVariant::TrimAndCrop});
     ShowNoPicture();
-    AttachToPlayer();
-    redraw_->start();
+    if (!OpenSource())
+        return;
+    opened_ = true;
+    sourceName_->SetFullText(QString::fromStdString(job.SourceFile));
+    length_->setText(PreviewLengthText(preview_.Probe().GetFileStreamInfo().Duration));
+    tracker_->update();
+}
 
-    if (!LoadLibraries() || !player_.Open(job.SourceFile, playerWindow_, false)) {
+bool CropDialog::OpenSource()
+{
+    if (!preview_.Open(job_->SourceFile, *panel_, false)) {
         play_->setEnabled(false);
         pause_->setEnabled(false);
-        error_->setText(QString::fromStdString(player_.LastErrMsg()));
+        error_->setText(QString::fromStdString(preview_.LastError()));
         error_->show();
-        return;
+        return false;
     }
-    opened_ = true;
-    paused_ = false;
-    stopped_ = false;
     play_->setEnabled(false);
     pause_->setEnabled(true);
-
-    MediaProbe& probe = player_.Probe();
-    if (probe.VideoStreamCount() > 0) {
-        const VideoStreamInfo video = probe.GetVideoStreamInfo(probe.VideoStreamIndex());
-        if (video.Width > 0 && video.Height > 0)
-            ShowPicture(QSize(video.Width, video.Height), job);
-    }
-    sourceName_->SetFullText(QString::fromStdString(job.SourceFile));
-    length_->setText(PreviewLengthText(probe.GetFileStreamInfo().Duration));
-    tracker_->update();
+    return true;
 }
 
 void CropDialog::ShowZoom(const std::string& zoom)
@@ -311,15 +277,17 @@ void CropDialog::ShowZoom(const std::string& zoom)
 void CropDialog::ShowPicture(QSize source, const JobRecord& job)
 {
     source_ = source;
-    frame_ = FrameRectangle(source, QRect(0, 0, kPictureWidth, kPictureHeight));
-    picture_->SetFrame(player_.CurrentFrame());
-    picture_->update();
+    const QRect area(0, 0, kPictureWidth, kPictureHeight);
+    frame_ = FrameRectangle(source, area);
+    panel_->Place(FitRectKeepAspect(source, area));
+    panel_->show();
     ShowMargins(Bounded({job.CropTopView, job.CropLeftView, job.CropBottomView, job.CropRightView}));
     PlaceTracker(last_);
     for (QSpinBox* edit : {up_, left_, down_, right_})
         edit->setEnabled(true);
     tracker_->setEnabled(true);
     tracker_->show();
+    tracker_->raise();
 }
 
 void CropDialog::ShowNoPicture()
@@ -327,6 +295,7 @@ void CropDialog::ShowNoPicture()
     source_ = {};
     frame_ = {};
     drag_.Dragged = TrackerZone::Outside;
+    panel_->hide();
     tracker_->setEnabled(false);
     tracker_->hide();
     ShowMargins({});
@@ -445,96 +414,36 @@ void CropDialog::Commit()
 
 void CropDialog::done(int result)
 {
-    redraw_->stop();
-    stopped_ = true;
-    DetachFromPlayer();
-    player_.Stop(false);
+    preview_.Detach(view_);
     QDialog::done(result);
 }
 
 void CropDialog::Play()
 {
-    if (paused_) {
-        player_.Resume();
-        paused_ = false;
-        stopped_ = false;
+    if (preview_.IsOpen()) {
+        preview_.Play();
         play_->setEnabled(false);
         pause_->setEnabled(true);
-    } else if (stopped_ && job_) {
-        if (!player_.Open(job_->SourceFile, playerWindow_, false)) {
-            play_->setEnabled(false);
-            pause_->setEnabled(false);
-            error_->setText(QString::fromStdString(player_.LastErrMsg()));
-            error_->show();
-            return;
-        }
-        paused_ = false;
-        stopped_ = false;
-        play_->setEnabled(false);
-        pause_->setEnabled(true);
+    } else if (job_) {
+        OpenSource();
     }
 }
 
 void CropDialog::Pause()
 {
-    paused_ = true;
-    stopped_ = false;
-    player_.Pause();
+    preview_.Pause();
     play_->setEnabled(true);
     pause_->setEnabled(false);
 }
 
-void CropDialog::SeekTo(int barValue)
+void CropDialog::FileOpened(const PreviewFile& file)
 {
-    const int maximum = seekBar_->maximum();
-    if (maximum <= 0 || duration_ * barValue / maximum <= 0)
-        return;
-    player_.Seek(0, false, static_cast<std::int64_t>(static_cast<double>(barValue) / maximum * duration_));
-}
-
-void CropDialog::FileOpened(std::int64_t duration)
-{
-    duration_ = duration;
-    length_->setText(PreviewLengthText(duration));
+    length_->setText(PreviewLengthText(file.Duration));
     position_->setText(PreviewTimeText(0));
-    const QSignalBlocker opening(seekBar_);
     seekBar_->setTickPosition(QSlider::NoTicks);
     seekBar_->setTickInterval(5);
-    seekBar_->setMaximum(std::max(1, seekBar_->width()));
-    seekBar_->SetSelection(0, 0);
-    seekBar_->SetThumbVisible(duration > 0);
-    seekBar_->setValue(0);
-}
-
-void CropDialog::PositionChanged(std::int64_t pts)
-{
-    position_->setText(PreviewTimeText(pts));
-}
-
-// At the end the preview waits at the start, paused, until Play.
-void CropDialog::StateChanged(PlayState state)
-{
-    if (state == PlayState::Pause) {
-        paused_ = true;
-        stopped_ = false;
-        play_->setEnabled(true);
-        pause_->setEnabled(false);
-    } else if (state == PlayState::End) {
-        play_->setEnabled(true);
-        pause_->setEnabled(false);
-        stopped_ = true;
-        player_.Seek(0, false, 0);
-        player_.Pause();
-    }
-}
-
-void CropDialog::FrameDecoded(Bitmap& picture)
-{
-    if (paused_ || stopped_)
-        return;
-    RenderFrame(picture, edits_);
-    DrawCropOutline(picture, edits_.Crop, CropOutlineVariant::TrimAndCrop);
-    picture_->SetFrame(picture);
+    if (file.FrameWidth > 0 && file.FrameHeight > 0 && job_)
+        ShowPicture(QSize(file.FrameWidth, file.FrameHeight), *job_);
 }
 
 } // namespace varno::ui

@@ -2,7 +2,8 @@
 // picture to keep, by dragging a rectangle tracker over the picture or by typing or stepping four margin
 // fields, which follow each other. OK stores the margins twice in the job's record: in the dialog's own
 // pixels, which the dialog shows again next time, and in even source pixels, which the conversion cuts.
-// The preview draws the job's effects, watermarks and stored crop outline as the other editors do.
+// The preview draws the job's effects, watermarks and stored crop outline as the other editors do; its
+// panel takes the picture's fitted place in the picture area, so the tracker lies on the picture shown.
 #pragma once
 
 #include "jobs/job_record.h"
@@ -10,23 +11,21 @@
 #include "render/frame_edits.h"
 #include "ui/crop_drag.h"
 #include "ui/crop_geometry.h"
+#include "ui/preview.h"
 #include "ui/rectangle_tracker.h"
 
 #include <QDialog>
-#include <atomic>
 #include <cstdint>
 #include <string>
 
 class QComboBox;
 class QLabel;
 class QSpinBox;
-class QTimer;
 class QToolButton;
 
 namespace varno::ui {
 
 class ElidedLabel;
-class FittedFrameView;
 class SeekBar;
 class VideoPanel;
 
@@ -38,7 +37,8 @@ public:
     static constexpr int kPictureWidth = 370;
     static constexpr int kPictureHeight = 253;
 
-    CropDialog(PlayerDevices devices, std::string executableFolder, QWidget* parent = nullptr);
+    // The dialog shows `preview` while it is open; the preview must outlive the dialog.
+    explicit CropDialog(Preview& preview, QWidget* parent = nullptr);
     ~CropDialog() override;
 
     // Shows the dialog window-modal without waiting and starts playing `job`'s source. The job must
@@ -52,9 +52,10 @@ public:
     // Reset and Default: no margins.
     void Reset();
 
-    Player& PreviewPlayer() { return player_; }
+    Preview& ThePreview() { return preview_; }
     RectangleTracker* Tracker() const { return tracker_; }
-    FittedFrameView* Picture() const { return picture_; }
+    // The picture area, with the player's panel and the tracker on it.
+    QWidget* Picture() const { return picture_; }
     // Where the video lies in the picture, in the picture's coordinates; empty without a video.
     QRect FrameRect() const { return frame_; }
     // The four spin edits.
@@ -66,10 +67,7 @@ protected:
 private:
     void BuildLayout();
     QWidget* BuildCropPage();
-    bool LoadLibraries();
     void Prepare(JobRecord& job);
-    void AttachToPlayer();
-    void DetachFromPlayer();
     void ShowZoom(const std::string& zoom);
     void ShowPicture(QSize source, const JobRecord& job);
     void ShowNoPicture();
@@ -87,34 +85,25 @@ private:
 
     void Play();
     void Pause();
-    void SeekTo(int barValue);
+    // Opens the job's source and plays it; false after showing why it cannot.
+    bool OpenSource();
 
-    // The player's events.
-    void FileOpened(std::int64_t duration);
-    void PositionChanged(std::int64_t pts);
-    void StateChanged(PlayState state);
-    // On the player's decoding thread.
-    void FrameDecoded(Bitmap& picture);
+    // The preview's events.
+    void FileOpened(const PreviewFile& file);
 
-    std::string executableFolder_;
-    Player player_;
+    Preview& preview_;
+    PreviewView view_;
     JobRecord* job_ = nullptr;
     bool opened_ = false;
-    std::int64_t duration_ = 0;
-    // Read by the decoding thread: frames are taken only while the preview plays.
-    std::atomic<bool> paused_{true};
-    std::atomic<bool> stopped_{true};
-    // What the preview draws: a copy of the job's edits, replaced only while the player is stopped.
-    FrameEdits edits_;
 
     QSize source_;
     QRect frame_;
     ViewMargins last_;
     TrackerDrag drag_;
 
-    FittedFrameView* picture_;
+    QWidget* picture_;
+    VideoPanel* panel_;
     RectangleTracker* tracker_;
-    VideoPanel* playerWindow_;
     ElidedLabel* sourceName_;
     QLabel* position_;
     QLabel* length_;
@@ -127,7 +116,6 @@ private:
     QSpinBox* down_;
     QSpinBox* right_;
     QComboBox* zoom_;
-    QTimer* redraw_;
 };
 
 } // namespace varno::ui

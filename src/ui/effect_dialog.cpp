@@ -3,14 +3,12 @@
 #include "render/crop_outline.h"
 #include "render/edit_ranges.h"
 #include "render/layer_position.h"
-#include "render/render_frame.h"
 #include "ui/colour_box.h"
 #include "ui/dialog_buttons.h"
 #include "ui/file_info_texts.h"
 #include "ui/job_list.h"
 #include "ui/player_controls.h"
 #include "ui/seek_bar.h"
-#include "ui/still_picture.h"
 #include "ui/video_panel.h"
 
 #include <QCheckBox>
@@ -42,7 +40,7 @@ constexpr std::size_t kKeptTitleCharacters = 50;
 
 EffectDialog::EffectDialog(EffectDialogServices services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), services_(std::move(services)),
-      player_(services_.Devices)
+      preview_(services_.Shared)
 {
     setObjectName("frmWaterMark");
     setWindowTitle("Watermark");
@@ -66,31 +64,26 @@ EffectDialog::EffectDialog(EffectDialogServices services, QWidget* parent)
     connect(ok, &QPushButton::clicked, this, [this] { Commit(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    player_.SetHook(true);
-    player_.SetOnHook([this](Player&, Bitmap& picture, std::int64_t) { DrawLayers(picture); });
-    player_.SetOnFileOpen(
-        [this](Player&, std::int64_t duration, int width, int height, int& screenWidth, int& screenHeight) {
-            FileOpened(duration, width, height, screenWidth, screenHeight);
-        });
-    player_.SetOnPosition(
-        [this](Player&, std::int64_t pts) { position_->setText("Time:    " + PreviewTimeText(pts)); });
-    player_.SetOnState([this](Player&, PlayState state) { StateChanged(state); });
-    LoadLibraries();
+    view_.Bar = seekBar_;
+    view_.onOpened = [this](const PreviewFile& file, int&, int&) {
+        FileOpened(file);
+    };
+    view_.onPosition = [this](std::int64_t pts) {
+        position_->setText("Time:    " + PreviewTimeText(pts));
+    };
+    view_.onEnd = [this] {
+        Ended();
+    };
 }
 
 EffectDialog::~EffectDialog()
 {
-    ReleasePlayer(player_);
-}
-
-bool EffectDialog::LoadLibraries()
-{
-    return LoadPlayerLibraries(player_, services_.ExecutableFolder);
+    preview_.Detach(view_);
 }
 
 DisplaySurface& EffectDialog::Surface()
 {
-    return services_.Surface ? *services_.Surface : *preview_;
+    return services_.Surface ? *services_.Surface : *panel_;
 }
 
 void EffectDialog::OpenFor(QTreeWidget& jobs)
@@ -100,19 +93,19 @@ void EffectDialog::OpenFor(QTreeWidget& jobs)
     if (!row)
         return;
     row_ = row;
+    preview_.Attach(view_);
     const JobRecord& job = row->Record();
     ShowJob(job);
     setWindowTitle(QString::fromStdString(
         "Water Mark  " + ShortSourceName(job.SourceFile, kLongestWholeTitle, kKeptTitleCharacters)));
     open();
-    if (!LoadLibraries())
+    if (!preview_.LoadLibraries())
         return;
-    if (!player_.Open(job.SourceFile, &Surface(), false)) {
-        error_->setText(QString::fromStdString(player_.LastErrMsg()));
+    if (!preview_.Open(job.SourceFile, Surface(), false)) {
+        error_->setText(QString::fromStdString(preview_.LastError()));
         error_->show();
         return;
     }
-    playing_ = true;
     play_->setEnabled(false);
     pause_->setEnabled(true);
 }
@@ -159,10 +152,7 @@ void EffectDialog::ShowJob(const JobRecord& job)
         colour_->setCurrentIndex(0);
     }
     imagePath_->setText(QString::fromStdString(edits.Image.File));
-    {
-        std::lock_guard lock(layersMutex_);
-        crop_ = edits.Crop;
-    }
+    crop_ = edits.Crop;
     ImagePathChanged();
     TextChanged();
 }
@@ -197,60 +187,13 @@ FrameEdits EffectDialog::Edits() const
     edits.Image.Y = image.Y;
     edits.Image.Alpha = imageAlpha_->value();
     edits.Image.TransparentStyle = blendWeighted_->isChecked() ? 1 : 2;
-    std::lock_guard lock(layersMutex_);
     edits.Crop = crop_;
     return edits;
 }
 
 void EffectDialog::ValuesChanged()
 {
-    const FrameEdits edits = Edits();
-    {
-        std::lock_guard lock(layersMutex_);
-        layers_ = edits;
-    }
-    if (!playing_)
-        DrawPausedPicture();
-}
-
-// With the player paused no picture comes: the one shown is drawn again from its clean copy.
-void EffectDialog::DrawPausedPicture()
-{
-    Bitmap picture;
-    CopySourcePicture(picture);
-    if (picture.Width() <= 0)
-        return;
-    DrawLayersOn(picture);
-    DisplaySurface& surface = Surface();
-    if (std::shared_ptr<DisplayImage> image =
-            FittedDisplayImage(picture, surface.AreaWidth(), surface.AreaHeight()))
-        surface.Present(std::move(image));
-}
-
-void EffectDialog::CopySourcePicture(Bitmap& into) const
-{
-    std::lock_guard lock(layersMutex_);
-    into.CopyFrom(sourcePicture_);
-}
-
-void EffectDialog::DrawLayers(Bitmap& picture)
-{
-    {
-        std::lock_guard lock(layersMutex_);
-        sourcePicture_.CopyFrom(picture);
-    }
-    DrawLayersOn(picture);
-}
-
-void EffectDialog::DrawLayersOn(Bitmap& picture) const
-{
-    FrameEdits edits;
-    {
-        std::lock_guard lock(layersMutex_);
-        edits = layers_;
-    }
-    RenderFrame(picture, edits);
-    DrawCropOutline(picture, edits.Crop, CropOutlineVariant::EffectPreview);
+    preview_.SetLayers(PreviewLayers{Edits(), CropOutlineVariant::EffectPreview});
 }
 
 void EffectDialog::TextChanged()
@@ -310,34 +253,18 @@ void EffectDialog::ResetEffects()
     processImage_->setChecked(false);
 }
 
-void EffectDialog::FileOpened(std::int64_t duration, int width, int height, int& screenWidth,
-                              int& screenHeight)
+void EffectDialog::FileOpened(const PreviewFile& file)
 {
-    DisplaySurface& surface = Surface();
-    screenWidth = surface.AreaWidth();
-    screenHeight = surface.AreaHeight();
-    duration_ = duration;
-    frameWidth_ = width > 0 ? width : 0;
-    frameHeight_ = height > 0 ? height : 0;
-    length_->setText("Duration:    " + PreviewLengthText(duration));
+    frameWidth_ = file.FrameWidth > 0 ? file.FrameWidth : 0;
+    frameHeight_ = file.FrameHeight > 0 ? file.FrameHeight : 0;
+    length_->setText("Duration:    " + PreviewLengthText(file.Duration));
     position_->setText("Time:    " + PreviewTimeText(0));
-    seekBar_->setMaximum(std::max(1, seekBar_->width()));
-    seekBar_->SetSelection(0, 0);
-    seekBar_->SetThumbVisible(duration > 0);
-    seekBar_->setEnabled(true);
-    seekBar_->setValue(0);
     // The positions are frame pixels: now that the frame's size is known they can be placed.
     ValuesChanged();
 }
 
-void EffectDialog::StateChanged(PlayState state)
+void EffectDialog::Ended()
 {
-    if (state != PlayState::End)
-        return;
-    seekBar_->setValue(0);
-    player_.Seek(kSeekAny, false, 0);
-    player_.Pause();
-    playing_ = false;
     play_->setEnabled(true);
     pause_->setEnabled(false);
     seekBar_->SetSelection(0, 0);
@@ -374,7 +301,7 @@ void EffectDialog::Commit()
 
 void EffectDialog::done(int result)
 {
-    player_.Stop(result == QDialog::Accepted);
+    preview_.Detach(view_);
     QDialog::done(result);
 }
 

@@ -1,7 +1,8 @@
 // The video effect and watermark dialog: edits one job's picture effects, text watermark and image
 // watermark while the dialog's own player plays the job's source with every picture drawn by the
 // conversion's renderer from the values on screen, so the preview is what the run will encode. While
-// the preview is paused, a change is drawn again on the picture shown. OK stores every value in the job.
+// the preview is paused, a change is drawn again on the picture shown, by the player like every other
+// picture. OK stores every value in the job.
 #pragma once
 
 #include "devices/display_surface.h"
@@ -9,10 +10,10 @@
 #include "media/bitmap.h"
 #include "player/player.h"
 #include "render/frame_edits.h"
+#include "ui/preview.h"
 
 #include <QDialog>
 #include <functional>
-#include <mutex>
 #include <string>
 
 class QCheckBox;
@@ -37,8 +38,8 @@ class VideoPanel;
 
 struct EffectDialogServices
 {
-    PlayerDevices Devices;
-    std::string ExecutableFolder; // ends in "/"
+    // Shown by the dialog while it is open; it must outlive the dialog.
+    Preview& Shared;
     // Where the preview's pictures go; none: the dialog's own panel.
     DisplaySurface* Surface = nullptr;
     // Asks for a watermark image; empty when the user chose none. None: a file dialog.
@@ -57,11 +58,9 @@ public:
     // OK: stores the values in the job and closes.
     void Commit();
 
-    Player& PreviewPlayer() { return player_; }
+    Preview& ThePreview() { return preview_; }
     // The edits the values on screen stand for, at the preview's frame size.
     FrameEdits Edits() const;
-    // The source picture shown last, before anything was drawn on it.
-    void CopySourcePicture(Bitmap& into) const;
 
 protected:
     void done(int result) override;
@@ -72,9 +71,8 @@ private:
     QWidget* BuildEffectPage();
     QWidget* BuildPreview();
     void ShowJob(const JobRecord& job);
-    bool LoadLibraries();
 
-    // Any value changed: the preview draws it on the next picture, or at once while paused.
+    // Any value changed: the preview draws it on the next picture, or on the picture shown while paused.
     void ValuesChanged();
     void TextChanged();
     void ShowTextFont();
@@ -83,33 +81,24 @@ private:
     void ClearImage();
     void ResetEffects();
     void Browse();
-    void DrawPausedPicture();
     // Enables or disables a slider of the pages together with its number field.
     static void EnableSliderRow(QSlider* slider, bool enabled);
     DisplaySurface& Surface();
 
-    void FileOpened(std::int64_t duration, int width, int height, int& screenWidth, int& screenHeight);
-    void StateChanged(PlayState state);
-    // On the player's video thread.
-    void DrawLayers(Bitmap& picture);
-    void DrawLayersOn(Bitmap& picture) const;
+    void FileOpened(const PreviewFile& file);
+    void Ended();
 
     EffectDialogServices services_;
-    Player player_;
+    Preview& preview_;
+    PreviewView view_;
     JobRow* row_ = nullptr;
-    std::int64_t duration_ = 0;
     int frameWidth_ = 0;
     int frameHeight_ = 0;
-    bool playing_ = false;
-
-    // Shared with the video thread.
-    mutable std::mutex layersMutex_;
-    FrameEdits layers_;
-    Bitmap sourcePicture_;
+    // The job's crop, outlined on the preview.
     CropMargins crop_;
 
     QTabWidget* pages_ = nullptr;
-    VideoPanel* preview_ = nullptr;
+    VideoPanel* panel_ = nullptr;
     QLabel* position_ = nullptr;
     QLabel* length_ = nullptr;
     QLabel* error_ = nullptr;

@@ -228,9 +228,9 @@ QWidget* EffectDialog::BuildPreview()
 {
     auto* group = Named(new QGroupBox("Source Preview", this), "grpPreview");
     auto* column = new QVBoxLayout(group);
-    preview_ = Named(new VideoPanel(group), "imgPreview");
-    preview_->setFixedSize(kPreviewWidth, kPreviewHeight);
-    column->addWidget(preview_);
+    panel_ = Named(new VideoPanel(group), "imgPreview");
+    panel_->setFixedSize(kPreviewWidth, kPreviewHeight);
+    column->addWidget(panel_);
     auto* controls = new QHBoxLayout;
     play_ = PlayerButton(group, "spdBtnPlay", "play", QStyle::SP_MediaPlay);
     pause_ = PlayerButton(group, "spdBtnPause", "pause", QStyle::SP_MediaPause);
@@ -255,22 +255,16 @@ QWidget* EffectDialog::BuildPreview()
     column->addStretch(1);
 
     connect(play_, &QToolButton::clicked, this, [this] {
-        player_.Resume();
-        playing_ = true;
+        preview_.Play();
         play_->setEnabled(false);
         pause_->setEnabled(true);
         seekBar_->setEnabled(true);
     });
     connect(pause_, &QToolButton::clicked, this, [this] {
-        player_.Pause();
-        playing_ = false;
+        preview_.Pause();
         pause_->setEnabled(false);
         play_->setEnabled(true);
     });
-    seekBar_->onReleased = [this](int value) {
-        if (seekBar_->maximum() > 0)
-            player_.Seek(0, false, SeekTarget(value, seekBar_->maximum(), duration_));
-    };
     return group;
 }
 

@@ -35,42 +35,33 @@ QTreeWidgetItem* SelectedRow(QTreeWidget& list)
 } // namespace
 
 MainPreview::MainPreview(PreviewServices services, PreviewControls controls, QObject* parent)
-    : QObject(parent), services_(std::move(services)), controls_(controls), player_(services_.Devices)
+    : QObject(parent), services_(std::move(services)), controls_(controls), preview_(services_.Shared)
 {
-    // Every picture goes through the hook, as in the conversion, and since that round trip is paid
-    // anyway the job's layers are drawn on it: the preview shows what the run will encode.
-    player_.SetHook(true);
-    player_.SetOnHook([this](Player&, Bitmap& picture, std::int64_t) {
-        FrameEdits edits;
-        {
-            std::lock_guard lock(editsMutex_);
-            edits = edits_;
-        }
-        RenderFrame(picture, edits);
-    });
-    player_.SetOnFileOpen(
-        [this](Player&, std::int64_t duration, int width, int height, int& screenWidth, int& screenHeight) {
-            FileOpened(duration, width, height, screenWidth, screenHeight);
-        });
-    player_.SetOnPosition([this](Player&, std::int64_t pts) { PositionChanged(pts); });
-    player_.SetOnState([this](Player&, PlayState state) { StateChanged(state); });
+    view_.Bar = controls_.Seek;
+    view_.onOpened = [this](const PreviewFile& file, int&, int&) {
+        FileOpened(file);
+    };
+    view_.onFailed = [this](const std::string& message) {
+        controls_.Log->appendPlainText(QString::fromStdString(message));
+    };
+    view_.onPosition = [this](std::int64_t pts) {
+        PositionChanged(pts);
+    };
+    view_.onEnd = [this] {
+        Ended();
+    };
+    preview_.Attach(view_);
 
     connect(controls_.Play, &QToolButton::clicked, this, [this] { Play(); });
     connect(controls_.Pause, &QToolButton::clicked, this, [this] { Pause(); });
     connect(controls_.Stop, &QToolButton::clicked, this, [this] { Stop(); });
     connect(controls_.Snapshot, &QToolButton::clicked, this, [this] { Snapshot(); });
-    controls_.Seek->onPressed = [this] {
-        seekBarGuard_ = true;
-    };
-    controls_.Seek->onReleased = [this](int value) {
-        SeekReleased(value);
-    };
     connect(controls_.Volume, &QSlider::valueChanged, this, [this](int value) { VolumeMoved(value); });
     connect(controls_.Volume, &QSlider::sliderReleased, this, [this] {
         services_.Settings.WriteInteger(settings::kSection, settings::kVolume, controls_.Volume->value());
     });
     connect(controls_.Mute, &QCheckBox::clicked, this, [this](bool checked) {
-        player_.SetMute(checked);
+        preview_.SetMute(checked);
         services_.Settings.WriteInteger(settings::kSection, settings::kMute, checked ? 1 : 0);
     });
     controls_.Panel->installEventFilter(this);
@@ -80,14 +71,14 @@ MainPreview::MainPreview(PreviewServices services, PreviewControls controls, QOb
 
 MainPreview::~MainPreview()
 {
-    ReleasePlayer(player_);
+    preview_.Detach(view_);
 }
 
 bool MainPreview::LoadLibraries()
 {
-    if (LoadPlayerLibraries(player_, services_.ExecutableFolder))
+    if (preview_.LoadLibraries())
         return true;
-    controls_.Log->appendPlainText(QString::fromStdString(player_.LastErrMsg()));
+    controls_.Log->appendPlainText(QString::fromStdString(preview_.LastError()));
     return false;
 }
 
@@ -105,17 +96,17 @@ void MainPreview::RestoreVolumeAndMute()
         services_.Settings.ReadInteger(settings::kSection, settings::kVolume, settings::kVolumeDefault);
     controls_.Volume->setValue(volume >= 0 && volume <= kVolumeMaximum ? volume : kVolumeOutOfRange);
     restoringVolume_ = false;
-    player_.SetAudioVolume(controls_.Volume->value());
+    preview_.SetVolume(controls_.Volume->value());
     const int mute =
         services_.Settings.ReadInteger(settings::kSection, settings::kMute, settings::kMuteDefault);
     if (mute == 0 || mute == 1)
         controls_.Mute->setChecked(mute == 1);
-    player_.SetMute(controls_.Mute->isChecked());
+    preview_.SetMute(controls_.Mute->isChecked());
 }
 
 void MainPreview::VolumeMoved(int value)
 {
-    player_.SetAudioVolume(value);
+    preview_.SetVolume(value);
     // A drag stores its value on release; keys, the wheel and clicks on the groove store at once.
     if (!restoringVolume_ && !controls_.Volume->isSliderDown())
         services_.Settings.WriteInteger(settings::kSection, settings::kVolume, value);
@@ -123,18 +114,10 @@ void MainPreview::VolumeMoved(int value)
 
 void MainPreview::Play()
 {
-    if (paused_) {
-        paused_ = false;
-        stopped_ = false;
-        ShowPlaying();
-        player_.Resume();
-        return;
-    }
-    if (!LoadLibraries())
-        return;
-    previewPanel_ = controls_.Panel;
     QTreeWidget& jobs = services_.Jobs;
     if (jobs.topLevelItemCount() == 0) {
+        if (!LoadLibraries())
+            return;
         playAfterAdd_ = true;
         if (services_.AddFiles)
             services_.AddFiles();
@@ -147,15 +130,34 @@ void MainPreview::Play()
         if (!SelectedRow(jobs))
             return;
     }
-    OpenSelected(false);
+    // The row shown paused goes on from its picture; another row plays from its start.
+    auto* selected = dynamic_cast<JobRow*>(SelectedRow(jobs));
+    if (paused_ && selected && selected->Record().SourceFile == openSource_) {
+        paused_ = false;
+        stopped_ = false;
+        ShowPlaying();
+        preview_.Play();
+        return;
+    }
+    if (LoadLibraries())
+        OpenSelected(false);
 }
 
 void MainPreview::ShowSelectedPaused()
 {
     if (!LoadLibraries() || !SelectedRow(services_.Jobs))
         return;
-    previewPanel_ = controls_.Panel;
     OpenSelected(true);
+}
+
+void MainPreview::SelectionChanged()
+{
+    if (!stopped_ && !paused_)
+        return;
+    auto* selected = dynamic_cast<JobRow*>(SelectedRow(services_.Jobs));
+    if (!selected || (paused_ && selected->Record().SourceFile == openSource_))
+        return;
+    ShowSelectedPaused();
 }
 
 // A file the player refuses leaves its reason in the log and the controls stopped.
@@ -164,19 +166,17 @@ bool MainPreview::OpenSelected(bool paused)
     auto* row = dynamic_cast<JobRow*>(SelectedRow(services_.Jobs));
     if (!row)
         return false;
-    player_.SetAudioVolume(controls_.Volume->value());
-    player_.SetMute(controls_.Mute->isChecked());
-    {
-        std::lock_guard lock(editsMutex_);
-        edits_ = row->Record().Edits;
-    }
-    if (!player_.Open(row->Record().SourceFile, controls_.Panel, paused)) {
-        controls_.Log->appendPlainText(QString::fromStdString(player_.LastErrMsg()));
+    preview_.SetVolume(controls_.Volume->value());
+    preview_.SetMute(controls_.Mute->isChecked());
+    preview_.Stop(true);
+    preview_.SetLayers(PreviewLayers{row->Record().Edits, std::nullopt});
+    if (!preview_.Open(row->Record().SourceFile, *controls_.Panel, paused)) {
         stopped_ = false; // so that the stop below runs in full
         paused_ = false;
         Stop();
         return false;
     }
+    openSource_ = row->Record().SourceFile;
     stopped_ = false;
     paused_ = paused;
     controls_.Seek->setEnabled(true);
@@ -189,9 +189,9 @@ bool MainPreview::OpenSelected(bool paused)
 
 void MainPreview::Pause()
 {
-    if (paused_)
+    if (paused_ || stopped_)
         return;
-    player_.Pause();
+    preview_.Pause();
     paused_ = true;
     stopped_ = false;
     ShowPaused();
@@ -201,12 +201,8 @@ void MainPreview::Stop()
 {
     if (stopped_)
         return;
-    player_.Stop(true);
-    {
-        seekBarGuard_ = true;
-        controls_.Seek->setValue(0);
-        seekBarGuard_ = false;
-    }
+    preview_.Stop(true);
+    openSource_.clear();
     controls_.Seek->SetSelection(0, 0);
     controls_.Seek->setEnabled(false);
     stopped_ = true;
@@ -235,7 +231,8 @@ void MainPreview::FilesAdded()
 
 void MainPreview::Close()
 {
-    player_.Stop(false);
+    preview_.Stop(false);
+    openSource_.clear();
 }
 
 void MainPreview::ShowPlaying()
@@ -263,30 +260,15 @@ void MainPreview::ShowStopped()
     controls_.Seek->setEnabled(false);
 }
 
-void MainPreview::FileOpened(std::int64_t duration, int frameWidth, int frameHeight, int& screenWidth,
-                             int& screenHeight)
+void MainPreview::FileOpened(const PreviewFile& file)
 {
     QPlainTextEdit& log = *controls_.Log;
-    log.appendPlainText(QString::fromStdString(player_.Probe().GetInfoText()));
-    log.appendPlainText(
-        QString::fromStdString(FormatText("duration: %f, frame size: %dx%d",
-                                          static_cast<double>(duration) / 1000000, frameWidth, frameHeight)));
-    if (previewPanel_) {
-        screenWidth = previewPanel_->width();
-        screenHeight = previewPanel_->height();
-    }
-    duration_ = duration;
+    log.appendPlainText(QString::fromStdString(preview_.Probe().GetInfoText()));
+    log.appendPlainText(QString::fromStdString(FormatText("duration: %f, frame size: %dx%d",
+                                                          static_cast<double>(file.Duration) / 1000000,
+                                                          file.FrameWidth, file.FrameHeight)));
     // Rounded as the job list rounds its lengths, so both read the same for one file.
-    controls_.Length->setText(PreviewLengthText(duration));
-    SeekBar& bar = *controls_.Seek;
-    bar.setSingleStep(1);
-    bar.setMaximum(std::max(1, bar.width()));
-    bar.SetSelection(0, 0);
-    bar.SetThumbVisible(duration > 0);
-    if (seekBarGuard_) {
-        bar.setValue(0);
-        seekBarGuard_ = false;
-    }
+    controls_.Length->setText(PreviewLengthText(file.Duration));
 }
 
 void MainPreview::PositionChanged(std::int64_t pts)
@@ -295,47 +277,23 @@ void MainPreview::PositionChanged(std::int64_t pts)
     if (stopped_)
         return;
     controls_.Position->setText(PreviewTimeText(pts));
-    // The bar follows the playback unless the user holds it.
-    SeekBar& bar = *controls_.Seek;
-    if (bar.Held() || bar.isSliderDown() || duration_ <= 0)
-        return;
-    seekBarGuard_ = true;
-    bar.setValue(
-        static_cast<int>(std::clamp<double>(static_cast<double>(pts) / duration_, 0, 1) * bar.maximum()));
-    seekBarGuard_ = false;
 }
 
-void MainPreview::SeekReleased(int value)
+// At the end the preview waits paused at the start, and the next play opens the file anew.
+void MainPreview::Ended()
 {
-    seekBarGuard_ = false;
-    const int maximum = controls_.Seek->maximum();
-    if (stopped_ || maximum <= 0)
-        return;
-    player_.Seek(0, false, SeekTarget(value, maximum, duration_));
-}
-
-// At the end the player waits paused at the start, and the next play opens the file anew.
-void MainPreview::StateChanged(PlayState state)
-{
-    if (state != PlayState::End)
-        return;
-    SeekBar& bar = *controls_.Seek;
-    seekBarGuard_ = true;
-    bar.setValue(0);
-    seekBarGuard_ = false;
-    player_.Seek(kSeekAny, false, 0);
-    player_.Pause();
     paused_ = false;
     stopped_ = true;
+    openSource_.clear();
     ShowStopped();
-    bar.SetSelection(0, 0);
+    controls_.Seek->SetSelection(0, 0);
     controls_.Position->setText(PreviewTimeText(0));
     controls_.Length->setText(PreviewLengthText(0));
 }
 
 void MainPreview::Snapshot()
 {
-    const Bitmap& picture = player_.CurrentFrame();
+    const Bitmap& picture = preview_.Snapshot();
     if (picture.Width() <= 0 || picture.Height() <= 0)
         return;
     const QImage full = WrapBitmap(picture).copy();

@@ -1,6 +1,7 @@
-// The main window's preview: plays the selected job's source in the picture panel with the window's
-// own player, drives the seek bar, the time labels and the play, pause, stop and snapshot buttons,
-// keeps volume and mute in the settings and saves snapshots of the picture shown.
+// The main window's preview: plays the selected job's source in the picture panel through the shared
+// preview, drives the time labels and the play, pause, stop and snapshot buttons, keeps volume and mute
+// in the settings and saves snapshots of the picture shown. It follows the selected row: a row selected
+// while nothing plays shows its first picture, paused, and Play plays the row selected.
 #pragma once
 
 #include "devices/desktop_launcher.h"
@@ -8,11 +9,11 @@
 #include "player/player.h"
 #include "profiles/ini_file.h"
 #include "render/frame_edits.h"
+#include "ui/preview.h"
 
 #include <QObject>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 
 class QCheckBox;
@@ -47,8 +48,8 @@ struct PreviewServices
     const IniFile& Settings;
     Prompter& MessageBoxes;
     DesktopLauncher& Desktop;
-    PlayerDevices Devices;
-    std::string ExecutableFolder; // ends in "/"
+    // The preview the window shares with the editing dialogs.
+    Preview& Shared;
     // The job list: play opens the selected row's source.
     QTreeWidget& Jobs;
     // The "Add" command; with an empty list, play asks for files and plays once they are added.
@@ -61,8 +62,8 @@ public:
     MainPreview(PreviewServices services, PreviewControls controls, QObject* parent = nullptr);
     ~MainPreview() override;
 
-    // Play: resumes a paused preview, or opens the selected row's source (the first row when none is
-    // selected; with an empty list, asks for files first).
+    // Play: resumes the paused preview of the selected row, or opens the selected row's source (the
+    // first row when none is selected; with an empty list, asks for files first).
     void Play();
     void Pause();
     // Stops playback and waits for the player; the controls return to their stopped state.
@@ -70,8 +71,10 @@ public:
     void Snapshot();
     // Space: pauses what plays, plays otherwise.
     void TogglePlayPause();
-    // Opens the selected row's source paused on its first picture.
+    // Opens the selected row's source paused on its first picture; nothing while it plays.
     void ShowSelectedPaused();
+    // The selected row changed: while nothing plays, it is shown, paused.
+    void SelectionChanged();
     // The end of adding files: plays when play was waiting for them.
     void FilesAdded();
     // The Add command ended without files: play no longer waits for them.
@@ -82,11 +85,11 @@ public:
     // The window closes: playback stops without waiting.
     void Close();
 
-    Player& PreviewPlayer() { return player_; }
+    Preview& ThePreview() { return preview_; }
     bool Paused() const { return paused_; }
     bool Stopped() const { return stopped_; }
     bool PlayAfterAdd() const { return playAfterAdd_; }
-    std::int64_t Duration() const { return duration_; }
+    std::int64_t Duration() const { return preview_.Duration(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,28 +103,22 @@ private:
     void ShowStopped();
     void RestoreVolumeAndMute();
 
-    // The player's events, on the main thread.
-    void FileOpened(std::int64_t duration, int frameWidth, int frameHeight, int& screenWidth,
-                    int& screenHeight);
+    // The preview's events, on the main thread.
+    void FileOpened(const PreviewFile& file);
     void PositionChanged(std::int64_t pts);
-    void StateChanged(PlayState state);
-    void SeekReleased(int value);
+    void Ended();
     void VolumeMoved(int value);
 
     PreviewServices services_;
     PreviewControls controls_;
-    Player player_;
+    Preview& preview_;
+    PreviewView view_;
+    // The source the preview holds open, paused or playing; empty when stopped.
+    std::string openSource_;
     bool paused_ = false;
     bool stopped_ = true;
     bool playAfterAdd_ = false;
     bool restoringVolume_ = false;
-    std::int64_t duration_ = 0;
-    // Set while the window moves the seek bar itself.
-    bool seekBarGuard_ = false;
-    VideoPanel* previewPanel_ = nullptr;
-    // The layers of the job playing, drawn by the hook on the player's video thread.
-    std::mutex editsMutex_;
-    FrameEdits edits_;
 };
 
 } // namespace varno::ui

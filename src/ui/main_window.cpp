@@ -17,6 +17,7 @@
 #include "ui/output_format_box.h"
 #include "ui/parameter_panel.h"
 #include "ui/preference_dialog.h"
+#include "ui/preview.h"
 #include "ui/program_pictures.h"
 #include "ui/run_control.h"
 #include "ui/settings_dialog.h"
@@ -65,24 +66,31 @@ MainWindow::MainWindow(MainWindowServices services)
     BuildMenus();
     BuildToolBar();
     run_ = std::make_unique<RunControl>(
-        RunControlServices{component_, *jobListView_, settings_, formatFile_, services_.MessageBoxes,
-                           services_.Desktop, services_.Shutdown ? *services_.Shutdown : systemShutdown_,
-                           global_.ProductTitle(), notices_.Notices,
-                           [this] { return notices_.LatestVersion; }, [this] { SaveJobs(); },
-                           [this](const std::string& text) {
-                               statusBar()->showMessage(QString::fromStdString(text));
-                           }},
+        RunControlServices{
+            component_, *jobListView_, settings_, formatFile_, services_.MessageBoxes, services_.Desktop,
+            services_.Shutdown ? *services_.Shutdown : systemShutdown_, global_.ProductTitle(),
+            notices_.Notices, [this] { return notices_.LatestVersion; }, [this] { SaveJobs(); },
+            [this](const std::string& text) { statusBar()->showMessage(QString::fromStdString(text)); },
+            [this] {
+                if (preview_)
+                    preview_->ShowSelectedPaused();
+            }},
         RunCommands{stopRunButton_, pauseRunButton_, resumeRunButton_, addAction_, removeAction_,
                     clearAction_, startAction_},
         this);
+    sharedPreview_ = std::make_unique<ui::Preview>(services_.PreviewDevices, services_.ExecutableFolder);
     preview_ = std::make_unique<MainPreview>(
-        PreviewServices{settings_, services_.MessageBoxes, services_.Desktop, services_.PreviewDevices,
-                        services_.ExecutableFolder, *jobListView_,
+        PreviewServices{settings_, services_.MessageBoxes, services_.Desktop, *sharedPreview_, *jobListView_,
                         [this] {
                             ChooseFilesToAdd();
                         }},
         PreviewControls{previewPanel_, seekBar_, positionLabel_, lengthLabel_, playButton_, pauseButton_,
                         stopButton_, snapshotButton_, muteCheck_, volumeSlider_, logView_});
+    // While nothing plays, the preview shows the row selected; a run has the preview to itself stopped.
+    connect(jobListView_, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (preview_ && !run_->Running())
+            preview_->SelectionChanged();
+    });
     adder_ = std::make_unique<FileAdder>(*jobListView_, settings_, formatFile_, services_.MessageBoxes);
     setFixedSize(kWidth, kHeight);
 }
@@ -100,6 +108,7 @@ MainWindow::~MainWindow()
     trim_.reset();
     effects_.reset();
     crop_.reset();
+    sharedPreview_.reset();
     run_.reset();
     InstallExceptionHandler(nullptr);
 }
@@ -160,6 +169,13 @@ void MainWindow::FirstShow()
 void MainWindow::StopPreview()
 {
     preview_->Stop();
+}
+
+// An editing dialog closed and gave the preview back: the selected row is shown again.
+void MainWindow::PreviewBack()
+{
+    if (preview_ && preview_->Stopped() && !run_->Running())
+        preview_->ShowSelectedPaused();
 }
 
 // The notice files live beside the settings file. A count or version that is not a number is shown by
@@ -302,13 +318,14 @@ FileInfoWindow& MainWindow::FileInformation()
 TrimDialog& MainWindow::Trim()
 {
     if (!trim_) {
-        trim_ = std::make_unique<TrimDialog>(services_.PreviewDevices, services_.ExecutableFolder, this);
+        trim_ = std::make_unique<TrimDialog>(*sharedPreview_, this);
         connect(trim_.get(), &QDialog::accepted, this, [this] { SaveJobs(); });
+        connect(trim_.get(), &QDialog::finished, this, [this] { PreviewBack(); });
     }
     return *trim_;
 }
 
-// The editing dialogs have players of their own: the main window's preview stops first.
+// The editing dialogs show the window's preview in turn: the main window's playback stops first.
 void MainWindow::ShowTrim()
 {
     if (!HasSelectedJob())
@@ -323,9 +340,9 @@ void MainWindow::ShowEffects()
         return;
     StopPreview();
     effects_.reset();
-    effects_ = std::make_unique<EffectDialog>(
-        EffectDialogServices{services_.PreviewDevices, services_.ExecutableFolder, nullptr, nullptr}, this);
+    effects_ = std::make_unique<EffectDialog>(EffectDialogServices{*sharedPreview_, nullptr, nullptr}, this);
     connect(effects_.get(), &QDialog::accepted, this, [this] { SaveJobs(); });
+    connect(effects_.get(), &QDialog::finished, this, [this] { PreviewBack(); });
     effects_->OpenFor(*jobListView_);
 }
 
@@ -338,8 +355,9 @@ void MainWindow::ShowCrop()
         return;
     StopPreview();
     crop_.reset();
-    crop_ = std::make_unique<CropDialog>(services_.PreviewDevices, services_.ExecutableFolder, this);
+    crop_ = std::make_unique<CropDialog>(*sharedPreview_, this);
     connect(crop_.get(), &QDialog::accepted, this, [this] { SaveJobs(); });
+    connect(crop_.get(), &QDialog::finished, this, [this] { PreviewBack(); });
     crop_->Open(*job);
 }
 

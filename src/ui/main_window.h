@@ -47,6 +47,7 @@ class SettingsDialog;
 class PreferenceDialog;
 class FileInfoWindow;
 class MainPreview;
+class Preview;
 class SeekBar;
 class CropDialog;
 class EffectDialog;
@@ -146,6 +147,7 @@ private:
     void ApplyStoredSkin();
     void FirstShow();
     void StopPreview();
+    void PreviewBack();
     void RunUpdateCheck();
     void ShutDownWork();
 
@@ -192,6 +194,8 @@ private:
     NoticeState notices_;
     UpdateCheck updateCheck_;
     std::unique_ptr<RunControl> run_;
+    // Shown by the main window's preview and, in turn, by the editing dialogs.
+    std::unique_ptr<ui::Preview> sharedPreview_;
     std::unique_ptr<MainPreview> preview_;
     std::unique_ptr<FileAdder> adder_;
 

@@ -27,19 +27,6 @@ QString PreviewLengthText(std::int64_t microseconds)
     return QString::fromStdString(RoundedLengthText(microseconds));
 }
 
-bool LoadPlayerLibraries(Player& player, const std::string& executableFolder)
-{
-    return player.LibrariesLoaded() || player.LoadLibraries(executableFolder + "LibAV");
-}
-
-void ReleasePlayer(Player& player)
-{
-    player.SetOnFileOpen(nullptr);
-    player.SetOnPosition(nullptr);
-    player.SetOnState(nullptr);
-    player.Stop(true);
-}
-
 std::int64_t SeekTarget(int value, int maximum, std::int64_t duration)
 {
     if (maximum <= 0)

@@ -5,11 +5,6 @@
 #include <QString>
 #include <QStyle>
 #include <cstdint>
-#include <string>
-
-namespace varno {
-class Player;
-}
 
 class QToolButton;
 class QWidget;
@@ -23,14 +18,6 @@ QToolButton* PlayerButton(QWidget* parent, const char* name, const char* hint, Q
 // second), as a job's row shows it; a negative one reads as zero.
 QString PreviewTimeText(std::int64_t microseconds);
 QString PreviewLengthText(std::int64_t microseconds);
-
-// Readies the player's media libraries (the folder "LibAV" beside the executable); false when they
-// cannot be, with the player's LastErrMsg saying why.
-bool LoadPlayerLibraries(Player& player, const std::string& executableFolder);
-
-// Detaches the window's handlers from the player's events and stops it with waiting: no event reaches
-// a window being destroyed.
-void ReleasePlayer(Player& player);
 
 // The time a seek bar left at `value` of `maximum` points to in a file of `duration`.
 std::int64_t SeekTarget(int value, int maximum, std::int64_t duration);

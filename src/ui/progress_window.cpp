@@ -3,6 +3,7 @@
 #include "render/bitmap_image.h"
 #include "render/fitted_drawing.h"
 #include "ui/elided_label.h"
+#include "ui/held_back_input.h"
 #include "ui/progress_texts.h"
 #include "ui/snapshot_files.h"
 
@@ -270,7 +271,10 @@ void ProgressWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    services_.Component.Stop(true);
+    {
+        const HeldBackInput held;
+        services_.Component.Stop(true);
+    }
     previewTimer_.stop();
     event->accept();
 }

@@ -303,6 +303,8 @@ void RunControl::TaskEnded(const TerminateInfo& info)
                 SetRowStatus(row, JobStatus::NotConverted);
         }
         ListChanged();
+        if (services_.RunOver)
+            services_.RunOver();
         AnnounceCompleteRun();
         ReportFailures();
         return;

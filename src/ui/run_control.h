@@ -44,6 +44,8 @@ struct RunControlServices
     // area; either may be empty.
     std::function<void()> ListChanged = nullptr;
     std::function<void(const std::string&)> ShowMessage = nullptr;
+    // The run is over and its window closed (before its closing messages).
+    std::function<void()> RunOver = nullptr;
 };
 
 // The message that lists the jobs of a run that were not converted (one line each follows it).

@@ -2,7 +2,6 @@
 
 #include "jobs/trim_range.h"
 #include "render/crop_outline.h"
-#include "render/render_frame.h"
 #include "ui/dialog_buttons.h"
 #include "ui/elided_label.h"
 #include "ui/job_columns.h"
@@ -41,25 +40,27 @@ QLineEdit* TimeEdit(const char* name, QWidget* parent)
 
 } // namespace
 
-TrimDialog::TrimDialog(PlayerDevices devices, std::string executableFolder, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
-      executableFolder_(std::move(executableFolder)), player_(std::move(devices))
+TrimDialog::TrimDialog(Preview& preview, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), preview_(preview)
 {
     setObjectName("frmTrim");
     setWindowTitle("Trim");
     BuildLayout();
-    player_.SetHook(true);
-    player_.SetOnHook([this](Player&, Bitmap& picture, std::int64_t) { DrawOverlays(picture); });
-    player_.SetOnFileOpen([this](Player&, std::int64_t duration, int, int, int& screenWidth,
-                                 int& screenHeight) { FileOpened(duration, screenWidth, screenHeight); });
-    player_.SetOnPosition([this](Player&, std::int64_t pts) { PositionChanged(pts); });
-    player_.SetOnState([this](Player&, PlayState state) { StateChanged(state); });
-    LoadLibraries();
+    view_.Bar = seekBar_;
+    view_.onOpened = [this](const PreviewFile& file, int&, int&) {
+        FileOpened(file.Duration);
+    };
+    view_.onPosition = [this](std::int64_t pts) {
+        PositionChanged(pts);
+    };
+    view_.onEnd = [this] {
+        Ended();
+    };
 }
 
 TrimDialog::~TrimDialog()
 {
-    ReleasePlayer(player_);
+    preview_.Detach(view_);
 }
 
 void TrimDialog::BuildLayout()
@@ -82,10 +83,10 @@ void TrimDialog::BuildLayout()
 
     auto* body = new QHBoxLayout;
     auto* playerColumn = new QVBoxLayout;
-    preview_ = new VideoPanel(page);
-    preview_->setObjectName("imgPreview");
-    preview_->setFixedSize(kPreviewWidth, kPreviewHeight);
-    playerColumn->addWidget(preview_);
+    picture_ = new VideoPanel(page);
+    picture_->setObjectName("imgPreview");
+    picture_->setFixedSize(kPreviewWidth, kPreviewHeight);
+    playerColumn->addWidget(picture_);
     seekBar_ = new SeekBar(page);
     seekBar_->setObjectName("trcPreview");
     seekBar_->setFixedWidth(kPreviewWidth);
@@ -167,15 +168,6 @@ void TrimDialog::BuildLayout()
     connect(startEdit_, &QLineEdit::editingFinished, this, [this] { TakeTypedTime(TrimPoint::Start); });
     connect(endEdit_, &QLineEdit::editingFinished, this, [this] { TakeTypedTime(TrimPoint::End); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    seekBar_->onReleased = [this](int value) {
-        if (seekBar_->maximum() > 0)
-            player_.Seek(0, false, SeekTarget(value, seekBar_->maximum(), duration_));
-    };
-}
-
-bool TrimDialog::LoadLibraries()
-{
-    return LoadPlayerLibraries(player_, executableFolder_);
 }
 
 void TrimDialog::OpenFor(QTreeWidget& jobs)
@@ -193,18 +185,18 @@ void TrimDialog::OpenFor(QTreeWidget& jobs)
     startEdit_->setEnabled(false);
     endEdit_->setEnabled(false);
     open();
+    preview_.Attach(view_);
 
     JobRow* row = FocusedJob(jobs);
-    if (!row || !LoadLibraries())
+    if (!row || !preview_.LoadLibraries())
         return;
     row_ = row;
     const JobRecord& job = row->Record();
-    // The overlays read the copy from the player's thread; the player is stopped while it changes.
-    player_.Stop(true);
     edits_ = job.Edits;
     ended_ = false;
-    if (!player_.Open(job.SourceFile, preview_, false)) {
-        error_->setText(QString::fromStdString(player_.LastErrMsg()));
+    preview_.SetLayers(PreviewLayers{edits_, CropOutlineVariant::TrimAndCrop});
+    if (!preview_.Open(job.SourceFile, *picture_, false)) {
+        error_->setText(QString::fromStdString(preview_.LastError()));
         error_->show();
         return;
     }
@@ -221,22 +213,14 @@ void TrimDialog::OpenFor(QTreeWidget& jobs)
     SetSelectionFromRange();
 }
 
-void TrimDialog::FileOpened(std::int64_t duration, int& screenWidth, int& screenHeight)
+void TrimDialog::FileOpened(std::int64_t duration)
 {
-    screenWidth = preview_->width();
-    screenHeight = preview_->height();
     duration_ = duration;
     start_ = 0;
     end_ = 0;
     ShowRange();
     length_->setText("Duration:    " + PreviewLengthText(duration));
     position_->setText("Time:    " + PreviewTimeText(0));
-    seekBar_->setSingleStep(1);
-    seekBar_->setMaximum(std::max(1, seekBar_->width()));
-    seekBar_->SetSelection(0, 0);
-    seekBar_->SetThumbVisible(duration > 0);
-    seekBar_->setEnabled(true);
-    seekBar_->setValue(0);
 }
 
 void TrimDialog::PositionChanged(std::int64_t pts)
@@ -248,15 +232,11 @@ void TrimDialog::PositionChanged(std::int64_t pts)
 }
 
 // At the end the preview waits paused at the start until Play.
-void TrimDialog::StateChanged(PlayState state)
+void TrimDialog::Ended()
 {
-    if (state != PlayState::End)
-        return;
     // Before the rewind, so that its picture is already drawn plain.
     ended_ = true;
-    seekBar_->setValue(0);
-    player_.Seek(kSeekAny, false, 0);
-    player_.Pause();
+    preview_.SetLayers(std::nullopt);
     play_->setEnabled(true);
     pause_->setEnabled(false);
     seekBar_->setEnabled(false);
@@ -266,9 +246,12 @@ void TrimDialog::StateChanged(PlayState state)
 
 void TrimDialog::Play()
 {
+    preview_.Play();
     // The overlays come back with the playback.
-    ended_ = false;
-    player_.Resume();
+    if (ended_) {
+        ended_ = false;
+        preview_.SetLayers(PreviewLayers{edits_, CropOutlineVariant::TrimAndCrop});
+    }
     play_->setEnabled(false);
     pause_->setEnabled(true);
     seekBar_->setEnabled(true);
@@ -276,7 +259,7 @@ void TrimDialog::Play()
 
 void TrimDialog::Pause()
 {
-    player_.Pause();
+    preview_.Pause();
     pause_->setEnabled(false);
     play_->setEnabled(true);
 }
@@ -336,7 +319,7 @@ void TrimDialog::SetSelectionFromRange()
 
 void TrimDialog::SetStart()
 {
-    const std::int64_t position = player_.Position();
+    const std::int64_t position = preview_.Position();
     if (position <= 0)
         return;
     start_ = position;
@@ -347,7 +330,7 @@ void TrimDialog::SetStart()
 
 void TrimDialog::SetEnd()
 {
-    const std::int64_t position = player_.Position();
+    const std::int64_t position = preview_.Position();
     if (position <= 0)
         return;
     end_ = position;
@@ -384,22 +367,14 @@ void TrimDialog::Commit()
 
 void TrimDialog::done(int result)
 {
-    player_.Stop(false);
+    preview_.Detach(view_);
     QDialog::done(result);
 }
 
 void TrimDialog::closeEvent(QCloseEvent* event)
 {
-    player_.Stop(false);
+    preview_.Detach(view_);
     QDialog::closeEvent(event);
-}
-
-void TrimDialog::DrawOverlays(Bitmap& picture)
-{
-    if (ended_)
-        return;
-    RenderFrame(picture, edits_);
-    DrawCropOutline(picture, edits_.Crop, CropOutlineVariant::TrimAndCrop);
 }
 
 } // namespace varno::ui

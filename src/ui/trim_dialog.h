@@ -7,9 +7,9 @@
 #include "jobs/trim_range.h"
 #include "player/player.h"
 #include "render/frame_edits.h"
+#include "ui/preview.h"
 
 #include <QDialog>
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -29,14 +29,16 @@ class VideoPanel;
 class TrimDialog : public QDialog
 {
 public:
-    TrimDialog(PlayerDevices devices, std::string executableFolder, QWidget* parent = nullptr);
+    // The dialog shows `preview` while it is open; the preview must outlive the dialog.
+    explicit TrimDialog(Preview& preview, QWidget* parent = nullptr);
     ~TrimDialog() override;
 
     // Shows the dialog (window-modal, without waiting) for the selected job of `jobs`; with no row
     // focused, the first row is selected. The preview starts playing.
     void OpenFor(QTreeWidget& jobs);
 
-    // Set start / set end: the position shown becomes the start or the end (not at position 0).
+    // Set start / set end: the position shown (or sought while paused) becomes the start or the end (not
+    // at position 0).
     void SetStart();
     void SetEnd();
     // Reset and Default: the whole file.
@@ -47,7 +49,7 @@ public:
     // OK: writes the choice to the job and closes; a typed time that cannot be taken keeps it open.
     void Commit();
 
-    Player& PreviewPlayer() { return player_; }
+    Preview& ThePreview() { return preview_; }
     std::int64_t Start() const { return start_; }
     std::int64_t End() const { return end_; }
 
@@ -57,7 +59,6 @@ protected:
 
 private:
     void BuildLayout();
-    bool LoadLibraries();
     void Play();
     void Pause();
     void ShowRange();
@@ -66,27 +67,24 @@ private:
     void ShowTimeMessage(const QString& message);
     int BarPosition(std::int64_t time) const;
 
-    // The player's events.
-    void FileOpened(std::int64_t duration, int& screenWidth, int& screenHeight);
+    // The preview's events.
+    void FileOpened(std::int64_t duration);
     void PositionChanged(std::int64_t pts);
-    void StateChanged(PlayState state);
-    void DrawOverlays(Bitmap& picture);
+    void Ended();
 
-    std::string executableFolder_;
-    Player player_;
+    Preview& preview_;
+    PreviewView view_;
     JobRow* row_ = nullptr;
     bool opened_ = false;
     std::int64_t start_ = 0;
     std::int64_t end_ = 0;
     std::int64_t duration_ = 0;
-    // Read by the player's video thread: the overlays are drawn until the end of the file is reached
-    // and again once playback resumes.
-    std::atomic<bool> ended_{false};
-    // What the overlays draw: a copy of the job's edits, replaced only while the player is stopped.
+    // The overlays are drawn until the end of the file is reached and again once playback resumes.
+    bool ended_ = false;
     FrameEdits edits_;
 
     ElidedLabel* sourceName_;
-    VideoPanel* preview_;
+    VideoPanel* picture_;
     QLabel* position_;
     QLabel* length_;
     QLabel* error_;

@@ -58,6 +58,13 @@ void VideoPanel::Close()
     RequestRepaint();
 }
 
+void VideoPanel::Place(const QRect& geometry)
+{
+    setGeometry(geometry);
+    width_ = geometry.width();
+    height_ = geometry.height();
+}
+
 void VideoPanel::SetEmptyColour(const QColor& colour)
 {
     emptyColour_ = colour;

@@ -24,6 +24,9 @@ public:
     void Present(std::shared_ptr<const DisplayImage> image) override;
     void Close() override;
     void SetResizeHandler(std::function<void(int width, int height)> handler) override;
+    // Moves and sizes the panel; the area takes the new size at once, also while the panel is hidden
+    // (Qt tells a hidden widget of its new size only when it is shown).
+    void Place(const QRect& geometry);
     // What the panel shows with no picture (black by default); the bars beside a picture stay black.
     void SetEmptyColour(const QColor& colour);
 

@@ -8,12 +8,16 @@
 #include "fixtures/media_fixtures.h"
 #include "fixtures/media_writer.h"
 #include "jobs/run_setup.h"
+#include "render/bitmap_image.h"
+#include "render/fitted_drawing.h"
 #include "support/temp_folder.h"
 #include "ui/crop_dialog.h"
 #include "ui/crop_drag.h"
 #include "ui/crop_geometry.h"
-#include "ui/fitted_frame_view.h"
 #include "ui/number_field.h"
+#include "ui/preview.h"
+#include "ui/seek_bar.h"
+#include "ui/video_panel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,6 +31,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 namespace varno::test {
@@ -201,6 +206,7 @@ protected:
         if (dialog && dialog->isVisible())
             dialog->reject();
         dialog.reset();
+        preview.reset();
     }
 
     // An MPEG-4 clip of `width` x `height`, written once per test.
@@ -228,7 +234,9 @@ protected:
         devices.MakeSoundOutput = [](AudioDriver) {
             return std::make_unique<NullSoundOutput>(DefaultClock());
         };
-        dialog = std::make_unique<ui::CropDialog>(devices, folder.Path() + "/", nullptr);
+        if (!preview)
+            preview = std::make_unique<ui::Preview>(devices, folder.Path() + "/");
+        dialog = std::make_unique<ui::CropDialog>(*preview, nullptr);
         dialog->Open(job);
         QApplication::processEvents();
         return *dialog;
@@ -319,6 +327,7 @@ protected:
 
     TempFolder folder;
     MediaFixtures media{folder};
+    std::unique_ptr<ui::Preview> preview;
     std::unique_ptr<ui::CropDialog> dialog;
 };
 
@@ -360,8 +369,11 @@ TEST_F(CropDialogTest, ShowsTheSourceFittedWithTheTrackerOnTheStoredViewMargins)
     EXPECT_EQ(dialog->Margins(), (ViewMargins{25, 42, 63, 126}));
     EXPECT_EQ(dialog->Tracker()->geometry(), QRect(59, 26, 168, 163));
 
-    // The preview holds the source's picture at the source's size.
-    EXPECT_EQ(dialog->Picture()->FrameImage().size(), QSize(640, 480));
+    // The preview holds the source's picture at the source's size, in a panel of the picture's shape.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->ThePreview().Snapshot().Width() > 0; }, 5000));
+    const Bitmap& picture = dialog->ThePreview().Snapshot();
+    EXPECT_EQ(QSize(picture.Width(), picture.Height()), QSize(640, 480));
+    EXPECT_EQ(Find<ui::VideoPanel>("pnlPicture")->geometry(), dialog->FrameRect().adjusted(-1, -1, 1, 1));
 }
 
 // Pause holds the preview, Play goes on; at the end the preview waits, and Play starts it again.
@@ -375,7 +387,7 @@ TEST_F(CropDialogTest, PlayAndPauseFollowThePreview)
     pause->click();
     EXPECT_TRUE(play->isEnabled());
     EXPECT_FALSE(pause->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.PreviewPlayer().State() == PlayState::Pause; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.ThePreview().State() == PlayState::Pause; }, 5000));
     play->click();
     EXPECT_FALSE(play->isEnabled());
     EXPECT_TRUE(pause->isEnabled());
@@ -386,10 +398,83 @@ TEST_F(CropDialogTest, PlayAndPauseFollowThePreview)
     EXPECT_TRUE(pause->isEnabled());
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            const PlayState state = shown.PreviewPlayer().State();
+            const PlayState state = shown.ThePreview().State();
             return state == PlayState::Play || state == PlayState::Resume;
         },
         5000));
+}
+
+// The picture area shows what the player presents: the thumb follows the playback, and paused the area
+// holds the picture of the paused position, also after a seek while paused, under the tracker.
+TEST_F(CropDialogTest, PausedThePictureAreaShowsThePictureOfThePausedPosition)
+{
+    const std::string path = folder.File("keys.avi");
+    MediaFileRecipe recipe;
+    VideoTrack video;
+    video.Codec = "mjpeg";
+    video.Width = 320;
+    video.Height = 240;
+    video.Seconds = 4;
+    recipe.Video = video;
+    WriteMediaFile(path, recipe);
+    JobRecord job;
+    job.SourceFile = path;
+    ui::CropDialog& shown = OpenOn(job);
+    auto* bar = Find<ui::SeekBar>("trcPreview");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0; }, 5000)) << "the thumb follows the playback";
+    Find<QToolButton>("imgbtnpause")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.ThePreview().State() == PlayState::Pause; }, 5000));
+    QTest::qWait(200);
+
+    const QRect frame = shown.FrameRect();
+    const QRect area = Find<ui::VideoPanel>("pnlPicture")->geometry();
+    // The points of the frame's inside (the tracker's edges left out) where the area's paint shows the
+    // player's picture of the paused position, as a share; and the share where two paints differ.
+    auto pointsOf = [&](const auto& test) {
+        int hits = 0, count = 0;
+        for (int y = frame.top() + 8; y < frame.bottom() - 8; y += 7) {
+            for (int x = frame.left() + 8; x < frame.right() - 8; x += 7) {
+                ++count;
+                hits += test(x, y) ? 1 : 0;
+            }
+        }
+        return static_cast<double>(hits) / std::max(1, count);
+    };
+    auto level = [](const QColor& colour) {
+        return colour.red() + colour.green() + colour.blue();
+    };
+    auto showsThePausedPicture = [&](const QImage& paint) {
+        const Bitmap& picture = shown.ThePreview().Snapshot();
+        if (picture.Width() <= 0)
+            return 0.0;
+        return pointsOf([&](int x, int y) {
+            const int sx = (x - area.x()) * picture.Width() / area.width();
+            const int sy = (y - area.y()) * picture.Height() / area.height();
+            const std::uint8_t* pixel = picture.Row(sy) + sx * 3;
+            return std::abs(pixel[0] + pixel[1] + pixel[2] - level(paint.pixelColor(x, y))) < 40;
+        });
+    };
+    auto paint = [&] {
+        return shown.Picture()->grab().toImage();
+    };
+    const QImage paused = paint();
+    EXPECT_GT(showsThePausedPicture(paused), 0.8);
+    QTest::qWait(300);
+    EXPECT_EQ(paint(), paused) << "paused, the area holds its picture";
+
+    const QPoint at(bar->width() * 3 / 4, bar->height() / 2);
+    QTest::mousePress(bar, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage now = paint();
+            return pointsOf([&](int x, int y) { return now.pixel(x, y) != paused.pixel(x, y); }) > 0.5 &&
+                   showsThePausedPicture(now) > 0.8;
+        },
+        5000))
+        << "a seek while paused shows the new picture, not a stale copy";
+    EXPECT_GT(shown.ThePreview().Position(), 2000000);
+    EXPECT_TRUE(shown.Tracker()->isVisible());
 }
 
 TEST_F(CropDialogTest, DragsAtTheEdgesAndCornersSetTheSpinEditsWithinTheFrame)
@@ -639,7 +724,7 @@ TEST_F(CropDialogTest, ASourceThatCannotBeShownShowsThePlayersErrorAndClosesClea
         auto* error = Find<QLabel>("lblError");
         EXPECT_TRUE(error->isVisible()) << source;
         EXPECT_FALSE(error->text().isEmpty()) << source;
-        EXPECT_EQ(error->text().toStdString(), shown.PreviewPlayer().LastErrMsg()) << source;
+        EXPECT_EQ(error->text().toStdString(), shown.ThePreview().LastError()) << source;
         EXPECT_FALSE(Find<QToolButton>("imgbtnPlay")->isEnabled()) << source;
         EXPECT_FALSE(Find<QToolButton>("imgbtnpause")->isEnabled()) << source;
         EXPECT_FALSE(shown.Tracker()->isVisible()) << source;
@@ -728,14 +813,23 @@ TEST_F(CropDialogTest, TheRunCutsFromTheSourceWhatTheDialogShowed)
 
     OpenOn(job);
     EXPECT_EQ(dialog->Margins(), (ViewMargins{25, 42, 63, 126}));
-    // The picture shown at once is the player's; the outlined ones follow from the decoding thread.
+    // The pictures as the decoding thread outlined them, before the display's colour conversions.
+    std::mutex pictureMutex;
+    QImage outlined;
+    dialog->ThePreview().SetPictureTap([&](const Bitmap& picture) {
+        const QImage copy = WrapBitmap(picture).copy();
+        std::lock_guard lock(pictureMutex);
+        outlined = copy;
+    });
     QImage shown;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            shown = dialog->Picture()->FrameImage();
+            std::lock_guard lock(pictureMutex);
+            shown = outlined;
             return !shown.isNull() && Green(shown, 200, 48);
         },
         10000));
+    dialog->ThePreview().SetPictureTap(nullptr);
     ASSERT_EQ(shown.size(), QSize(kWidth, kHeight));
     // Two pixels wide, on the last rows and columns cut and the first ones kept.
     for (int y : {100, 300}) {

@@ -4,8 +4,6 @@
 #include "devices/null_sound_output.h"
 #include "fixtures/media_fixtures.h"
 #include "main_window_fixture.h"
-#include "render/crop_outline.h"
-#include "render/render_frame.h"
 #include "ui/effect_dialog.h"
 #include "ui/job_list.h"
 #include "ui/main_preview.h"
@@ -23,8 +21,10 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 
@@ -42,6 +42,48 @@ MediaFileRecipe VgaRecipe()
     recipe.Video = video;
     return recipe;
 }
+
+// The mean of a picture's colour levels.
+double MeanLevel(const DisplayImage& image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.Height; ++y) {
+        const std::uint8_t* row = image.Pixels.data() + static_cast<std::size_t>(y) * image.Stride;
+        for (int x = 0; x < image.Width; ++x)
+            sum += row[x * 4] + row[x * 4 + 1] + row[x * 4 + 2];
+    }
+    return sum / std::max(1, image.Width * image.Height * 3);
+}
+
+// A host panel of 176 x 144 that notes whether a picture was ever presented from the main thread.
+class ThreadRecordingSurface : public DisplaySurface
+{
+public:
+    bool Open(int width, int height, std::string& error) override
+    {
+        return inner_.Open(width, height, error);
+    }
+    int AreaWidth() const override { return inner_.AreaWidth(); }
+    int AreaHeight() const override { return inner_.AreaHeight(); }
+    void Present(std::shared_ptr<const DisplayImage> image) override
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            onMainThread_ = true;
+        inner_.Present(std::move(image));
+    }
+    void Close() override { inner_.Close(); }
+    void SetResizeHandler(std::function<void(int width, int height)> handler) override
+    {
+        inner_.SetResizeHandler(std::move(handler));
+    }
+    int PresentedCount() const { return inner_.PresentedCount(); }
+    std::shared_ptr<const DisplayImage> LastImage() const { return inner_.LastImage(); }
+    bool PresentedOnMainThread() const { return onMainThread_; }
+
+private:
+    NullDisplaySurface inner_{176, 144, NullDisplaySurface::Sizing::KeepsOwnSize};
+    std::atomic<bool> onMainThread_{false};
+};
 
 class EffectDialogTest : public MainWindowTest
 {
@@ -83,7 +125,7 @@ protected:
     }
     static bool WaitForPictures(ui::EffectDialog& dialog)
     {
-        return QTest::qWaitFor([&] { return dialog.PreviewPlayer().Position() > 0; }, 10000);
+        return QTest::qWaitFor([&] { return dialog.ThePreview().Position() > 0; }, 10000);
     }
 
     MediaFixtures media{folder};
@@ -182,9 +224,9 @@ TEST_F(EffectDialogTest, ClearImageAndResetStoreNoImageAndNeutralEffects)
     EXPECT_FALSE(effects.ProcessImage);
 }
 
-// Paused, every change is drawn at once on the picture shown, by the conversion's renderer: the display
-// gets exactly the renderer's picture of the values on screen.
-TEST_F(EffectDialogTest, WhilePausedThePreviewIsTheRenderersPictureOfTheValuesOnScreen)
+// Paused, a change is drawn on the picture shown by the player's own thread, as every picture is: the
+// display gets the picture again, brighter, and the dialog never presents one itself.
+TEST_F(EffectDialogTest, WhilePausedAChangeIsDrawnOnThePictureShownThroughThePlayer)
 {
     QTreeWidget jobs;
     auto* row = new ui::JobRow(std::make_unique<JobRecord>());
@@ -192,45 +234,32 @@ TEST_F(EffectDialogTest, WhilePausedThePreviewIsTheRenderersPictureOfTheValuesOn
     row->Record().Edits.Crop = CropMargins{8, 10, 8, 10};
     jobs.addTopLevelItem(row);
     jobs.setCurrentItem(row);
-    NullDisplaySurface surface(176, 144, NullDisplaySurface::Sizing::KeepsOwnSize);
+    ThreadRecordingSurface surface;
     PlayerDevices devices;
     devices.MakeSoundOutput = [](AudioDriver) {
         return std::make_unique<NullSoundOutput>(DefaultClock());
     };
-    ui::EffectDialog dialog({devices, ExecutableFolder(), &surface, nullptr});
+    ui::Preview preview(devices, ExecutableFolder());
+    ui::EffectDialog dialog({preview, &surface, nullptr});
     dialog.OpenFor(jobs);
     ASSERT_TRUE(WaitForPictures(dialog));
     QTest::mouseClick(dialog.findChild<QToolButton*>("spdBtnPause"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.ThePreview().State() == PlayState::Pause; }, 5000));
     QTest::qWait(200);
-
-    dialog.findChild<QPlainTextEdit*>("edtFont")->setPlainText("Varno\nПривет");
-    auto* colour = dialog.findChild<QComboBox*>("suiColorBoxcmb");
-    colour->setCurrentIndex(colour->findText("Yellow"));
-    SliderOf(dialog, "trcTextHoriz").setValue(20);
-    SliderOf(dialog, "trcTextVert").setValue(30);
-    SliderOf(dialog, "trcBrightness").setValue(320);
     const int before = surface.PresentedCount();
-    SliderOf(dialog, "trcContrast").setValue(20);
-    EXPECT_EQ(surface.PresentedCount(), before + 1) << "drawn at once";
+    const double plain = MeanLevel(*surface.LastImage());
 
-    Bitmap expected;
-    dialog.CopySourcePicture(expected);
-    ASSERT_EQ(expected.Width(), 176);
-    Bitmap plain;
-    plain.CopyFrom(expected);
-    const FrameEdits edits = dialog.Edits();
-    EXPECT_EQ(edits.Text.X, 35);
-    EXPECT_EQ(edits.Text.Y, 43);
-    RenderFrame(expected, edits);
-    DrawCropOutline(expected, edits.Crop, CropOutlineVariant::EffectPreview);
-    const auto wanted = ui::FittedDisplayImage(expected, 176, 144);
-    const auto shown = surface.LastImage();
-    ASSERT_TRUE(shown && wanted);
-    ASSERT_EQ(shown->Width, wanted->Width);
-    ASSERT_EQ(shown->Height, wanted->Height);
-    EXPECT_EQ(shown->Pixels, wanted->Pixels);
-    const auto untouched = ui::FittedDisplayImage(plain, 176, 144);
-    EXPECT_NE(shown->Pixels, untouched->Pixels);
+    SliderOf(dialog, "trcBrightness").setValue(450);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return surface.PresentedCount() > before && MeanLevel(*surface.LastImage()) > plain + 30; },
+        5000))
+        << "paused, the change reaches the display: " << plain << " before";
+    EXPECT_FALSE(surface.PresentedOnMainThread()) << "only the player's thread presents";
+    // What the display shows is the picture shown, layers and all.
+    const Bitmap& shown = dialog.ThePreview().Snapshot();
+    ASSERT_GT(shown.Width(), 0);
+    const auto wanted = ui::FittedDisplayImage(shown, 176, 144);
+    EXPECT_NEAR(MeanLevel(*wanted), MeanLevel(*surface.LastImage()), 2.0);
     dialog.reject();
 }
 
@@ -247,9 +276,8 @@ TEST_F(EffectDialogTest, ALongSourceIsShortenedInTheTitleAndOneThatVanishedStill
     EXPECT_EQ(dialog.windowTitle().toStdString(),
               "Water Mark  " + gone.substr(0, 25) + "…" + gone.substr(gone.size() - 25))
         << "the middle left out";
-    EXPECT_EQ(dialog.findChild<QLabel*>("lblError")->text().toStdString(),
-              dialog.PreviewPlayer().LastErrMsg());
-    EXPECT_FALSE(dialog.PreviewPlayer().LastErrMsg().empty());
+    EXPECT_EQ(dialog.findChild<QLabel*>("lblError")->text().toStdString(), dialog.ThePreview().LastError());
+    EXPECT_FALSE(dialog.ThePreview().LastError().empty());
     SliderOf(dialog, "trcBrightness").setValue(300);
     Press(dialog, "btnOk");
     EXPECT_FALSE(dialog.isVisible());

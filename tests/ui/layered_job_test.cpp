@@ -186,7 +186,7 @@ TEST_F(LayeredJobTest, LayersChosenInTheEffectDialogAreDrawnByTheRun)
         Find<QTreeWidget>("lvFiles")->setCurrentItem(Find<QTreeWidget>("lvFiles")->topLevelItem(row));
         window.findChild<QAction*>("mnuEffect")->trigger();
         ui::EffectDialog& dialog = *window.Effects();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.PreviewPlayer().Position() > 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.ThePreview().Position() > 0; }, 10000));
         auto set = [&](const char* name, int value) {
             dialog.findChild<QSlider*>(name)->setValue(value);
         };

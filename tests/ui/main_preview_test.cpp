@@ -57,7 +57,7 @@ protected:
 
     std::string SnapshotFolder() const { return folder.File("snaps"); }
     ui::MainPreview& Preview() { return mainWindow->Preview(); }
-    Player& ThePlayer() { return Preview().PreviewPlayer(); }
+    ui::Preview& ThePlayer() { return Preview().ThePreview(); }
     QTreeWidget& List() { return *Find<QTreeWidget>("lvFiles"); }
     ui::SeekBar& Bar() { return *Find<ui::SeekBar>("trcPreview"); }
     std::string Label(const char* name) { return Find<QLabel>(name)->text().toStdString(); }
@@ -121,8 +121,7 @@ TEST_F(MainPreviewTest, PlayPauseResumeAndStopDriveTheButtonsAndLabels)
     QTest::qWait(300);
     EXPECT_EQ(Label("lblTime"), paused);
 
-    // Play while paused resumes the same file, whichever row is selected now.
-    List().setCurrentItem(List().topLevelItem(1));
+    // Play while paused goes on from the picture shown.
     Click("imgbtnPlay");
     EXPECT_EQ(Buttons(), "0111");
     EXPECT_TRUE(WaitFor([&] { return ThePlayer().State() == PlayState::Resume; }));
@@ -195,28 +194,28 @@ TEST_F(MainPreviewTest, VolumeAndMuteReachThePlayerAndTheSettings)
     QSlider& volume = *Find<QSlider>("trcVolume");
     QCheckBox& mute = *Find<QCheckBox>("ckMute");
     EXPECT_EQ(volume.value(), 64);
-    EXPECT_EQ(ThePlayer().AudioVolume(), 64);
+    EXPECT_EQ(ThePlayer().Volume(), 64);
     EXPECT_TRUE(mute.isChecked());
-    EXPECT_TRUE(ThePlayer().Mute());
+    EXPECT_TRUE(ThePlayer().Muted());
     EXPECT_EQ(Settings().ReadInteger("settings", "volume", -1), 200) << "nothing stored yet";
 
     QTest::keyClick(&volume, Qt::Key_Right);
-    EXPECT_EQ(ThePlayer().AudioVolume(), 65);
+    EXPECT_EQ(ThePlayer().Volume(), 65);
     EXPECT_EQ(Settings().ReadInteger("settings", "volume", -1), 65);
 
     // A drag reaches the player as it moves and the settings when it ends.
     volume.setSliderDown(true);
     volume.setValue(100);
-    EXPECT_EQ(ThePlayer().AudioVolume(), 100);
+    EXPECT_EQ(ThePlayer().Volume(), 100);
     EXPECT_EQ(Settings().ReadInteger("settings", "volume", -1), 65);
     volume.setSliderDown(false);
     EXPECT_EQ(Settings().ReadInteger("settings", "volume", -1), 100);
 
     QTest::mouseClick(&mute, Qt::LeftButton);
-    EXPECT_FALSE(ThePlayer().Mute());
+    EXPECT_FALSE(ThePlayer().Muted());
     EXPECT_EQ(Settings().ReadInteger("settings", "mute", -1), 0);
     QTest::mouseClick(&mute, Qt::LeftButton);
-    EXPECT_TRUE(ThePlayer().Mute());
+    EXPECT_TRUE(ThePlayer().Muted());
     EXPECT_EQ(Settings().ReadInteger("settings", "mute", -1), 1);
 }
 
@@ -225,6 +224,7 @@ TEST_F(MainPreviewTest, SnapshotsWriteTheFilesTheSettingsAskFor)
     Show();
     Add({media.VideoWithAudio()});
     QToolButton& snapshot = *Find<QToolButton>("imgbtnSnap");
+    Preview().Stop();
     Preview().Snapshot();
     EXPECT_FALSE(std::filesystem::exists(SnapshotFolder())) << "nothing shown, nothing saved";
 
@@ -293,7 +293,7 @@ TEST_F(MainPreviewTest, ThePreviewShowsTheJobsLayers)
         Preview().Stop();
         Preview().ShowSelectedPaused();
         EXPECT_TRUE(WaitForPictures());
-        const Bitmap& picture = ThePlayer().CurrentFrame();
+        const Bitmap& picture = ThePlayer().Snapshot();
         long sum = 0;
         for (int y = 0; y < picture.Height(); ++y) {
             for (int x = 0; x < picture.Width() * 3; ++x)
@@ -303,6 +303,52 @@ TEST_F(MainPreviewTest, ThePreviewShowsTheJobsLayers)
     };
     const long plain = meanLevel(0);
     EXPECT_GT(meanLevel(1), plain + 30) << plain;
+}
+
+// While nothing plays the preview shows the selected row's first picture, paused; Play plays the row
+// selected, not the one paused before; a row selected while one plays waits for the next Play.
+TEST_F(MainPreviewTest, ThePreviewFollowsTheSelectedRow)
+{
+    Show();
+    Add({media.VideoWithAudio(), media.OddFrameSize()});
+    const struct
+    {
+        int Row;
+        std::string Source;
+    } rows[] = {{0, media.VideoWithAudio()}, {1, media.OddFrameSize()}, {0, media.VideoWithAudio()}};
+    for (const auto& row : rows) {
+        List().setCurrentItem(List().topLevelItem(row.Row));
+        EXPECT_EQ(ThePlayer().FileName(), row.Source) << row.Row;
+        EXPECT_TRUE(Preview().Paused()) << row.Row;
+        EXPECT_EQ(Buttons(), "1011") << row.Row;
+        EXPECT_TRUE(WaitFor([&] { return ThePlayer().State() == PlayState::Pause; })) << row.Row;
+    }
+    Click("imgbtnPlay");
+    EXPECT_EQ(Buttons(), "0111");
+    EXPECT_EQ(ThePlayer().FileName(), media.VideoWithAudio()) << "the row shown paused goes on";
+    EXPECT_TRUE(WaitFor([&] { return ThePlayer().Position() > 0 && !ThePlayer().Paused(); }));
+
+    List().setCurrentItem(List().topLevelItem(1));
+    EXPECT_EQ(ThePlayer().FileName(), media.VideoWithAudio()) << "playing, the preview stays on its row";
+    EXPECT_EQ(Buttons(), "0111");
+    Click("imgbtnPAuse");
+    Click("imgbtnPlay");
+    EXPECT_EQ(ThePlayer().FileName(), media.OddFrameSize()) << "Play plays the row selected";
+    EXPECT_EQ(Buttons(), "0111");
+    EXPECT_TRUE(WaitForPictures());
+
+    List().setCurrentItem(List().topLevelItem(0));
+    // A run stops the preview; once it is over the selected row is shown again, paused.
+    Click("imgbtnStop");
+    List().topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    QAction* start = mainWindow->findChild<QAction*>("mnuStart");
+    start->trigger();
+    EXPECT_TRUE(Preview().Stopped());
+    ASSERT_TRUE(WaitFor([&] { return start->isEnabled(); }, 60000)) << "the run never ended";
+    EXPECT_TRUE(Preview().Paused());
+    EXPECT_EQ(Buttons(), "1011");
+    EXPECT_EQ(ThePlayer().FileName(), media.VideoWithAudio());
+    EXPECT_TRUE(WaitFor([&] { return ThePlayer().State() == PlayState::Pause; }));
 }
 
 TEST_F(MainPreviewTest, ADoubleClickOnTheSelectedRowPlaysIt)
@@ -337,7 +383,8 @@ TEST_F(MainPreviewTest, StartRemovingTheLastRowAndClearStopThePreview)
     EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Please select a file by clicking the check box!"});
 }
 
-// Each editing dialog plays the job with a player of its own: opening one stops the window's preview.
+// Each editing dialog shows the window's one preview in turn: opening one stops the window's playback
+// and plays the job there; once it closes the window shows the selected row again, paused.
 TEST_F(MainPreviewTest, TheEditingDialogsStopThePreviewAndOpenOnTheSelectedJob)
 {
     Show();
@@ -356,8 +403,12 @@ TEST_F(MainPreviewTest, TheEditingDialogsStopThePreviewAndOpenOnTheSelectedJob)
             },
             5000))
             << command << ": the dialog's preview opened the job's file";
+        EXPECT_TRUE(ThePlayer().IsOpen()) << command << ": the one preview plays for the dialog";
+        EXPECT_EQ(ThePlayer().FileName(), media.VideoWithAudio()) << command;
         dialog->reject();
-        QTest::qWait(50);
+        EXPECT_TRUE(Preview().Paused()) << command;
+        EXPECT_EQ(Buttons(), "1011") << command;
+        ASSERT_TRUE(WaitFor([&] { return ThePlayer().State() == PlayState::Pause; })) << command;
     }
 }
 
@@ -416,6 +467,8 @@ TEST_F(MainPreviewTest, ASourceThePlayerCannotOpenLeavesItsErrorInTheLogAndTheCo
     for (const std::string& path : {vanished, text})
         std::filesystem::copy_file(media.VideoWithAudio(), path);
     Add({vanished, text, good});
+    // Not while it is shown: an open file plays on.
+    Preview().Stop();
     std::filesystem::remove(vanished);
     WriteTextFile(text, std::string(20000, 'x'));
 
@@ -427,7 +480,7 @@ TEST_F(MainPreviewTest, ASourceThePlayerCannotOpenLeavesItsErrorInTheLogAndTheCo
         EXPECT_FALSE(Bar().isEnabled()) << row;
         EXPECT_TRUE(Preview().Stopped()) << row;
         EXPECT_FALSE(Log().empty()) << row;
-        EXPECT_EQ(Log(), ThePlayer().LastErrMsg()) << row;
+        EXPECT_EQ(Log(), ThePlayer().LastError()) << row;
     }
     // The program goes on.
     List().setCurrentItem(List().topLevelItem(2));

@@ -7,6 +7,7 @@
 #include "ui/job_columns.h"
 #include "ui/job_list.h"
 #include "ui/main_preview.h"
+#include "ui/player_controls.h"
 #include "ui/seek_bar.h"
 #include "ui/trim_dialog.h"
 
@@ -81,9 +82,9 @@ protected:
     // Pauses the preview at `position`.
     void PauseAt(std::int64_t position)
     {
-        Player& player = Dialog().PreviewPlayer();
+        ui::Preview& player = Dialog().ThePreview();
         QTest::mouseClick(Dialog().findChild<QToolButton*>("imgbtnpause"), Qt::LeftButton);
-        player.Seek(0, true, position);
+        player.Seek(position);
         ASSERT_TRUE(QTest::qWaitFor([&] { return player.Position() == position; }, 5000))
             << player.Position();
     }
@@ -162,6 +163,40 @@ TEST_F(TrimDialogTest, TheSetButtonsTakeThePositionShownAndOkStoresTheRange)
         // The next window starts with an empty list, not with this one's.
         std::filesystem::remove(folder.File("joblist.json"));
     }
+}
+
+// While paused, a click on the bar moves the picture, the thumb and the time shown, and set start and
+// set end take that time; playing, the thumb follows the picture.
+TEST_F(TrimDialogTest, APausedClickOnTheBarMovesTheTimeShownAndTheSetButtonsTakeIt)
+{
+    const std::string forty = folder.File("forty.avi");
+    WriteMediaFile(forty, FortySecondsRecipe());
+    ui::TrimDialog& dialog = OpenOn(forty);
+    ui::SeekBar& bar = *dialog.findChild<ui::SeekBar*>("trcPreview");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.value() > 0; }, 5000)) << "the thumb follows the playback";
+    QTest::mouseClick(dialog.findChild<QToolButton*>("imgbtnpause"), Qt::LeftButton);
+    for (const double share : {0.75, 0.25}) {
+        const QPoint at(static_cast<int>(bar.width() * share), bar.height() / 2);
+        QTest::mousePress(&bar, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, at);
+        const std::int64_t target = ui::SeekTarget(bar.value(), bar.maximum(), 40 * kSecond);
+        // Two pictures a second, every one a key frame: the picture shown starts at most half a second
+        // before the target.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const std::int64_t shown = dialog.ThePreview().Position();
+                return shown <= target && shown > target - kSecond / 2;
+            },
+            5000))
+            << dialog.ThePreview().Position() << " for " << target;
+        QTest::qWait(200);
+        const std::int64_t shown = dialog.ThePreview().Position();
+        EXPECT_EQ(Text("lblPTS"), "Time:    " + FormatTimestamp(shown));
+        Press(share > 0.5 ? "btnOk2" : "btnOk1");
+        EXPECT_EQ(share > 0.5 ? dialog.End() : dialog.Start(), shown);
+        EXPECT_EQ(Text(share > 0.5 ? "edtEnd" : "edtStart"), FormatTimestamp(shown));
+    }
+    EXPECT_LT(dialog.Start(), dialog.End());
 }
 
 // Start and end typed: a time within its bounds is taken and the length follows at once; anything else
@@ -257,9 +292,9 @@ TEST_F(TrimDialogTest, ThePreviewDrawsTheJobsCropOutlineAgainAfterTheEnd)
     ASSERT_EQ(AddAndWait(*mainWindow, {QString::fromStdString(media.OddFrameSize())}), 1);
     Job().Edits.Crop = CropMargins{20, 30, 20, 30};
     mainWindow->findChild<QAction*>("mnuTrim")->trigger();
-    Player& player = Dialog().PreviewPlayer();
+    ui::Preview& player = Dialog().ThePreview();
     auto outlined = [&] {
-        const Bitmap& picture = player.CurrentFrame();
+        const Bitmap& picture = player.Snapshot();
         if (picture.Width() <= 0)
             return false;
         // On the left edge of the kept area: green, give or take the colour conversions of the display.
@@ -289,7 +324,7 @@ TEST_F(TrimDialogTest, ASourceThatVanishedShowsThePlayersErrorAndChangesNothing)
     std::filesystem::remove(gone);
     mainWindow->findChild<QAction*>("mnuTrim")->trigger();
     ASSERT_TRUE(Dialog().isVisible());
-    EXPECT_EQ(Text("lblError"), Dialog().PreviewPlayer().LastErrMsg());
+    EXPECT_EQ(Text("lblError"), Dialog().ThePreview().LastError());
     EXPECT_FALSE(Text("lblError").empty());
     EXPECT_TRUE(Text("lblSourceName").empty());
     Press("btnOk");

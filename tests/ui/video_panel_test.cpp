@@ -61,6 +61,18 @@ TEST_F(VideoPanelTest, TheAreaIsThePanelsOwnSize)
     EXPECT_EQ(panel_.AreaHeight(), 100);
 }
 
+// A panel placed inside a window not shown yet has its new area at once, so the player fits its first
+// pictures to it.
+TEST(VideoPanelPlace, AHiddenPanelPlacedTakesItsNewAreaAtOnce)
+{
+    QWidget window;
+    ui::VideoPanel panel(&window);
+    panel.Place(QRect(17, 1, 336, 251));
+    EXPECT_EQ(panel.geometry(), QRect(17, 1, 336, 251));
+    EXPECT_EQ(panel.AreaWidth(), 336);
+    EXPECT_EQ(panel.AreaHeight(), 251);
+}
+
 TEST_F(VideoPanelTest, DrawsTheLatestPictureAtItsPlaceOnBlackUntilClosed)
 {
     panel_.Present(TwoColourImage({200, 100}, {50, 25, 100, 50}, kRed, kGreen));
