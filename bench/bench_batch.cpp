@@ -17,7 +17,7 @@
 #include "profiles/ini_file.h"
 #include "run_series.h"
 #include "short_jobs.h"
-#include "ui/job_list.h"
+#include "ui/main_window/job_list.h"
 
 #include <QApplication>
 #include <QTreeWidget>

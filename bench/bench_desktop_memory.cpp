@@ -21,7 +21,7 @@
 #include "profiles/settings_keys.h"
 #include "run_series.h"
 #include "short_jobs.h"
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 
 #include <QAction>
 #include <QApplication>

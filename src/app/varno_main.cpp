@@ -4,10 +4,10 @@
 #include "devices/qt/qt_prompter.h"
 #include "profiles/edition.h"
 #include "profiles/file_locations.h"
-#include "ui/exception_handler.h"
-#include "ui/main_window.h"
-#include "ui/optical_disc.h"
-#include "ui/splash_window.h"
+#include "ui/dialogs/splash_window.h"
+#include "ui/main_window/exception_handler.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/optical_disc.h"
 
 #include <QFileInfo>
 #include <QTimer>

@@ -7,17 +7,17 @@
 #include "fixtures/decoded_video.h"
 #include "fixtures/media_fixtures.h"
 #include "fixtures/media_writer.h"
+#include "jobs/crop_geometry.h"
 #include "jobs/run_setup.h"
 #include "render/bitmap_image.h"
 #include "render/fitted_drawing.h"
 #include "support/temp_folder.h"
-#include "ui/crop_dialog.h"
-#include "ui/crop_drag.h"
-#include "ui/crop_geometry.h"
-#include "ui/number_field.h"
-#include "ui/preview.h"
-#include "ui/seek_bar.h"
-#include "ui/video_panel.h"
+#include "ui/editing/crop_dialog.h"
+#include "ui/editing/crop_drag.h"
+#include "ui/preview/preview.h"
+#include "ui/preview/seek_bar.h"
+#include "ui/preview/video_panel.h"
+#include "ui/widgets/number_field.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,7 +38,7 @@ namespace varno::test {
 namespace {
 
 using ui::TrackerZone;
-using ui::ViewMargins;
+using varno::ViewMargins;
 
 std::string Text(const ViewMargins& m)
 {
@@ -68,82 +68,6 @@ std::string Described(const JobRecord& job)
          << job.CropLeftView << "," << job.CropBottomView << "," << job.CropRightView << "|"
          << job.TextHorzPos << "," << job.TextVertPos << "," << job.ImageHorzPos << "," << job.ImageVertPos;
     return text.str();
-}
-
-TEST(CropGeometry, TheFrameIsTheFittedPictureOnePixelIn)
-{
-    const QRect picture(0, 0, ui::CropDialog::kPictureWidth, ui::CropDialog::kPictureHeight);
-    const struct
-    {
-        QSize Source;
-        QRect Frame;
-    } cases[] = {
-        // Full height: m = N((370 - 640 / 1.8972) / 2) = N(16.33) = 16, so (16, 0, 354, 253) one pixel in.
-        {{640, 480}, {17, 1, 336, 251}},
-        // Full width: m = N((253 - 720 / 3.4595) / 2) = N(22.44) = 22.
-        {{1280, 720}, {1, 23, 368, 207}},
-        {{176, 144}, {31, 1, 308, 251}},
-        {{480, 640}, {91, 1, 188, 251}},
-        {{370, 253}, {1, 1, 368, 251}},
-        {{0, 0}, {}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ui::FrameRectangle(c.Source, picture), c.Frame)
-            << c.Source.width() << "x" << c.Source.height() << ": "
-            << Text(ui::FrameRectangle(c.Source, picture));
-}
-
-TEST(CropGeometry, ViewMarginsBecomeEvenSourceMarginsNeverAboveTheirNearestInteger)
-{
-    const struct
-    {
-        int View, FrameSide, SourceSide, Source;
-    } cases[] = {
-        {25, 251, 480, 48},                                            // 47.81 -> 48
-        {26, 251, 480, 50},                                            // 49.72 -> 50
-        {1, 251, 480, 2},                                              // 1.91 -> 2
-        {24, 251, 480, 46},                                            // 45.90 -> 46
-        {63, 251, 480, 120},                                           // 120.48 -> 120
-        {42, 336, 640, 80},  {126, 336, 640, 240}, {47, 251, 251, 46}, // equal sides: no scaling, 47 -> 46
-        {0, 251, 480, 0},    {3, 4, 2, 2},                             // 1.5 -> 2
-        {5, 4, 2, 2},                                                  // 2.5 -> 2
-        {7, 4, 2, 4},                                                  // 3.5 -> 4
-        {5, 0, 480, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ui::SourceMargin(c.View, c.FrameSide, c.SourceSide), c.Source)
-            << c.View << " of " << c.FrameSide << " in " << c.SourceSide;
-}
-
-TEST(CropGeometry, TheMarginsKeepTenPixelsInTheViewAndInTheSource)
-{
-    const struct
-    {
-        int Opposite, FrameSide, SourceSide, Largest;
-    } cases[] = {
-        {0, 251, 480, 241},   // the view's ten pixels bound
-        {120, 251, 480, 121}, // 251 - 120 - 121 = 10
-        {0, 251, 144, 236},   // the source's: 144 - 2 x (N(236 x 144 / 251) div 2) = 144 - 134 = 10
-        {100, 251, 144, 138}, {0, 336, 640, 326}, {0, 8, 8, 0}, // nothing to cut from a picture that small
-        {300, 251, 480, 0},
-    };
-    for (const auto& c : cases) {
-        const int largest = ui::LargestMargin(c.Opposite, c.FrameSide, c.SourceSide);
-        EXPECT_EQ(largest, c.Largest) << c.Opposite << " of " << c.FrameSide << " in " << c.SourceSide;
-        if (largest > 0) {
-            EXPECT_TRUE(ui::KeepsEnough(largest, c.Opposite, c.FrameSide, c.SourceSide));
-            EXPECT_FALSE(ui::KeepsEnough(largest + 1, c.Opposite, c.FrameSide, c.SourceSide));
-        }
-    }
-}
-
-TEST(CropGeometry, TrackerBoundsAndMarginsAreTheTwoSidesOfOneFormula)
-{
-    const QRect frame(17, 1, 336, 251);
-    const ViewMargins margins{25, 42, 63, 126};
-    EXPECT_EQ(ui::TrackerBounds(frame, margins), QRect(59, 26, 168, 163));
-    EXPECT_EQ(ui::MarginsOf(frame, QRect(59, 26, 168, 163)), margins);
-    EXPECT_EQ(ui::TrackerBounds(frame, {}), frame);
 }
 
 TEST(CropDrag, AStepPastTheFrameStopsAtItOrGoesBackToWhereTheDragStarted)
@@ -266,7 +190,7 @@ protected:
     // The margins the tracker's bounds stand for.
     ViewMargins TrackerMargins() const
     {
-        return ui::MarginsOf(dialog->FrameRect(), dialog->Tracker()->geometry());
+        return MarginsOf(dialog->FrameRect(), dialog->Tracker()->geometry());
     }
 
     // Presses the left button at `press` (tracker coordinates), moves the pointer by each of `shifts` in
@@ -619,8 +543,8 @@ TEST_F(CropDialogTest, TheKeptPartStaysTenPixelsInTheViewAndInTheSource)
             edit->stepBy(1);
             EXPECT_EQ(edit->value(), largest) << label;
         }
-        const CropMargins atLimits = ui::SourceMargins(dialog->Margins(), dialog->FrameRect().size(),
-                                                       QSize(source.Width, source.Height));
+        const CropMargins atLimits =
+            SourceMargins(dialog->Margins(), dialog->FrameRect().size(), QSize(source.Width, source.Height));
         EXPECT_GE(source.Height - atLimits.Top - atLimits.Bottom, kLeastCroppedSide) << label;
         EXPECT_GE(source.Width - atLimits.Left - atLimits.Right, kLeastCroppedSide) << label;
         EXPECT_GE(dialog->Tracker()->height(), kLeastCroppedSide) << label;

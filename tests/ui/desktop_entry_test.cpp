@@ -1,7 +1,7 @@
 // The desktop entry the install step puts in place: the file manager offers the program for every kind
 // of file "Add" accepts, and hands the chosen files to it.
 #include "support/temp_folder.h"
-#include "ui/job_list.h"
+#include "ui/main_window/job_list.h"
 
 #include <QMimeDatabase>
 #include <QRegularExpression>

@@ -2,13 +2,13 @@
 // preview, which is the renderer's picture of the values on screen, also while paused.
 #include "devices/null_display_surface.h"
 #include "devices/null_sound_output.h"
+#include "fitted_display_image.h"
 #include "fixtures/media_fixtures.h"
 #include "main_window_fixture.h"
-#include "ui/effect_dialog.h"
-#include "ui/job_list.h"
-#include "ui/main_preview.h"
-#include "ui/number_field.h"
-#include "ui/still_picture.h"
+#include "ui/editing/effect_dialog.h"
+#include "ui/main_window/job_list.h"
+#include "ui/preview/main_preview.h"
+#include "ui/widgets/number_field.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "devices/qt/application_title.h"
 #include "devices/recording_prompter.h"
 #include "engine/transcode/ffmpeg_exception.h"
-#include "ui/exception_handler.h"
+#include "ui/main_window/exception_handler.h"
 
 #include <QCoreApplication>
 #include <QEvent>

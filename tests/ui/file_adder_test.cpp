@@ -1,7 +1,7 @@
 #include "devices/recording_prompter.h"
 #include "support/temp_folder.h"
-#include "ui/file_adder.h"
-#include "ui/job_list.h"
+#include "ui/main_window/file_adder.h"
+#include "ui/main_window/job_list.h"
 
 #include <QElapsedTimer>
 #include <QTest>

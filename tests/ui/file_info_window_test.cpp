@@ -1,8 +1,9 @@
+#include "base/short_name.h"
 #include "fixtures/media_fixtures.h"
 #include "main_window_fixture.h"
 #include "probe/info_text.h"
-#include "ui/file_info_texts.h"
-#include "ui/file_info_window.h"
+#include "ui/dialogs/file_info_texts.h"
+#include "ui/dialogs/file_info_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +40,7 @@ TEST(FileInfoTexts, SourceNamesOfFortySixCharactersOrMoreLoseTheirMiddle)
          "/" + std::string(18, 'x') + "é…" + std::string(5, 'y') + "ü" + std::string(10, 'z') + ".mkv"},
     };
     for (const auto& [path, shown] : cases)
-        EXPECT_EQ(ui::ShortSourceName(path), shown) << path;
+        EXPECT_EQ(ShortSourceName(path), shown) << path;
 }
 
 TEST(FileInfoTexts, NumbersAreShownAsTheWindowWritesThem)
@@ -144,7 +145,7 @@ TEST_F(FileInfoWindowTest, ShowsTheFirstVideoAndTheFirstAudioStream)
     for (const FixtureCase& entry : cases) {
         const std::string source = (fixtures.*entry.Make)();
         ShowFor(source);
-        EXPECT_EQ(Label("lblSourceName"), ui::ShortSourceName(source)) << entry.Name;
+        EXPECT_EQ(Label("lblSourceName"), ShortSourceName(source)) << entry.Name;
         EXPECT_EQ(Box("edtResloution"), entry.Resolution) << entry.Name;
         EXPECT_EQ(Box("edtFrameRate"), entry.FrameRate) << entry.Name;
         EXPECT_EQ(Box("edtTotalFrame"), entry.TotalFrame) << entry.Name;
@@ -183,7 +184,7 @@ TEST_F(FileInfoWindowTest, AVanishedOrDamagedSourceShowsWhatTheProbeCouldRead)
     for (const std::string& source :
          {gone, fixtures.TruncatedAvi(), fixtures.TruncatedMp4(), fixtures.TextAsAvi(), fixtures.Empty()}) {
         ShowFor(source);
-        EXPECT_EQ(Label("lblSourceName"), ui::ShortSourceName(source)) << source;
+        EXPECT_EQ(Label("lblSourceName"), ShortSourceName(source)) << source;
         EXPECT_FALSE(window->Shown().Report.empty()) << source << ": the report or the reason it failed";
         QTest::mouseClick(window->findChild<QPushButton*>("btnCopy"), Qt::LeftButton);
     }

@@ -1,7 +1,7 @@
 #include "devices/recording_prompter.h"
 #include "support/scoped_home.h"
 #include "support/temp_folder.h"
-#include "ui/folder_picker.h"
+#include "ui/widgets/folder_picker.h"
 
 #include <QPushButton>
 #include <QTimer>

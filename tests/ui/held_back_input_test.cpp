@@ -1,6 +1,6 @@
 // A wait that keeps serving events keeps the user's clicks and keys back, and they are handled after it,
 // in their order; other events still arrive during the wait.
-#include "ui/held_back_input.h"
+#include "ui/widgets/held_back_input.h"
 
 #include <QApplication>
 #include <QLineEdit>

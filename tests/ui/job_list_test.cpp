@@ -3,10 +3,10 @@
 #include "fixtures/media_info.h"
 #include "jobs/job_profile.h"
 #include "main_window_fixture.h"
-#include "ui/file_adder.h"
-#include "ui/job_list.h"
-#include "ui/progress_window.h"
-#include "ui/run_control.h"
+#include "ui/dialogs/progress_window.h"
+#include "ui/main_window/file_adder.h"
+#include "ui/main_window/job_list.h"
+#include "ui/main_window/run_control.h"
 
 #include <QAction>
 #include <QComboBox>

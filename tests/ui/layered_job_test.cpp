@@ -6,8 +6,8 @@
 #include "fixtures/media_writer.h"
 #include "main_window_fixture.h"
 #include "profiles/ini_file.h"
-#include "ui/effect_dialog.h"
-#include "ui/job_list.h"
+#include "ui/editing/effect_dialog.h"
+#include "ui/main_window/job_list.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,9 +3,9 @@
 #include "fixtures/media_fixtures.h"
 #include "main_window_fixture.h"
 #include "snapshot_kinds.h"
-#include "ui/job_list.h"
-#include "ui/main_preview.h"
-#include "ui/seek_bar.h"
+#include "ui/main_window/job_list.h"
+#include "ui/preview/main_preview.h"
+#include "ui/preview/seek_bar.h"
 
 #include <QAction>
 #include <QApplication>

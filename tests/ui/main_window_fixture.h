@@ -9,8 +9,8 @@
 #include "profiles/edition.h"
 #include "profiles/ini_file.h"
 #include "support/temp_folder.h"
-#include "ui/main_window.h"
-#include "ui/output_format_box.h"
+#include "ui/main_window/main_window.h"
+#include "ui/profile_choice/output_format_box.h"
 
 #include <QApplication>
 #include <QTest>

@@ -2,11 +2,11 @@
 #include "profiles/catalog_data.h"
 #include "profiles/global_object.h"
 #include "profiles/settings_keys.h"
-#include "ui/catalog_popup.h"
-#include "ui/catalog_row_delegate.h"
-#include "ui/output_format_box.h"
-#include "ui/parameter_panel.h"
-#include "ui/skins.h"
+#include "ui/profile_choice/catalog_popup.h"
+#include "ui/profile_choice/catalog_row_delegate.h"
+#include "ui/profile_choice/output_format_box.h"
+#include "ui/profile_choice/parameter_panel.h"
+#include "ui/widgets/skins.h"
 
 #include <QAction>
 #include <QCheckBox>

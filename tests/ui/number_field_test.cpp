@@ -1,6 +1,6 @@
 // Number fields take typing: a number within the range is taken when the typing ends, one outside it
 // is brought to the nearest end with the field's message, and what is no number is not let in.
-#include "ui/number_field.h"
+#include "ui/widgets/number_field.h"
 
 #include <QSignalSpy>
 #include <QTest>

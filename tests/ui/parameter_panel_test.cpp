@@ -1,7 +1,7 @@
 #include "main_window_fixture.h"
 #include "profiles/catalog_data.h"
 #include "profiles/settings_keys.h"
-#include "ui/parameter_panel.h"
+#include "ui/profile_choice/parameter_panel.h"
 
 #include <QApplication>
 #include <QComboBox>

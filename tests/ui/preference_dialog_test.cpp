@@ -2,9 +2,9 @@
 #include "main_window_fixture.h"
 #include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
-#include "ui/folder_picker.h"
-#include "ui/preference_dialog.h"
-#include "ui/unwritable_settings.h"
+#include "ui/dialogs/preference_dialog.h"
+#include "ui/main_window/unwritable_settings.h"
+#include "ui/widgets/folder_picker.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include "snapshot_kinds.h"
 #include "support/scoped_home.h"
 #include "support/temp_folder.h"
-#include "ui/progress_texts.h"
-#include "ui/progress_window.h"
+#include "ui/dialogs/progress_texts.h"
+#include "ui/dialogs/progress_window.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "ui/rectangle_tracker.h"
+#include "ui/editing/rectangle_tracker.h"
 
 #include <QApplication>
 #include <QImage>

@@ -5,9 +5,9 @@
 #include "fixtures/media_writer.h"
 #include "main_window_fixture.h"
 #include "support/scoped_home.h"
-#include "ui/job_columns.h"
-#include "ui/job_list.h"
-#include "ui/run_control.h"
+#include "ui/main_window/job_columns.h"
+#include "ui/main_window/job_list.h"
+#include "ui/main_window/run_control.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -3,8 +3,8 @@
 #include "fixtures/media_fixtures.h"
 #include "jobs/job_list_file.h"
 #include "main_window_fixture.h"
-#include "ui/job_columns.h"
-#include "ui/job_list.h"
+#include "ui/main_window/job_columns.h"
+#include "ui/main_window/job_list.h"
 
 #include <QAction>
 #include <QTreeWidget>

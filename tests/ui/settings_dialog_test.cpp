@@ -1,11 +1,11 @@
 #include "main_window_fixture.h"
 #include "profiles/catalog_data.h"
 #include "profiles/settings_keys.h"
-#include "ui/catalog_popup.h"
-#include "ui/output_format_box.h"
-#include "ui/parameter_panel.h"
-#include "ui/settings_dialog.h"
-#include "ui/unwritable_settings.h"
+#include "ui/dialogs/settings_dialog.h"
+#include "ui/main_window/unwritable_settings.h"
+#include "ui/profile_choice/catalog_popup.h"
+#include "ui/profile_choice/output_format_box.h"
+#include "ui/profile_choice/parameter_panel.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 // change at once, the dialog when OK is pressed.
 #include "main_window_fixture.h"
 #include "profiles/settings_keys.h"
-#include "ui/parameter_panel.h"
-#include "ui/settings_dialog.h"
+#include "ui/dialogs/settings_dialog.h"
+#include "ui/profile_choice/parameter_panel.h"
 
 #include <QComboBox>
 #include <QLineEdit>

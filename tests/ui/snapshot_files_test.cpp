@@ -3,7 +3,7 @@
 #include "devices/recording_prompter.h"
 #include "snapshot_kinds.h"
 #include "support/temp_folder.h"
-#include "ui/snapshot_files.h"
+#include "ui/preview/snapshot_files.h"
 
 #include <QDateTime>
 #include <QImage>

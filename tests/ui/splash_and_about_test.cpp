@@ -1,6 +1,6 @@
 #include "main_window_fixture.h"
-#include "ui/about_window.h"
-#include "ui/splash_window.h"
+#include "ui/dialogs/about_window.h"
+#include "ui/dialogs/splash_window.h"
 
 #include <QImage>
 #include <QLabel>

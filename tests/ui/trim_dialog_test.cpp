@@ -4,12 +4,12 @@
 #include "jobs/job_lengths.h"
 #include "main_window_fixture.h"
 #include "media/time_and_size_text.h"
-#include "ui/job_columns.h"
-#include "ui/job_list.h"
-#include "ui/main_preview.h"
-#include "ui/player_controls.h"
-#include "ui/seek_bar.h"
-#include "ui/trim_dialog.h"
+#include "ui/editing/trim_dialog.h"
+#include "ui/main_window/job_columns.h"
+#include "ui/main_window/job_list.h"
+#include "ui/preview/main_preview.h"
+#include "ui/preview/player_controls.h"
+#include "ui/preview/seek_bar.h"
 
 #include <QAction>
 #include <QLabel>

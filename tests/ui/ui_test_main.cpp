@@ -1,6 +1,6 @@
 // The widget tests run in one application that draws offscreen and hands escaping exceptions to the
 // program's handler, as the desktop program does.
-#include "ui/exception_handler.h"
+#include "ui/main_window/exception_handler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/video_panel.h"
+#include "ui/preview/video_panel.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,0 +1,66 @@
+#include "ui/dialogs/about_window.h"
+
+#include "ui/widgets/program_pictures.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace varno::ui {
+
+AboutWindow::AboutWindow(const ProductInfo& global, DesktopLauncher& desktop, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName("frmAbout");
+    setWindowTitle("About");
+    setModal(true);
+
+    auto* icon = new QLabel(this);
+    icon->setPixmap(ProgramIcon(48));
+    auto* name = new QLabel(QString::fromStdString(global.ProductTitle() + global.VersionText()), this);
+    name->setObjectName("lblAppNameVer");
+    // At most 300 wide: beside the icon in the 360-wide window it gets what is left.
+    name->setMaximumWidth(300);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+
+    const QString site = QString::fromStdString(global.WebSiteUrl());
+    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(site.toHtmlEscaped()), this);
+    link->setObjectName("lblWebSite");
+    link->setTextFormat(Qt::RichText);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(link, &QLabel::linkActivated, this,
+            [&desktop](const QString& address) { desktop.OpenUrl(address.toStdString()); });
+
+    auto* ok = new QPushButton("&Ok", this);
+    ok->setObjectName("btnOk");
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->setHorizontalSpacing(14);
+    // The address gets the whole width on a line of its own, so a long one is not cut.
+    layout->addWidget(icon, 0, 0, Qt::AlignTop);
+    layout->addWidget(name, 0, 1);
+    layout->addWidget(link, 1, 0, 1, 2, Qt::AlignTop);
+    layout->setRowStretch(1, 1);
+    layout->setColumnStretch(1, 1);
+    layout->addWidget(ok, 2, 0, 1, 2, Qt::AlignRight);
+}
+
+void AboutWindow::PrepareShow()
+{
+    setFixedSize(360, 190);
+    if (parentWidget())
+        move(parentWidget()->geometry().center() - rect().center());
+}
+
+void AboutWindow::ShowModal()
+{
+    PrepareShow();
+    exec();
+}
+
+} // namespace varno::ui

@@ -1,0 +1,364 @@
+#include "ui/preview/preview.h"
+
+#include "render/render_frame.h"
+#include "ui/preview/player_controls.h"
+#include "ui/preview/seek_bar.h"
+#include "ui/widgets/held_back_input.h"
+
+#include <QTimer>
+#include <algorithm>
+
+namespace varno::ui {
+
+namespace {
+// A paused redraw asks the player for the picture shown once more; until a picture with the newest layers
+// comes, it asks again at this pace, a few times at most (a file without pictures never brings one).
+constexpr int kRedrawCheckMilliseconds = 40;
+constexpr int kRedrawAttempts = 25;
+
+// The seek that shows the picture asked for. The player lands on the key frame before the target for now;
+// every seek of the windows goes through here, so that one flag brings the exact picture everywhere.
+constexpr int kSeekFlags = 0;
+} // namespace
+
+Preview::Preview(PlayerDevices devices, std::string executableFolder, QObject* parent)
+    : QObject(parent), executableFolder_(std::move(executableFolder)), player_(std::move(devices))
+{
+    redraw_ = new QTimer(this);
+    redraw_->setInterval(kRedrawCheckMilliseconds);
+    connect(redraw_, &QTimer::timeout, this, [this] { RedrawTick(); });
+    // Every picture goes through the hook, as in the conversion, and since that round trip is paid anyway
+    // the job's layers are drawn on it: the preview shows what the run will encode.
+    player_.SetHook(true);
+    player_.SetOnHook([this](Player&, Bitmap& picture, std::int64_t) { DrawLayers(picture); });
+    player_.SetOnFileOpen(
+        [this](Player&, std::int64_t duration, int width, int height, int& screenWidth, int& screenHeight) {
+            FileOpened(duration, width, height, screenWidth, screenHeight);
+        });
+    player_.SetOnPosition([this](Player&, std::int64_t pts) { PositionChanged(pts); });
+    player_.SetOnState([this](Player&, PlayState state) { StateChanged(state); });
+    LoadLibraries();
+}
+
+Preview::~Preview()
+{
+    redraw_->stop();
+    player_.SetOnHook(nullptr);
+    player_.SetOnFileOpen(nullptr);
+    player_.SetOnPosition(nullptr);
+    player_.SetOnState(nullptr);
+    for (PreviewView* view : views_)
+        if (view->Bar)
+            view->Bar->onReleased = nullptr;
+    const HeldBackInput held;
+    player_.Stop(true);
+}
+
+void Preview::Attach(PreviewView& view)
+{
+    if (SeekBar* bar = Bar())
+        UnwireBar(*bar);
+    Stop(true);
+    std::erase(views_, &view);
+    views_.push_back(&view);
+    Reset();
+    if (view.Bar)
+        WireBar(*view.Bar);
+}
+
+void Preview::Detach(PreviewView& view)
+{
+    if (View() != &view) {
+        std::erase(views_, &view);
+        return;
+    }
+    if (view.Bar)
+        UnwireBar(*view.Bar);
+    Stop(true);
+    views_.pop_back();
+    Reset();
+    if (SeekBar* bar = Bar())
+        WireBar(*bar);
+}
+
+void Preview::Reset()
+{
+    SetLayers(std::nullopt);
+    SetFillSurface(false);
+    SetVolume(kMaxAudioVolume);
+    SetMute(false);
+}
+
+bool Preview::LoadLibraries()
+{
+    return player_.LibrariesLoaded() || player_.LoadLibraries(executableFolder_ + "LibAV");
+}
+
+bool Preview::Open(const std::string& path, DisplaySurface& surface, bool paused)
+{
+    redraw_->stop();
+    surface_ = &surface;
+    open_ = false;
+    paused_ = paused;
+    position_ = 0;
+    file_ = {};
+    bool opened = false;
+    if (LoadLibraries()) {
+        const HeldBackInput held;
+        opened = player_.Open(path, &surface, paused);
+    }
+    if (!opened) {
+        paused_ = false;
+        if (View() && View()->onFailed)
+            View()->onFailed(player_.LastErrMsg());
+        return false;
+    }
+    open_ = true;
+    return true;
+}
+
+void Preview::Play()
+{
+    if (!open_)
+        return;
+    paused_ = false;
+    const HeldBackInput held;
+    player_.Resume();
+}
+
+void Preview::Pause()
+{
+    if (!open_ || paused_)
+        return;
+    paused_ = true;
+    const HeldBackInput held;
+    player_.Pause();
+}
+
+void Preview::Stop(bool wait)
+{
+    redraw_->stop();
+    open_ = false;
+    paused_ = false;
+    position_ = 0;
+    if (wait) {
+        const HeldBackInput held;
+        player_.Stop(true);
+    } else {
+        player_.Stop(false);
+    }
+    if (Bar())
+        SetBarValue(0);
+}
+
+void Preview::Seek(std::int64_t target)
+{
+    if (!open_)
+        return;
+    target = std::max<std::int64_t>(target, 0);
+    SeekPlayer(target);
+    if (!paused_)
+        return;
+    position_ = target;
+    if (View() && View()->onPosition)
+        View()->onPosition(target);
+}
+
+const Bitmap& Preview::Snapshot()
+{
+    return player_.CurrentFrame();
+}
+
+void Preview::SetLayers(std::optional<PreviewLayers> layers)
+{
+    std::shared_ptr<const PreviewLayers> snapshot;
+    if (layers)
+        snapshot = std::make_shared<const PreviewLayers>(std::move(*layers));
+    {
+        std::lock_guard lock(layersMutex_);
+        layers_ = std::move(snapshot);
+        wantedGeneration_ = ++layersGeneration_;
+    }
+    if (open_ && paused_)
+        Redraw();
+}
+
+void Preview::SetPictureTap(std::function<void(const Bitmap&)> tap)
+{
+    std::lock_guard lock(layersMutex_);
+    tap_ = std::move(tap);
+}
+
+void Preview::DrawLayers(Bitmap& picture)
+{
+    std::shared_ptr<const PreviewLayers> layers;
+    std::uint64_t generation;
+    std::function<void(const Bitmap&)> tap;
+    {
+        std::lock_guard lock(layersMutex_);
+        layers = layers_;
+        generation = layersGeneration_;
+        tap = tap_;
+    }
+    if (layers) {
+        RenderFrame(picture, layers->Edits);
+        if (layers->Outline)
+            DrawCropOutline(picture, layers->Edits.Crop, *layers->Outline);
+    }
+    drawnGeneration_ = generation;
+    if (tap)
+        tap(picture);
+}
+
+// The layers are drawn on the decoding thread only: a paused picture is drawn again by showing it once
+// more, so that only the player's thread ever presents to the surface.
+void Preview::Redraw()
+{
+    if (file_.FrameWidth <= 0 || file_.FrameHeight <= 0)
+        return;
+    redrawAttempts_ = 0;
+    SeekPlayer(position_);
+    redraw_->start();
+}
+
+void Preview::RedrawTick()
+{
+    if (!open_ || !paused_ || drawnGeneration_ >= wantedGeneration_ || ++redrawAttempts_ > kRedrawAttempts) {
+        redraw_->stop();
+        return;
+    }
+    SeekPlayer(position_);
+}
+
+void Preview::SeekPlayer(std::int64_t target)
+{
+    player_.Seek(kSeekFlags, false, std::max<std::int64_t>(target, 0));
+}
+
+void Preview::WireBar(SeekBar& bar)
+{
+    bar.onReleased = [this](int value) {
+        SeekToBar(value);
+    };
+    // The keyboard and the wheel seek at once; the mouse seeks where it lets go of the thumb.
+    barConnection_ = connect(&bar, &QSlider::valueChanged, this, [this, &bar](int value) {
+        if (!settingBar_ && !bar.Held())
+            SeekToBar(value);
+    });
+}
+
+void Preview::UnwireBar(SeekBar& bar)
+{
+    bar.onReleased = nullptr;
+    disconnect(barConnection_);
+}
+
+void Preview::SeekToBar(int value)
+{
+    SeekBar* bar = Bar();
+    if (!open_ || !bar || bar->maximum() <= 0)
+        return;
+    Seek(SeekTarget(value, bar->maximum(), file_.Duration));
+}
+
+void Preview::SetBarValue(int value)
+{
+    settingBar_ = true;
+    Bar()->setValue(value);
+    settingBar_ = false;
+}
+
+void Preview::FollowPosition(std::int64_t pts)
+{
+    SeekBar* bar = Bar();
+    // A disabled bar stands for a stopped preview: it stays at the start whatever a late report says.
+    if (!bar || !bar->isEnabled() || bar->Held() || bar->isSliderDown() || file_.Duration <= 0)
+        return;
+    const double share = std::clamp<double>(static_cast<double>(pts) / file_.Duration, 0, 1);
+    SetBarValue(static_cast<int>(share * bar->maximum()));
+}
+
+void Preview::SetVolume(int volume)
+{
+    player_.SetAudioVolume(volume);
+}
+
+void Preview::SetMute(bool mute)
+{
+    player_.SetMute(mute);
+}
+
+void Preview::SetFillSurface(bool fill)
+{
+    player_.SetAspectRatio(fill ? -1.0F : 0.0F);
+}
+
+PlayState Preview::State() const
+{
+    return player_.State();
+}
+
+std::string Preview::LastError() const
+{
+    return player_.LastErrMsg();
+}
+
+MediaProbe& Preview::Probe()
+{
+    return player_.Probe();
+}
+
+void Preview::FileOpened(std::int64_t duration, int width, int height, int& screenWidth, int& screenHeight)
+{
+    file_ = {duration, width, height};
+    if (surface_) {
+        screenWidth = surface_->AreaWidth();
+        screenHeight = surface_->AreaHeight();
+    }
+    if (SeekBar* bar = Bar()) {
+        bar->setSingleStep(1);
+        bar->setMaximum(std::max(1, bar->width()));
+        bar->SetSelection(0, 0);
+        bar->SetThumbVisible(duration > 0);
+        bar->setEnabled(true);
+        SetBarValue(0);
+    }
+    if (View() && View()->onOpened)
+        View()->onOpened(file_, screenWidth, screenHeight);
+}
+
+void Preview::PositionChanged(std::int64_t pts)
+{
+    position_ = std::max<std::int64_t>(pts, 0);
+    FollowPosition(position_);
+    if (View() && View()->onPosition)
+        View()->onPosition(position_);
+}
+
+// Paused or not is what the window last asked for: a report of an earlier request may come after a
+// later one.
+void Preview::StateChanged(PlayState state)
+{
+    if (state == PlayState::End) {
+        Ended();
+        return;
+    }
+    if (View() && View()->onState)
+        View()->onState(state);
+}
+
+// The window hears of the end first, so that what it changes (the layers, its labels) already holds for
+// the picture of the start.
+void Preview::Ended()
+{
+    if (View() && View()->onEnd)
+        View()->onEnd();
+    if (Bar())
+        SetBarValue(0);
+    position_ = 0;
+    player_.Seek(kSeekAny, false, 0);
+    paused_ = true;
+    player_.Pause();
+}
+
+} // namespace varno::ui
