@@ -97,7 +97,7 @@ TEST_F(TrimDialogTest, OpensOnTheJobsTrimAndShowsItAsStartEndAndLength)
     const std::string forty = folder.File("forty.avi");
     WriteMediaFile(forty, FortySecondsRecipe());
     ui::TrimDialog& dialog = OpenOn(forty, 10 * kSecond, 20 * kSecond);
-    EXPECT_EQ(dialog.size(), QSize(615, 435));
+    EXPECT_EQ(dialog.size(), QSize(650, 435));
     EXPECT_TRUE(mainWindow->Preview().Stopped());
     EXPECT_EQ(Text("edtStart"), "00:00:10.000");
     EXPECT_EQ(Text("edtEnd"), "00:00:30.000");

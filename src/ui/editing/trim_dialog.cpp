@@ -25,7 +25,8 @@
 namespace varno::ui {
 
 namespace {
-constexpr int kWidth = 615;
+// Wide enough for the typed times beside the picture.
+constexpr int kWidth = 650;
 constexpr int kHeight = 435;
 constexpr int kPreviewWidth = 372;
 constexpr int kPreviewHeight = 260;
