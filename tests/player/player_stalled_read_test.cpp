@@ -104,13 +104,14 @@ TEST_F(PlayerTest, StopReturnsWhileTheReadWaitsForBytesThatNeverCome)
     const std::string clip{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     StallingHttpServer server(clip.substr(0, clip.size() / 2));
 
-    ASSERT_TRUE(player->Open(server.Url("clip.avi"), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(server.Url("clip.avi"), false)) << player->LastErrMsg();
     EXPECT_TRUE(PumpUntil([&] { return surface.PresentedCount() >= 3; }, 5));
     PumpFor(0.3); // the reader has taken all there is and waits
     EXPECT_FALSE(Saw(PlayState::End));
     const auto stopping = std::chrono::steady_clock::now();
     player->Stop(true);
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(3));
+    PumpMessages(); // the stop's event was posted before Stop returned
     EXPECT_EQ(player->State(), PlayState::Stop);
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.back(), PlayState::Stop);
