@@ -260,6 +260,7 @@ void CropDialog::AttachToPlayer()
         [this](Player&, std::int64_t duration, int, int, int&, int&) { FileOpened(duration); });
     player_.SetOnPosition([this](Player&, std::int64_t pts) { PositionChanged(pts); });
     player_.SetOnState([this](Player&, PlayState state) { StateChanged(state); });
+    player_.SetOnOpenFailed([this](Player&, const std::string& message) { OpenFailed(message); });
     player_.SetOnHook([this](Player&, Bitmap& picture, std::int64_t) { FrameDecoded(picture); });
 }
 
@@ -268,6 +269,7 @@ void CropDialog::DetachFromPlayer()
 {
     player_.SetOnHook(nullptr);
     player_.SetOnFileOpen(nullptr);
+    player_.SetOnOpenFailed(nullptr);
     player_.SetOnPosition(nullptr);
     player_.SetOnState(nullptr);
 }
@@ -294,10 +296,7 @@ void CropDialog::Prepare(JobRecord& job)
     redraw_->start();
 
     if (!LoadLibraries() || !player_.Open(job.SourceFile, playerWindow_, false)) {
-        play_->setEnabled(false);
-        pause_->setEnabled(false);
-        error_->setText(QString::fromStdString(player_.LastErrMsg()));
-        error_->show();
+        OpenFailed(player_.LastErrMsg());
         return;
     }
     opened_ = true;
@@ -305,7 +304,23 @@ void CropDialog::Prepare(JobRecord& job)
     stopped_ = false;
     play_->setEnabled(false);
     pause_->setEnabled(true);
+}
 
+void CropDialog::OpenFailed(const std::string& message)
+{
+    opened_ = false;
+    play_->setEnabled(false);
+    pause_->setEnabled(false);
+    error_->setText(QString::fromStdString(message));
+    error_->show();
+}
+
+// What the open file tells: the picture's size and the length.
+void CropDialog::ShowOpenedFile()
+{
+    if (!job_)
+        return;
+    const JobRecord& job = *job_;
     MediaProbe& probe = player_.Probe();
     if (probe.VideoStreamCount() > 0) {
         const VideoStreamInfo video = probe.GetVideoStreamInfo(probe.VideoStreamIndex());
@@ -477,10 +492,7 @@ void CropDialog::Play()
         pause_->setEnabled(true);
     } else if (stopped_ && job_) {
         if (!player_.Open(job_->SourceFile, playerWindow_, false)) {
-            play_->setEnabled(false);
-            pause_->setEnabled(false);
-            error_->setText(QString::fromStdString(player_.LastErrMsg()));
-            error_->show();
+            OpenFailed(player_.LastErrMsg());
             return;
         }
         paused_ = false;
@@ -519,6 +531,7 @@ void CropDialog::FileOpened(std::int64_t duration)
     seekBar_->SetSelection(0, 0);
     seekBar_->SetThumbVisible(duration > 0);
     seekBar_->setValue(0);
+    ShowOpenedFile();
 }
 
 void CropDialog::PositionChanged(std::int64_t pts)

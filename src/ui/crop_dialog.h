@@ -90,6 +90,8 @@ private:
 
     // The player's events.
     void FileOpened(std::int64_t duration);
+    void OpenFailed(const std::string& message);
+    void ShowOpenedFile();
     void PositionChanged(std::int64_t pts);
     void StateChanged(PlayState state);
     // On the player's decoding thread.

@@ -75,6 +75,7 @@ EffectDialog::EffectDialog(EffectDialogServices services, QWidget* parent)
     player_.SetOnPosition(
         [this](Player&, std::int64_t pts) { position_->setText("Time:    " + PreviewTimeText(pts)); });
     player_.SetOnState([this](Player&, PlayState state) { StateChanged(state); });
+    player_.SetOnOpenFailed([this](Player&, const std::string& message) { OpenFailed(message); });
     LoadLibraries();
 }
 
@@ -108,13 +109,19 @@ void EffectDialog::OpenFor(QTreeWidget& jobs)
     if (!LoadLibraries())
         return;
     if (!player_.Open(job.SourceFile, &Surface(), false)) {
-        error_->setText(QString::fromStdString(player_.LastErrMsg()));
-        error_->show();
+        OpenFailed(player_.LastErrMsg());
         return;
     }
     playing_ = true;
     play_->setEnabled(false);
     pause_->setEnabled(true);
+}
+
+void EffectDialog::OpenFailed(const std::string& message)
+{
+    playing_ = false;
+    error_->setText(QString::fromStdString(message));
+    error_->show();
 }
 
 void EffectDialog::ShowJob(const JobRecord& job)

@@ -87,6 +87,7 @@ private:
     DisplaySurface& Surface();
 
     void FileOpened(std::int64_t duration, int width, int height, int& screenWidth, int& screenHeight);
+    void OpenFailed(const std::string& message);
     void StateChanged(PlayState state);
     // On the player's video thread.
     void DrawLayers(Bitmap& picture);

@@ -55,6 +55,7 @@ MainPreview::MainPreview(PreviewServices services, PreviewControls controls, QOb
         [this](Player&, std::int64_t duration, int width, int height, int& screenWidth, int& screenHeight) {
             FileOpened(duration, width, height, screenWidth, screenHeight);
         });
+    player_.SetOnOpenFailed([this](Player&, const std::string& message) { OpenFailed(message); });
     player_.SetOnPosition([this](Player&, std::int64_t pts) { PositionChanged(pts); });
     player_.SetOnState([this](Player&, PlayState state) { StateChanged(state); });
 
@@ -174,10 +175,7 @@ bool MainPreview::OpenSelected(bool paused)
         edits_ = row->Record().Edits;
     }
     if (!player_.Open(row->Record().SourceFile, controls_.Panel, paused)) {
-        controls_.Log->appendPlainText(QString::fromStdString(player_.LastErrMsg()));
-        stopped_ = false; // so that the stop below runs in full
-        paused_ = false;
-        Stop();
+        OpenFailed(player_.LastErrMsg());
         return false;
     }
     stopped_ = false;
@@ -188,6 +186,14 @@ bool MainPreview::OpenSelected(bool paused)
     else
         ShowPlaying();
     return true;
+}
+
+void MainPreview::OpenFailed(const std::string& message)
+{
+    controls_.Log->appendPlainText(QString::fromStdString(message));
+    stopped_ = false; // so that the stop below runs in full
+    paused_ = false;
+    Stop();
 }
 
 void MainPreview::Pause()

@@ -101,6 +101,7 @@ private:
     void RestoreVolumeAndMute();
 
     // The player's events, on the main thread.
+    void OpenFailed(const std::string& message);
     void FileOpened(std::int64_t duration, int frameWidth, int frameHeight, int& screenWidth,
                     int& screenHeight);
     void PositionChanged(std::int64_t pts);

@@ -58,6 +58,7 @@ TrimDialog::TrimDialog(PlayerDevices devices, std::string executableFolder, QWid
                                  int& screenHeight) { FileOpened(duration, screenWidth, screenHeight); });
     player_.SetOnPosition([this](Player&, std::int64_t pts) { PositionChanged(pts); });
     player_.SetOnState([this](Player&, PlayState state) { StateChanged(state); });
+    player_.SetOnOpenFailed([this](Player&, const std::string& message) { OpenFailed(message); });
     LoadLibraries();
 }
 
@@ -194,18 +195,31 @@ void TrimDialog::OpenFor(QTreeWidget& jobs)
     edits_ = job.Edits;
     ended_ = false;
     if (!player_.Open(job.SourceFile, preview_, false)) {
-        error_->setText(QString::fromStdString(player_.LastErrMsg()));
-        error_->show();
+        OpenFailed(player_.LastErrMsg());
         return;
     }
+    play_->setEnabled(false);
+    pause_->setEnabled(true);
+}
+
+void TrimDialog::OpenFailed(const std::string& message)
+{
+    error_->setText(QString::fromStdString(message));
+    error_->show();
+}
+
+// The job's range, once the file's duration is known.
+void TrimDialog::ShowJobRange()
+{
+    if (!row_)
+        return;
+    const JobRecord& job = row_->Record();
     opened_ = true;
     sourceName_->setText(
         QString::fromStdString(ShortSourceName(job.SourceFile, kLongestWholeName, kKeptCharacters)));
     if (job.TrimStart >= 0)
         start_ = job.TrimStart;
     end_ = job.TrimLength > 0 ? job.TrimStart + job.TrimLength : duration_;
-    play_->setEnabled(false);
-    pause_->setEnabled(true);
     ShowRange();
     SetSelectionFromRange();
 }
@@ -228,6 +242,7 @@ void TrimDialog::FileOpened(std::int64_t duration, int& screenWidth, int& screen
     seekBar_->SetThumbVisible(duration > 0);
     seekBar_->setEnabled(true);
     seekBar_->setValue(0);
+    ShowJobRange();
 }
 
 void TrimDialog::PositionChanged(std::int64_t pts)

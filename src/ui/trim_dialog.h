@@ -60,6 +60,8 @@ private:
 
     // The player's events.
     void FileOpened(std::int64_t duration, int& screenWidth, int& screenHeight);
+    void OpenFailed(const std::string& message);
+    void ShowJobRange();
     void PositionChanged(std::int64_t pts);
     void StateChanged(PlayState state);
     void DrawOverlays(Bitmap& picture);

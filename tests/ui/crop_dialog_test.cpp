@@ -230,6 +230,9 @@ protected:
         dialog = std::make_unique<ui::CropDialog>(devices, folder.Path() + "/", nullptr);
         dialog->Open(job);
         QApplication::processEvents();
+        // The open's outcome arrives as an event.
+        QTest::qWaitFor([&] { return dialog->PreviewPlayer().State() != PlayState::Opening; }, 10000);
+        QApplication::processEvents();
         return *dialog;
     }
 

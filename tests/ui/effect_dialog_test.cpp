@@ -60,7 +60,11 @@ protected:
         }
         mainWindow->findChild<QAction*>("mnuEffect")->trigger();
         EXPECT_NE(mainWindow->Effects(), nullptr);
-        return *mainWindow->Effects();
+        ui::EffectDialog& dialog = *mainWindow->Effects();
+        // The open's outcome arrives as an event.
+        QTest::qWaitFor([&] { return dialog.PreviewPlayer().State() != PlayState::Opening; }, 10000);
+        QApplication::processEvents();
+        return dialog;
     }
     JobRecord& Job()
     {

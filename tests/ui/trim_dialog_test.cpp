@@ -61,9 +61,16 @@ protected:
         Job().TrimLength = trimLength;
         mainWindow->findChild<QAction*>("mnuTrim")->trigger();
         EXPECT_TRUE(Dialog().isVisible());
+        WaitForTheOpen();
         return Dialog();
     }
     ui::TrimDialog& Dialog() { return *mainWindow->findChild<ui::TrimDialog*>(); }
+    // The open's outcome arrives as an event.
+    void WaitForTheOpen()
+    {
+        QTest::qWaitFor([&] { return Dialog().PreviewPlayer().State() != PlayState::Opening; }, 10000);
+        QApplication::processEvents();
+    }
     QTreeWidget& List() { return *Find<QTreeWidget>("lvFiles"); }
     ui::JobRow& Row() { return *dynamic_cast<ui::JobRow*>(List().topLevelItem(0)); }
     JobRecord& Job() { return Row().Record(); }
@@ -181,6 +188,7 @@ TEST_F(TrimDialogTest, AtPositionZeroTheSetButtonsChangeNothingAndResetTakesTheW
     EXPECT_EQ(Job().TrimStart, 10 * kSecond);
     EXPECT_EQ(Job().TrimLength, 20 * kSecond);
     mainWindow->findChild<QAction*>("mnuTrim")->trigger();
+    WaitForTheOpen();
     Press("btnDefault");
     Press("btnOk");
     EXPECT_EQ(Job().TrimStart, 0);
@@ -226,6 +234,7 @@ TEST_F(TrimDialogTest, ASourceThatVanishedShowsThePlayersErrorAndChangesNothing)
     std::filesystem::remove(gone);
     mainWindow->findChild<QAction*>("mnuTrim")->trigger();
     ASSERT_TRUE(Dialog().isVisible());
+    WaitForTheOpen();
     EXPECT_EQ(Text("lblError"), Dialog().PreviewPlayer().LastErrMsg());
     EXPECT_FALSE(Text("lblError").empty());
     EXPECT_TRUE(Text("lblSourceName").empty());
