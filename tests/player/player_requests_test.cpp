@@ -16,9 +16,8 @@ TEST_F(PlayerTest, PlayTwiceDuringAnOpenThatStallsOpensTheLatestFileOnly)
     StallingHttpServer silent("", false);
     std::vector<std::string> opened;
     std::vector<std::string> failed;
-    player->SetOnFileOpen([&](Player& sender, std::int64_t, int, int, int&, int&) {
-        opened.push_back(sender.FileName());
-    });
+    player->SetOnFileOpen(
+        [&](Player& sender, std::int64_t, int, int, int&, int&) { opened.push_back(sender.FileName()); });
     player->SetOnOpenFailed([&](Player&, const std::string& message) { failed.push_back(message); });
     // Two clicks on Play that reach the main thread while the first open waits for the server.
     const std::string clip = media.VideoWithAudio();

@@ -20,7 +20,8 @@ namespace varno::test {
 class StallingHttpServer
 {
 public:
-    explicit StallingHttpServer(std::string body, bool answer = true) : body_(std::move(body)), answer_(answer)
+    explicit StallingHttpServer(std::string body, bool answer = true)
+        : body_(std::move(body)), answer_(answer)
     {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
