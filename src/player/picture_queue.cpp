@@ -39,8 +39,7 @@ bool Playback::QueuePicture(AVFrame& picture, double pts, std::int64_t position,
     av_frame_move_ref(slot.Picture.get(), &picture);
     slot.Width = slot.Picture->width & ~1;
     slot.Height = slot.Picture->height & ~1;
-    if (host_.HookActive() && slot.Width > 0 && slot.Height > 0 &&
-        av_frame_make_writable(slot.Picture.get()) >= 0)
+    if (host_.HookActive() && slot.Width > 0 && slot.Height > 0 && hookPictures_.MakeWritable(*slot.Picture))
         host_.HookPicture(*slot.Picture, std::llround(pts * 1000000.0) - startTime_);
     slot.Pts = pts;
     slot.NextPts = decodedVideoClock_;

@@ -120,6 +120,9 @@ void Playback::TogglePause()
     {
         std::lock_guard<std::mutex> lock(seekMutex_);
         requested = requestedSerial_;
+        // A seek not carried out yet becomes exact, as one asked for while paused.
+        if (seekRequest_ && (seekFlags_ & AVSEEK_FLAG_BYTE) == 0)
+            seekExact_ = true;
     }
     std::lock_guard<std::mutex> lock(pictureMutex_);
     paused_ = true;

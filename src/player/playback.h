@@ -7,6 +7,7 @@
 #include "devices/display_surface.h"
 #include "devices/sound_output.h"
 #include "media/av_handles.h"
+#include "player/frame_pool.h"
 #include "player/packet_queue.h"
 #include "player/playback_host.h"
 
@@ -323,6 +324,7 @@ private:
     int decoderSerial_ = 0;
     double videoSkipUntil_ = kNoSkip; // an exact seek's target
     FramePtr heldPicture_;            // the last picture before an exact seek's target
+    FramePool hookPictures_;          // the pictures the hook draws on
     double decodedVideoClock_ = 0;
     double skipFactor_ = 1;
     double skipCounter_ = 0;

@@ -134,7 +134,7 @@ TEST_F(PlayerTest, ASeekToTheStartShowsTheFirstPicture)
 }
 
 // A host rewinding at the end seeks without waiting and pauses at once: the player still stops at the
-// new position, with its picture shown (like a file opened paused, the picture decoded next may follow it).
+// new position, with its picture shown and no other after it.
 TEST_F(PlayerTest, APauseRightAfterASeekShowsTheSeeksPicture)
 {
     DeadlockWatch watch("pause right after a seek");
@@ -149,8 +149,8 @@ TEST_F(PlayerTest, APauseRightAfterASeekShowsTheSeeksPicture)
     PumpFor(0.3);
     std::int64_t pts = -1;
     player->CurrentFrameEx(pts);
-    EXPECT_LE(pts, kFrameMicroseconds);
-    EXPECT_LE(player->Position(), kFrameMicroseconds) << "held at the start";
+    EXPECT_EQ(pts, 0);
+    EXPECT_EQ(player->Position(), 0) << "held at the start";
     EXPECT_EQ(player->State(), PlayState::Pause);
 }
 

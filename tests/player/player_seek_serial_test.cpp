@@ -98,5 +98,15 @@ TEST_F(PlayerTest, ThePausedSnapshotIsThePictureOnScreen)
     EXPECT_NEAR(middle[2], onScreen.Red, 24);
 }
 
+// A seek asked for as soon as the file shows its first picture is carried out.
+TEST_F(PlayerTest, ASeekRightAfterTheFirstPictureLands)
+{
+    DeadlockWatch watch("a seek after the first picture");
+    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false));
+    ASSERT_TRUE(PumpUntil([&] { return surface.PresentedCount() > 0; }));
+    player->Seek(0, false, 1500000);
+    EXPECT_TRUE(PumpUntil([&] { return player->Position() >= 1000000; }, 0.3)) << player->Position();
+}
+
 } // namespace
 } // namespace varno::test
