@@ -27,7 +27,8 @@ void FramePool::Release()
 
 bool FramePool::Fits(const AVFrame& frame) const
 {
-    return frame.width == width_ && frame.height == height_ && frame.format == format_ && planes_[0] != nullptr;
+    return frame.width == width_ && frame.height == height_ && frame.format == format_ &&
+           planes_[0] != nullptr;
 }
 
 bool FramePool::Prepare(const AVFrame& frame)

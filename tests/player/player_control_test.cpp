@@ -151,6 +151,7 @@ TEST_F(PlayerTest, APauseRightAfterASeekShowsTheSeeksPicture)
     player->CurrentFrameEx(pts);
     EXPECT_EQ(pts, 0);
     EXPECT_EQ(player->Position(), 0) << "held at the start";
+    EXPECT_EQ(surface.PresentedCount(), presented + 1) << "the seek's picture and no other";
     EXPECT_EQ(player->State(), PlayState::Pause);
 }
 
