@@ -155,6 +155,21 @@ TEST_F(PlayerTest, APauseRightAfterASeekShowsTheSeeksPicture)
     EXPECT_EQ(player->State(), PlayState::Pause);
 }
 
+// The end is reported once each time playing reaches it: not again while the player waits there, and
+// again after a rewind played to the end.
+TEST_F(PlayerTest, TheEndIsReportedOncePerReachingIt)
+{
+    DeadlockWatch watch("the end, reported once");
+    ASSERT_TRUE(OpenAndWait(media.VideoWithAudio(), false)) << player->LastErrMsg();
+    ASSERT_TRUE(PumpUntil([&] { return Saw(PlayState::End); }, 10));
+    PumpFor(0.3);
+    EXPECT_EQ(Count(PlayState::End), 1);
+    player->Seek(0, true, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Count(PlayState::End) == 2; }, 10));
+    PumpFor(0.3);
+    EXPECT_EQ(Count(PlayState::End), 2);
+}
+
 TEST_F(PlayerTest, ASeekLandsWithinAPictureOfItsTarget)
 {
     DeadlockWatch watch("seeks on a clip of key frames");
