@@ -291,7 +291,12 @@ void Player::OpenNow(const OpenRequest& request, std::uint64_t serial)
     }
     if (!opened) {
         Fail(error, error == "SDL_CreateThread() failed.");
-        state_ = PlayState::Stop;
+        {
+            // Unless a newer open has made the state Opening again meanwhile.
+            std::lock_guard<std::mutex> lock(controlMutex_);
+            if (requestSerial_ == serial)
+                state_ = PlayState::Stop;
+        }
         PlayerEvent failed;
         failed.Kind = PlayerEventKind::OpenFailed;
         failed.Request = serial;
