@@ -3,9 +3,13 @@
 // one line per clip with the pictures shown and dropped, the video-to-audio gap at display (95th
 // percentile and largest), the player's processor and wall time against a bare decode of the same clip
 // in the same run, the time from Open to the first picture and the time a seek takes to show its picture;
-// a second line names the goals the clip missed.
+// a second line names the goals the clip missed. A third line gives the longest time a call of the player
+// (or the delivery of its events) held the main thread while the 1080p clip was sought and paused and
+// resumed twenty times each, and the time of an exact seek (the picture at the target, decoded on from
+// the key frame before it) in a 1080p H.264 clip with one key frame every 250 pictures.
 //
-//   bench_player [--clip=NAME]   every clip, or the one named (options of other benchmarks are ignored)
+//   bench_player [--clip=NAME]   every clip, or the one named ("responsiveness" for the third line;
+//                                options of other benchmarks are ignored)
 #include "bare_decode.h"
 #include "bench_fixture.h"
 #include "devices/sdl_sound_output.h"
@@ -17,12 +21,15 @@
 #include "timed_display_surface.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -51,7 +58,10 @@ constexpr double kSeekGiveUp = 5.0;
 // Goals on a two-core machine.
 constexpr double kGapP95Goal = 15, kGapMaxGoal = 40; // ms
 constexpr double kCpuRatioGoal = 1.3;
-constexpr double kOpenGoal = 150, kSeekGoal = 250; // ms
+constexpr double kOpenGoal = 150, kSeekGoal = 250;      // ms
+constexpr double kBlockGoal = 16, kExactSeekGoal = 400; // ms
+constexpr int kPausePairs = 20;
+constexpr int kLongGop = 250;
 
 struct PlayerClip
 {
@@ -68,6 +78,14 @@ ClipRecipe FullHdH264Aac()
     recipe.FrameRate = 30;
     recipe.VideoBitRate = 8000000;
     recipe.KeyframeInterval = static_cast<int>(kKeyInterval * recipe.FrameRate);
+    return recipe;
+}
+
+ClipRecipe LongGopFullHdH264()
+{
+    ClipRecipe recipe = FullHdH264Aac();
+    recipe.FileName = "player-1080p30-h264-gop250-10s-v1.mp4";
+    recipe.KeyframeInterval = kLongGop;
     return recipe;
 }
 
@@ -119,6 +137,9 @@ public:
             if (state == PlayState::End)
                 ended_ = true;
         });
+        player_.SetOnOpenFailed([](Player&, const std::string& message) {
+            std::fprintf(stderr, "bench_player: %s\n", message.c_str());
+        });
     }
 
     // Open to the end state in real time.
@@ -146,12 +167,69 @@ public:
         return figures;
     }
 
+    // The longest time in milliseconds one call of the player, or one round of its events, held the main
+    // thread while the clip plays with seeks, pauses and resumes between.
+    double LongestMainThreadBlock(const std::string& path, double seconds)
+    {
+        double longest = 0;
+        auto timed = [&](const std::function<void()>& call) {
+            const double start = clock_.Now();
+            call();
+            longest = std::max(longest, 1000 * (clock_.Now() - start));
+        };
+        auto pumpFor = [&](double wait) {
+            const double until = clock_.Now() + wait;
+            while (clock_.Now() < until) {
+                timed([] { PumpMessages(); });
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
+        surface_.ForgetPresents();
+        timed([&] { Open(path); });
+        WaitForAPicture();
+        std::mt19937 random(kSeekSeed + 1);
+        std::uniform_real_distribution<double> pick(0.5, seconds - 1.5);
+        for (int pair = 0; pair < std::max(kSeeks, kPausePairs); ++pair) {
+            if (pair < kSeeks)
+                timed([&] { player_.Seek(0, false, std::llround(pick(random) * 1e6)); });
+            pumpFor(0.15);
+            if (pair < kPausePairs) {
+                timed([&] { player_.Pause(); });
+                pumpFor(0.1);
+                timed([&] { player_.Resume(); });
+            }
+            pumpFor(0.1);
+        }
+        player_.Stop(true);
+        return longest;
+    }
+
+    // Milliseconds each exact seek takes to put the picture at its target on the panel, paused.
+    std::vector<double> ExactSeekTimes(const std::string& path, const std::vector<double>& targets)
+    {
+        surface_.ForgetPresents();
+        Open(path, true);
+        WaitForAPicture();
+        std::vector<double> times;
+        for (const double target : targets) {
+            const double asked = clock_.Now();
+            player_.Seek(kSeekExact, true, std::llround(target * 1e6));
+            times.push_back(1000 * (clock_.Now() - asked));
+            std::int64_t pts = -1;
+            player_.CurrentFrameEx(pts);
+            if (std::llabs(pts - std::llround(target * 1e6)) > 40000)
+                std::printf("  exact seek to %.3f s showed %.3f s\n", target, pts / 1e6);
+        }
+        player_.Stop(true);
+        return times;
+    }
+
     // Milliseconds from each seek's call to the first picture of the new position on the panel.
     std::vector<double> SeekTimes(const std::string& path, double seconds)
     {
         surface_.ForgetPresents();
         Open(path);
-        PumpUntil([&] { return surface_.PresentedCount() > 0; }, 5);
+        WaitForAPicture();
         std::mt19937 random(kSeekSeed);
         std::uniform_real_distribution<double> pick(0.5, seconds - 1.5);
         std::vector<double> times;
@@ -170,6 +248,9 @@ public:
                 },
                 kSeekGiveUp);
             times.push_back(1000 * ((landed ? surface_.LastPresentTime() : clock_.Now()) - asked));
+            if (!landed)
+                std::printf("  the seek to %.3f s did not land: at %.3f s\n", target,
+                            player_.Position() / 1e6);
             const double shown = clock_.Now();
             PumpUntil([&] { return clock_.Now() - shown > kPlayBetweenSeeks; }, kPlayBetweenSeeks + 1);
             here = player_.Position() / 1e6;
@@ -189,9 +270,17 @@ private:
         return devices;
     }
 
-    void Open(const std::string& path)
+    // The open asked for last shows its first picture (the open itself goes on without the caller).
+    void WaitForAPicture()
     {
-        if (!player_.Open(path, &surface_, false))
+        if (!PumpUntil([&] { return surface_.FirstPresentTime() > 0; }, 5))
+            throw std::runtime_error("no picture after the open");
+    }
+
+    // Asks for the open; its outcome comes as an event, a failure as the open-failed one.
+    void Open(const std::string& path, bool paused = false)
+    {
+        if (!player_.Open(path, &surface_, paused))
             throw std::runtime_error(player_.LastErrMsg());
     }
 
@@ -259,6 +348,31 @@ void MeasureClip(PlayerBench& bench, const PlayerClip& clip)
     std::fflush(stdout);
 }
 
+// The main thread's longest block during seeks, pauses and resumes, and exact seeks in a long GOP.
+void MeasureResponsiveness(PlayerBench& bench)
+{
+    bool written = false;
+    const ClipRecipe plain = FullHdH264Aac();
+    const std::string path = BenchClip(plain, written);
+    const double blocked = bench.LongestMainThreadBlock(path, plain.Seconds);
+    const ClipRecipe longGop = LongGopFullHdH264();
+    const std::string longPath = BenchClip(longGop, written);
+    if (written)
+        std::printf("wrote %s\n", longPath.c_str());
+    // Targets late in the first key interval (picture 246 of 250 at most) and in the second.
+    const std::vector<double> exact = bench.ExactSeekTimes(longPath, {8.2, 4.0, 6.5, 1.0, 9.5, 8.0});
+    const double exactMax = Largest(exact);
+    std::printf("clip=1080p30-h264 main_thread_block_max_ms=%.1f (%d seeks, %d pause/resume pairs) "
+                "exact_seek_gop%d_max_ms=%.0f exact_seek_gop%d_p50_ms=%.0f; %s\n",
+                blocked, kSeeks, kPausePairs, kLongGop, exactMax, kLongGop, Percentile(exact, 0.5),
+                blocked <= kBlockGoal && exactMax <= kExactSeekGoal
+                    ? "every goal met"
+                    : (std::string("missed: ") + (blocked > kBlockGoal ? "main thread block <= 16 ms " : "") +
+                       (exactMax > kExactSeekGoal ? "exact seek <= 400 ms" : ""))
+                          .c_str());
+    std::fflush(stdout);
+}
+
 // `only`: the name of the one clip to measure, empty for all.
 int Run(const std::string& only)
 {
@@ -278,6 +392,8 @@ int Run(const std::string& only)
         if (only.empty() || only == clip.Name)
             MeasureClip(bench, clip);
     }
+    if (only.empty() || only == "responsiveness")
+        MeasureResponsiveness(bench);
     std::printf("load average after: %s\n", LoadAverage().c_str());
     return 0;
 }

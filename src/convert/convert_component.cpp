@@ -383,7 +383,7 @@ void ConvertComponent::WaitForTheEnds()
     };
     // A component going away does not pump: the window that owns it may be half destroyed.
     if (delivered && IsMainThread()) {
-        PumpMessagesUntil([&] {
+        WaitServingMainThread([&] {
             std::lock_guard<std::mutex> lock(scheduleLock_);
             return over();
         });

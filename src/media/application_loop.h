@@ -19,7 +19,8 @@ void PrepareApplicationWakeUp(void (*drain)());
 // when it exists, else through a queued call.
 void WakeApplicationThread(void (*drain)());
 
-// Handles the application's pending events on the calling (application) thread.
-void ProcessApplicationEvents();
+// Handles the application's pending events on the calling (application) thread; without `userInput`
+// the user's clicks and keys stay queued for the event loop proper.
+void ProcessApplicationEvents(bool userInput = true);
 
 } // namespace varno

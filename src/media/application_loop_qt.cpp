@@ -61,9 +61,9 @@ void WakeApplicationThread(void (*drain)())
         QMetaObject::invokeMethod(application, drain, Qt::QueuedConnection);
 }
 
-void ProcessApplicationEvents()
+void ProcessApplicationEvents(bool userInput)
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace varno

@@ -123,16 +123,32 @@ void PumpMessages()
         ProcessApplicationEvents();
 }
 
-void PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds poll)
+namespace {
+
+void PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds poll, bool userInput)
 {
     CallQueue& queue = Queue();
     while (true) {
-        PumpMessages();
+        RunWaitingCalls();
+        if (ApplicationRunning())
+            ProcessApplicationEvents(userInput);
         if (done())
             return;
         std::unique_lock guard(queue.lock);
         queue.changed.wait_for(guard, poll, [&] { return !queue.waiting.empty(); });
     }
+}
+
+} // namespace
+
+void PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds poll)
+{
+    PumpUntil(done, poll, true);
+}
+
+void WaitServingMainThread(const std::function<bool()>& done, std::chrono::milliseconds poll)
+{
+    PumpUntil(done, poll, false);
 }
 
 } // namespace varno

@@ -33,8 +33,15 @@ void CallInMainThread(const std::function<void()>& call);
 void PumpMessages();
 
 // Pumps until `done` returns true; sleeps between rounds until a call is queued or `poll` passes (the
-// condition may change without a call). Call from the main thread only.
+// condition may change without a call). Call from the main thread only. For the program's own loops
+// (and tests) that stand in for the event loop: the user's input is handled too.
 void PumpMessagesUntil(const std::function<bool()>& done,
                        std::chrono::milliseconds poll = std::chrono::milliseconds(5));
+
+// For a wait inside a handler on the main thread: serves the queued calls and, under Qt, the
+// application's events except the user's input (a click handled inside the wait could start the waiting
+// handler's work again in the middle of it; the input waits for the event loop proper) until `done`.
+void WaitServingMainThread(const std::function<bool()>& done,
+                           std::chrono::milliseconds poll = std::chrono::milliseconds(5));
 
 } // namespace varno

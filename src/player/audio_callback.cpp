@@ -83,6 +83,12 @@ int Playback::DecodeAudioFrame()
             if (frame->pts != AV_NOPTS_VALUE)
                 decodedAudioClock_ = frame->pts * av_q2d(audioStream_->time_base);
             av_frame_unref(frame);
+            // An exact seek's sound starts with the block that reaches its target.
+            if (audioSkipUntil_ != kNoSkip && converted > 0 &&
+                decodedAudioClock_ + static_cast<double>(converted) / soundFormat_.SampleRate <=
+                    audioSkipUntil_)
+                continue;
+            audioSkipUntil_ = kNoSkip;
             if (converted < 0) {
                 host_.Log(LogLevel::Error, "av_audio_convert() failed");
                 continue;
@@ -102,6 +108,7 @@ int Playback::DecodeAudioFrame()
             return -1;
         if (node.Flush) {
             audioFlushSeen_ = true;
+            audioSkipUntil_ = node.SkipUntil;
             avcodec_flush_buffers(decoder);
             continue;
         }

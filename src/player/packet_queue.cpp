@@ -10,6 +10,10 @@ void PacketQueue::Append(QueuedPacket node, std::int64_t size)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (node.Flush)
+            serial_ = node.Serial;
+        else
+            node.Serial = serial_;
         nodes_.push_back(std::move(node));
         bytes_ += size + kPacketNodeOverhead;
     }
@@ -35,9 +39,9 @@ void PacketQueue::PutEnd()
         Append({std::move(empty), false}, 0);
 }
 
-void PacketQueue::PutFlush()
+void PacketQueue::PutFlush(int serial, double skipUntil)
 {
-    Append({nullptr, true}, 0);
+    Append({nullptr, true, serial, skipUntil}, 0);
 }
 
 QueueGet PacketQueue::Get(QueuedPacket& out, bool block)
@@ -83,7 +87,7 @@ void PacketQueue::Start()
         bytes_ = 0;
         aborted_ = false;
     }
-    PutFlush();
+    PutFlush(0);
 }
 
 int PacketQueue::Count() const

@@ -12,7 +12,7 @@ extern "C" {
 
 namespace varno {
 
-bool Playback::QueuePicture(AVFrame& picture, double pts, std::int64_t position)
+bool Playback::QueuePicture(AVFrame& picture, double pts, std::int64_t position, int serial)
 {
     const int slotIndex = [&] {
         std::unique_lock<std::mutex> lock(pictureMutex_);
@@ -23,37 +23,46 @@ bool Playback::QueuePicture(AVFrame& picture, double pts, std::int64_t position)
     }();
     if (slotIndex < 0)
         return false;
+    // A picture from before a seek that waited for a free slot: never shown, so it cannot pass for the
+    // seek's picture.
+    if (serial != appliedSerial_)
+        return true;
 
     // The slot is not in the queue, so the display does not touch it while it is written. The picture is
     // taken by reference: the display keeps the one on screen by reference too.
     PictureSlot& slot = pictures_[slotIndex];
-    slot.Picture.reset(av_frame_alloc());
+    if (!slot.Picture)
+        slot.Picture.reset(av_frame_alloc());
     if (!slot.Picture)
         return false;
+    av_frame_unref(slot.Picture.get());
     av_frame_move_ref(slot.Picture.get(), &picture);
     slot.Width = slot.Picture->width & ~1;
     slot.Height = slot.Picture->height & ~1;
-    if (host_.HookActive() && slot.Width > 0 && slot.Height > 0 &&
-        av_frame_make_writable(slot.Picture.get()) >= 0)
+    if (host_.HookActive() && slot.Width > 0 && slot.Height > 0 && hookPictures_.MakeWritable(*slot.Picture))
         host_.HookPicture(*slot.Picture, std::llround(pts * 1000000.0) - startTime_);
     slot.Pts = pts;
     slot.NextPts = decodedVideoClock_;
     slot.FilePosition = position;
+    slot.Serial = serial;
 
     {
         std::lock_guard<std::mutex> lock(pictureMutex_);
         // Under the lock, so that a pause either sees this picture queued or is seen by it.
-        slot.ShowWhilePaused = paused_;
+        slot.ShowWhilePaused = false;
+        if (paused_) {
+            if (openPausedCounter_ > 0) {
+                slot.ShowWhilePaused = true;
+            } else if (pausedSeekSerial_ >= 0 && serial >= pausedSeekSerial_ && !pausedSeekQueued_) {
+                slot.ShowWhilePaused = true;
+                pausedSeekQueued_ = true;
+            }
+        }
         writeIndex_ = (writeIndex_ + 1) % kPictureSlots;
         slot.TargetTime = ComputeTargetTime(pts);
         ++pictureCount_;
-        if (!dropQueuedPictures_)
-            soundWaitsForPicture_ = false;
+        soundWaitsForPicture_ = false;
     }
-    host_.PictureReady().Set();
-    endReported_ = false;
-    if (!SeekPending())
-        host_.SeekingDone();
     const int counter = openPausedCounter_;
     if (counter > 0) {
         if (counter > 1) {

@@ -1,5 +1,5 @@
 // The play thread: every display operation of the open file, one request at a time under the player
-// lock, until the file is closed.
+// lock, until the control thread closes the file.
 #include "player/player.h"
 
 #include <exception>
@@ -18,24 +18,19 @@ void Player::PlayThread()
         DisplayRequestEntry request;
         const bool taken = requests_.Take(request, std::chrono::milliseconds(100));
         std::unique_lock<std::timed_mutex> lock(playerLock_);
-        if (!playback_)
+        if (!playback_ || (taken && request.Kind == DisplayRequest::Quit))
             break;
         if (!taken)
             continue;
-        if (request.Kind == DisplayRequest::Quit) {
-            ClosePlayback();
-            break;
-        }
         try {
             playback_->HandleDisplayRequest(request.Kind, request.Width, request.Height);
         } catch (const std::exception& error) {
             Log(LogLevel::Fatal, std::string("PlayThread Exception: ") + error.what());
-            ClosePlayback();
+            lock.unlock();
+            Stop(false);
             break;
         }
     }
-    ReportState(PlayState::Stop);
-    playThreadFinished_.Set();
 }
 
 } // namespace varno

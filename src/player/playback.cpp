@@ -6,6 +6,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <system_error>
 
 namespace varno {
@@ -65,7 +66,11 @@ void Playback::Close()
     audioQueue_.Abort();
     videoQueue_.Abort();
     subtitleQueue_.Abort();
+    {
+        std::lock_guard<std::mutex> lock(pictureMutex_);
+    }
     pictureChanged_.notify_all();
+    seekCompleted_.notify_all();
     if (readThread_.joinable())
         readThread_.join();
     if (refreshThread_.joinable())
@@ -77,8 +82,7 @@ void Playback::Close()
             slot.Subtitle.reset();
         subtitleCount_ = 0;
     }
-    lastImage_.reset();
-    spareImage_.reset();
+    images_.clear();
 }
 
 int Playback::VideoWidth() const
@@ -105,24 +109,65 @@ void Playback::TogglePause()
                     currentPts_ = now + currentPtsDrift_;
                 currentPtsDrift_ = currentPts_ - now;
             }
+            pausedSeekSerial_ = -1;
         }
         paused_ = false;
-    } else {
-        paused_ = true;
-        // A pause right after a seek stops at the seek's position: its picture is still decoded and
-        // shown, as for a seek made while paused. Only queued slots are marked: the slot being filled
-        // takes the pause itself.
-        std::lock_guard<std::mutex> lock(pictureMutex_);
-        const bool seekPending = SeekPending();
-        // The decoder goes on past the pause only while the seek's first picture is still to come; the
-        // first picture clears the mark again.
-        if (seekPending || (awaitingSeekPicture_ && dropQueuedPictures_))
-            pausedAtSeek_ = true;
-        if (seekPending || awaitingSeekPicture_) {
-            for (int queued = 0; queued < pictureCount_; ++queued)
-                pictures_[(readIndex_ + queued) % kPictureSlots].ShowWhilePaused = true;
+        return;
+    }
+    // A pause right after a seek stops at the seek's position: its first picture is still decoded and
+    // shown, as for a seek made while paused.
+    int requested;
+    {
+        std::lock_guard<std::mutex> lock(seekMutex_);
+        requested = requestedSerial_;
+        // A seek not carried out yet becomes exact, as one asked for while paused.
+        if (seekRequest_ && (seekFlags_ & AVSEEK_FLAG_BYTE) == 0)
+            seekExact_ = true;
+    }
+    std::lock_guard<std::mutex> lock(pictureMutex_);
+    paused_ = true;
+    if (requested <= completedSerial_)
+        return;
+    pausedSeekSerial_ = requested;
+    pausedSeekQueued_ = false;
+    for (int queued = 0; queued < pictureCount_; ++queued) {
+        PictureSlot& slot = pictures_[(readIndex_ + queued) % kPictureSlots];
+        if (slot.Serial >= requested) {
+            slot.ShowWhilePaused = true;
+            pausedSeekQueued_ = true;
+            break;
         }
     }
+}
+
+bool Playback::DecodeWhilePaused()
+{
+    if (openPausedCounter_ != 0)
+        return true;
+    std::lock_guard<std::mutex> lock(pictureMutex_);
+    return pausedSeekSerial_ >= 0 && !pausedSeekQueued_;
+}
+
+void Playback::CompleteSeekLocked(int serial)
+{
+    completedSerial_ = std::max(completedSerial_, serial);
+    if (pausedSeekSerial_ >= 0 && pausedSeekSerial_ <= serial)
+        pausedSeekSerial_ = -1;
+    seekCompleted_.notify_all();
+}
+
+void Playback::CompleteSeek(int serial)
+{
+    std::lock_guard<std::mutex> lock(pictureMutex_);
+    CompleteSeekLocked(serial);
+}
+
+bool Playback::WaitForSeek(int serial, std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(pictureMutex_);
+    return seekCompleted_.wait_for(lock, timeout, [&] {
+        return completedSerial_ >= serial || abortRequest_;
+    }) && !abortRequest_;
 }
 
 } // namespace varno

@@ -7,11 +7,13 @@
 #include "devices/display_surface.h"
 #include "devices/sound_output.h"
 #include "media/av_handles.h"
+#include "player/frame_pool.h"
 #include "player/packet_queue.h"
 #include "player/playback_host.h"
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -21,6 +23,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+extern "C" {
+#include <libavutil/rational.h>
+}
 
 struct AVCodecContext;
 struct AVFilterContext;
@@ -66,7 +72,9 @@ struct PictureSlot
     int Height = 0;
     FramePtr Picture;   // planar YUV 4:2:0
     double NextPts = 0; // where the video clock stood after this picture: its pts plus its duration
-    // Decoded while the player was paused (opened paused, or a seek while paused): shown all the same.
+    int Serial = 0;     // the seek it was decoded after
+    // The picture of a paused position (opened paused, or the first of a seek while paused): shown
+    // although the player is paused.
     bool ShowWhilePaused = false;
 };
 
@@ -84,13 +92,14 @@ public:
     Playback(const Playback&) = delete;
     Playback& operator=(const Playback&) = delete;
 
-    // Starts the read thread and waits (through `poll`, which the player uses to serve the main thread)
-    // until the file is open or has failed. False when it failed; `error` then holds the text for the
-    // player's LastErrMsg.
+    // Starts the read thread and waits (through `waitUntil`) until the file is open or has failed. False
+    // when it failed; `error` then holds the text for the player's LastErrMsg.
     using WaitUntil = std::function<void(const std::function<bool()>& done)>;
     bool Start(const WaitUntil& waitUntil, std::string& error);
     // Stops every thread of the record and frees its decoders and pictures. Safe to call twice.
     void Close();
+    // Makes a read or an open in progress give up (a newer request replaces this record).
+    void Abort() { abortRequest_ = true; }
 
     // The read thread's answers about the open file.
     AVFormatContext* Container() const { return container_.get(); }
@@ -106,9 +115,15 @@ public:
     // Pause and resume, seek requests (the player's operations).
     bool Paused() const { return paused_; }
     void TogglePause();
-    // False when another request is still pending.
-    bool RequestSeek(std::int64_t position, std::int64_t relative, int flags);
+    // Asks for a seek and returns its serial number; a request still pending is replaced (the latest
+    // wins). `exact`: the picture shown is the one at `position`, decoded on from the key frame before it
+    // (every seek made while paused is exact).
+    int RequestSeek(std::int64_t position, std::int64_t relative, int flags, bool exact);
     bool SeekPending() const;
+    // Waits (on the caller's thread, handling nothing) until seek `serial` is complete: the picture of
+    // the new position is on screen, or the seek failed, or no picture is to come (the end, no video).
+    // False when `timeout` passed or the record closed first.
+    bool WaitForSeek(int serial, std::chrono::milliseconds timeout);
     double MasterClock();
     std::int64_t BytePosition() const;
     std::int64_t BitRate() const;
@@ -116,7 +131,8 @@ public:
     // The play thread's work.
     void HandleDisplayRequest(DisplayRequest request, int width, int height);
 
-    // The snapshot: the picture at the read index, copied, and its pts in seconds (none without one).
+    // The snapshot: the picture on screen (a new reference) and its pts in seconds; none before the
+    // first picture was shown.
     FramePtr CurrentPicture(double& pts);
 
     // Statistics for measurements: pictures shown and dropped, and |video - audio| at each display.
@@ -136,6 +152,11 @@ private:
     void ChooseAndOpenStreams();
     void ReadLoop();
     void HandleSeek();
+    // Seek `serial` is complete (its picture shown, failed, or nothing to show); under pictureMutex_.
+    void CompleteSeekLocked(int serial);
+    void CompleteSeek(int serial);
+    // While paused, the video thread decodes only for the picture of the paused position.
+    bool DecodeWhilePaused();
     int QueuedPictures();
     void CleanUp();
     static int InterruptCallback(void* opaque);
@@ -149,7 +170,12 @@ private:
     bool BuildFilters();
     int DecodeVideoPacket(AVFrame& picture, bool& endOfInput);
     bool FlushVideo();
-    bool QueuePicture(AVFrame& picture, double pts, std::int64_t position);
+    bool QueuePicture(AVFrame& picture, double pts, std::int64_t position, int serial);
+    // Filters `decoded` and queues what comes out; false when the queue was aborted.
+    bool FilterAndQueue(AVFrame& decoded, AVFrame& filtered, AVRational timeBase, AVRational frameRate);
+    // For an exact seek: whether `decoded` ends before the target and is only kept in case nothing
+    // after it comes.
+    bool BeforeExactTarget(const AVFrame& decoded, AVRational timeBase, AVRational frameRate) const;
 
     // picture_queue.cpp
     double ComputeTargetTime(double pts);
@@ -187,17 +213,30 @@ private:
     std::atomic<bool> paused_{false};
     bool lastPaused_ = false;
     std::atomic<int> readPauseResult_{-38}; // not supported (AVERROR(ENOSYS)) until the container says
-    std::atomic<bool> pausedAtSeek_{false};
-    // Under pictureMutex_: a seek was made and its first picture is not shown yet.
-    bool awaitingSeekPicture_ = false;
     std::atomic<int> openPausedCounter_{0};
     std::string openError_;
 
+    // Lock order: seekMutex_ before pictureMutex_.
     mutable std::mutex seekMutex_;
     bool seekRequest_ = false;
     int seekFlags_ = 0;
+    bool seekExact_ = false;
     std::int64_t seekPosition_ = 0;
     std::int64_t seekRelative_ = 0;
+    int requestedSerial_ = 0; // the latest seek asked for
+    // Written under pictureMutex_: the serial of the latest seek carried out (the packets read since
+    // carry it; pictures of another serial are dropped), of the picture on screen, and of the latest
+    // seek that is complete.
+    std::atomic<int> appliedSerial_{0};
+    int shownSerial_ = 0;
+    int completedSerial_ = 0;
+    std::condition_variable seekCompleted_; // with pictureMutex_
+    // Under pictureMutex_: while paused, the seek whose first picture is still to be shown (-1 none), and
+    // whether that picture is queued already.
+    int pausedSeekSerial_ = -1;
+    bool pausedSeekQueued_ = false;
+    // The serial the end was reported for: once per reaching the end.
+    std::atomic<int> endReportedSerial_{-1};
 
     InputContextPtr container_;
     std::int64_t startTime_ = 0;
@@ -207,10 +246,7 @@ private:
     bool seekByBytes_ = false;
     std::atomic<bool> readInProgress_{false};
     bool readFailureReported_ = false;
-    std::atomic<bool> endReported_{false};
     std::atomic<bool> endOfStream_{false};
-    std::atomic<bool> dropQueuedPictures_{false};
-    bool decoderFlushed_ = false;
     std::atomic<bool> videoDrained_{false}; // the decoder gave its last picture after the end of input
 
     PacketQueue audioQueue_;
@@ -247,7 +283,8 @@ private:
     double handedSeconds_ = 0;
     // After a seek the clock tells the old position until the sound of the new one reaches the output.
     bool audioClockValid_ = false;
-    bool audioFlushSeen_ = false; // the callback's own: it has taken the seek's flush marker
+    bool audioFlushSeen_ = false;     // the callback's own: it has taken the seek's flush marker
+    double audioSkipUntil_ = kNoSkip; // the callback's own: an exact seek's sound starts here
     double leadingSilenceSeconds_ = 0;
     double blockSeconds_ = 0;
     // After an open or a seek the sound waits until the first picture of the new position is queued, so
@@ -284,6 +321,10 @@ private:
     double currentPtsDrift_ = 0;
     std::int64_t currentFilePosition_ = -1;
     // Decoding side (the video thread).
+    int decoderSerial_ = 0;
+    double videoSkipUntil_ = kNoSkip; // an exact seek's target
+    FramePtr heldPicture_;            // the last picture before an exact seek's target
+    FramePool hookPictures_;          // the pictures the hook draws on
     double decodedVideoClock_ = 0;
     double skipFactor_ = 1;
     double skipCounter_ = 0;
@@ -292,8 +333,8 @@ private:
     std::int64_t lastPts_ = 0;
     std::int64_t lastDts_ = 0;
     std::atomic<bool> refreshPending_{false};
-    std::shared_ptr<const DisplayImage> lastImage_;
-    std::shared_ptr<DisplayImage> spareImage_;
+    // Display images, reused once the surface has let go of them.
+    std::vector<std::shared_ptr<DisplayImage>> images_;
     ScalerPtr displayScaler_;
     FramePtr shownPicture_; // the picture on screen, for redraws
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "media/log_level.h"
-#include "player/manual_reset_event.h"
 #include "player/player_types.h"
 
 #include <cstdint>
@@ -45,16 +44,11 @@ public:
     virtual void ScreenSize(int& width, int& height) const = 0;
     virtual void SetScreenSize(int width, int height) = 0;
 
-    // The seek-done and picture-ready signals of the player (Pause, Resume and waiting seeks wait on them).
-    virtual ManualResetEvent& SeekDone() = 0;
-    virtual ManualResetEvent& PictureReady() = 0;
-
     virtual void ReportState(PlayState state) = 0;
     // Takes the new position (microseconds since the file's start) and reports it when it moved enough.
     virtual void UpdatePosition(std::int64_t position) = 0;
     // Makes the next UpdatePosition report `position` unless that is the one reported last.
     virtual void ForgetReportedPosition(std::int64_t position) = 0;
-    virtual void SeekingDone() = 0;
 
     // The per-picture hook on the video thread: true when the host wants to draw on the pictures.
     virtual bool HookActive() const = 0;

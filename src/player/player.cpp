@@ -18,7 +18,10 @@ namespace varno {
 
 namespace {
 
-constexpr auto kPoll = std::chrono::milliseconds(10);
+// How often an open in progress looks for a newer request.
+constexpr auto kOpenPoll = std::chrono::milliseconds(2);
+// A waiting seek gives up after this long (a file that stops delivering).
+constexpr auto kLongestSeekWait = std::chrono::seconds(10);
 
 std::unique_ptr<SoundOutput> MakeSoundCard(AudioDriver driver)
 {
@@ -43,9 +46,12 @@ const char* AudioDriverName(AudioDriver driver)
 Player::Player(PlayerDevices devices)
     : clock_(devices.TimeSource != nullptr ? devices.TimeSource : &DefaultClock()),
       makeSound_(devices.MakeSoundOutput ? std::move(devices.MakeSoundOutput) : MakeSoundCard),
-      nullSurface_(std::make_unique<NullDisplaySurface>())
+      nullSurface_(std::make_unique<NullDisplaySurface>()), probe_(std::make_shared<MediaProbe>())
 {
     surface_ = nullSurface_.get();
+    events_ = std::make_shared<EventBox>();
+    events_->Owner = this;
+    controlThread_ = std::thread([this] { ControlThread(); });
 }
 
 Player::~Player()
@@ -53,11 +59,23 @@ Player::~Player()
     {
         std::lock_guard<std::mutex> lock(handlerMutex_);
         onFileOpen_ = nullptr;
+        onOpenFailed_ = nullptr;
         onPosition_ = nullptr;
         onState_ = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(hookMutex_);
         onHook_ = nullptr;
     }
     Stop(true);
+    {
+        std::lock_guard<std::mutex> lock(controlMutex_);
+        quitting_ = true;
+    }
+    controlChanged_.notify_all();
+    controlThread_.join();
+    std::lock_guard<std::mutex> lock(events_->OwnerMutex);
+    events_->Owner = nullptr;
 }
 
 void Player::SetAspectRatio(float value)
@@ -93,6 +111,12 @@ void Player::SetOnFileOpen(FileOpenHandler handler)
 {
     std::lock_guard<std::mutex> lock(handlerMutex_);
     onFileOpen_ = std::move(handler);
+}
+
+void Player::SetOnOpenFailed(OpenFailedHandler handler)
+{
+    std::lock_guard<std::mutex> lock(handlerMutex_);
+    onOpenFailed_ = std::move(handler);
 }
 
 void Player::SetOnPosition(PositionHandler handler)
@@ -150,14 +174,31 @@ std::unique_ptr<SoundOutput> Player::MakeSoundOutput()
     return makeSound_(audioDriver_);
 }
 
-void Player::WaitServing(const std::function<bool()>& done, std::chrono::milliseconds poll)
+std::uint64_t Player::Request(std::optional<OpenRequest> open)
 {
-    if (IsMainThread()) {
-        PumpMessagesUntil(done, poll);
-        return;
+    std::uint64_t serial;
+    {
+        std::lock_guard<std::mutex> lock(controlMutex_);
+        if (open)
+            state_ = PlayState::Opening;
+        pendingOpen_ = std::move(open);
+        serial = ++requestSerial_;
+        latestRequest_ = serial;
     }
-    while (!done())
-        std::this_thread::sleep_for(poll);
+    controlChanged_.notify_all();
+    return serial;
+}
+
+bool Player::Superseded(std::uint64_t serial)
+{
+    std::lock_guard<std::mutex> lock(controlMutex_);
+    return requestSerial_ != serial || quitting_;
+}
+
+void Player::WaitForRequest(std::uint64_t serial)
+{
+    std::unique_lock<std::mutex> lock(controlMutex_);
+    controlChanged_.wait(lock, [&] { return doneSerial_ >= serial; });
 }
 
 bool Player::Open(const std::string& fileName, DisplaySurface* surface, bool openPaused)
@@ -166,17 +207,9 @@ bool Player::Open(const std::string& fileName, DisplaySurface* surface, bool ope
         Fail("libav or libsdl not loaded.", true);
         return false;
     }
-    Stop(true);
-    requests_.Clear();
-    events_.Clear();
-    {
-        std::lock_guard<std::mutex> lock(stateOrderMutex_);
-        playReported_ = false;
-        pauseWaitingForPlay_ = false;
-    }
-    surface_ = surface != nullptr ? surface : nullSurface_.get();
-
-    PlaybackSettings settings;
+    OpenRequest request;
+    request.Surface = surface;
+    PlaybackSettings& settings = request.Settings;
     settings.FileName = fileName;
     settings.DisableAudio = disableAudio_;
     settings.DisableDisplay = disableDisplay_;
@@ -184,36 +217,47 @@ bool Player::Open(const std::string& fileName, DisplaySurface* surface, bool ope
     settings.FrameWidth = frameWidth_;
     settings.FrameHeight = frameHeight_;
     settings.OpenPaused = openPaused;
-    auto playback = std::make_unique<Playback>(static_cast<PlaybackHost&>(*this), settings);
-    playback->CollectStatistics(collectStatistics_);
-    std::string error;
-    if (!playback->Start([this](const std::function<bool()>& done) { WaitServing(done, kPoll); }, error)) {
-        Fail(error, error == "SDL_CreateThread() failed.");
-        return false;
-    }
-    {
-        std::lock_guard<std::timed_mutex> lock(playerLock_);
-        playback_ = std::move(playback);
-        playbackOpen_ = true;
-    }
     fileName_ = fileName;
-    probe_.AttachContext(playback_->Container());
-    seekDone_.Set();
-    if (triggerInMainThread_ && !IsMainThread())
-        CallInMainThread([this] { FileOpenStep(); });
-    else
-        FileOpenStep();
-    surface_->SetResizeHandler(
-        [this](int width, int height) { requests_.Post(DisplayRequest::Resized, width, height); });
-    playThreadFinished_.Reset();
-    eventThreadFinished_.Reset();
-    eventThread_ = std::thread([this] { EventThread(); });
-    playThread_ = std::thread([this] { PlayThread(); });
+    Request(std::move(request));
     return true;
 }
 
-void Player::FileOpenStep()
+void Player::Stop(bool wait)
 {
+    const std::uint64_t serial = Request(std::nullopt);
+    if (!wait)
+        return;
+    WaitForRequest(serial);
+    if (IsMainThread())
+        probe_ = std::make_shared<MediaProbe>();
+}
+
+void Player::ControlThread()
+{
+    std::unique_lock<std::mutex> lock(controlMutex_);
+    for (;;) {
+        controlChanged_.wait(lock, [this] { return quitting_ || doneSerial_ != requestSerial_; });
+        if (doneSerial_ == requestSerial_)
+            break;
+        const std::uint64_t serial = requestSerial_;
+        std::optional<OpenRequest> open = std::move(pendingOpen_);
+        pendingOpen_.reset();
+        lock.unlock();
+        CloseCurrent(open.has_value());
+        if (open && !Superseded(serial))
+            OpenNow(*open, serial);
+        lock.lock();
+        // A stop that closed nothing (an open dropped before it began) still ends in the stopped state.
+        if (!open && requestSerial_ == serial)
+            state_ = PlayState::Stop;
+        doneSerial_ = serial;
+        controlChanged_.notify_all();
+    }
+}
+
+void Player::OpenNow(const OpenRequest& request, std::uint64_t serial)
+{
+    surface_ = request.Surface != nullptr ? request.Surface : nullSurface_.get();
     {
         std::lock_guard<std::mutex> lock(hookMutex_);
         ResetConverter(hookConverter_);
@@ -222,109 +266,107 @@ void Player::FileOpenStep()
         std::lock_guard<std::mutex> lock(snapshotMutex_);
         ResetConverter(snapshotConverter_);
     }
-    FileOpenHandler handler;
     {
-        std::lock_guard<std::mutex> lock(handlerMutex_);
-        handler = onFileOpen_;
+        std::lock_guard<std::mutex> lock(stateOrderMutex_);
+        playReported_ = false;
+        pauseWaitingForPlay_ = false;
     }
-    if (handler) {
-        const std::int64_t duration = playback_->ImageSequence() ? 0 : playback_->Duration();
-        const bool video = playback_->HasVideo() && playback_->VideoWidth() > 0;
-        int width = screenWidth_, height = screenHeight_;
-        handler(*this, duration, video ? playback_->VideoWidth() : -1, video ? playback_->VideoHeight() : -1,
-                width, height);
-        SetScreenSize(width, height);
+    requests_.Clear();
+    auto playback = std::make_shared<Playback>(static_cast<PlaybackHost&>(*this), request.Settings);
+    playback->CollectStatistics(collectStatistics_);
+    std::string error;
+    Playback& opening = *playback;
+    const bool opened = playback->Start(
+        [&](const std::function<bool()>& done) {
+            while (!done()) {
+                if (Superseded(serial))
+                    opening.Abort();
+                std::this_thread::sleep_for(kOpenPoll);
+            }
+        },
+        error);
+    if (Superseded(serial)) {
+        playback->Close();
+        return;
     }
-    if (surface_ != nullSurface_.get() && (screenWidth_ == 0 || screenHeight_ == 0) &&
-        surface_->AreaWidth() > 0 && surface_->AreaHeight() > 0)
-        SetScreenSize(surface_->AreaWidth(), surface_->AreaHeight());
+    if (!opened) {
+        Fail(error, error == "SDL_CreateThread() failed.");
+        {
+            // Unless a newer open has made the state Opening again meanwhile.
+            std::lock_guard<std::mutex> lock(controlMutex_);
+            if (requestSerial_ == serial)
+                state_ = PlayState::Stop;
+        }
+        PlayerEvent failed;
+        failed.Kind = PlayerEventKind::OpenFailed;
+        failed.Request = serial;
+        failed.Message = error;
+        PostEvent(std::move(failed));
+        return;
+    }
+    // The host's description of the file reads a container of its own: the read thread may add streams
+    // to the playing one at any time.
+    auto probe = std::make_shared<MediaProbe>();
+    probe->SetStopCheck([this, serial] { return Superseded(serial); });
+    try {
+        probe->LoadFile(request.Settings.FileName);
+    } catch (const std::exception& failure) {
+        Log(LogLevel::Error, failure.what());
+    }
+    probe->SetStopCheck(nullptr);
+
+    PlayerEvent event;
+    event.Kind = PlayerEventKind::FileOpen;
+    event.Request = serial;
+    event.Position = playback->ImageSequence() ? 0 : playback->Duration();
+    if (playback->HasVideo() && playback->VideoWidth() > 0) {
+        event.Width = playback->VideoWidth();
+        event.Height = playback->VideoHeight();
+    }
+    event.Probe = std::move(probe);
+    {
+        std::lock_guard<std::timed_mutex> lock(playerLock_);
+        playback_ = std::move(playback);
+        playbackOpen_ = true;
+    }
+    surface_->SetResizeHandler(
+        [this](int width, int height) { requests_.Post(DisplayRequest::Resized, width, height); });
+    PostEvent(std::move(event));
+    playThread_ = std::thread([this] { PlayThread(); });
 }
 
-void Player::ClosePlayback()
+void Player::CloseCurrent(bool reopening)
 {
-    if (!playback_)
+    std::shared_ptr<Playback> playback;
+    {
+        std::lock_guard<std::timed_mutex> lock(playerLock_);
+        playback = std::move(playback_);
+        playbackOpen_ = false;
+    }
+    requests_.Post(DisplayRequest::Quit);
+    if (playThread_.joinable())
+        playThread_.join();
+    requests_.Clear();
+    if (!playback)
         return;
-    probe_.CloseFile();
-    playback_->Close();
-    lastStatistics_ = playback_->TakeStatistics();
-    playback_.reset();
+    playback->Close();
+    {
+        std::lock_guard<std::timed_mutex> lock(playerLock_);
+        lastStatistics_ = playback->TakeStatistics();
+    }
+    playback.reset();
     surface_->SetResizeHandler(nullptr);
     surface_->Close();
-    playbackOpen_ = false;
     position_ = -1;
     {
         std::lock_guard<std::mutex> lock(reportMutex_);
         positionReported_ = false;
     }
-    seekDone_.Set();
-    seeking_ = false;
-}
-
-void Player::Stop(bool wait)
-{
-    {
-        std::lock_guard<std::timed_mutex> lock(playerLock_);
-        if (playback_) {
-            if (playback_->Paused())
-                playback_->TogglePause();
-            requests_.Post(DisplayRequest::Quit);
-        }
-    }
-    if (!wait)
-        return;
-    // The play thread closes the file. Should it not get to the quit request (a read blocked in the
-    // container keeps the close waiting), the file is closed from here after about ten attempts.
-    int attempts = 1;
-    for (;;) {
-        if (playThreadFinished_.Wait(std::chrono::milliseconds(100)))
-            break;
-        if (IsMainThread())
-            PumpMessages();
-        if (!HasPlayback())
-            break;
-        // Up to 100 ms for the lock, by polling: the thread checker cannot see a timed lock taken through
-        // the steady clock and would take the unlock for a fault.
-        std::unique_lock<std::timed_mutex> lock(playerLock_, std::try_to_lock);
-        for (int poll = 0; poll < 20 && !lock.owns_lock(); ++poll) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            lock.try_lock();
-        }
-        if (!lock.owns_lock())
-            continue;
-        ++attempts;
-        if (attempts <= 10 || (attempts <= 20 && playback_ && !playback_->ReadInProgress())) {
-            requests_.Post(DisplayRequest::Quit);
-            continue;
-        }
-        ClosePlayback();
-        break;
-    }
-    JoinThreads();
-}
-
-void Player::JoinThreads()
-{
-    // The threads deliver their last events through the main thread, so it keeps serving while it waits.
-    WaitServing([this] { return playThreadFinished_.IsSet() && eventThreadFinished_.IsSet(); }, kPoll);
-    if (playThread_.joinable())
-        playThread_.join();
-    if (eventThread_.joinable())
-        eventThread_.join();
+    PushState(PlayState::Stop, !reopening);
 }
 
 void Player::Pause()
 {
-    if (!seekDone_.Wait(std::chrono::milliseconds(250)))
-        seekDone_.Set();
-    bool video;
-    {
-        std::lock_guard<std::timed_mutex> lock(playerLock_);
-        if (!playback_ || playback_->Paused())
-            return;
-        video = playback_->HasVideo();
-    }
-    if (video && !pictureReady_.Wait(std::chrono::milliseconds(250)))
-        pictureReady_.Set();
     {
         std::lock_guard<std::timed_mutex> lock(playerLock_);
         if (!playback_ || playback_->Paused())
@@ -336,8 +378,6 @@ void Player::Pause()
 
 void Player::Resume()
 {
-    if (!seekDone_.Wait(std::chrono::milliseconds(250)))
-        seekDone_.Set();
     {
         std::lock_guard<std::timed_mutex> lock(playerLock_);
         if (!playback_ || !playback_->Paused())
@@ -347,26 +387,10 @@ void Player::Resume()
     ReportState(PlayState::Resume);
 }
 
-std::optional<bool> Player::RequestSeek(std::int64_t position, std::int64_t relative, int flags)
-{
-    if (!playback_->RequestSeek(position, relative, flags))
-        return std::nullopt;
-    seeking_ = true;
-    return playback_->HasVideo();
-}
-
-void Player::WaitForSeek(bool video)
-{
-    WaitServing([this] { return seekDone_.IsSet() || !HasPlayback(); }, std::chrono::milliseconds(100));
-    // The picture of the new position, not one the end of the input or an earlier seek let through.
-    if (video)
-        WaitServing([this] { return (pictureReady_.IsSet() && !seeking_) || !HasPlayback(); },
-                    std::chrono::milliseconds(100));
-}
-
 void Player::Seek(int flags, bool wait, std::int64_t target)
 {
-    std::optional<bool> video;
+    std::shared_ptr<Playback> playback;
+    int serial;
     {
         std::lock_guard<std::timed_mutex> lock(playerLock_);
         if (!playback_)
@@ -384,15 +408,18 @@ void Player::Seek(int flags, bool wait, std::int64_t target)
                 position += container->start_time;
             relative = target <= 0 ? 1 : 0;
         }
-        video = RequestSeek(position, relative, flags);
+        serial = playback_->RequestSeek(position, relative, flags & (kSeekBackward | kSeekByte | kSeekAny),
+                                        (flags & kSeekExact) != 0);
+        playback = playback_;
     }
-    if (wait && video.has_value())
-        WaitForSeek(*video);
+    if (wait)
+        playback->WaitForSeek(serial, kLongestSeekWait);
 }
 
 void Player::SeekRelative(int flags, bool wait, double seconds)
 {
-    std::optional<bool> video;
+    std::shared_ptr<Playback> playback;
+    int serial;
     {
         std::lock_guard<std::timed_mutex> lock(playerLock_);
         if (!playback_)
@@ -407,10 +434,12 @@ void Player::SeekRelative(int flags, bool wait, double seconds)
             position = std::llround((playback_->MasterClock() + seconds) * 1000000.0);
             relative = std::llround(seconds * 1000000.0);
         }
-        video = RequestSeek(position, relative, flags);
+        serial = playback_->RequestSeek(position, relative, flags & (kSeekBackward | kSeekByte | kSeekAny),
+                                        (flags & kSeekExact) != 0);
+        playback = playback_;
     }
-    if (wait && video.has_value())
-        WaitForSeek(*video);
+    if (wait)
+        playback->WaitForSeek(serial, kLongestSeekWait);
 }
 
 void Player::CollectStatistics(bool on)

@@ -2,6 +2,12 @@
 // shows the pictures on the surface, plays the sound, and reports the file's duration and picture size,
 // the play position and its state changes through events. A per-picture hook hands every decoded
 // picture to the host as a 24-bit bitmap that the host may draw on before it is shown.
+//
+// No call blocks the caller's thread on the player's work except the waiting ones (Stop(true), a waiting
+// Seek), and no wait handles the caller's events: opening and closing run on the player's own control
+// thread, and the events reach the main thread by value, posted to its queue. A handler may therefore
+// call any of the player's functions, Stop(true) included. Only the picture hook runs on the video thread
+// and must not wait for the main thread.
 #pragma once
 
 #include "devices/clock.h"
@@ -18,6 +24,7 @@
 #include "probe/media_probe.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,12 +38,14 @@ namespace varno {
 class Player;
 
 // `duration` in microseconds (-1 unknown, 0 for an image sequence); the picture size is -1 x -1 without
-// video; the handler may set the display size.
+// video; the handler may set the display size, which the player applies when the handler returns.
 using FileOpenHandler = std::function<void(Player& sender, std::int64_t duration, int frameWidth,
                                            int frameHeight, int& screenWidth, int& screenHeight)>;
 // Microseconds since the file's start time.
 using PositionHandler = std::function<void(Player& sender, std::int64_t pts)>;
 using StateHandler = std::function<void(Player& sender, PlayState state)>;
+// The open asked for last failed; `message` is LastErrMsg's text.
+using OpenFailedHandler = std::function<void(Player& sender, const std::string& message)>;
 // On the video thread, with the bitmap's canvas locked; what the handler draws is shown.
 using PictureHookHandler = std::function<void(Player& sender, Bitmap& picture, std::int64_t pts)>;
 
@@ -81,10 +90,13 @@ public:
     void SetScreenSize(int width, int height) override;
     bool Hook() const { return hook_; }
     void SetHook(bool value) { hook_ = value; }
-    bool TriggerEventInMainThread() const { return triggerInMainThread_; }
-    void SetTriggerEventInMainThread(bool value) { triggerInMainThread_ = value; }
+    // Kept for the hosts' settings: the events always reach the main thread, posted by value.
+    bool TriggerEventInMainThread() const { return true; }
+    void SetTriggerEventInMainThread(bool) {}
 
+    // The handlers run on the main thread, from its event queue (PumpMessages without Qt).
     void SetOnFileOpen(FileOpenHandler handler);
+    void SetOnOpenFailed(OpenFailedHandler handler);
     void SetOnPosition(PositionHandler handler);
     void SetOnState(StateHandler handler);
     void SetOnHook(PictureHookHandler handler);
@@ -92,20 +104,28 @@ public:
     bool LibrariesLoaded() const;
     bool LoadLibraries(const std::string& folder);
 
-    // Opens `fileName` and starts playing it (or shows its first pictures and pauses, with
-    // `openPaused`). `surface` is the host's display; without one the pictures go nowhere. The surface
-    // must outlive the open file. False with LastErrMsg() set when the file cannot be played.
+    // Asks to open `fileName` and play it (or show its first pictures and pause, with `openPaused`) and
+    // returns at once: the state is Opening until the file-open event (then Play) or the open-failed
+    // event (then Stop, LastErrMsg() set) arrives. An open or a stop asked for meanwhile replaces this
+    // one (the latest request wins; a replaced open reports nothing). `surface` is the host's display;
+    // without one the pictures go nowhere; it must outlive the open file. False only when the libraries
+    // are not loaded (LastErrMsg() set).
     bool Open(const std::string& fileName, DisplaySurface* surface, bool openPaused);
-    // Closes the open file; with `wait` returns once every thread of it has ended.
+    // Closes the open file (and drops an open still in progress); with `wait` returns once every thread
+    // of it has ended. Never from the picture hook.
     void Stop(bool wait);
+    // Neither waits.
     void Pause();
     void Resume();
-    // `flags`: kSeekBackward, kSeekByte, kSeekAny. `target` in microseconds from the file's start (a byte
-    // position with kSeekByte). With `wait` returns once the picture of the new position is queued.
+    // `flags`: kSeekBackward, kSeekByte, kSeekAny, kSeekExact. `target` in microseconds from the file's
+    // start (a byte position with kSeekByte). A seek while paused is always exact: it shows the picture
+    // at the target, whatever the timing. A newer seek replaces one not yet carried out. With `wait`
+    // returns once the seek is complete: the picture of the new position is on screen (a picture from
+    // before the seek never completes it), or the seek failed, or no picture is to come.
     void Seek(int flags, bool wait, std::int64_t target);
     void SeekRelative(int flags, bool wait, double seconds);
 
-    // The picture shown (or about to be shown), as a bitmap the player owns and overwrites on the next
+    // The picture on screen (also while paused), as a bitmap the player owns and overwrites on the next
     // call; empty (0 x 0) without video. `pts` in microseconds since the file's start, -1 without one.
     const Bitmap& CurrentFrame();
     const Bitmap& CurrentFrameEx(std::int64_t& pts);
@@ -114,13 +134,29 @@ public:
     PlayState State() const { return state_; }
     std::string LastErrMsg() const;
     const std::string& FileName() const { return fileName_; }
-    MediaProbe& Probe() { return probe_; }
+    // The open file's description, for the main thread: it describes the file from its file-open event
+    // until it is stopped (a copy of its own, so the reading of the file never changes it underneath).
+    MediaProbe& Probe() { return *probe_; }
 
     // For measurements: pictures shown and dropped and the video-to-audio gaps since the last call.
     void CollectStatistics(bool on);
     Playback::Statistics TakeStatistics();
 
 private:
+    struct OpenRequest
+    {
+        PlaybackSettings Settings;
+        DisplaySurface* Surface = nullptr;
+    };
+    // The pending events and who receives them; the main thread's deliveries hold it, so they find the
+    // owner gone rather than a destroyed player.
+    struct EventBox
+    {
+        EventRing Ring;
+        std::mutex OwnerMutex;
+        Player* Owner = nullptr;
+    };
+
     // PlaybackHost
     Clock& TimeSource() override { return *clock_; }
     std::unique_ptr<SoundOutput> MakeSoundOutput() override;
@@ -128,37 +164,37 @@ private:
     int Volume() const override { return volume_; }
     bool Muted() const override { return mute_; }
     void ScreenSize(int& width, int& height) const override;
-    ManualResetEvent& SeekDone() override { return seekDone_; }
-    ManualResetEvent& PictureReady() override { return pictureReady_; }
     void ReportState(PlayState state) override;
-    void PushState(PlayState state);
     void UpdatePosition(std::int64_t position) override;
     void ForgetReportedPosition(std::int64_t position) override;
-    void SeekingDone() override { seeking_ = false; }
     bool HookActive() const override;
     void HookPicture(AVFrame& picture, std::int64_t pts) override;
     void PostDisplayRequest(DisplayRequest request, int width, int height) override;
     void Log(LogLevel level, const std::string& message) override;
 
     void Fail(const std::string& message, bool log);
-    // Under playerLock_: asks for the seek; whether the file has video, or nothing when another seek
-    // is still pending.
-    std::optional<bool> RequestSeek(std::int64_t position, std::int64_t relative, int flags);
-    void WaitForSeek(bool video);
-    void FileOpenStep();
-    void PlayThread();
-    void EventThread();
+    // `changeState`: false while a newer open is on its way (the state stays Opening).
+    void PushState(PlayState state, bool changeState = true);
+    void PostEvent(PlayerEvent event);
+    static void DeliverEvents(const std::shared_ptr<EventBox>& box);
     void Deliver(const PlayerEvent& event);
-    // Under playerLock_.
-    void ClosePlayback();
-    // Waits for `done`, serving the main thread's calls meanwhile when on it.
-    void WaitServing(const std::function<bool()>& done, std::chrono::milliseconds poll);
-    void JoinThreads();
+    void FileOpened(const PlayerEvent& event);
+    // Moves the request serial on (every Open and Stop does); the control thread carries out the latest.
+    std::uint64_t Request(std::optional<OpenRequest> open);
+    bool Superseded(std::uint64_t serial);
+    void WaitForRequest(std::uint64_t serial);
+
+    // The control thread: closes and opens files, one request at a time.
+    void ControlThread();
+    void OpenNow(const OpenRequest& request, std::uint64_t serial);
+    // `reopening`: a newer open follows at once.
+    void CloseCurrent(bool reopening);
+    void PlayThread();
     bool HasPlayback() const { return playbackOpen_; }
 
     Clock* clock_;
     std::function<std::unique_ptr<SoundOutput>(AudioDriver)> makeSound_;
-    DisplaySurface* surface_ = nullptr;
+    DisplaySurface* surface_ = nullptr; // the control thread's, while no file is open
     std::unique_ptr<DisplaySurface> nullSurface_;
 
     std::atomic<float> aspectRatio_{0};
@@ -174,29 +210,34 @@ private:
     std::atomic<int> screenWidth_{0};
     std::atomic<int> screenHeight_{0};
     std::atomic<bool> hook_{false};
-    std::atomic<bool> triggerInMainThread_{true};
 
     mutable std::mutex handlerMutex_;
     FileOpenHandler onFileOpen_;
+    OpenFailedHandler onOpenFailed_;
     PositionHandler onPosition_;
     StateHandler onState_;
     PictureHookHandler onHook_;
 
+    // Requests for the control thread, under controlMutex_: the open asked for last, the serial of the
+    // latest request and of the latest one carried out.
+    std::mutex controlMutex_;
+    std::condition_variable controlChanged_;
+    std::optional<OpenRequest> pendingOpen_;
+    std::uint64_t requestSerial_ = 0;
+    std::uint64_t doneSerial_ = 0;
+    bool quitting_ = false;
+    std::atomic<std::uint64_t> latestRequest_{0}; // for the main thread's deliveries
+    std::thread controlThread_;
+
     std::timed_mutex playerLock_;
-    std::unique_ptr<Playback> playback_;
+    std::shared_ptr<Playback> playback_;
     std::atomic<bool> playbackOpen_{false};
     std::string fileName_;
-    MediaProbe probe_;
+    std::shared_ptr<MediaProbe> probe_; // the main thread's
 
-    ManualResetEvent seekDone_{true};
-    ManualResetEvent pictureReady_{true};
-    ManualResetEvent playThreadFinished_{true};
-    ManualResetEvent eventThreadFinished_{true};
-    std::atomic<bool> seeking_{false};
-    EventRing events_;
+    std::shared_ptr<EventBox> events_;
     DisplayRequests requests_;
-    std::thread playThread_;
-    std::thread eventThread_;
+    std::thread playThread_; // the control thread's
 
     std::atomic<std::int64_t> position_{-1};
     std::atomic<PlayState> state_{PlayState::Stop};
@@ -213,9 +254,8 @@ private:
     BitmapConverter hookConverter_;
     std::mutex snapshotMutex_;
     BitmapConverter snapshotConverter_;
-    Bitmap emptyBitmap_;
     std::atomic<bool> collectStatistics_{false};
-    Playback::Statistics lastStatistics_;
+    Playback::Statistics lastStatistics_; // under playerLock_
 };
 
 } // namespace varno

@@ -1,9 +1,10 @@
-// The player's reports: the position and state it takes, the ring of pending events and the event thread
-// that hands them to the host.
+// The player's reports: the position and state it takes, and the events that carry them (and the
+// outcome of an open) to the main thread by value.
 #include "media/main_thread.h"
 #include "player/player.h"
 
 #include <cstdlib>
+#include <exception>
 #include <utility>
 
 namespace varno {
@@ -32,18 +33,14 @@ void Player::ReportState(PlayState state)
     }
 }
 
-void Player::PushState(PlayState state)
+void Player::PushState(PlayState state, bool changeState)
 {
-    state_ = state;
-    bool handled;
-    {
-        std::lock_guard<std::mutex> lock(handlerMutex_);
-        handled = static_cast<bool>(onState_);
-    }
-    if (handled)
-        events_.Push({PlayerEventKind::State, state, 0});
-    else if (state == PlayState::Stop)
-        events_.Push({PlayerEventKind::Quit, state, 0});
+    if (changeState)
+        state_ = state;
+    PlayerEvent event;
+    event.Kind = PlayerEventKind::State;
+    event.State = state;
+    PostEvent(std::move(event));
 }
 
 void Player::UpdatePosition(std::int64_t position)
@@ -59,7 +56,10 @@ void Player::UpdatePosition(std::int64_t position)
         return;
     positionReported_ = true;
     reportedPosition_ = position;
-    events_.Push({PlayerEventKind::Position, PlayState::Play, position});
+    PlayerEvent event;
+    event.Kind = PlayerEventKind::Position;
+    event.Position = position;
+    PostEvent(std::move(event));
 }
 
 void Player::ForgetReportedPosition(std::int64_t position)
@@ -71,53 +71,111 @@ void Player::ForgetReportedPosition(std::int64_t position)
         positionReported_ = false;
 }
 
-void Player::Deliver(const PlayerEvent& event)
+// From any thread: the event waits in the ring, and the first one of a batch posts the delivery.
+void Player::PostEvent(PlayerEvent event)
 {
-    auto call = [this, event] {
-        if (event.Kind == PlayerEventKind::Position) {
-            PositionHandler handler;
-            {
-                std::lock_guard<std::mutex> lock(handlerMutex_);
-                handler = onPosition_;
-            }
-            if (handler)
-                handler(*this, event.Position);
-        } else if (event.Kind == PlayerEventKind::State) {
-            StateHandler handler;
-            {
-                std::lock_guard<std::mutex> lock(handlerMutex_);
-                handler = onState_;
-            }
-            if (handler)
-                handler(*this, event.State);
+    if (events_->Ring.Push(event))
+        PostToMainThread([box = events_] { DeliverEvents(box); });
+}
+
+void Player::DeliverEvents(const std::shared_ptr<EventBox>& box)
+{
+    PlayerEvent event;
+    while (box->Ring.Pop(event)) {
+        Player* owner;
+        {
+            std::lock_guard<std::mutex> lock(box->OwnerMutex);
+            owner = box->Owner;
         }
-    };
-    try {
-        if (triggerInMainThread_)
-            CallInMainThread(call);
-        else
-            call();
-    } catch (const std::exception& error) {
-        Log(LogLevel::Error, error.what());
-    } catch (...) {
+        if (owner == nullptr)
+            return;
+        try {
+            owner->Deliver(event);
+        } catch (const std::exception& error) {
+            owner->Log(LogLevel::Error, error.what());
+        } catch (...) {
+        }
     }
 }
 
-void Player::EventThread()
+// On the main thread.
+void Player::Deliver(const PlayerEvent& event)
 {
-    for (;;) {
-        PlayerEvent event;
-        if (!events_.Pop(event)) {
-            events_.NotEmpty().Wait(std::chrono::milliseconds(100));
-            continue;
+    switch (event.Kind) {
+    case PlayerEventKind::Position: {
+        PositionHandler handler;
+        {
+            std::lock_guard<std::mutex> lock(handlerMutex_);
+            handler = onPosition_;
         }
-        if (event.Kind == PlayerEventKind::Quit)
-            break;
-        Deliver(event);
-        if (event.Kind == PlayerEventKind::State && event.State == PlayState::Stop)
-            break;
+        if (handler)
+            handler(*this, event.Position);
+        break;
     }
-    eventThreadFinished_.Set();
+    case PlayerEventKind::State: {
+        if (event.State == PlayState::Stop && !HasPlayback())
+            probe_ = std::make_shared<MediaProbe>();
+        StateHandler handler;
+        {
+            std::lock_guard<std::mutex> lock(handlerMutex_);
+            handler = onState_;
+        }
+        if (handler)
+            handler(*this, event.State);
+        break;
+    }
+    case PlayerEventKind::FileOpen:
+        FileOpened(event);
+        break;
+    case PlayerEventKind::OpenFailed: {
+        // A failure of an open replaced meanwhile concerns nobody.
+        if (event.Request != latestRequest_)
+            break;
+        OpenFailedHandler handler;
+        {
+            std::lock_guard<std::mutex> lock(handlerMutex_);
+            handler = onOpenFailed_;
+        }
+        if (handler)
+            handler(*this, event.Message);
+        break;
+    }
+    }
+}
+
+void Player::FileOpened(const PlayerEvent& event)
+{
+    if (event.Request != latestRequest_)
+        return;
+    if (event.Probe)
+        probe_ = event.Probe;
+    FileOpenHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(handlerMutex_);
+        handler = onFileOpen_;
+    }
+    int width = screenWidth_, height = screenHeight_;
+    if (handler)
+        handler(*this, event.Position, event.Width, event.Height, width, height);
+    // The open file's surface is the control thread's until the file is closed.
+    DisplaySurface* surface = nullptr;
+    {
+        std::lock_guard<std::timed_mutex> lock(playerLock_);
+        if (playback_)
+            surface = surface_;
+    }
+    const bool areaKnown = surface != nullptr && surface != nullSurface_.get() && surface->AreaWidth() > 0 &&
+                           surface->AreaHeight() > 0;
+    if (areaKnown && (width == 0 || height == 0)) {
+        width = surface->AreaWidth();
+        height = surface->AreaHeight();
+    }
+    const bool changed = width != screenWidth_ || height != screenHeight_;
+    SetScreenSize(width, height);
+    // The display opened meanwhile at the size it had; a new size asked for fits it again.
+    if (surface != nullptr && changed && width > 0 && height > 0 &&
+        !(areaKnown && width == surface->AreaWidth() && height == surface->AreaHeight()))
+        requests_.Post(DisplayRequest::Reopen);
 }
 
 } // namespace varno

@@ -5,7 +5,8 @@
 
 namespace varno {
 
-// Reported through OnState; Step is never reported.
+// Reported through OnState; Step is never reported, nor is Opening (the state from Open until the
+// file-open or open-failed event).
 enum class PlayState
 {
     Play = 0,
@@ -13,7 +14,8 @@ enum class PlayState
     Resume = 2,
     Step = 3,
     Stop = 4,
-    End = 5
+    End = 5,
+    Opening = 6
 };
 
 // The sound back end's name handed to the sound output: none, "dsound" or "waveout".
@@ -37,6 +39,8 @@ enum class VideoDriver
 inline constexpr int kSeekBackward = 1;
 inline constexpr int kSeekByte = 2;
 inline constexpr int kSeekAny = 4;
+// The picture at the target, decoded on from the key frame before it (every seek while paused is exact).
+inline constexpr int kSeekExact = 16;
 
 inline constexpr int kMaxAudioVolume = 128;
 

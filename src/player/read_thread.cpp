@@ -130,18 +130,21 @@ void Playback::CleanUp()
     }
 }
 
-bool Playback::RequestSeek(std::int64_t position, std::int64_t relative, int flags)
+int Playback::RequestSeek(std::int64_t position, std::int64_t relative, int flags, bool exact)
 {
     std::lock_guard<std::mutex> lock(seekMutex_);
-    if (seekRequest_)
-        return false;
-    pausedAtSeek_ = paused_.load();
-    host_.SeekDone().Reset();
+    const int serial = ++requestedSerial_;
     seekPosition_ = position;
     seekRelative_ = relative;
-    seekFlags_ = flags & 0x0F;
+    seekFlags_ = flags;
+    seekExact_ = (exact || paused_) && (flags & AVSEEK_FLAG_BYTE) == 0;
     seekRequest_ = true;
-    return true;
+    if (paused_) {
+        std::lock_guard<std::mutex> pictures(pictureMutex_);
+        pausedSeekSerial_ = serial;
+        pausedSeekQueued_ = false;
+    }
+    return serial;
 }
 
 bool Playback::SeekPending() const
@@ -153,66 +156,64 @@ bool Playback::SeekPending() const
 void Playback::HandleSeek()
 {
     std::int64_t position, relative;
-    int flags;
+    int flags, serial;
+    bool exact;
     {
         std::lock_guard<std::mutex> lock(seekMutex_);
         position = seekPosition_;
         relative = seekRelative_;
         flags = seekFlags_;
-    }
-    AVFormatContext* context = container_.get();
-    const std::int64_t low =
-        relative > 0 ? position - relative + 2 : std::numeric_limits<std::int64_t>::min();
-    const std::int64_t high =
-        relative < 0 ? position - relative - 2 : std::numeric_limits<std::int64_t>::max();
-    int result = avformat_seek_file(context, -1, low, position, high, flags);
-    if (result < 0)
-        result = av_seek_frame(context, -1, position, flags);
-    if (result < 0)
-        result = av_seek_frame(context, -1, position, flags ^ AVSEEK_FLAG_BACKWARD);
-    if (result < 0) {
-        host_.Log(LogLevel::Error, FormatText("%s: error while seeking", settings_.FileName.c_str()));
-        if (videoStream_ != nullptr)
-            host_.PictureReady().Set();
-        host_.SeekingDone();
-    } else {
-        if (audioStream_ != nullptr) {
-            InvalidateAudioClock();
-            audioQueue_.Flush();
-            audioQueue_.PutFlush();
-        }
-        if (subtitleStream_ != nullptr) {
-            subtitleQueue_.Flush();
-            subtitleQueue_.PutFlush();
-        }
-        if (videoStream_ != nullptr) {
-            {
-                std::lock_guard<std::mutex> lock(pictureMutex_);
-                decoderFlushed_ = false;
-            }
-            videoQueue_.Flush();
-            videoQueue_.PutFlush();
-            host_.PictureReady().Reset();
-        }
-    }
-    readFailureReported_ = false;
-    endOfStream_ = false;
-    {
-        // Together, so that a picture queued before the seek's flush cannot release the sound. Before
-        // the request is cleared, so that a pause always sees either the request or its picture coming.
-        std::lock_guard<std::mutex> lock(pictureMutex_);
-        dropQueuedPictures_ = true;
-        awaitingSeekPicture_ = result >= 0 && videoStream_ != nullptr;
-        if (result >= 0 && audioStream_ != nullptr && videoStream_ != nullptr)
-            HoldSoundForPicture();
-    }
-    {
-        std::lock_guard<std::mutex> lock(seekMutex_);
+        exact = seekExact_;
+        serial = requestedSerial_;
         seekRequest_ = false;
     }
-    host_.SeekDone().Set();
-    if (videoStream_ == nullptr)
-        host_.SeekingDone();
+    AVFormatContext* context = container_.get();
+    std::int64_t low = relative > 0 ? position - relative + 2 : std::numeric_limits<std::int64_t>::min();
+    std::int64_t high = relative < 0 ? position - relative - 2 : std::numeric_limits<std::int64_t>::max();
+    // An exact seek starts from the key frame at or before the target and decodes on to it.
+    if (exact) {
+        low = std::numeric_limits<std::int64_t>::min();
+        high = position;
+        flags |= AVSEEK_FLAG_BACKWARD;
+    }
+    int result = avformat_seek_file(context, -1, low, position, high, flags);
+    if (result < 0)
+        result = av_seek_frame(context, -1, position, flags | (exact ? AVSEEK_FLAG_BACKWARD : 0));
+    if (result < 0 && !exact)
+        result = av_seek_frame(context, -1, position, flags ^ AVSEEK_FLAG_BACKWARD);
+    readFailureReported_ = false;
+    if (result < 0) {
+        // Nothing moved: the pictures of the position before go on being shown.
+        host_.Log(LogLevel::Error, FormatText("%s: error while seeking", settings_.FileName.c_str()));
+        CompleteSeek(serial);
+        return;
+    }
+    // Before the new serial is published, so the end of the old position is never taken for the new one's.
+    endOfStream_ = false;
+    {
+        // Together, so that a picture queued before the seek's flush cannot release the sound.
+        std::lock_guard<std::mutex> lock(pictureMutex_);
+        appliedSerial_ = serial;
+        if (audioStream_ != nullptr && videoStream_ != nullptr)
+            HoldSoundForPicture();
+        if (videoStream_ == nullptr)
+            CompleteSeekLocked(serial);
+    }
+    pictureChanged_.notify_all();
+    const double skipUntil = exact ? position / 1000000.0 : kNoSkip;
+    if (audioStream_ != nullptr) {
+        InvalidateAudioClock();
+        audioQueue_.Flush();
+        audioQueue_.PutFlush(serial, skipUntil);
+    }
+    if (subtitleStream_ != nullptr) {
+        subtitleQueue_.Flush();
+        subtitleQueue_.PutFlush(serial);
+    }
+    if (videoStream_ != nullptr) {
+        videoQueue_.Flush();
+        videoQueue_.PutFlush(serial, skipUntil);
+    }
 }
 
 void Playback::ReadLoop()
@@ -244,11 +245,9 @@ void Playback::ReadLoop()
         // The container may still hold packets once its input is used up, so only a read that fails
         // marks the end.
         if (endOfInput) {
-            if (videoStream_ != nullptr) {
-                if (videoQueue_.Count() == 0) // one end packet at a time drains the decoder
-                    videoQueue_.PutEnd();
-                host_.PictureReady().Set();
-            }
+            if (videoStream_ != nullptr &&
+                videoQueue_.Count() == 0) // one end packet at a time drains the decoder
+                videoQueue_.PutEnd();
             SleepMs(10);
             // The end is the end of what is seen: every packet decoded and the last picture shown.
             if (audioQueue_.Count() == 0 && videoQueue_.Count() == 0 && subtitleQueue_.Count() == 0 &&
@@ -267,12 +266,10 @@ void Playback::ReadLoop()
         }
         if (result < 0) {
             const bool end = result == AVERROR_EOF || (context->pb != nullptr && avio_feof(context->pb));
-            // A pause must not wait for a picture that may not come; nor must a waiting seek after a
-            // failed read (at the end, the drained decoder ends the seek).
-            if (videoStream_ != nullptr)
-                host_.PictureReady().Set();
+            // A waiting seek must not wait for a picture that may not come after a failed read (at the
+            // end, the drained decoder ends the seek).
             if (!end)
-                host_.SeekingDone();
+                CompleteSeek(appliedSerial_);
             if (!imageSequence_ && !readFailureReported_) {
                 readFailureReported_ = true;
                 if (result == AVERROR_EOF)

@@ -141,7 +141,12 @@ void Playback::CloseStream(int index)
         decoder = std::move(videoDecoder_);
     } else if (index == subtitleStreamIndex_ && subtitleDecoder_) {
         subtitleQueue_.Abort();
-        subtitleStreamChanged_ = true;
+        {
+            // Under the lock its thread checks the abort with: it is either before that check or
+            // waiting, never in between, so the wake-up cannot be missed.
+            std::lock_guard<std::mutex> lock(subtitleMutex_);
+            subtitleStreamChanged_ = true;
+        }
         subtitleChanged_.notify_all();
         if (subtitleThread_.joinable())
             subtitleThread_.join();

@@ -17,14 +17,26 @@ namespace varno {
 
 namespace {
 
-// A display image of `width` x `height` for `area`, reusing `spare` when nobody else holds it.
-std::shared_ptr<DisplayImage> ImageFor(std::shared_ptr<DisplayImage>& spare, int width, int height)
+// The surface keeps the image it shows and may keep the one before until it has painted it.
+constexpr std::size_t kMostImages = 4;
+
+// A display image of `width` x `height`: one of `images` nobody else holds any more, else a new one
+// (kept for reuse while there are few).
+std::shared_ptr<DisplayImage> ImageFor(std::vector<std::shared_ptr<DisplayImage>>& images, int width,
+                                       int height)
 {
     std::shared_ptr<DisplayImage> image;
-    if (spare && spare.use_count() == 1)
-        image = spare;
-    else
+    for (const std::shared_ptr<DisplayImage>& kept : images) {
+        if (kept.use_count() == 1) {
+            image = kept;
+            break;
+        }
+    }
+    if (!image) {
         image = std::make_shared<DisplayImage>();
+        if (images.size() < kMostImages)
+            images.push_back(image);
+    }
     image->Width = width;
     image->Height = height;
     image->Stride = width * 4;
@@ -98,7 +110,7 @@ void Playback::DrawPicture(const PictureSlot& slot, double pts)
         rect.Width, rect.Height, AV_PIX_FMT_BGR0, SWS_AREA, nullptr, nullptr, nullptr));
     if (!displayScaler_)
         return;
-    std::shared_ptr<DisplayImage> image = ImageFor(spareImage_, rect.Width, rect.Height);
+    std::shared_ptr<DisplayImage> image = ImageFor(images_, rect.Width, rect.Height);
     image->AreaWidth = displayWidth_;
     image->AreaHeight = displayHeight_;
     image->Left = rect.Left;
@@ -109,8 +121,6 @@ void Playback::DrawPicture(const PictureSlot& slot, double pts)
               strides);
     BlendSubtitle(*image, static_cast<double>(rect.Width) / slot.Width,
                   static_cast<double>(rect.Height) / slot.Height, pts);
-    spareImage_ = image;
-    lastImage_ = image;
     host_.Surface().Present(std::move(image));
 }
 
@@ -123,7 +133,7 @@ void Playback::Display()
     if (HasAudio() && audioPictureMode_) {
         if (displayWidth_ <= 0 || displayHeight_ <= 0)
             return;
-        std::shared_ptr<DisplayImage> image = ImageFor(spareImage_, displayWidth_, displayHeight_);
+        std::shared_ptr<DisplayImage> image = ImageFor(images_, displayWidth_, displayHeight_);
         image->AreaWidth = displayWidth_;
         image->AreaHeight = displayHeight_;
         image->Left = 0;
@@ -132,8 +142,6 @@ void Playback::Display()
             std::lock_guard<std::mutex> lock(sampleRingMutex_);
             DrawAudioPicture(*image, sampleRing_, sampleRingIndex_, soundFormat_.Channels);
         }
-        spareImage_ = image;
-        lastImage_ = image;
         host_.Surface().Present(std::move(image));
         return;
     }
@@ -166,8 +174,8 @@ void Playback::VideoRefresh(bool advance)
     Clock& clock = host_.TimeSource();
     for (;;) {
         std::unique_lock<std::mutex> lock(pictureMutex_);
-        if (dropQueuedPictures_ && pictureCount_ > 0) {
-            pictures_[readIndex_].Picture.reset();
+        if (pictureCount_ > 0 && pictures_[readIndex_].Serial != appliedSerial_) {
+            av_frame_unref(pictures_[readIndex_].Picture.get());
             readIndex_ = (readIndex_ + 1) % kPictureSlots;
             --pictureCount_;
             pictureChanged_.notify_all();
@@ -188,7 +196,6 @@ void Playback::VideoRefresh(bool advance)
             return;
         currentPts_ = slot.Pts;
         currentPtsDrift_ = slot.Pts - now;
-        awaitingSeekPicture_ = false;
         currentFilePosition_ = slot.FilePosition;
         const double nextTarget = pictureCount_ > 1 ? pictures_[(readIndex_ + 1) % kPictureSlots].TargetTime
                                                     : slot.TargetTime + slot.NextPts - slot.Pts;
@@ -197,7 +204,7 @@ void Playback::VideoRefresh(bool advance)
         if (now > nextTarget && !liveCapture_ && !paused_) {
             skipFactor_ *= 1.05;
             if (pictureCount_ > 1 || now > nextTarget + 0.5) {
-                slot.Picture.reset();
+                av_frame_unref(slot.Picture.get());
                 readIndex_ = (readIndex_ + 1) % kPictureSlots;
                 --pictureCount_;
                 pictureChanged_.notify_all();
@@ -221,6 +228,10 @@ void Playback::VideoRefresh(bool advance)
             statistics_.AudioVideoGaps.push_back(gap);
         }
         lock.lock();
+        // The seek is complete once its picture is on screen.
+        shownSerial_ = slot.Serial;
+        CompleteSeekLocked(slot.Serial);
+        av_frame_unref(slot.Picture.get());
         readIndex_ = (readIndex_ + 1) % kPictureSlots;
         --pictureCount_;
         pictureChanged_.notify_all();
@@ -249,10 +260,12 @@ void Playback::CheckPosition()
         host_.ForgetReportedPosition(position);
     }
     host_.UpdatePosition(position);
-    if (!liveCapture_ && !endReported_ && endOfStream_) {
-        endReported_ = true;
+    // The serial first: the read thread clears the end before it publishes a seek's serial.
+    const int serial = appliedSerial_;
+    int reported = endReportedSerial_;
+    if (!liveCapture_ && endOfStream_ && reported != serial &&
+        endReportedSerial_.compare_exchange_strong(reported, serial))
         host_.ReportState(PlayState::End);
-    }
 }
 
 void Playback::RefreshThread()
@@ -274,7 +287,7 @@ double Playback::RefreshWait()
     if (HasAudio() && audioPictureMode_)
         return kLongestWait;
     std::lock_guard<std::mutex> lock(pictureMutex_);
-    if (pictureCount_ == 0 || paused_ || dropQueuedPictures_)
+    if (pictureCount_ == 0 || paused_ || pictures_[readIndex_].Serial != appliedSerial_)
         return kTick;
     const double untilDue = pictures_[readIndex_].TargetTime - host_.TimeSource().Now();
     return std::clamp(untilDue, kTick, kLongestWait);
@@ -306,14 +319,8 @@ void Playback::HandleDisplayRequest(DisplayRequest request, int width, int heigh
 FramePtr Playback::CurrentPicture(double& pts)
 {
     std::lock_guard<std::mutex> lock(pictureMutex_);
-    // With no picture queued the slot at the read index is the one the video thread is filling.
-    if (pictureCount_ == 0) {
-        pts = currentPts_;
-        return shownPicture_ ? FramePtr(av_frame_clone(shownPicture_.get())) : FramePtr();
-    }
-    const PictureSlot& slot = pictures_[readIndex_];
-    pts = slot.Pts;
-    return slot.Picture ? FramePtr(av_frame_clone(slot.Picture.get())) : FramePtr();
+    pts = currentPts_;
+    return shownPicture_ ? FramePtr(av_frame_clone(shownPicture_.get())) : FramePtr();
 }
 
 Playback::Statistics Playback::TakeStatistics()

@@ -22,6 +22,16 @@ namespace {
 
 // Bicubic, for every scaler the filter chain inserts.
 constexpr int kFilterScalerFlags = 4;
+// Seconds before an exact seek's target from which every picture is decoded again (the decoder's
+// reordering delay lies well within).
+constexpr double kDecodeAllBefore = 0.5;
+// What a picture may end past the target and still count as before it (timestamp rounding).
+constexpr double kTargetTolerance = 0.00001;
+
+double FrameSeconds(AVRational timeBase, AVRational frameRate)
+{
+    return frameRate.num > 0 ? av_q2d(av_inv_q(frameRate)) : av_q2d(timeBase);
+}
 
 } // namespace
 
@@ -57,6 +67,8 @@ bool Playback::BuildFilters()
 bool Playback::FlushVideo()
 {
     avcodec_flush_buffers(videoDecoder_.get());
+    videoDecoder_->skip_frame = AVDISCARD_DEFAULT;
+    heldPicture_.reset();
     std::unique_lock<std::mutex> lock(pictureMutex_);
     for (PictureSlot& slot : pictures_)
         slot.TargetTime = 0;
@@ -74,7 +86,6 @@ bool Playback::FlushVideo()
     frameTimer_ = host_.TimeSource().Now();
     skipFactor_ = 1;
     skipCounter_ = 0;
-    decoderFlushed_ = true;
     videoDrained_ = false;
     return true;
 }
@@ -103,32 +114,88 @@ int Playback::DecodeVideoPacket(AVFrame& picture, bool& endOfInput)
         picture.pts = timestamp;
         return 1;
     }
-    if (received == AVERROR_EOF) {
-        if (!videoDrained_) {
-            videoDrained_ = true;
-            host_.PictureReady().Set();
-            if (!SeekPending()) // a seek to the end has no picture to wait for
-                host_.SeekingDone();
+    if (received == AVERROR_EOF && !videoDrained_) {
+        // An exact seek past the last picture shows the last one.
+        if (heldPicture_) {
+            av_frame_move_ref(&picture, heldPicture_.get());
+            heldPicture_.reset();
+            videoSkipUntil_ = kNoSkip;
+            return 1;
         }
+        videoDrained_ = true;
+        CompleteSeek(decoderSerial_); // a seek to the end has no picture to wait for
     }
     QueuedPacket node;
     if (videoQueue_.Get(node, true) == QueueGet::Aborted)
         return -1;
-    if (node.Flush)
+    if (node.Flush) {
+        decoderSerial_ = node.Serial;
+        videoSkipUntil_ = node.SkipUntil;
         return FlushVideo() ? 0 : -1;
+    }
     AVPacket* packet = node.Packet.get();
     if (packet->data == nullptr && packet->size == 0) {
         endOfInput = true;
         if (received != AVERROR_EOF)
             avcodec_send_packet(decoder, nullptr);
-        if (!endReported_)
-            CheckPosition();
         return 0;
+    }
+    // Far before an exact seek's target the pictures nothing refers to need no decoding.
+    if (videoSkipUntil_ != kNoSkip) {
+        const std::int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const bool far = stamp != AV_NOPTS_VALUE &&
+                         stamp * av_q2d(videoStream_->time_base) < videoSkipUntil_ - kDecodeAllBefore;
+        decoder->skip_frame = far ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     }
     if (received == AVERROR_EOF)
         avcodec_flush_buffers(decoder); // packets after the end (a stream that goes on): start afresh
     avcodec_send_packet(decoder, packet);
     return 0;
+}
+
+bool Playback::BeforeExactTarget(const AVFrame& decoded, AVRational timeBase, AVRational frameRate) const
+{
+    if (videoSkipUntil_ == kNoSkip || decoded.pts == AV_NOPTS_VALUE)
+        return false;
+    const double end =
+        decoded.pts * av_q2d(timeBase) + FrameSeconds(timeBase, frameRate) * (1 + decoded.repeat_pict * 0.5);
+    return end <= videoSkipUntil_ + kTargetTolerance;
+}
+
+bool Playback::FilterAndQueue(AVFrame& decoded, AVFrame& filtered, AVRational timeBase, AVRational frameRate)
+{
+    if (!filterGraph_ || decoded.width != filterWidth_ || decoded.height != filterHeight_ ||
+        decoded.format != filterFormat_) {
+        filterWidth_ = decoded.width;
+        filterHeight_ = decoded.height;
+        filterFormat_ = decoded.format;
+        if (!BuildFilters()) {
+            filterGraph_.reset();
+            av_frame_unref(&decoded);
+            return true;
+        }
+    }
+    const std::int64_t position = decoded.pkt_pos;
+    const int repeat = decoded.repeat_pict;
+    const int serial = decoderSerial_;
+    const int added = av_buffersrc_add_frame_flags(filterSource_, &decoded, AV_BUFFERSRC_FLAG_KEEP_REF);
+    av_frame_unref(&decoded);
+    if (added < 0)
+        return true;
+    bool queued = true;
+    while (queued && av_buffersink_get_frame(filterSink_, &filtered) >= 0) {
+        // A picture without a time follows the one before it. A time of 0 is a time: after a seek to
+        // the start the clock still holds where the pictures before the seek had got to.
+        double pts = decodedVideoClock_;
+        if (filtered.pts != AV_NOPTS_VALUE) {
+            pts = filtered.pts * av_q2d(timeBase);
+            decodedVideoClock_ = pts;
+        }
+        decodedVideoClock_ += FrameSeconds(timeBase, frameRate) * (1 + repeat * 0.5);
+        queued = QueuePicture(filtered, pts, position, serial);
+        av_frame_unref(&filtered);
+    }
+    return queued;
 }
 
 void Playback::VideoThread()
@@ -142,7 +209,7 @@ void Playback::VideoThread()
     const AVRational timeBase = videoStream_->time_base;
     const AVRational frameRate = av_guess_frame_rate(container_.get(), videoStream_, nullptr);
     for (;;) {
-        while (paused_ && !videoQueue_.Aborted() && !pausedAtSeek_ && openPausedCounter_ == 0)
+        while (paused_ && !videoQueue_.Aborted() && !DecodeWhilePaused())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         bool endOfInput = false;
         const int got = DecodeVideoPacket(*decoded, endOfInput);
@@ -150,6 +217,22 @@ void Playback::VideoThread()
             break;
         if (got == 0)
             continue;
+        if (BeforeExactTarget(*decoded, timeBase, frameRate)) {
+            // Kept by reference, in case the target lies past the last picture.
+            if (!heldPicture_)
+                heldPicture_.reset(av_frame_alloc());
+            if (heldPicture_) {
+                av_frame_unref(heldPicture_.get());
+                av_frame_move_ref(heldPicture_.get(), decoded.get());
+            }
+            av_frame_unref(decoded.get());
+            continue;
+        }
+        if (videoSkipUntil_ != kNoSkip) {
+            videoSkipUntil_ = kNoSkip;
+            heldPicture_.reset();
+            videoDecoder_->skip_frame = AVDISCARD_DEFAULT;
+        }
         // Late pictures are skipped by the skip factor before they cost filtering and display.
         bool pass;
         {
@@ -163,50 +246,7 @@ void Playback::VideoThread()
             av_frame_unref(decoded.get());
             continue;
         }
-        if (!filterGraph_ || decoded->width != filterWidth_ || decoded->height != filterHeight_ ||
-            decoded->format != filterFormat_) {
-            filterWidth_ = decoded->width;
-            filterHeight_ = decoded->height;
-            filterFormat_ = decoded->format;
-            if (!BuildFilters()) {
-                filterGraph_.reset();
-                av_frame_unref(decoded.get());
-                continue;
-            }
-        }
-        const std::int64_t position = decoded->pkt_pos;
-        const int repeat = decoded->repeat_pict;
-        if (av_buffersrc_add_frame_flags(filterSource_, decoded.get(), AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
-            av_frame_unref(decoded.get());
-            continue;
-        }
-        av_frame_unref(decoded.get());
-        bool aborted = false;
-        while (av_buffersink_get_frame(filterSink_, filtered.get()) >= 0) {
-            {
-                std::lock_guard<std::mutex> lock(pictureMutex_);
-                if (dropQueuedPictures_ && decoderFlushed_) {
-                    dropQueuedPictures_ = false;
-                    decoderFlushed_ = false;
-                    pausedAtSeek_ = false;
-                }
-            }
-            // A picture without a time follows the one before it. A time of 0 is a time: after a seek to
-            // the start the clock still holds where the pictures before the seek had got to.
-            double pts = decodedVideoClock_;
-            if (filtered->pts != AV_NOPTS_VALUE) {
-                pts = filtered->pts * av_q2d(timeBase);
-                decodedVideoClock_ = pts;
-            }
-            const double frameDuration = frameRate.num > 0 ? av_q2d(av_inv_q(frameRate)) : av_q2d(timeBase);
-            decodedVideoClock_ += frameDuration * (1 + repeat * 0.5);
-            if (!QueuePicture(*filtered, pts, position)) {
-                aborted = true;
-                break;
-            }
-        }
-        av_frame_unref(filtered.get());
-        if (aborted)
+        if (!FilterAndQueue(*decoded, *filtered, timeBase, frameRate))
             break;
     }
     filterGraph_.reset();

@@ -21,7 +21,7 @@ TEST_F(PlayerTest, OpenedPausedItShowsTheFirstPicturesAndWaits)
 {
     DeadlockWatch watch("open paused");
     MakePlayer(manualClock);
-    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, true)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(media.VideoWithAudio(), true)) << player->LastErrMsg();
     // However late the display gets to them (a busy machine), pictures shown while paused are not
     // dropped as late.
     manualClock.Advance(1.0);
@@ -51,7 +51,7 @@ TEST_F(PlayerTest, OpenedPausedOnAStillClockItShowsBothPictures)
 {
     DeadlockWatch watch("open paused on a still clock");
     MakePlayer(manualClock);
-    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, true)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(media.VideoWithAudio(), true)) << player->LastErrMsg();
     EXPECT_TRUE(PumpUntil([&] { return Saw(PlayState::Pause) && surface.PresentedCount() >= 2; }))
         << "pause reported: " << Saw(PlayState::Pause) << ", pictures shown: " << surface.PresentedCount();
     EXPECT_TRUE(PumpUntil([&] { return player->Position() == kFrameMicroseconds; }, 1)) << player->Position();
@@ -60,7 +60,7 @@ TEST_F(PlayerTest, OpenedPausedOnAStillClockItShowsBothPictures)
 TEST_F(PlayerTest, PausingWhilePausedOrResumingWhilePlayingReportsNothing)
 {
     DeadlockWatch watch("repeated pause and resume");
-    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(media.VideoWithAudio(), false)) << player->LastErrMsg();
     ASSERT_TRUE(PumpUntil([&] { return surface.PresentedCount() >= 3; }));
     player->Resume();
     player->Pause();
@@ -78,7 +78,7 @@ TEST_F(PlayerTest, PauseFreezesTheClockAndThePosition)
     DeadlockWatch watch("pause on a manual clock");
     ManualClock& clock = manualClock;
     MakePlayer(clock);
-    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(media.VideoWithAudio(), false)) << player->LastErrMsg();
     Drive(clock, 0.6);
     ASSERT_GT(player->Position(), 200000);
     player->Pause();
@@ -107,7 +107,7 @@ TEST_F(PlayerTest, ASeekBeyondTheEndLandsAtTheEnd)
     DeadlockWatch watch("seek beyond the end");
     std::int64_t duration = 0;
     player->SetOnFileOpen([&](Player&, std::int64_t d, int, int, int&, int&) { duration = d; });
-    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(media.VideoWithAudio(), false)) << player->LastErrMsg();
     ASSERT_TRUE(PumpUntil([&] { return surface.PresentedCount() >= 2; }));
     player->Seek(0, true, 60 * 1000000LL);
     EXPECT_TRUE(PumpUntil([&] { return Saw(PlayState::End); }, 5));
@@ -120,7 +120,7 @@ TEST_F(PlayerTest, ASeekBeyondTheEndLandsAtTheEnd)
 TEST_F(PlayerTest, ASeekToTheStartShowsTheFirstPicture)
 {
     DeadlockWatch watch("seek to the start");
-    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(media.VideoWithAudio(), false)) << player->LastErrMsg();
     ASSERT_TRUE(PumpUntil([&] { return player->Position() > 800000; }));
     player->Pause();
     const int presented = surface.PresentedCount();
@@ -134,11 +134,11 @@ TEST_F(PlayerTest, ASeekToTheStartShowsTheFirstPicture)
 }
 
 // A host rewinding at the end seeks without waiting and pauses at once: the player still stops at the
-// new position, with its picture shown (like a file opened paused, the picture decoded next may follow it).
+// new position, with its picture shown and no other after it.
 TEST_F(PlayerTest, APauseRightAfterASeekShowsTheSeeksPicture)
 {
     DeadlockWatch watch("pause right after a seek");
-    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(media.VideoWithAudio(), false)) << player->LastErrMsg();
     ASSERT_TRUE(PumpUntil([&] { return Saw(PlayState::End); }, 10));
     const int presented = surface.PresentedCount();
     player->Seek(kSeekAny, false, 0);
@@ -149,9 +149,25 @@ TEST_F(PlayerTest, APauseRightAfterASeekShowsTheSeeksPicture)
     PumpFor(0.3);
     std::int64_t pts = -1;
     player->CurrentFrameEx(pts);
-    EXPECT_LE(pts, kFrameMicroseconds);
-    EXPECT_LE(player->Position(), kFrameMicroseconds) << "held at the start";
+    EXPECT_EQ(pts, 0);
+    EXPECT_EQ(player->Position(), 0) << "held at the start";
+    EXPECT_EQ(surface.PresentedCount(), presented + 1) << "the seek's picture and no other";
     EXPECT_EQ(player->State(), PlayState::Pause);
+}
+
+// The end is reported once each time playing reaches it: not again while the player waits there, and
+// again after a rewind played to the end.
+TEST_F(PlayerTest, TheEndIsReportedOncePerReachingIt)
+{
+    DeadlockWatch watch("the end, reported once");
+    ASSERT_TRUE(OpenAndWait(media.VideoWithAudio(), false)) << player->LastErrMsg();
+    ASSERT_TRUE(PumpUntil([&] { return Saw(PlayState::End); }, 10));
+    PumpFor(0.3);
+    EXPECT_EQ(Count(PlayState::End), 1);
+    player->Seek(0, true, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Count(PlayState::End) == 2; }, 10));
+    PumpFor(0.3);
+    EXPECT_EQ(Count(PlayState::End), 2);
 }
 
 TEST_F(PlayerTest, ASeekLandsWithinAPictureOfItsTarget)
@@ -159,7 +175,7 @@ TEST_F(PlayerTest, ASeekLandsWithinAPictureOfItsTarget)
     DeadlockWatch watch("seeks on a clip of key frames");
     const std::string clip = folder.File("clip25.avi");
     WriteMediaFile(clip, AllIntraRecipe());
-    ASSERT_TRUE(player->Open(clip, &surface, true)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(clip, true)) << player->LastErrMsg();
     ASSERT_TRUE(PumpUntil([&] { return Saw(PlayState::Pause); }));
     for (const std::int64_t target : {1000000LL, 520000LL, 1960000LL, 40000LL, 1230000LL}) {
         SCOPED_TRACE(target);

@@ -11,12 +11,17 @@ namespace {
 
 PlayerEvent StateEvent(PlayState state)
 {
-    return {PlayerEventKind::State, state, 0};
+    PlayerEvent event;
+    event.Kind = PlayerEventKind::State;
+    event.State = state;
+    return event;
 }
 
 PlayerEvent PositionEvent(std::int64_t position)
 {
-    return {PlayerEventKind::Position, PlayState::Play, position};
+    PlayerEvent event;
+    event.Position = position;
+    return event;
 }
 
 std::vector<PlayerEvent> Drain(EventRing& ring)
@@ -31,12 +36,11 @@ std::vector<PlayerEvent> Drain(EventRing& ring)
 TEST(EventRing, ANewEntryReplacesTheNewestOfItsKindOnly)
 {
     EventRing ring;
-    ring.Push(PositionEvent(1));
-    ring.Push(PositionEvent(2));
+    EXPECT_TRUE(ring.Push(PositionEvent(1)));
+    EXPECT_FALSE(ring.Push(PositionEvent(2)));
     ring.Push(StateEvent(PlayState::Pause));
     ring.Push(StateEvent(PlayState::Resume));
     ring.Push(PositionEvent(3));
-    EXPECT_TRUE(ring.NotEmpty().IsSet());
     const std::vector<PlayerEvent> events = Drain(ring);
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].Kind, PlayerEventKind::Position);
@@ -44,7 +48,7 @@ TEST(EventRing, ANewEntryReplacesTheNewestOfItsKindOnly)
     EXPECT_EQ(events[1].Kind, PlayerEventKind::State);
     EXPECT_EQ(events[1].State, PlayState::Resume);
     EXPECT_EQ(events[2].Position, 3);
-    EXPECT_FALSE(ring.NotEmpty().IsSet());
+    EXPECT_TRUE(ring.Push(PositionEvent(4))) << "empty again";
 }
 
 TEST(EventRing, AFullRingDropsItsOldestEntry)
@@ -52,8 +56,12 @@ TEST(EventRing, AFullRingDropsItsOldestEntry)
     EventRing ring;
     // Kinds taking turns, so none replaces another; each entry carries its number.
     const int pushed = EventRing::kSlots + 3;
-    for (int i = 0; i < pushed; ++i)
-        ring.Push({i % 2 == 0 ? PlayerEventKind::Position : PlayerEventKind::State, PlayState::Play, i});
+    for (int i = 0; i < pushed; ++i) {
+        PlayerEvent event;
+        event.Kind = i % 2 == 0 ? PlayerEventKind::Position : PlayerEventKind::State;
+        event.Position = i;
+        ring.Push(event);
+    }
     const std::vector<PlayerEvent> events = Drain(ring);
     // One slot tells a full ring from an empty one.
     const int kept = EventRing::kSlots - 1;
@@ -62,27 +70,21 @@ TEST(EventRing, AFullRingDropsItsOldestEntry)
         EXPECT_EQ(events[k].Position, pushed - kept + k);
 }
 
-TEST(EventRing, QuitWaitsBehindTheEntriesBeforeItAndClearEmpties)
+TEST(EventRing, ClearEmpties)
 {
     EventRing ring;
     ring.Push(StateEvent(PlayState::End));
-    ring.Push({PlayerEventKind::Quit, PlayState::Stop, 0});
-    std::vector<PlayerEvent> events = Drain(ring);
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].State, PlayState::End);
-    EXPECT_EQ(events[1].Kind, PlayerEventKind::Quit);
-
     ring.Push(PositionEvent(5));
     ring.Clear();
-    EXPECT_FALSE(ring.NotEmpty().IsSet());
     EXPECT_TRUE(Drain(ring).empty());
+    EXPECT_TRUE(ring.Push(PositionEvent(6)));
 }
 
 TEST_F(PlayerTest, AReceiverThatWasBusyGetsOnlyTheLatestState)
 {
     DeadlockWatch watch("coalescing states");
     player->SetOnPosition(nullptr); // only states in the ring
-    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(media.VideoWithAudio(), false)) << player->LastErrMsg();
     // Not pumping: the event thread hangs in handing over the first state, so what follows waits.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     player->Pause();

@@ -83,6 +83,17 @@ protected:
         player->SetOnPosition([this](Player&, std::int64_t pts) { positions.push_back(pts); });
     }
 
+    // Asks the player to open `path` and pumps until the outcome has arrived: true once the file is
+    // open (its file-open event delivered), false when the open failed (LastErrMsg set).
+    bool OpenAndWait(const std::string& path, bool paused, double seconds = 10)
+    {
+        if (!player->Open(path, &surface, paused))
+            return false;
+        PumpUntil([&] { return player->State() != PlayState::Opening; }, seconds);
+        PumpMessages(); // the file-open event was posted before the state moved on
+        return player->State() != PlayState::Stop && player->State() != PlayState::Opening;
+    }
+
     bool PumpUntil(const std::function<bool()>& done, double seconds = 10)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

@@ -60,14 +60,14 @@ TEST_F(PlayerTest, AFileWithNothingToPlayIsRefusedWithItsReason)
         SCOPED_TRACE(c.Name);
         player->SetDisableAudio(c.DisableAudio);
         player->SetDisableVideo(c.DisableVideo);
-        EXPECT_FALSE(player->Open(c.File, &surface, false));
+        EXPECT_FALSE(OpenAndWait(c.File, false));
         const std::string error = player->LastErrMsg();
         EXPECT_NE(std::find(c.Messages.begin(), c.Messages.end(), error), c.Messages.end()) << error;
         EXPECT_EQ(player->State(), PlayState::Stop);
     }
     player->SetDisableAudio(false);
     player->SetDisableVideo(false);
-    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(media.VideoWithAudio(), false)) << player->LastErrMsg();
     EXPECT_TRUE(PumpUntil([&] { return surface.PresentedCount() >= 2; }));
 }
 
@@ -104,7 +104,7 @@ TEST_F(PlayerTest, DamagedFilesPlayWhatTheyCanOrFailWithAReason)
     for (const auto& [label, path] : files) {
         SCOPED_TRACE(label);
         states.clear();
-        if (!player->Open(path, &surface, false)) {
+        if (!OpenAndWait(path, false)) {
             const std::string error = player->LastErrMsg();
             EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
             EXPECT_GT(error.size(), path.size() + 2) << error;
@@ -114,6 +114,7 @@ TEST_F(PlayerTest, DamagedFilesPlayWhatTheyCanOrFailWithAReason)
         const auto stopping = std::chrono::steady_clock::now();
         player->Stop(true);
         EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(3));
+        PumpMessages(); // the stop's event was posted before Stop returned
         EXPECT_EQ(player->State(), PlayState::Stop);
         ASSERT_FALSE(states.empty());
         EXPECT_EQ(states.front(), PlayState::Play);

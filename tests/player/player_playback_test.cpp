@@ -51,7 +51,7 @@ TEST_F(PlayerTest, PlaysAClipToItsEndWithEveryPictureInOrder)
         width = w;
         height = h;
     });
-    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(media.VideoWithAudio(), false)) << player->LastErrMsg();
     EXPECT_EQ(width, 176);
     EXPECT_EQ(height, 144);
     EXPECT_NEAR(duration, 2000000, 100000);
@@ -62,6 +62,7 @@ TEST_F(PlayerTest, PlaysAClipToItsEndWithEveryPictureInOrder)
     EXPECT_EQ(player->TakeStatistics().Dropped, 0);
     EXPECT_EQ(surface.PresentedCount(), 50);
     player->Stop(true);
+    PumpMessages();
     EXPECT_EQ((std::vector<PlayState>{PlayState::Play, PlayState::End, PlayState::Stop}), states);
     ASSERT_FALSE(positions.empty());
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
@@ -88,7 +89,7 @@ TEST_F(PlayerTest, ASlowFirstPictureCostsNoPictureAfterIt)
             manualClock.Advance(kFirstPictureTakes);
     });
     const double opened = manualClock.Now();
-    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(media.VideoWithAudio(), false)) << player->LastErrMsg();
     DriveWithThePictures(manualClock, opened + kFirstPictureTakes, 0.04, [&] { return Saw(PlayState::End); });
     player->Stop(true);
     EXPECT_EQ(hooked.load(), 50);
@@ -109,7 +110,7 @@ TEST_F(PlayerTest, WhatTheHookDrawsIsShown)
                 pixel[2] = 255; // red
             }
     });
-    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(media.VideoWithAudio(), false)) << player->LastErrMsg();
     ASSERT_TRUE(PumpUntil([&] { return surface.PresentedCount() >= 5; }));
     const auto image = surface.LastImage();
     ASSERT_TRUE(image);
@@ -132,7 +133,7 @@ TEST_F(PlayerTest, AThrowingHookIsLoggedAndThePictureStaysAsDecoded)
             std::fill(picture.Row(y), picture.Row(y) + 3 * picture.Width(), 0);
         throw std::runtime_error("the brush broke");
     });
-    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(media.VideoWithAudio(), false)) << player->LastErrMsg();
     DriveWithThePictures(manualClock, manualClock.Now(), 0.04, [&] { return Saw(PlayState::End); });
     EXPECT_TRUE(log.Has("Error occurs OnHook: the brush broke"));
     EXPECT_EQ(surface.PresentedCount(), 50);
@@ -152,7 +153,7 @@ TEST_F(PlayerTest, AFileWithoutVideoPlaysWithItsWaveformAndReportsItsPositions)
         width = w;
         height = h;
     });
-    ASSERT_TRUE(player->Open(media.AudioOnly(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(media.AudioOnly(), false)) << player->LastErrMsg();
     EXPECT_EQ(width, -1);
     EXPECT_EQ(height, -1);
     EXPECT_NEAR(duration, 1500000, 50000);
@@ -186,7 +187,7 @@ TEST_F(PlayerTest, TheSnapshotHasTheVideoSizeAndItsTime)
     std::int64_t pts = 0;
     EXPECT_EQ(player->CurrentFrameEx(pts).Width(), 0) << "nothing open";
     EXPECT_EQ(pts, -1);
-    ASSERT_TRUE(player->Open(media.VideoWithAudio(), &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(media.VideoWithAudio(), false)) << player->LastErrMsg();
     ASSERT_TRUE(PumpUntil([&] { return player->Position() > 500000; }));
     const Bitmap& snapshot = player->CurrentFrameEx(pts);
     EXPECT_EQ(snapshot.Width(), 176);
@@ -201,7 +202,7 @@ TEST_F(PlayerTest, StopEndsEveryThreadOfTheFile)
     DeadlockWatch watch("open and stop cycles", std::chrono::seconds(1800));
     const std::string clip = media.VideoWithAudio();
     // The first open loads what the libraries keep for the process.
-    ASSERT_TRUE(player->Open(clip, &surface, false)) << player->LastErrMsg();
+    ASSERT_TRUE(OpenAndWait(clip, false)) << player->LastErrMsg();
     player->Stop(true);
     const int before = ThreadCount();
     const int cycles = OpenStopCycles();

@@ -163,6 +163,10 @@ protected:
         dialog = std::make_unique<ui::CropDialog>(*preview, nullptr);
         dialog->Open(job);
         QApplication::processEvents();
+        // The open's outcome arrives as an event.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return dialog->ThePreview().State() != PlayState::Opening; }, 10000));
+        QApplication::processEvents();
         return *dialog;
     }
 

@@ -103,7 +103,12 @@ protected:
         }
         mainWindow->findChild<QAction*>("mnuEffect")->trigger();
         EXPECT_NE(mainWindow->Effects(), nullptr);
-        return *mainWindow->Effects();
+        ui::EffectDialog& dialog = *mainWindow->Effects();
+        // The open's outcome arrives as an event.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return dialog.ThePreview().State() != PlayState::Opening; }, 10000));
+        QApplication::processEvents();
+        return dialog;
     }
     JobRecord& Job()
     {

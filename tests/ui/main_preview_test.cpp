@@ -476,6 +476,9 @@ TEST_F(MainPreviewTest, ASourceThePlayerCannotOpenLeavesItsErrorInTheLogAndTheCo
         List().setCurrentItem(List().topLevelItem(row));
         Find<QPlainTextEdit>("mmoLog")->clear();
         Click("imgbtnPlay");
+        // The open's outcome arrives as an event.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ThePlayer().State() != PlayState::Opening; }, 10000));
+        QApplication::processEvents();
         EXPECT_EQ(Buttons(), "1000") << row;
         EXPECT_FALSE(Bar().isEnabled()) << row;
         EXPECT_TRUE(Preview().Stopped()) << row;

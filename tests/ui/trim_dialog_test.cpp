@@ -62,9 +62,17 @@ protected:
         Job().TrimLength = trimLength;
         mainWindow->findChild<QAction*>("mnuTrim")->trigger();
         EXPECT_TRUE(Dialog().isVisible());
+        WaitForTheOpen();
         return Dialog();
     }
     ui::TrimDialog& Dialog() { return *mainWindow->findChild<ui::TrimDialog*>(); }
+    // The open's outcome arrives as an event.
+    void WaitForTheOpen()
+    {
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return Dialog().ThePreview().State() != PlayState::Opening; }, 10000));
+        QApplication::processEvents();
+    }
     QTreeWidget& List() { return *Find<QTreeWidget>("lvFiles"); }
     ui::JobRow& Row() { return *dynamic_cast<ui::JobRow*>(List().topLevelItem(0)); }
     JobRecord& Job() { return Row().Record(); }
@@ -278,6 +286,7 @@ TEST_F(TrimDialogTest, AtPositionZeroTheSetButtonsChangeNothingAndResetTakesTheW
     EXPECT_EQ(Job().TrimStart, 10 * kSecond);
     EXPECT_EQ(Job().TrimLength, 20 * kSecond);
     mainWindow->findChild<QAction*>("mnuTrim")->trigger();
+    WaitForTheOpen();
     Press("btnDefault");
     Press("btnOk");
     EXPECT_EQ(Job().TrimStart, 0);
@@ -292,6 +301,7 @@ TEST_F(TrimDialogTest, ThePreviewDrawsTheJobsCropOutlineAgainAfterTheEnd)
     ASSERT_EQ(AddAndWait(*mainWindow, {QString::fromStdString(media.OddFrameSize())}), 1);
     Job().Edits.Crop = CropMargins{20, 30, 20, 30};
     mainWindow->findChild<QAction*>("mnuTrim")->trigger();
+    WaitForTheOpen();
     ui::Preview& player = Dialog().ThePreview();
     auto outlined = [&] {
         const Bitmap& picture = player.Snapshot();
@@ -324,6 +334,7 @@ TEST_F(TrimDialogTest, ASourceThatVanishedShowsThePlayersErrorAndChangesNothing)
     std::filesystem::remove(gone);
     mainWindow->findChild<QAction*>("mnuTrim")->trigger();
     ASSERT_TRUE(Dialog().isVisible());
+    WaitForTheOpen();
     EXPECT_EQ(Text("lblError"), Dialog().ThePreview().LastError());
     EXPECT_FALSE(Text("lblError").empty());
     EXPECT_TRUE(Text("lblSourceName").empty());

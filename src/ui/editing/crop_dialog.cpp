@@ -69,6 +69,9 @@ CropDialog::CropDialog(Preview& preview, QWidget* parent)
         screenWidth = panel_->width();
         screenHeight = panel_->height();
     };
+    view_.onFailed = [this](const std::string& message) {
+        OpenFailed(message);
+    };
     view_.onPosition = [this](std::int64_t pts) {
         position_->setText(PreviewTimeText(pts));
     };
@@ -251,22 +254,28 @@ void CropDialog::Prepare(JobRecord& job)
         return;
     opened_ = true;
     sourceName_->SetFullText(QString::fromStdString(job.SourceFile));
-    length_->setText(PreviewLengthText(preview_.Probe().GetFileStreamInfo().Duration));
     tracker_->update();
 }
 
+// The length and the picture's place follow the file-open event.
 bool CropDialog::OpenSource()
 {
-    if (!preview_.Open(job_->SourceFile, *panel_, false)) {
-        play_->setEnabled(false);
-        pause_->setEnabled(false);
-        error_->setText(QString::fromStdString(preview_.LastError()));
-        error_->show();
+    if (!preview_.Open(job_->SourceFile, *panel_, false))
         return false;
-    }
     play_->setEnabled(false);
     pause_->setEnabled(true);
     return true;
+}
+
+// The file could not be opened (at once or later): the error shows and nothing plays.
+void CropDialog::OpenFailed(const std::string& message)
+{
+    opened_ = false;
+    sourceName_->SetFullText({});
+    play_->setEnabled(false);
+    pause_->setEnabled(false);
+    error_->setText(QString::fromStdString(message));
+    error_->show();
 }
 
 void CropDialog::ShowZoom(const std::string& zoom)

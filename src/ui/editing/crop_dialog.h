@@ -87,6 +87,7 @@ private:
     void Pause();
     // Opens the job's source and plays it; false after showing why it cannot.
     bool OpenSource();
+    void OpenFailed(const std::string& message);
 
     // The preview's events.
     void FileOpened(const PreviewFile& file);

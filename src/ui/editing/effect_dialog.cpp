@@ -68,6 +68,13 @@ EffectDialog::EffectDialog(EffectDialogServices services, QWidget* parent)
     view_.onOpened = [this](const PreviewFile& file, int&, int&) {
         FileOpened(file);
     };
+    // The file could not be opened (at once or later): the error shows and nothing plays.
+    view_.onFailed = [this](const std::string& message) {
+        play_->setEnabled(false);
+        pause_->setEnabled(false);
+        error_->setText(QString::fromStdString(message));
+        error_->show();
+    };
     view_.onPosition = [this](std::int64_t pts) {
         position_->setText("Time:    " + PreviewTimeText(pts));
     };
@@ -101,11 +108,8 @@ void EffectDialog::OpenFor(QTreeWidget& jobs)
     open();
     if (!preview_.LoadLibraries())
         return;
-    if (!preview_.Open(job.SourceFile, Surface(), false)) {
-        error_->setText(QString::fromStdString(preview_.LastError()));
-        error_->show();
+    if (!preview_.Open(job.SourceFile, Surface(), false))
         return;
-    }
     play_->setEnabled(false);
     pause_->setEnabled(true);
 }

@@ -51,6 +51,9 @@ TrimDialog::TrimDialog(Preview& preview, QWidget* parent)
     view_.onOpened = [this](const PreviewFile& file, int&, int&) {
         FileOpened(file.Duration);
     };
+    view_.onFailed = [this](const std::string& message) {
+        OpenFailed(message);
+    };
     view_.onPosition = [this](std::int64_t pts) {
         PositionChanged(pts);
     };
@@ -196,30 +199,43 @@ void TrimDialog::OpenFor(QTreeWidget& jobs)
     edits_ = job.Edits;
     ended_ = false;
     preview_.SetLayers(PreviewLayers{edits_, CropOutlineVariant::TrimAndCrop});
-    if (!preview_.Open(job.SourceFile, *picture_, false)) {
-        error_->setText(QString::fromStdString(preview_.LastError()));
-        error_->show();
+    if (!preview_.Open(job.SourceFile, *picture_, false))
         return;
-    }
     opened_ = true;
-    startEdit_->setEnabled(true);
-    endEdit_->setEnabled(true);
     sourceName_->SetFullText(QString::fromStdString(job.SourceFile));
-    if (job.TrimStart >= 0)
-        start_ = job.TrimStart;
-    end_ = job.TrimLength > 0 ? job.TrimStart + job.TrimLength : duration_;
     play_->setEnabled(false);
     pause_->setEnabled(true);
-    ShowRange();
-    SetSelectionFromRange();
 }
 
+// The file could not be opened (at once or later): the error shows and nothing can be chosen.
+void TrimDialog::OpenFailed(const std::string& message)
+{
+    opened_ = false;
+    sourceName_->SetFullText({});
+    play_->setEnabled(false);
+    pause_->setEnabled(false);
+    startEdit_->setEnabled(false);
+    endEdit_->setEnabled(false);
+    error_->setText(QString::fromStdString(message));
+    error_->show();
+}
+
+// The job's range is shown once the file's length is known; times can be typed from then on.
 void TrimDialog::FileOpened(std::int64_t duration)
 {
     duration_ = duration;
     start_ = 0;
     end_ = 0;
+    if (row_) {
+        const JobRecord& job = row_->Record();
+        if (job.TrimStart >= 0)
+            start_ = job.TrimStart;
+        end_ = job.TrimLength > 0 ? job.TrimStart + job.TrimLength : duration_;
+    }
+    startEdit_->setEnabled(true);
+    endEdit_->setEnabled(true);
     ShowRange();
+    SetSelectionFromRange();
     length_->setText("Duration:    " + PreviewLengthText(duration));
     position_->setText("Time:    " + PreviewTimeText(0));
 }

@@ -69,6 +69,7 @@ private:
 
     // The preview's events.
     void FileOpened(std::int64_t duration);
+    void OpenFailed(const std::string& message);
     void PositionChanged(std::int64_t pts);
     void Ended();
 

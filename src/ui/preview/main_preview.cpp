@@ -42,7 +42,7 @@ MainPreview::MainPreview(PreviewServices services, PreviewControls controls, QOb
         FileOpened(file);
     };
     view_.onFailed = [this](const std::string& message) {
-        controls_.Log->appendPlainText(QString::fromStdString(message));
+        OpenFailed(message);
     };
     view_.onPosition = [this](std::int64_t pts) {
         PositionChanged(pts);
@@ -170,12 +170,8 @@ bool MainPreview::OpenSelected(bool paused)
     preview_.SetMute(controls_.Mute->isChecked());
     preview_.Stop(true);
     preview_.SetLayers(PreviewLayers{row->Record().Edits, std::nullopt});
-    if (!preview_.Open(row->Record().SourceFile, *controls_.Panel, paused)) {
-        stopped_ = false; // so that the stop below runs in full
-        paused_ = false;
-        Stop();
+    if (!preview_.Open(row->Record().SourceFile, *controls_.Panel, paused))
         return false;
-    }
     openSource_ = row->Record().SourceFile;
     stopped_ = false;
     paused_ = paused;
@@ -258,6 +254,15 @@ void MainPreview::ShowStopped()
     controls_.Stop->setEnabled(false);
     controls_.Snapshot->setEnabled(false);
     controls_.Seek->setEnabled(false);
+}
+
+// The file could not be opened (at once or later): the log says why and the controls stop.
+void MainPreview::OpenFailed(const std::string& message)
+{
+    controls_.Log->appendPlainText(QString::fromStdString(message));
+    stopped_ = false; // so that the stop below runs in full
+    paused_ = false;
+    Stop();
 }
 
 void MainPreview::FileOpened(const PreviewFile& file)

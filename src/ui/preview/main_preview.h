@@ -105,6 +105,7 @@ private:
 
     // The preview's events, on the main thread.
     void FileOpened(const PreviewFile& file);
+    void OpenFailed(const std::string& message);
     void PositionChanged(std::int64_t pts);
     void Ended();
     void VolumeMoved(int value);

@@ -16,9 +16,9 @@ namespace {
 constexpr int kRedrawCheckMilliseconds = 40;
 constexpr int kRedrawAttempts = 25;
 
-// The seek that shows the picture asked for. The player lands on the key frame before the target for now;
-// every seek of the windows goes through here, so that one flag brings the exact picture everywhere.
-constexpr int kSeekFlags = 0;
+// Every seek of the windows shows the picture asked for, not the key frame before it: people choose
+// trim points and check crops on the exact picture.
+constexpr int kSeekFlags = kSeekExact;
 } // namespace
 
 Preview::Preview(PlayerDevices devices, std::string executableFolder, QObject* parent)
@@ -35,6 +35,7 @@ Preview::Preview(PlayerDevices devices, std::string executableFolder, QObject* p
         [this](Player&, std::int64_t duration, int width, int height, int& screenWidth, int& screenHeight) {
             FileOpened(duration, width, height, screenWidth, screenHeight);
         });
+    player_.SetOnOpenFailed([this](Player&, const std::string& message) { OpenFailed(message); });
     player_.SetOnPosition([this](Player&, std::int64_t pts) { PositionChanged(pts); });
     player_.SetOnState([this](Player&, PlayState state) { StateChanged(state); });
     LoadLibraries();
@@ -45,6 +46,7 @@ Preview::~Preview()
     redraw_->stop();
     player_.SetOnHook(nullptr);
     player_.SetOnFileOpen(nullptr);
+    player_.SetOnOpenFailed(nullptr);
     player_.SetOnPosition(nullptr);
     player_.SetOnState(nullptr);
     for (PreviewView* view : views_)
@@ -100,6 +102,7 @@ bool Preview::Open(const std::string& path, DisplaySurface& surface, bool paused
     surface_ = &surface;
     open_ = false;
     paused_ = paused;
+    openedPaused_ = paused;
     position_ = 0;
     file_ = {};
     bool opened = false;
@@ -308,9 +311,25 @@ MediaProbe& Preview::Probe()
     return player_.Probe();
 }
 
+// The open's outcome comes later than the request: a failure tells the window as a refused request does.
+void Preview::OpenFailed(const std::string& message)
+{
+    open_ = false;
+    paused_ = false;
+    if (View() && View()->onFailed)
+        View()->onFailed(message);
+}
+
 void Preview::FileOpened(std::int64_t duration, int width, int height, int& screenWidth, int& screenHeight)
 {
     file_ = {duration, width, height};
+    // The player takes no pause or play while it opens: one asked for meanwhile is carried out now.
+    if (paused_ != openedPaused_) {
+        if (paused_)
+            player_.Pause();
+        else
+            player_.Resume();
+    }
     if (surface_) {
         screenWidth = surface_->AreaWidth();
         screenHeight = surface_->AreaHeight();

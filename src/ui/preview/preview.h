@@ -77,7 +77,8 @@ public:
     bool LoadLibraries();
 
     // Opens `path` onto `surface` (which must outlive the open file) and plays it, or shows its first
-    // picture and waits with `paused`. False, with onFailed told and LastError() set, when it cannot.
+    // picture and waits with `paused`. The file opens in the background: onOpened or onFailed tells how it
+    // went. False, with onFailed told and LastError() set, when the request itself is refused.
     bool Open(const std::string& path, DisplaySurface& surface, bool paused);
     // Goes on from the paused picture.
     void Play();
@@ -125,6 +126,7 @@ private:
     void UnwireBar(SeekBar& bar);
     void Reset();
     void FileOpened(std::int64_t duration, int width, int height, int& screenWidth, int& screenHeight);
+    void OpenFailed(const std::string& message);
     void PositionChanged(std::int64_t pts);
     void StateChanged(PlayState state);
     void Ended();
@@ -143,6 +145,7 @@ private:
     DisplaySurface* surface_ = nullptr;
     bool open_ = false;
     bool paused_ = false;
+    bool openedPaused_ = false;
     PreviewFile file_;
     std::int64_t position_ = 0;
 
