@@ -227,8 +227,11 @@ TEST_F(WorkerTest, PauseHoldsTheWorkerProcessAndResumeLetsItFinish)
     component.WorkerTimeouts.Stall = std::chrono::seconds(1); // a held worker is not a stalled one
     AddTask(Source("long.avi", 4.0), "held.avi", true);
     RunWith(1, [&](pid_t worker) {
+        // On a busy machine the worker may wait for a processor a while before its time moves.
         const long running = ProcessorTicks(worker);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (ProcessorTicks(worker) == running && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_GT(ProcessorTicks(worker), running) << "the measure sees a converting worker";
         component.Pause();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
