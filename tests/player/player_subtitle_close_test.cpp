@@ -28,13 +28,19 @@ TEST_F(PlayerTest, ClosingAtAnyPointOfTheSubtitleThreadsWaitReturnsPromptly)
         const auto image = surface.LastImage();
         return image && IsTheCuesMagenta(MiddleOf(*image));
     })) << "no cue was ever shown";
-    player->Stop(true);
+    constexpr std::chrono::seconds kBound{2};
+    std::chrono::steady_clock::duration longestStop{};
+    auto stop = [&](const std::string& what) {
+        DeadlockWatch stopWatch(what, kBound);
+        const auto start = std::chrono::steady_clock::now();
+        player->Stop(true);
+        longestStop = std::max(longestStop, std::chrono::steady_clock::now() - start);
+    };
+    stop("stop while playing");
 
     // Short, varying plays, so that the closes land at different points of the thread's waits.
-    constexpr std::chrono::seconds kBound{2};
     std::mt19937 random(29);
     std::uniform_int_distribution<int> playMilliseconds(0, 60);
-    std::chrono::steady_clock::duration longestStop{};
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(OpenAndWait(path, false)) << player->LastErrMsg();
@@ -48,10 +54,7 @@ TEST_F(PlayerTest, ClosingAtAnyPointOfTheSubtitleThreadsWaitReturnsPromptly)
         PumpFor(playMilliseconds(random) / 1000.0);
         if (round % 2 == 1)
             player->Pause(); // the thread idles in its pause
-        DeadlockWatch stopWatch("stop " + std::to_string(round), kBound);
-        const auto start = std::chrono::steady_clock::now();
-        player->Stop(true);
-        longestStop = std::max(longestStop, std::chrono::steady_clock::now() - start);
+        stop("stop " + std::to_string(round));
     }
     const auto longestMs = std::chrono::duration_cast<std::chrono::milliseconds>(longestStop).count();
     RecordProperty("longest_stop_ms", static_cast<int>(longestMs));

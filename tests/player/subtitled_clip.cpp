@@ -92,7 +92,8 @@ std::vector<std::uint8_t> EncodeCue(AVCodecContext* encoder, CueBitmap& bitmap, 
     subtitle.rects = rects;
     subtitle.pts = av_rescale_q(startMs, kMilliseconds, AV_TIME_BASE_Q);
     std::vector<std::uint8_t> bytes(64 * 1024);
-    const int size = avcodec_encode_subtitle(encoder, bytes.data(), static_cast<int>(bytes.size()), &subtitle);
+    const int size =
+        avcodec_encode_subtitle(encoder, bytes.data(), static_cast<int>(bytes.size()), &subtitle);
     Check(size, "encode cue");
     bytes.resize(static_cast<std::size_t>(size));
     return bytes;

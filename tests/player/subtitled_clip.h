@@ -8,8 +8,8 @@ namespace varno::test {
 
 struct SubtitledClip
 {
-    double Seconds = 3.0;     // of the moving test picture, 176 x 144 at 25 fps
-    double CueSpacing = 0.1;  // a cue starts every so many seconds, from the first picture on
+    double Seconds = 3.0;    // of the moving test picture, 176 x 144 at 25 fps
+    double CueSpacing = 0.1; // a cue starts every so many seconds, from the first picture on
     double CueDuration = 0.08;
 };
 
