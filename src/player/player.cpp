@@ -203,6 +203,9 @@ void Player::WaitForRequest(std::uint64_t serial)
 
 bool Player::Open(const std::string& fileName, DisplaySurface* surface, bool openPaused)
 {
+    // The events of this open are posted from the player's threads: the main thread's wake-up channel is
+    // readied here, on the main thread, before the first of them.
+    PrepareMainThreadWakeUp();
     if (!LibrariesLoaded()) {
         Fail("libav or libsdl not loaded.", true);
         return false;
