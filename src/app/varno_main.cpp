@@ -1,4 +1,5 @@
 // The desktop program: splash, main window, message loop.
+#include "app/display_check.h"
 #include "devices/qt/application_title.h"
 #include "devices/qt/qt_desktop_launcher.h"
 #include "devices/qt/qt_prompter.h"
@@ -11,10 +12,15 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
     using namespace varno;
+    if (const std::string problem = DisplayProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
     ui::VarnoApplication application(argc, argv);
     application.setApplicationName("varno");
 
