@@ -1,5 +1,7 @@
 #include "audio_test_support.h"
 
+#include "fixtures/av_steps.h"
+
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -11,12 +13,6 @@ extern "C" {
 namespace varno::test {
 
 namespace {
-
-void Check(int result, const std::string& step)
-{
-    if (result < 0)
-        throw std::runtime_error(step + " failed: " + std::to_string(result));
-}
 
 // Where a sample of a block lies, and its value relative to silence.
 template <typename Sample>

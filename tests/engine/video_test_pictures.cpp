@@ -9,12 +9,6 @@ extern "C" {
 
 namespace varno::test {
 
-void Check(int result, const std::string& step)
-{
-    if (result < 0)
-        throw std::runtime_error(step + " failed: " + std::to_string(result));
-}
-
 namespace {
 bool InBand(int x, int y, int width, int height, const CropBands& bands)
 {

@@ -4,6 +4,7 @@
 
 #include "engine/transcode/transcode_types.h"
 #include "engine/video/picture_crop.h"
+#include "fixtures/av_steps.h"
 #include "media/av_handles.h"
 
 #include <string>
@@ -16,9 +17,6 @@ extern "C" {
 }
 
 namespace varno::test {
-
-// Throws std::runtime_error naming the step when a library call answered an error.
-void Check(int result, const std::string& step);
 
 struct EncoderRecipe
 {

@@ -1,5 +1,6 @@
 #include "subtitled_clip.h"
 
+#include "fixtures/av_steps.h"
 #include "fixtures/media_writer.h"
 
 #include <array>
@@ -18,23 +19,6 @@ namespace varno::test {
 
 namespace {
 
-void Check(int result, const std::string& step)
-{
-    if (result < 0) {
-        char reason[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(result, reason, sizeof(reason));
-        throw std::runtime_error(step + ": " + reason);
-    }
-}
-
-template <typename T>
-T* Require(T* pointer, const std::string& step)
-{
-    if (pointer == nullptr)
-        throw std::runtime_error(step + ": no result");
-    return pointer;
-}
-
 struct InputClose
 {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
@@ -46,14 +30,6 @@ struct OutputClose
         avio_closep(&c->pb);
         avformat_free_context(c);
     }
-};
-struct CodecFree
-{
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFree
-{
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
 
 constexpr int kWidth = 176;

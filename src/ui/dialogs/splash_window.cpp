@@ -33,7 +33,8 @@ void CoverWindow::ShowNow()
         move(screen->availableGeometry().center() - rect().center());
     show();
     repaint();
-    QApplication::processEvents();
+    // Only the cover's own paint and the window system's events: a click meanwhile waits for the loop.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CoverWindow::CloseWhenShowing(QWidget* mainWindow)

@@ -151,13 +151,9 @@ void CropDialog::BuildLayout()
     pages->addTab(BuildCropPage(), "Crop");
     body->addWidget(pages, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    QPushButton* ok = NamedButton(this, "Ok", "btnOk");
-    QPushButton* cancel = NamedButton(this, "Cancel", "btnCancel");
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    const DialogButtons buttons = AddOkCancelButtons(this, layout, "Ok", "Cancel");
+    QPushButton* ok = buttons.Ok;
+    QPushButton* cancel = buttons.Cancel;
 
     connect(play_, &QToolButton::clicked, this, [this] { Play(); });
     connect(pause_, &QToolButton::clicked, this, [this] { Pause(); });

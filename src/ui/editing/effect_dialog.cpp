@@ -54,13 +54,9 @@ EffectDialog::EffectDialog(EffectDialogServices services, QWidget* parent)
     body->addWidget(pages_, 1);
     body->addWidget(BuildPreview());
     layout->addLayout(body, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    QPushButton* ok = NamedButton(this, "&Ok", "btnOk");
-    QPushButton* cancel = NamedButton(this, "&Cancel", "btnCancel");
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    const DialogButtons buttons = AddOkCancelButtons(this, layout, "&Ok", "&Cancel");
+    QPushButton* ok = buttons.Ok;
+    QPushButton* cancel = buttons.Cancel;
     connect(ok, &QPushButton::clicked, this, [this] { Commit(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 

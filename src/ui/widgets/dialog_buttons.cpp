@@ -34,4 +34,17 @@ DialogButtons AddDialogButtons(QWidget* dialog, QBoxLayout* layout)
     return buttons;
 }
 
+DialogButtons AddOkCancelButtons(QWidget* dialog, QBoxLayout* layout, const char* okCaption,
+                                 const char* cancelCaption)
+{
+    DialogButtons buttons{nullptr, NamedButton(dialog, okCaption, "btnOk"),
+                          NamedButton(dialog, cancelCaption, "btnCancel")};
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(buttons.Ok);
+    row->addWidget(buttons.Cancel);
+    layout->addLayout(row);
+    return buttons;
+}
+
 } // namespace varno::ui

@@ -25,4 +25,8 @@ struct DialogButtons
 // Adds "&Default" at the left and "&Ok", "&Cancel" at the right as the last row of `layout`.
 DialogButtons AddDialogButtons(QWidget* dialog, QBoxLayout* layout);
 
+// Adds only the Ok and Cancel buttons, with these captions, at the right as the last row of `layout`.
+DialogButtons AddOkCancelButtons(QWidget* dialog, QBoxLayout* layout, const char* okCaption,
+                                 const char* cancelCaption);
+
 } // namespace varno::ui
