@@ -4,6 +4,7 @@
 // freshly added file.
 #pragma once
 
+#include "jobs/subtitle_choice.h"
 #include "render/frame_edits.h"
 
 #include <cstdint>
@@ -26,6 +27,7 @@ struct JobRecord
     std::string Zoom = "lbox";   // "full", "lbox", "pan" or "center"
 
     FrameEdits Edits; // what the renderer draws, and the crop margins the conversion cuts
+    SubtitleChoice Subtitles;
 
     // The crop margins in the crop dialog's own scale.
     int CropTopView = 0;
