@@ -1,7 +1,9 @@
 #include "app/convert_cli.h"
 
 #include "app/convert_run.h"
+#include "app/json_lines.h"
 #include "app/layer_arguments.h"
+#include "app/probe_json.h"
 #include "base/text_rules.h"
 #include "base/time_argument.h"
 #include "jobs/choice_values.h"
@@ -69,6 +71,11 @@ void PrintUsage(std::ostream& stream)
            << "  --verbose              print the engine's and the media libraries' messages to standard\n"
            << "                         error, each line with its time and its file's job number\n"
            << "  --log FILE             write the same messages to FILE (made anew)\n"
+           << "Output for scripts:\n"
+           << "  --json                 one JSON object per line on standard output instead of the text:\n"
+           << "                         run-start, job-start, progress (twice a second at most), job-end\n"
+           << "                         (status done, failed, stopped or skipped) and run-end events;\n"
+           << "                         with --probe (before or right after it), one object per file\n"
            << "Verbs:\n"
            << "  --list-profiles        every profile of the edition: code, category, name\n"
            << "  --show-profile CODE    the profile's format parameters and the stored choices\n"
@@ -117,9 +124,10 @@ int ShowProfile(Edition edition, const std::string& codeText, const std::string&
     return kExitOk;
 }
 
-// The probe's report of each file, a blank line between two; a file that does not open gives the probe's
-// error on `err` and status 1, and the files after it are still probed.
-int ProbeFiles(const std::vector<std::string>& files, std::ostream& out, std::ostream& err)
+// The probe's report of each file, a blank line between two, or one JSON line each; a file that does not
+// open gives the probe's error on `err` (and a line {"file", "error"} in JSON) and status 1, and the files
+// after it are still probed.
+int ProbeFiles(const std::vector<std::string>& files, bool json, std::ostream& out, std::ostream& err)
 {
     if (!LoaderInstance().LoadLibrarySet(kEngineLibraries)) {
         err << kProgram << ": " << LoaderInstance().LastError() << "\n";
@@ -132,9 +140,15 @@ int ProbeFiles(const std::vector<std::string>& files, std::ostream& out, std::os
         if (!probe.LoadFile(file)) {
             err << kProgram << ": " << probe.LastError() << "\n";
             status = kExitFailure;
+            if (json)
+                WriteJsonLine(out, {{"file", QString::fromStdString(file)},
+                                    {"error", QString::fromStdString(probe.LastError())}});
             continue;
         }
-        out << (first ? "" : "\n") << PlainInfoText(probe.GetInfoText());
+        if (json)
+            WriteJsonLine(out, ProbeJson(probe, file));
+        else
+            out << (first ? "" : "\n") << PlainInfoText(probe.GetInfoText());
         first = false;
     }
     return status;
@@ -456,6 +470,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
     ConversionFlags flags;
     ConvertRequest& convert = flags.Request;
     MessageRequest messages;
+    bool json = false;
     std::optional<std::string> conversionOption; // the first one given, for the message without files
 
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -480,6 +495,10 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
             if (!chosen)
                 return UsageError(err, "--edition needs general or zune");
             edition = *chosen;
+            continue;
+        }
+        if (arg == "--json") {
+            json = true;
             continue;
         }
         if (arg == "--verbose") {
@@ -513,7 +532,11 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
             thisVerb = "--show-profile";
             code = *value;
         } else if (arg == "--probe") {
-            // Every argument after it is a file, whatever it looks like.
+            // Every argument after it is a file, whatever it looks like, but for a --json right after it.
+            if (i + 1 < args.size() && args[i + 1] == "--json") {
+                json = true;
+                ++i;
+            }
             files.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
             if (files.empty())
                 return UsageError(err, "--probe needs at least one file");
@@ -543,10 +566,12 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
         PrintUsage(err);
         return kExitUsage;
     }
+    if (json && *verb != "--probe" && *verb != kConvertVerb)
+        return UsageError(err, "--json goes with files to convert or --probe, not " + *verb);
     if (*verb == "--list-profiles")
         return ListProfiles(edition, out);
     if (*verb == "--probe")
-        return WithMessages(messages, err, [&] { return ProbeFiles(files, out, err); });
+        return WithMessages(messages, err, [&] { return ProbeFiles(files, json, out, err); });
     if (*verb == kConvertVerb) {
         if (convert.Files.empty())
             return UsageError(err, "-- needs files to convert");
@@ -561,9 +586,13 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
             return UsageError(err, *mismatch);
         if (const std::optional<std::string> alone = LayerFlagAlone(flags))
             return UsageError(err, *alone);
-        return WithMessages(messages, err, [&] {
-            return ConvertFiles(convert, edition, executableFolder, out, err, console);
-        });
+        ConsoleOptions shown = console;
+        if (json) {
+            shown.Json = true;
+            shown.LiveProgress = false;
+        }
+        return WithMessages(
+            messages, err, [&] { return ConvertFiles(convert, edition, executableFolder, out, err, shown); });
     }
     return ShowProfile(edition, code, executableFolder, out, err);
 }

@@ -4,7 +4,7 @@
 #include "app/convert_cli.h"
 #include "app/font_application.h"
 #include "app/interrupt_watch.h"
-#include "app/progress_line.h"
+#include "app/run_report.h"
 #include "convert/convert_component.h"
 #include "convert/worker_process.h"
 #include "devices/console_prompter.h"
@@ -12,6 +12,7 @@
 #include "jobs/run_setup.h"
 #include "media/library_loader.h"
 #include "media/main_thread.h"
+#include "profiles/catalog_data.h"
 #include "profiles/frame_size_text.h"
 #include "profiles/global_object.h"
 #include "profiles/output_file_name.h"
@@ -48,14 +49,22 @@ void ApplyOverrides(const ConvertRequest& request, StoredChoices& choices)
         choices.Zoom = request.Zoom;
 }
 
-// Shows the run on the terminal: one line per file, the reasons of failures, and what became of each.
+// Follows the run's tasks: when each starts, how it ends, and what the report is to tell of it.
 class ConsoleRun
 {
 public:
-    ConsoleRun(const RunPlan& plan, const std::vector<JobRecord>& records, std::ostream& out,
-               std::ostream& err, bool live)
-        : plan_(plan), records_(records), out_(out), err_(err), live_(live), taskStarts_(plan.TaskRows.size())
+    ConsoleRun(const RunPlan& plan, const std::vector<JobRecord>& records, RunReport& report)
+        : plan_(plan), records_(records), report_(report), taskStarts_(plan.TaskRows.size(), kNotStarted)
     {
+    }
+
+    // A job that could not be set up ends before the run starts.
+    void Refused(const JobFailure& failure)
+    {
+        ++failed_;
+        report_.JobEnded(
+            Job(failure.Row, {}), JobStatus::Failed,
+            FailureText(records_[static_cast<std::size_t>(failure.Row)].SourceFile, failure.Message), 0);
     }
 
     // The run starts its first `jobs` tasks now, and then one more each time a task ends.
@@ -67,9 +76,9 @@ public:
 
     void Progress(const ProgressInfo& info)
     {
-        if (!live_ || info.TaskIndex < 0 || info.TaskIndex >= static_cast<int>(plan_.TaskRows.size()))
+        if (info.TaskIndex < 0 || info.TaskIndex >= static_cast<int>(plan_.TaskRows.size()))
             return;
-        Show(ProgressLine(Label(info.TaskIndex), info, Elapsed(info.TaskIndex)), false);
+        report_.JobProgress(TaskJob(info.TaskIndex), info, Elapsed(info.TaskIndex));
     }
 
     void Ended(const TerminateInfo& info)
@@ -78,83 +87,93 @@ public:
             runOver_ = true;
             return;
         }
-        const std::string elapsed = ClockText(Elapsed(info.TaskIndex));
-        const std::string source = records_[static_cast<std::size_t>(Row(info.TaskIndex))].SourceFile;
+        const JobFacts job = TaskJob(info.TaskIndex);
+        const std::int64_t elapsed = Elapsed(info.TaskIndex);
         if (info.Finished) {
             ++converted_;
-            Show(Label(info.TaskIndex) + "  100%  done in " + elapsed + "  -> " +
-                     plan_.OutputFiles[static_cast<std::size_t>(info.TaskIndex)],
-                 true);
+            report_.JobEnded(job, JobStatus::Done, {}, elapsed);
         } else if (info.Exception) {
-            Show(Label(info.TaskIndex) + "  failed after " + elapsed, true);
-            err_ << kProgram << FailureText(source, info.ExceptionMsg) << "\n";
+            ++failed_;
+            report_.JobEnded(job, JobStatus::Failed, FailureText(job.Source, info.ExceptionMsg), elapsed);
+        } else if (Began(info.TaskIndex)) {
+            ++stopped_;
+            report_.JobEnded(job, JobStatus::Stopped, {}, elapsed);
         } else {
-            Show(Label(info.TaskIndex) + "  stopped", true);
+            ++skipped_;
+            report_.JobEnded(job, JobStatus::Skipped, {}, 0);
         }
         TaskStarted();
+    }
+
+    // No task starts after this; the ones not started end unstarted.
+    void Stopping()
+    {
+        stopping_ = true;
+        report_.Stopping();
     }
 
     bool RunOver() const { return runOver_; }
     int Converted() const { return converted_; }
 
+    RunTotals Totals(int files) const
+    {
+        RunTotals totals;
+        totals.Files = files;
+        totals.Done = converted_;
+        totals.Failed = failed_;
+        totals.Stopped = stopped_;
+        totals.Skipped = skipped_;
+        return totals;
+    }
+
 private:
+    static constexpr std::int64_t kNotStarted = -1;
+
     int Row(int task) const { return plan_.TaskRows[static_cast<std::size_t>(task)]; }
+
+    JobFacts Job(int row, const std::string& output) const
+    {
+        return {row + 1, static_cast<int>(records_.size()),
+                records_[static_cast<std::size_t>(row)].SourceFile, output};
+    }
+
+    JobFacts TaskJob(int task) const
+    {
+        return Job(Row(task), plan_.OutputFiles[static_cast<std::size_t>(task)]);
+    }
+
+    bool Began(int task) const { return taskStarts_[static_cast<std::size_t>(task)] != kNotStarted; }
 
     // The component starts its tasks in list order, so the next one not started is the one starting.
     void TaskStarted()
     {
-        if (nextStart_ < taskStarts_.size())
-            taskStarts_[nextStart_++] = NowMicroseconds();
+        if (stopping_ || nextStart_ >= taskStarts_.size())
+            return;
+        taskStarts_[nextStart_] = NowMicroseconds();
+        report_.JobStarted(TaskJob(static_cast<int>(nextStart_++)));
     }
 
     std::int64_t Elapsed(int task) const
     {
-        return NowMicroseconds() - taskStarts_[static_cast<std::size_t>(task)];
-    }
-
-    std::string Label(int task) const
-    {
-        const std::string& source = records_[static_cast<std::size_t>(Row(task))].SourceFile;
-        // Counted over every file given, as the summary counts them, also when some could not start.
-        // Appended piece by piece: the optimiser warns falsely about a chain of temporaries here.
-        std::string label = "[";
-        label += std::to_string(Row(task) + 1);
-        label += "/";
-        label += std::to_string(records_.size());
-        label += "] ";
-        label += std::filesystem::path(source).filename().string();
-        return label;
-    }
-
-    // A live line is rewritten in place; a final one ends with a line break.
-    void Show(const std::string& line, bool final)
-    {
-        if (live_) {
-            const std::size_t width = line.size();
-            out_ << "\r" << line << std::string(shownWidth_ > width ? shownWidth_ - width : 0, ' ');
-            shownWidth_ = final ? 0 : width;
-        } else {
-            out_ << line;
-        }
-        out_ << (final ? "\n" : "") << std::flush;
+        return Began(task) ? NowMicroseconds() - taskStarts_[static_cast<std::size_t>(task)] : 0;
     }
 
     const RunPlan& plan_;
     const std::vector<JobRecord>& records_;
-    std::ostream& out_;
-    std::ostream& err_;
-    bool live_;
+    RunReport& report_;
     std::vector<std::int64_t> taskStarts_;
     std::size_t nextStart_ = 0;
-    std::size_t shownWidth_ = 0;
     int converted_ = 0;
+    int failed_ = 0;
+    int stopped_ = 0;
+    int skipped_ = 0;
+    bool stopping_ = false;
     bool runOver_ = false;
 };
 
 // Runs the tasks on the component's worker threads, `jobs` at once, and serves their events here until the
 // run is over; a signal stops the run as the window's Stop button does.
-bool RunToTheEnd(ConvertComponent& component, ConsoleRun& console, int jobs, const InterruptWatch& interrupt,
-                 std::ostream& err, bool live)
+bool RunToTheEnd(ConvertComponent& component, ConsoleRun& console, int jobs, const InterruptWatch& interrupt)
 {
     if (interrupt.Interrupted())
         return true;
@@ -165,7 +184,7 @@ bool RunToTheEnd(ConvertComponent& component, ConsoleRun& console, int jobs, con
         PumpMessagesUntil([&] { return console.RunOver() || (interrupt.Interrupted() && !stopped); });
         if (interrupt.Interrupted() && !stopped) {
             stopped = true;
-            err << (live ? "\n" : "") << kProgram << "stopping\n";
+            console.Stopping();
             component.Stop(true);
         }
     }
@@ -173,11 +192,10 @@ bool RunToTheEnd(ConvertComponent& component, ConsoleRun& console, int jobs, con
 }
 
 // The profile given or stored, with the run's own choices over its stored ones, and the run's folder.
-RunOptions CommandLineRunOptions(const ConvertRequest& request, const IniFile& settings,
+RunOptions CommandLineRunOptions(const ConvertRequest& request, int code, const IniFile& settings,
                                  const IniFile& formatFile, Prompter& prompter, std::ostream& err)
 {
     RunOptions options;
-    const int code = request.ProfileCode.value_or(StoredFormatCode(settings));
     options.Profile = ReadJobProfile(settings, formatFile, code);
     if (!options.Profile.HasSection)
         err << kProgram << "profile " << code << " is not described in " << formatFile.Path()
@@ -199,6 +217,7 @@ RunOptions CommandLineRunOptions(const ConvertRequest& request, const IniFile& s
 int ConvertFiles(const ConvertRequest& request, Edition edition, const std::string& executableFolder,
                  std::ostream& out, std::ostream& err, const ConsoleOptions& console)
 {
+    const std::int64_t runStart = NowMicroseconds();
     // From here on Ctrl-C stops the run in order; before the first task starts it just prevents the start.
     const InterruptWatch interrupt;
     ConvertComponent component;
@@ -220,7 +239,8 @@ int ConvertFiles(const ConvertRequest& request, Edition edition, const std::stri
     std::optional<FontApplication> fonts;
     if (!request.Layers.Text.Text.empty())
         fonts.emplace();
-    const RunOptions options = CommandLineRunOptions(request, settings, formatFile, prompter, err);
+    const int code = request.ProfileCode.value_or(StoredFormatCode(settings));
+    const RunOptions options = CommandLineRunOptions(request, code, settings, formatFile, prompter, err);
     std::vector<JobRecord> records = CommandLineJobs(request, sources);
     std::vector<JobRow> rows;
     for (JobRecord& record : records)
@@ -230,12 +250,15 @@ int ConvertFiles(const ConvertRequest& request, Edition edition, const std::stri
     component.WorkerProgram = WorkerProgramBeside();
     component.KeepSpareWorker = true;
     const RunPlan plan = AddRunTasks(component, rows, options, settings, prompter);
-    for (const JobFailure& failure : plan.Failures)
-        err << kProgram
-            << FailureText(records[static_cast<std::size_t>(failure.Row)].SourceFile, failure.Message)
-            << "\n";
 
-    ConsoleRun run(plan, records, out, err, console.LiveProgress);
+    const std::unique_ptr<RunReport> report =
+        console.Json ? MakeJsonReport(out, err) : MakeTextReport(out, err, console);
+    const std::optional<ProfileEntry> profile = FindProfile(edition, code);
+    report->RunStarted({edition, code, profile ? profile->Name : std::string(),
+                        static_cast<int>(records.size()), request.Jobs});
+    ConsoleRun run(plan, records, *report);
+    for (const JobFailure& failure : plan.Failures)
+        run.Refused(failure);
     component.OnProgress = [&](ConvertComponent&, ProgressInfo* info) {
         run.Progress(*info);
     };
@@ -243,18 +266,18 @@ int ConvertFiles(const ConvertRequest& request, Edition edition, const std::stri
         run.Ended(info);
     };
     const bool stopped = plan.TaskRows.empty() ? interrupt.Interrupted()
-                                               : RunToTheEnd(component, run, request.Jobs, interrupt, err,
-                                                             console.LiveProgress);
+                                               : RunToTheEnd(component, run, request.Jobs, interrupt);
     component.ClearTasks();
     component.OnProgress = {};
     component.OnTerminate = {};
 
-    const std::size_t files = request.Files.size();
-    out << (stopped ? "Stopped: " : "") << run.Converted() << " of " << files
-        << (files == 1 ? " file" : " files") << " converted.\n";
-    if (stopped)
-        return kExitInterrupted;
-    return run.Converted() == static_cast<int>(files) ? kExitOk : kExitFailure;
+    const int files = static_cast<int>(request.Files.size());
+    RunTotals totals = run.Totals(files);
+    totals.Interrupted = stopped;
+    totals.Microseconds = NowMicroseconds() - runStart;
+    totals.ExitStatus = stopped ? kExitInterrupted : run.Converted() == files ? kExitOk : kExitFailure;
+    report->RunEnded(totals);
+    return totals.ExitStatus;
 }
 
 } // namespace varno

@@ -7,6 +7,7 @@
 #include "render/layer_position.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -48,9 +49,13 @@ struct ConvertRequest
 
 struct ConsoleOptions
 {
-    // Rewrite each file's progress line in place as the conversion goes (a terminal); otherwise only its
-    // final state is printed.
+    // Draw each file's progress as a bar redrawn in place as the conversion goes (a terminal); otherwise
+    // only its final state is printed.
     bool LiveProgress = false;
+    // The terminal's width in characters, asked at each redraw (it may be resized); empty: 80.
+    std::function<int()> Columns;
+    // One JSON object per line instead of the text (--json).
+    bool Json = false;
 };
 
 // Exit status of a run that Ctrl-C (or SIGTERM) stopped.
