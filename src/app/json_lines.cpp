@@ -1,7 +1,6 @@
 #include "app/json_lines.h"
 
 #include <QJsonDocument>
-
 #include <cmath>
 #include <ostream>
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QJsonObject>
-
 #include <iosfwd>
 
 namespace varno {

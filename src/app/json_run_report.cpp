@@ -8,7 +8,6 @@
 
 #include <QJsonObject>
 #include <QString>
-
 #include <map>
 #include <ostream>
 
@@ -47,7 +46,11 @@ const char* StatusName(JobStatus status)
 
 QString VersionText()
 {
-    return QString("%1.%2.%3.%4").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRelease).arg(kVersionBuild);
+    return QString("%1.%2.%3.%4")
+        .arg(kVersionMajor)
+        .arg(kVersionMinor)
+        .arg(kVersionRelease)
+        .arg(kVersionBuild);
 }
 
 class JsonReport : public RunReport

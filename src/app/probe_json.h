@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QJsonObject>
-
 #include <string>
 
 namespace varno {

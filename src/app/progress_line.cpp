@@ -80,7 +80,10 @@ std::string ProgressBar(const std::string& name, const ProgressInfo& info, std::
         line += name;
     else if (left > 3)
         line += Utf8Prefix(name, left - 3) + "...";
-    return Utf8Prefix(line, static_cast<std::size_t>(room));
+    line = Utf8Prefix(line, static_cast<std::size_t>(room));
+    // A terminal too narrow for the name: no spaces left hanging where it would be.
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
 }
 
 } // namespace varno

@@ -70,7 +70,8 @@ public:
 
 // Today's text: a line per file on `out` (redrawn in place as a bar on a terminal), the reasons of
 // failures on `err`, and the count of files converted.
-std::unique_ptr<RunReport> MakeTextReport(std::ostream& out, std::ostream& err, const ConsoleOptions& console);
+std::unique_ptr<RunReport> MakeTextReport(std::ostream& out, std::ostream& err,
+                                          const ConsoleOptions& console);
 
 // One JSON object per line on `out`, flushed line by line, progress at most twice a second per job; the
 // reasons of failures go to `err` as in the text.

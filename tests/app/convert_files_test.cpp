@@ -302,6 +302,14 @@ TEST_F(ConvertFilesTest, LocalFilesNamedLikeAddressesAreOpenedAsThoseFiles)
         EXPECT_EQ(Track(folder.File(output), "Video")["Width"], "320") << output;
 }
 
+// As on a terminal: the progress redrawn in place.
+ConsoleOptions LiveProgress()
+{
+    ConsoleOptions console;
+    console.LiveProgress = true;
+    return console;
+}
+
 // Raises SIGINT the first time a progress line with a percentage is written, as Ctrl-C would mid-run.
 class InterruptOnProgress : public std::stringbuf
 {
@@ -326,12 +334,12 @@ TEST_F(ConvertFilesTest, CtrlCStopsTheRunAndLeavesAPlayableFile)
     InterruptOnProgress progress;
     std::ostream out(&progress);
     // Profile 1 encodes H.264, slowly enough to be caught in the middle.
-    CommandRun run = Run({"--profile", "1", clip, second}, &out, ConsoleOptions{true});
+    CommandRun run = Run({"--profile", "1", clip, second}, &out, LiveProgress());
     const std::string shown = progress.str();
     EXPECT_EQ(run.status, 130) << shown << run.err;
-    EXPECT_NE(shown.find("\r[1/2] long.avi  "), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" fps  "), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" kb  elapsed 0:00:0"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r["), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" %  "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  1/2 long.avi"), std::string::npos) << shown;
     EXPECT_NE(shown.find("[1/2] long.avi  stopped"), std::string::npos) << shown;
     EXPECT_NE(shown.find("[2/2] second.avi  stopped"), std::string::npos) << shown;
     EXPECT_TRUE(shown.ends_with("Stopped: 0 of 2 files converted.\n")) << shown;
@@ -353,7 +361,7 @@ TEST_F(ConvertFilesTest, CtrlCStopsEveryFileConvertingAtOnce)
     const std::string third = Clip("third.avi");
     InterruptOnProgress progress;
     std::ostream out(&progress);
-    CommandRun run = Run({"--jobs", "2", "--profile", "1", first, second, third}, &out, ConsoleOptions{true});
+    CommandRun run = Run({"--jobs", "2", "--profile", "1", first, second, third}, &out, LiveProgress());
     const std::string shown = progress.str();
     EXPECT_EQ(run.status, 130) << shown << run.err;
     for (const char* line :
