@@ -100,7 +100,7 @@ public:
             report_.JobEnded(job, JobStatus::Stopped, {}, elapsed);
         } else {
             ++skipped_;
-            report_.JobEnded(job, JobStatus::Skipped, {}, 0);
+            report_.JobEnded(job, JobStatus::NotConverted, {}, 0);
         }
         TaskStarted();
     }

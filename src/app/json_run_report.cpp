@@ -29,19 +29,13 @@ double Seconds(std::int64_t microseconds)
     return Rounded(static_cast<double>(microseconds) / 1'000'000, 3);
 }
 
-const char* StatusName(JobStatus status)
+// A job the run never started is "skipped" for a script: nothing of it was converted or written.
+QString StatusField(JobStatus status)
 {
-    switch (status) {
-    case JobStatus::Done:
-        return "done";
-    case JobStatus::Failed:
-        return "failed";
-    case JobStatus::Stopped:
-        return "stopped";
-    case JobStatus::Skipped:
+    if (status == JobStatus::NotConverted)
         return "skipped";
-    }
-    return "failed";
+    const std::string_view name = StatusName(status);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QString VersionText()
@@ -104,11 +98,11 @@ public:
         QJsonObject line{{"event", "job-end"},
                          {"job", job.Number},
                          {"source", Text(job.Source)},
-                         {"status", StatusName(status)}};
+                         {"status", StatusField(status)}};
         // What was written stays for a job done or stopped; a failed one leaves nothing behind.
         if (status == JobStatus::Done || status == JobStatus::Stopped)
             line["output"] = Text(job.Output);
-        if (status != JobStatus::Skipped && !job.Output.empty())
+        if (status != JobStatus::NotConverted && !job.Output.empty())
             line["seconds"] = Seconds(elapsed);
         if (!message.empty()) {
             line["message"] = Text(message);

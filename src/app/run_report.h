@@ -4,6 +4,7 @@
 
 #include "app/convert_run.h"
 #include "convert/convert_events.h"
+#include "jobs/job_status.h"
 #include "profiles/edition.h"
 
 #include <cstdint>
@@ -31,14 +32,6 @@ struct JobFacts
     std::string Output; // the file it is written to; empty for a job that could not be set up
 };
 
-enum class JobStatus
-{
-    Done,    // converted whole
-    Failed,  // could not be set up or converted; no output is left
-    Stopped, // stopped while converting; what was written is kept
-    Skipped, // the run was stopped before the job started
-};
-
 struct RunTotals
 {
     int Files = 0;
@@ -59,8 +52,10 @@ public:
     virtual void JobStarted(const JobFacts& job) = 0;
     // `elapsed`: µs since the job started.
     virtual void JobProgress(const JobFacts& job, const ProgressInfo& info, std::int64_t elapsed) = 0;
-    // `message`: why it failed, as the user reads it; empty otherwise. A job that could not be set up
-    // ends without having started.
+    // `status`: Done (converted whole), Failed (could not be set up or converted; no output is left),
+    // Stopped (stopped while converting; what was written is kept) or NotConverted (the run was stopped
+    // before the job started). `message`: why it failed, as the user reads it; empty otherwise. A job
+    // that could not be set up ends without having started.
     virtual void JobEnded(const JobFacts& job, JobStatus status, const std::string& message,
                           std::int64_t elapsed) = 0;
     // Ctrl-C: the running jobs are asked to stop.

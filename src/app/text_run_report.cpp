@@ -48,8 +48,7 @@ public:
             Show(Label(job) + "  failed after " + ClockText(elapsed), true);
             err_ << kProgram << message << "\n";
             break;
-        case JobStatus::Stopped:
-        case JobStatus::Skipped:
+        default: // stopped, or not started before the stop
             Show(Label(job) + "  stopped", true);
             break;
         }
