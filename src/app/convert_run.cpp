@@ -20,7 +20,6 @@
 
 #include <chrono>
 #include <deque>
-#include <filesystem>
 #include <ostream>
 
 namespace varno {
