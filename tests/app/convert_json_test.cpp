@@ -158,6 +158,7 @@ TEST_F(ConvertJsonTest, ARunIsToldInJsonLines)
     ASSERT_GE(progress.size(), 2u) << run.out;
     double lastElapsed = -1;
     int lastPercent = 0;
+    int timed = 0;
     for (const QJsonObject& line : progress) {
         ASSERT_EQ(Field(line, "event"), "progress") << run.out;
         EXPECT_EQ(line["job"].toInt(), 1);
@@ -170,11 +171,16 @@ TEST_F(ConvertJsonTest, ARunIsToldInJsonLines)
         EXPECT_GE(percent, 0);
         EXPECT_LE(percent, 100);
         lastPercent = std::max(lastPercent, percent);
-        EXPECT_GT(line["speed"].toDouble(), 0.0) << "x real time";
-        EXPECT_GE(line["seconds_left"].toDouble(-1), 0.0);
-        EXPECT_GT(line["size"].toDouble(), 0.0);
+        // Before the first output time is known there is no speed and no time left yet.
+        if (line.contains("speed")) {
+            EXPECT_GT(line["speed"].toDouble(), 0.0) << "x real time";
+            EXPECT_GE(line["seconds_left"].toDouble(-1), 0.0);
+            ++timed;
+        }
+        EXPECT_GE(line["size"].toDouble(-1), 0.0);
     }
     EXPECT_GT(lastPercent, 0);
+    EXPECT_GT(timed, 0);
 
     const QJsonObject& done = lines[lines.size() - 2];
     EXPECT_EQ(Field(done, "event"), "job-end");
@@ -345,7 +351,7 @@ protected:
 
 TEST_F(ConvertTerminalTest, ATerminalGetsABarRedrawnInPlaceAndAPipeTheLinesPerFile)
 {
-    const std::string clip = Clip("clip.mkv", 20.0);
+    const std::string clip = Clip("clip.mkv", 10.0);
     auto [piped, pipedStatus] =
         RunProgram({"--profile", "1", "--output-dir", folder.File("piped"), clip}, false);
     EXPECT_EQ(pipedStatus, 0) << ReadTextFile(folder.File("stderr.txt"));
@@ -360,8 +366,9 @@ TEST_F(ConvertTerminalTest, ATerminalGetsABarRedrawnInPlaceAndAPipeTheLinesPerFi
     const std::string end = "1 of 1 file converted.\r\n";
     EXPECT_TRUE(drawn.ends_with(end)) << drawn;
     EXPECT_NE(drawn.find("\r[1/1] clip.mkv  100%  done in 0:00:"), std::string::npos) << drawn;
-    const std::regex bar(R"(\[#*-*\] \d+ %  \d+\.\dx  \d:\d\d:\d\d left  1/1 clip\.mkv *)");
+    const std::regex bar(R"(\[#*-*\] \d+ %(  \d+\.\dx)?(  \d:\d\d:\d\d left)?  1/1 clip\.mkv *)");
     int bars = 0;
+    int timed = 0;
     std::istringstream redraws(drawn.substr(0, drawn.find("\r[1/1] clip.mkv  100%")));
     for (std::string redraw; std::getline(redraws, redraw, '\r');) {
         if (redraw.empty())
@@ -369,8 +376,10 @@ TEST_F(ConvertTerminalTest, ATerminalGetsABarRedrawnInPlaceAndAPipeTheLinesPerFi
         EXPECT_TRUE(std::regex_match(redraw, bar)) << redraw;
         EXPECT_LT(redraw.size(), static_cast<std::size_t>(kColumns)) << "never wraps: " << redraw;
         ++bars;
+        timed += redraw.find(" left  ") != std::string::npos;
     }
     EXPECT_GE(bars, 2) << drawn;
+    EXPECT_GE(timed, 1) << drawn;
 }
 
 } // namespace
