@@ -203,6 +203,39 @@ TEST_F(ConvertJsonTest, ARunIsToldInJsonLines)
     EXPECT_GE(end["seconds"].toDouble(), done["seconds"].toDouble());
 }
 
+// The statuses are the text's; a command line that is refused says so on standard error only.
+TEST_F(ConvertJsonTest, ExitStatusesAreThoseOfTheText)
+{
+    const std::string clip = Clip("short.mkv", 0.4);
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{clip}, 0},
+        {{folder.File("missing.avi")}, 1},
+        {{"--size", "321x240", clip}, 2},
+        {{"--start", "5", clip}, 2},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : "");
+        EXPECT_EQ(Convert(c.args).status, c.status) << name;
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "--json");
+        const Run run = Convert(args);
+        EXPECT_EQ(run.status, c.status) << name;
+        if (c.status == 2) {
+            EXPECT_EQ(run.out, "") << name;
+            EXPECT_FALSE(run.err.empty()) << name;
+        } else {
+            const std::vector<QJsonObject> lines = JsonLines(run.out);
+            ASSERT_FALSE(lines.empty()) << name;
+            EXPECT_EQ(lines.back()["exit_status"].toInt(-1), c.status) << name;
+        }
+    }
+}
+
 // Ctrl-C: the job converting is stopped with what it wrote kept, the one after it never starts, and the
 // status is 130 as in the text.
 TEST_F(ConvertJsonTest, AStoppedRunTellsTheStoppedAndTheSkippedJobs)
