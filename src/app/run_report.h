@@ -38,7 +38,7 @@ struct RunTotals
     int Done = 0;
     int Failed = 0;
     int Stopped = 0;
-    int Skipped = 0;
+    int Skipped = 0; // not started before the run was stopped
     bool Interrupted = false;
     std::int64_t Microseconds = 0;
     int ExitStatus = 0;
@@ -63,7 +63,7 @@ public:
     virtual void RunEnded(const RunTotals& totals) = 0;
 };
 
-// Today's text: a line per file on `out` (redrawn in place as a bar on a terminal), the reasons of
+// The text for people: a line per file on `out` (redrawn in place as a bar on a terminal), the reasons of
 // failures on `err`, and the count of files converted.
 std::unique_ptr<RunReport> MakeTextReport(std::ostream& out, std::ostream& err,
                                           const ConsoleOptions& console);
