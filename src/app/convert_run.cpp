@@ -46,6 +46,8 @@ void ApplyOverrides(const ConvertRequest& request, StoredChoices& choices)
         choices.AudioBitRate = request.AudioBitRate;
     if (request.Zoom)
         choices.Zoom = request.Zoom;
+    if (request.TargetSize)
+        choices.TargetSize = request.TargetSize;
 }
 
 // Shows the run on the terminal: one line per file, the reasons of failures, and what became of each.

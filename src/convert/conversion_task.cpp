@@ -2,6 +2,7 @@
 
 #include "convert/failed_outputs.h"
 #include "convert/thread_priority.h"
+#include "convert/two_pass.h"
 #include "engine/options/task_setup.h"
 #include "media/log_tag.h"
 #include "media/logger.h"
@@ -222,10 +223,19 @@ void ConversionTask::Run()
         return;
     }
     LogStart();
+    if (WantsTwoPasses(outputs_)) {
+        RunTwoPasses();
+        return;
+    }
+    OpenAndTranscode();
+    CloseAndEnd();
+}
+
+void ConversionTask::OpenAndTranscode()
+{
     // The files open here, on the thread that converts, so a slow source does not hold the caller up.
     if (const Result opened = OpenFiles(); !opened) {
         Fail(opened.Error());
-        CloseAndEnd();
         return;
     }
     {
@@ -243,6 +253,38 @@ void ConversionTask::Run()
     } catch (...) {
         Fail("Unknown error");
     }
+}
+
+// Both passes run on this thread with the task's own records swapped for each pass's, so that opening,
+// stopping, pausing and failing behave as in a single pass. The records are the task's own again, and
+// the statistics are gone, before the end is reported, however the task ended.
+void ConversionTask::RunTwoPasses()
+{
+    const std::vector<TaskOutput> taskOutputs = outputs_;
+    const std::function<void(const ProgressReport&)> progress = engine_.onProgress;
+    std::optional<PassFolder> folder(std::in_place);
+    if (folder->Path().empty())
+        Fail("Cannot make a folder for the statistics of the first pass");
+    for (int pass = 1; pass <= 2 && !Failed(); ++pass) {
+        CloseFiles();
+        outputs_ = PassOutputs(taskOutputs, pass, folder->Path());
+        engine_.onProgress = [progress, pass](const ProgressReport& report) {
+            if (progress)
+                progress(PassProgress(report, pass));
+        };
+        OpenAndTranscode();
+        if (pass == 2 || Failed() || !Finished())
+            break;
+        // The first pass's statistics are complete only once its files are closed.
+        try {
+            engine_.CloseAllChecked();
+        } catch (const std::exception& failure) {
+            Fail(failure.what());
+        }
+    }
+    outputs_ = taskOutputs;
+    engine_.onProgress = progress;
+    folder.reset();
     CloseAndEnd();
 }
 

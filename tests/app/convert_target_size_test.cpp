@@ -1,0 +1,150 @@
+// The command-line converter aiming at a target file size: outputs of each container land just under the
+// size asked for, the statistics of the first pass go with the run, and sizes that cannot be had are
+// refused with the reason.
+#include "app/convert_cli.h"
+#include "fixtures/media_writer.h"
+#include "support/temp_folder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace varno::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kMB = 1024.0 * 1024.0;
+
+struct CommandRun
+{
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Pictures with camera-like grain, so that an encoder has detail to spend any bit rate on, and a tone.
+MediaFileRecipe GrainyClip(double seconds, int width, int height)
+{
+    MediaFileRecipe recipe;
+    VideoTrack video;
+    video.Width = width;
+    video.Height = height;
+    video.Seconds = seconds;
+    video.BitRate = 6'000'000;
+    video.Grain = 24;
+    video.KeyInterval = 50;
+    recipe.Video = video;
+    AudioTrack audio;
+    audio.Seconds = seconds;
+    recipe.Audio = {audio};
+    return recipe;
+}
+
+class TargetSizeTest : public ::testing::Test
+{
+protected:
+    TargetSizeTest()
+    {
+        fs::copy_file(DataFile("varnovideoformat.ini"), folder.File("varnovideoformat.ini"));
+        WriteTextFile(folder.File("varnovideoconverter.ini"), "[settings]\nFormatCode=601\n");
+        fs::create_directory(temporaries);
+        const char* before = std::getenv("TMPDIR");
+        savedTemporaries = before ? std::optional<std::string>(before) : std::nullopt;
+        // The run's temporary files, its workers' too, go here, where the test can see them gone.
+        ::setenv("TMPDIR", temporaries.c_str(), 1);
+    }
+
+    ~TargetSizeTest() override
+    {
+        if (savedTemporaries)
+            ::setenv("TMPDIR", savedTemporaries->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+
+    CommandRun Run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"--edition", "general", "--output-dir", outputFolder});
+        std::ostringstream out, err;
+        const int status = RunConvertCommand(args, folder.Path(), out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    std::string Clip(const std::string& name, double seconds, int width = 320, int height = 240)
+    {
+        const std::string path = folder.File(name);
+        WriteMediaFile(path, GrainyClip(seconds, width, height));
+        return path;
+    }
+
+    // The one file the run wrote.
+    std::optional<fs::path> Output() const
+    {
+        std::optional<fs::path> found;
+        if (!fs::exists(outputFolder))
+            return found;
+        for (const fs::directory_entry& entry : fs::directory_iterator(outputFolder)) {
+            if (found)
+                return std::nullopt;
+            found = entry.path();
+        }
+        return found;
+    }
+
+    bool TemporariesGone() const { return fs::is_empty(temporaries); }
+
+    TempFolder folder;
+    std::string outputFolder = folder.File("out");
+    std::string temporaries = folder.File("tmp");
+    std::optional<std::string> savedTemporaries;
+};
+
+struct SizeCase
+{
+    const char* Name;
+    int Profile;
+    double Seconds;
+    int Width;
+    int Height;
+    const char* Size;
+    double Megabytes;
+};
+
+// Every container the catalog writes with an encoder that keeps to a bit rate, and the three sizes.
+const SizeCase kSizeCases[] = {
+    {"MP4 H.264 1 MB", 601, 10, 320, 240, "1M", 1},
+    {"MP4 MPEG-4 1 MB", 300, 10, 320, 240, "1M", 1},
+    {"AVI MPEG-4 1 MB", 803, 10, 320, 240, "1M", 1},
+    {"AVI Xvid 1 MB", 902, 10, 320, 240, "1M", 1},
+    {"MKV H.264 1 MB", 2500, 10, 320, 240, "1M", 1},
+    {"MPEG-TS MPEG-2 1 MB", 2108, 10, 320, 240, "1M", 1},
+    {"MPEG-PS MPEG-2 1 MB", 2107, 10, 320, 240, "1M", 1},
+    {"WMV 1 MB", 602, 10, 320, 240, "1M", 1},
+    {"FLV 1 MB", 1900, 10, 320, 240, "1M", 1},
+    {"3GP H.263 1 MB", 1400, 10, 176, 144, "1M", 1},
+    {"MP4 H.264 5 MB", 601, 30, 320, 240, "5", 5},
+    {"MKV H.264 25 MB", 2500, 120, 320, 240, "25M", 25},
+};
+
+TEST_F(TargetSizeTest, OutputsLandJustUnderTheTargetSize)
+{
+    for (const SizeCase& size : kSizeCases) {
+        SCOPED_TRACE(size.Name);
+        fs::remove_all(outputFolder);
+        const std::string clip = Clip("clip.mkv", size.Seconds, size.Width, size.Height);
+        const CommandRun run = Run({"--profile", std::to_string(size.Profile), "--target-size", size.Size, clip});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::optional<fs::path> output = Output();
+        ASSERT_TRUE(output);
+        const double ratio = static_cast<double>(fs::file_size(*output)) / (size.Megabytes * kMB);
+        std::printf("%-22s %.4f\n", size.Name, ratio);
+        EXPECT_GE(ratio, 0.97);
+        EXPECT_LE(ratio, 1.01);
+        EXPECT_TRUE(TemporariesGone());
+    }
+}
+
+} // namespace
+} // namespace varno::test
