@@ -262,12 +262,18 @@ void ConversionTask::RunTwoPasses()
 {
     const std::vector<TaskOutput> taskOutputs = outputs_;
     const std::function<void(const ProgressReport&)> progress = engine_.onProgress;
-    std::optional<PassFolder> folder(std::in_place);
-    if (folder->Path().empty())
+    // A worker process is given the folder by the run that started it, which removes it even when the
+    // worker dies.
+    const std::string given = GivenPassFolder(taskOutputs);
+    std::optional<PassFolder> folder;
+    if (given.empty())
+        folder.emplace();
+    const std::string folderPath = folder ? folder->Path() : given;
+    if (folderPath.empty())
         Fail("Cannot make a folder for the statistics of the first pass");
     for (int pass = 1; pass <= 2 && !Failed(); ++pass) {
         CloseFiles();
-        outputs_ = PassOutputs(taskOutputs, pass, folder->Path());
+        outputs_ = PassOutputs(taskOutputs, pass, folderPath);
         engine_.onProgress = [progress, pass](const ProgressReport& report) {
             if (progress)
                 progress(PassProgress(report, pass));
@@ -298,6 +304,11 @@ void ConversionTask::RunInWorker()
     WorkerJob job;
     job.Input = inputs_.front();
     job.Outputs = outputs_;
+    std::optional<PassFolder> passFolder;
+    if (WantsTwoPasses(outputs_)) {
+        passFolder.emplace();
+        GivePassFolder(job.Outputs, passFolder->Path());
+    }
     job.HookData = workerSetUp_->HookData;
     job.Priority = priority_;
     job.ProgressIntervalMs = static_cast<int>(engine_.ProgressInterval / 1000);
@@ -349,6 +360,7 @@ void ConversionTask::RunInWorker()
         std::lock_guard<std::mutex> lock(stateLock_);
         finished_ = end.Finished;
     }
+    passFolder.reset();
     LogAndReportEnd();
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
@@ -19,15 +20,23 @@ constexpr std::int64_t kLargestOutputTime = 10'000'000'000'000'000;
 // How the real container times its pictures when the record leaves it to the engine: with variable
 // frame rates they pass as they come, otherwise pictures are repeated and dropped to a fixed rate. The
 // first pass must see the very pictures the second one encodes, or the statistics do not fit.
-int SyncMethodOf(const OutputOptions& record, const std::string& fileName)
+int SyncMethodOf(const OutputOptions& record, const AVOutputFormat* container)
 {
     if (record.VideoSyncMethod != -1)
         return record.VideoSyncMethod;
-    const AVOutputFormat* format =
-        av_guess_format(record.FileFormat.empty() ? nullptr : record.FileFormat.c_str(), fileName.c_str(), nullptr);
-    if (format && (format->flags & AVFMT_VARIABLE_FPS))
+    if (container && (container->flags & AVFMT_VARIABLE_FPS))
         return 2;
     return 1;
+}
+
+// The encoder the real container would choose where the record names none; the discarding muxer's own
+// would be another.
+std::string VideoCodecOf(const OutputOptions& record, const AVOutputFormat* container)
+{
+    if (!record.VideoCodec.empty() || !container)
+        return record.VideoCodec;
+    const AVCodec* encoder = avcodec_find_encoder(container->video_codec);
+    return encoder ? encoder->name : std::string();
 }
 
 } // namespace
@@ -57,7 +66,25 @@ PassFolder::~PassFolder()
     std::filesystem::remove_all(path_, error);
 }
 
-std::vector<TaskOutput> PassOutputs(const std::vector<TaskOutput>& outputs, int pass, const std::string& folder)
+void GivePassFolder(std::vector<TaskOutput>& outputs, const std::string& folder)
+{
+    for (TaskOutput& output : outputs) {
+        if (output.Record && output.Record->TwoPass)
+            output.Record->PassLogFile = folder;
+    }
+}
+
+std::string GivenPassFolder(const std::vector<TaskOutput>& outputs)
+{
+    for (const TaskOutput& output : outputs) {
+        if (output.Record && output.Record->TwoPass && !output.Record->PassLogFile.empty())
+            return output.Record->PassLogFile;
+    }
+    return {};
+}
+
+std::vector<TaskOutput> PassOutputs(const std::vector<TaskOutput>& outputs, int pass,
+                                    const std::string& folder)
 {
     std::vector<TaskOutput> result = outputs;
     for (std::size_t index = 0; index < result.size(); ++index) {
@@ -69,7 +96,12 @@ std::vector<TaskOutput> PassOutputs(const std::vector<TaskOutput>& outputs, int 
         record.Pass = pass;
         record.PassLogFile = folder + "/statistics-" + std::to_string(index);
         if (pass == 1) {
-            record.VideoSyncMethod = SyncMethodOf(record, output.FileName);
+            const AVOutputFormat* container =
+                av_guess_format(record.FileFormat.empty() ? nullptr : record.FileFormat.c_str(),
+                                output.FileName.c_str(), nullptr);
+            record.VideoSyncMethod = SyncMethodOf(record, container);
+            if (record.Target == 0)
+                record.VideoCodec = VideoCodecOf(record, container);
             // Set after a disc target's format, so it wins; the target's encoder settings stay.
             record.FileFormat = "null";
             record.DisableAudio = true;

@@ -30,10 +30,16 @@ private:
     std::string path_;
 };
 
+// A task run elsewhere (a worker process) is given the folder its passes keep their statistics in: it is
+// noted in the two-pass records, and read back there; empty when none was given.
+void GivePassFolder(std::vector<TaskOutput>& outputs, const std::string& folder);
+std::string GivenPassFolder(const std::vector<TaskOutput>& outputs);
+
 // The outputs of pass 1 or 2 of `outputs` with their statistics in `folder`. Pass 1 writes nothing: its
 // pictures go to a muxer that discards them, timed as the real container would time them, and its sound
 // and subtitles are not converted at all.
-std::vector<TaskOutput> PassOutputs(const std::vector<TaskOutput>& outputs, int pass, const std::string& folder);
+std::vector<TaskOutput> PassOutputs(const std::vector<TaskOutput>& outputs, int pass,
+                                    const std::string& folder);
 
 // A report of pass 1 or 2 as a share of the whole task: the first pass fills the first half of the
 // progress, the second the other half; only the second pass's last report is the task's last.

@@ -1,6 +1,8 @@
 #include "jobs/target_size.h"
 
 #include "base/text_rules.h"
+#include "engine/options/builtin_presets.h"
+#include "engine/options/option_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -37,7 +39,7 @@ struct ContainerOverhead
 
 constexpr ContainerOverhead kOverheads[] = {
     {"mp4 mov ipod psp 3gp 3g2", 2'000, 12, 0.0},
-    {"matroska webm", 4'000, 14, 0.0},
+    {"matroska webm", 1'000, 6, 0.0},
     {"avi", 8'000, 24, 0.0},
     {"mpegts", 1'000, 40, 0.03},
     {"mpeg vob dvd svcd vcd", 2'000, 30, 0.015},
@@ -46,11 +48,30 @@ constexpr ContainerOverhead kOverheads[] = {
 };
 constexpr ContainerOverhead kUnknownOverhead = {"", 8'000, 30, 0.03};
 
-// Encoders whose rate control reads a first pass's statistics.
+// Encoders whose rate control reads a first pass's statistics and keeps to the bit rate it is given.
+// Xvid reads them too, but overshoots a size by 2 to 9 % depending on the length and the rate, more than
+// any margin could absorb without missing small sizes by as much below.
 constexpr std::string_view kTwoPassEncoders[] = {
-    "libx264",   "mpeg4", "libxvid", "msmpeg4", "msmpeg4v2", "msmpeg4v3", "wmv1",
-    "wmv2",      "h263",  "h263p",   "flv",     "mpeg1video", "mpeg2video",
+    "libx264", "mpeg4", "msmpeg4", "msmpeg4v2", "msmpeg4v3",  "wmv1",
+    "wmv2",    "h263",  "h263p",   "flv",       "mpeg1video", "mpeg2video",
 };
+
+// The highest video bit rate the options allow (bit/s): the record's own, else its preset's; 0 for none.
+// Above it the encoder keeps to the maximum and the output falls short of the size.
+double MaximumVideoRate(const OutputOptions& output)
+{
+    if (output.MaxRate > 0)
+        return output.MaxRate;
+    const OptionsPreset* preset =
+        output.VideoPreset.empty() ? nullptr : FindBuiltinPreset(output.VideoPreset);
+    if (!preset)
+        return 0;
+    for (const OptionLine& line : ParseOptionText(preset->Text)) {
+        if (line.Name == "maxrate")
+            return ParseNumber(line.Value).value_or(0);
+    }
+    return 0;
+}
 
 bool ListNames(std::string_view list, std::string_view name)
 {
@@ -210,24 +231,30 @@ std::optional<std::string> AimAtTargetSize(const TargetSizeJob& job, OutputOptio
     const ContainerOverhead& overhead = OverheadOf(muxer);
     const double seconds = static_cast<double>(job.Duration) / 1e6;
     const double sound = job.HasAudio && !output.DisableAudio ? SoundBitrate(output) : 0.0;
-    const double soundPackets =
-        job.HasAudio && !output.DisableAudio
-            ? (output.AudioSampleRate > 0 ? output.AudioSampleRate : 44'100) / SamplesPerPacket(output.AudioCodec)
-            : 0.0;
+    const double soundPackets = job.HasAudio && !output.DisableAudio
+                                    ? (output.AudioSampleRate > 0 ? output.AudioSampleRate : 44'100) /
+                                          SamplesPerPacket(output.AudioCodec)
+                                    : 0.0;
     const double packets = (PicturesPerSecond(output) + soundPackets) * seconds;
     const double aimed = static_cast<double>(job.TargetBytes) * (1.0 - kSafetyShare);
-    const double payload = (aimed - overhead.FixedBytes - overhead.BytesPerPacket * packets) /
-                           (1.0 + overhead.PayloadShare);
+    const double payload =
+        (aimed - overhead.FixedBytes - overhead.BytesPerPacket * packets) / (1.0 + overhead.PayloadShare);
     const double soundBytes = sound * seconds / 8;
     if (payload <= soundBytes)
         return size + " cannot be reached: the sound alone takes " +
                TargetSizeText(static_cast<std::int64_t>(soundBytes * (1.0 + overhead.PayloadShare) +
-                                                        overhead.FixedBytes + overhead.BytesPerPacket * packets)) +
+                                                        overhead.FixedBytes +
+                                                        overhead.BytesPerPacket * packets)) +
                " of it at " + Kilobits(sound);
     const double video = (payload - soundBytes) * 8 / seconds;
     if (video < kLeastTargetVideoBitrate)
-        return size + " cannot be reached: it leaves the pictures " + Kilobits(video) + ", below the least of " +
-               Kilobits(kLeastTargetVideoBitrate);
+        return size + " cannot be reached: it leaves the pictures " + Kilobits(video) +
+               ", below the least of " + Kilobits(kLeastTargetVideoBitrate);
+    if (const double most = MaximumVideoRate(output); most > 0 && video > most)
+        return size + " cannot be reached: it needs " + Kilobits(video) +
+               " for the pictures, above this "
+               "profile's most of " +
+               Kilobits(most);
     if (video > 2'000'000'000.0)
         return size + " cannot be aimed at: it needs more than 2,000,000 kbit/s";
     output.VideoBitrate = static_cast<int>(video);

@@ -33,7 +33,7 @@ MediaFileRecipe GrainyClip(double seconds, int width, int height)
     video.Height = height;
     video.Seconds = seconds;
     video.BitRate = 6'000'000;
-    video.Grain = 24;
+    video.Grain = 14;
     video.KeyInterval = 50;
     recipe.Video = video;
     AudioTrack audio;
@@ -106,26 +106,25 @@ struct SizeCase
     const char* Name;
     int Profile;
     double Seconds;
-    int Width;
-    int Height;
+    const char* FrameSize; // the output's; nullptr: the profile's own
     const char* Size;
     double Megabytes;
 };
 
-// Every container the catalog writes with an encoder that keeps to a bit rate, and the three sizes.
+// Every container the catalog writes with an encoder that keeps to a bit rate, and the three sizes. The
+// MPEG-2 profiles make HD pictures, which 1 MB in 10 s cannot pay for; they are made smaller.
 const SizeCase kSizeCases[] = {
-    {"MP4 H.264 1 MB", 601, 10, 320, 240, "1M", 1},
-    {"MP4 MPEG-4 1 MB", 300, 10, 320, 240, "1M", 1},
-    {"AVI MPEG-4 1 MB", 803, 10, 320, 240, "1M", 1},
-    {"AVI Xvid 1 MB", 902, 10, 320, 240, "1M", 1},
-    {"MKV H.264 1 MB", 2500, 10, 320, 240, "1M", 1},
-    {"MPEG-TS MPEG-2 1 MB", 2108, 10, 320, 240, "1M", 1},
-    {"MPEG-PS MPEG-2 1 MB", 2107, 10, 320, 240, "1M", 1},
-    {"WMV 1 MB", 602, 10, 320, 240, "1M", 1},
-    {"FLV 1 MB", 1900, 10, 320, 240, "1M", 1},
-    {"3GP H.263 1 MB", 1400, 10, 176, 144, "1M", 1},
-    {"MP4 H.264 5 MB", 601, 30, 320, 240, "5", 5},
-    {"MKV H.264 25 MB", 2500, 120, 320, 240, "25M", 25},
+    {"MP4 H.264 1 MB", 601, 10, nullptr, "1M", 1},
+    {"MP4 MPEG-4 1 MB", 300, 10, "320x240", "1M", 1},
+    {"AVI MPEG-4 1 MB", 803, 10, nullptr, "1M", 1},
+    {"MKV H.264 1 MB", 2500, 10, nullptr, "1M", 1},
+    {"MPEG-TS MPEG-2 1 MB", 2108, 10, "320x240", "1M", 1},
+    {"MPEG-PS MPEG-2 1 MB", 2107, 10, "320x240", "1M", 1},
+    {"WMV 1 MB", 602, 10, nullptr, "1M", 1},
+    {"FLV 1 MB", 1900, 10, nullptr, "1M", 1},
+    {"3GP H.263 1 MB", 1400, 10, nullptr, "1M", 1},
+    {"MP4 H.264 5 MB", 601, 30, nullptr, "5", 5},
+    {"MKV H.264 25 MB", 2500, 120, nullptr, "25M", 25},
 };
 
 TEST_F(TargetSizeTest, OutputsLandJustUnderTheTargetSize)
@@ -133,15 +132,57 @@ TEST_F(TargetSizeTest, OutputsLandJustUnderTheTargetSize)
     for (const SizeCase& size : kSizeCases) {
         SCOPED_TRACE(size.Name);
         fs::remove_all(outputFolder);
-        const std::string clip = Clip("clip.mkv", size.Seconds, size.Width, size.Height);
-        const CommandRun run = Run({"--profile", std::to_string(size.Profile), "--target-size", size.Size, clip});
+        const std::string clip = Clip("clip.mkv", size.Seconds);
+        std::vector<std::string> args = {"--profile", std::to_string(size.Profile), "--target-size",
+                                         size.Size};
+        if (size.FrameSize)
+            args.insert(args.end(), {"--size", size.FrameSize});
+        args.push_back(clip);
+        const CommandRun run = Run(args);
         ASSERT_EQ(run.status, 0) << run.err;
         const std::optional<fs::path> output = Output();
         ASSERT_TRUE(output);
         const double ratio = static_cast<double>(fs::file_size(*output)) / (size.Megabytes * kMB);
-        std::printf("%-22s %.4f\n", size.Name, ratio);
         EXPECT_GE(ratio, 0.97);
         EXPECT_LE(ratio, 1.01);
+        EXPECT_TRUE(TemporariesGone());
+    }
+}
+
+struct RefusedCase
+{
+    const char* Name;
+    std::vector<std::string> Args;
+    int Status;
+    const char* Message;
+};
+
+TEST_F(TargetSizeTest, SizesThatCannotBeHadAreRefusedWithTheReason)
+{
+    const std::string clip = Clip("clip.mkv", 10);
+    const RefusedCase cases[] = {
+        {"zero", {"--target-size", "0", clip}, kExitUsage, "--target-size needs a size above 0"},
+        {"negative", {"--target-size", "-5M", clip}, kExitUsage, "--target-size needs a size above 0"},
+        {"not a size", {"--target-size", "abc", clip}, kExitUsage, "--target-size needs a size above 0"},
+        {"below the sound alone",
+         {"--profile", "601", "--target-size", "100k", clip},
+         kExitFailure,
+         "The target size of 100 KB cannot be reached: the sound alone takes"},
+        {"an encoder without rate control",
+         {"--profile", "2608", "--target-size", "5M", clip},
+         kExitFailure,
+         "cannot be aimed at with the video encoder dvvideo"},
+        {"Xvid",
+         {"--profile", "902", "--target-size", "5M", clip},
+         kExitFailure,
+         "cannot be aimed at with the video encoder libxvid"},
+    };
+    for (const RefusedCase& refused : cases) {
+        SCOPED_TRACE(refused.Name);
+        const CommandRun run = Run(refused.Args);
+        EXPECT_EQ(run.status, refused.Status);
+        EXPECT_NE(run.err.find(refused.Message), std::string::npos) << run.err;
+        EXPECT_FALSE(Output());
         EXPECT_TRUE(TemporariesGone());
     }
 }

@@ -17,10 +17,10 @@ struct SizeTextCase
 TEST(TargetSizeTest, ReadsSizesWithTheirUnitsAndRefusesTheRest)
 {
     const SizeTextCase cases[] = {
-        {"25M", 25 * kMB},        {"25", 25 * kMB},          {"1.5G", 1536 * kMB},  {"700k", 700 * 1024},
-        {"700 KB", 700 * 1024},   {" 5mb ", 5 * kMB},        {"0.5", kMB / 2},      {"0", std::nullopt},
-        {"-5M", std::nullopt},    {"abc", std::nullopt},     {"", std::nullopt},    {"M", std::nullopt},
-        {"25X", std::nullopt},    {"2000G", std::nullopt},   {"1e400", std::nullopt},
+        {"25M", 25 * kMB},      {"25", 25 * kMB},        {"1.5G", 1536 * kMB},    {"700k", 700 * 1024},
+        {"700 KB", 700 * 1024}, {" 5mb ", 5 * kMB},      {"0.5", kMB / 2},        {"0", std::nullopt},
+        {"-5M", std::nullopt},  {"abc", std::nullopt},   {"", std::nullopt},      {"M", std::nullopt},
+        {"25X", std::nullopt},  {"2000G", std::nullopt}, {"1e400", std::nullopt},
     };
     for (const SizeTextCase& size : cases)
         EXPECT_EQ(ParseTargetSize(size.Text), size.Bytes) << size.Text;
@@ -74,13 +74,22 @@ struct RefusalCase
 TEST(TargetSizeTest, RefusesSizesThatCannotBeReachedAndEncodersWithoutRateControl)
 {
     const RefusalCase cases[] = {
-        {"below the sound", {kMB, 120'000'000, "mp4", true}, "libx264", 0,
+        {"below the sound",
+         {kMB, 120'000'000, "mp4", true},
+         "libx264",
+         0,
          "The target size of 1 MB cannot be reached: the sound alone takes 1.9"},
-        {"too few bits for pictures", {kMB, 120'000'000, "mp4", false}, "libx264", 0,
+        {"too few bits for pictures",
+         {kMB, 120'000'000, "mp4", false},
+         "libx264",
+         0,
          "The target size of 1 MB cannot be reached: it leaves the pictures 6 kbit/s, below the least of 20 "
          "kbit/s"},
         {"unknown length", {kMB, 0, "mp4", true}, "libx264", 0, "the length of the source is not known"},
-        {"fixed-rate encoder", {10 * kMB, 10'000'000, "dv", true}, "dvvideo", 0,
+        {"fixed-rate encoder",
+         {10 * kMB, 10'000'000, "dv", true},
+         "dvvideo",
+         0,
          "cannot be aimed at with the video encoder dvvideo"},
         {"VCD", {10 * kMB, 10'000'000, "mpg", true}, "", 1, "a VCD has a fixed bit rate"},
     };

@@ -349,7 +349,8 @@ void Transcoder::OpenEncoders()
         // Encoders that keep their statistics themselves (rather than through stats_out and stats_in)
         // are told the file by name.
         if (!output.PassLogName.empty() && codec->priv_class &&
-            av_opt_find(const_cast<AVClass**>(&codec->priv_class), "stats", nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ))
+            av_opt_find(const_cast<AVClass**>(&codec->priv_class), "stats", nullptr, 0,
+                        AV_OPT_SEARCH_FAKE_OBJ))
             av_dict_set(&privateOptions, "stats", output.PassLogName.c_str(), 0);
         // As many threads as the library finds useful for this machine.
         encoder->thread_count = 0;
