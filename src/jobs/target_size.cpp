@@ -42,7 +42,7 @@ constexpr ContainerOverhead kOverheads[] = {
     {"matroska webm", 1'000, 6, 0.0},
     {"avi", 8'000, 24, 0.0},
     {"mpegts", 1'000, 40, 0.03},
-    {"mpeg vob dvd svcd vcd", 2'000, 30, 0.015},
+    {"mpeg vob dvd svcd vcd", 2'000, 30, 0.025},
     {"asf asf_stream", 5'000, 30, 0.02},
     {"flv swf", 1'000, 19, 0.0},
 };
@@ -259,6 +259,10 @@ std::optional<std::string> AimAtTargetSize(const TargetSizeJob& job, OutputOptio
         return size + " cannot be aimed at: it needs more than 2,000,000 kbit/s";
     output.VideoBitrate = static_cast<int>(video);
     output.TwoPass = true;
+    // A transport stream at a constant mux rate (a DVD target sets one) is padded up to that rate,
+    // whatever its packets weigh; 1 lets it vary.
+    if (muxer && std::string_view(muxer->name) == "mpegts")
+        output.MuxRate = 1;
     return std::nullopt;
 }
 

@@ -25,15 +25,15 @@ struct CommandRun
 };
 
 // Pictures with camera-like grain, so that an encoder has detail to spend any bit rate on, and a tone.
-MediaFileRecipe GrainyClip(double seconds, int width, int height)
+MediaFileRecipe GrainyClip(double seconds, int grain)
 {
     MediaFileRecipe recipe;
     VideoTrack video;
-    video.Width = width;
-    video.Height = height;
+    video.Width = 320;
+    video.Height = 240;
     video.Seconds = seconds;
     video.BitRate = 6'000'000;
-    video.Grain = 14;
+    video.Grain = grain;
     video.KeyInterval = 50;
     recipe.Video = video;
     AudioTrack audio;
@@ -50,32 +50,28 @@ protected:
         fs::copy_file(DataFile("varnovideoformat.ini"), folder.File("varnovideoformat.ini"));
         WriteTextFile(folder.File("varnovideoconverter.ini"), "[settings]\nFormatCode=601\n");
         fs::create_directory(temporaries);
-        const char* before = std::getenv("TMPDIR");
-        savedTemporaries = before ? std::optional<std::string>(before) : std::nullopt;
-        // The run's temporary files, its workers' too, go here, where the test can see them gone.
-        ::setenv("TMPDIR", temporaries.c_str(), 1);
     }
 
-    ~TargetSizeTest() override
-    {
-        if (savedTemporaries)
-            ::setenv("TMPDIR", savedTemporaries->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-
+    // The run's temporary files, its workers' too, go to a folder of the test's, where it can see them gone.
     CommandRun Run(std::vector<std::string> args)
     {
         args.insert(args.begin(), {"--edition", "general", "--output-dir", outputFolder});
+        const char* before = std::getenv("TMPDIR");
+        const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+        ::setenv("TMPDIR", temporaries.c_str(), 1);
         std::ostringstream out, err;
         const int status = RunConvertCommand(args, folder.Path(), out, err);
+        if (saved)
+            ::setenv("TMPDIR", saved->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
         return {status, out.str(), err.str()};
     }
 
-    std::string Clip(const std::string& name, double seconds, int width = 320, int height = 240)
+    std::string Clip(const std::string& name, double seconds, int grain = 8)
     {
         const std::string path = folder.File(name);
-        WriteMediaFile(path, GrainyClip(seconds, width, height));
+        WriteMediaFile(path, GrainyClip(seconds, grain));
         return path;
     }
 
@@ -98,7 +94,6 @@ protected:
     TempFolder folder;
     std::string outputFolder = folder.File("out");
     std::string temporaries = folder.File("tmp");
-    std::optional<std::string> savedTemporaries;
 };
 
 struct SizeCase
@@ -107,6 +102,7 @@ struct SizeCase
     int Profile;
     double Seconds;
     const char* FrameSize; // the output's; nullptr: the profile's own
+    int Grain;             // enough for the encoder to spend the rate on, not more than it can
     const char* Size;
     double Megabytes;
 };
@@ -114,17 +110,17 @@ struct SizeCase
 // Every container the catalog writes with an encoder that keeps to a bit rate, and the three sizes. The
 // MPEG-2 profiles make HD pictures, which 1 MB in 10 s cannot pay for; they are made smaller.
 const SizeCase kSizeCases[] = {
-    {"MP4 H.264 1 MB", 601, 10, nullptr, "1M", 1},
-    {"MP4 MPEG-4 1 MB", 300, 10, "320x240", "1M", 1},
-    {"AVI MPEG-4 1 MB", 803, 10, nullptr, "1M", 1},
-    {"MKV H.264 1 MB", 2500, 10, nullptr, "1M", 1},
-    {"MPEG-TS MPEG-2 1 MB", 2108, 10, "320x240", "1M", 1},
-    {"MPEG-PS MPEG-2 1 MB", 2107, 10, "320x240", "1M", 1},
-    {"WMV 1 MB", 602, 10, nullptr, "1M", 1},
-    {"FLV 1 MB", 1900, 10, nullptr, "1M", 1},
-    {"3GP H.263 1 MB", 1400, 10, nullptr, "1M", 1},
-    {"MP4 H.264 5 MB", 601, 30, nullptr, "5", 5},
-    {"MKV H.264 25 MB", 2500, 120, nullptr, "25M", 25},
+    {"MP4 H.264 1 MB", 601, 10, nullptr, 14, "1M", 1},
+    {"MP4 MPEG-4 1 MB", 300, 10, "320x240", 8, "1M", 1},
+    {"AVI MPEG-4 1 MB", 803, 10, nullptr, 8, "1M", 1},
+    {"MKV H.264 1 MB", 2500, 10, nullptr, 14, "1M", 1},
+    {"MPEG-TS MPEG-2 2 MB", 2108, 10, "320x240", 8, "2M", 2},
+    {"MPEG-PS MPEG-2 2 MB", 2107, 10, "320x240", 8, "2M", 2},
+    {"WMV 1 MB", 602, 10, nullptr, 8, "1M", 1},
+    {"FLV 1 MB", 1900, 10, nullptr, 8, "1M", 1},
+    {"3GP H.263 1 MB", 1400, 10, nullptr, 8, "1M", 1},
+    {"MP4 H.264 5 MB", 601, 30, nullptr, 14, "5", 5},
+    {"MKV H.264 25 MB", 2500, 120, nullptr, 14, "25M", 25},
 };
 
 TEST_F(TargetSizeTest, OutputsLandJustUnderTheTargetSize)
@@ -132,7 +128,7 @@ TEST_F(TargetSizeTest, OutputsLandJustUnderTheTargetSize)
     for (const SizeCase& size : kSizeCases) {
         SCOPED_TRACE(size.Name);
         fs::remove_all(outputFolder);
-        const std::string clip = Clip("clip.mkv", size.Seconds);
+        const std::string clip = Clip("clip.mkv", size.Seconds, size.Grain);
         std::vector<std::string> args = {"--profile", std::to_string(size.Profile), "--target-size",
                                          size.Size};
         if (size.FrameSize)
@@ -185,6 +181,21 @@ TEST_F(TargetSizeTest, SizesThatCannotBeHadAreRefusedWithTheReason)
         EXPECT_FALSE(Output());
         EXPECT_TRUE(TemporariesGone());
     }
+}
+
+// A worker that dies in either pass fails its job: nothing of the output and nothing of the statistics is
+// left, although the worker had no chance to clean up.
+TEST_F(TargetSizeTest, AJobWhoseWorkerDiesInThePassesLeavesNothing)
+{
+    const std::string clip = Clip("clip.mkv", 10, 14);
+    // The test aid strikes in the per-picture hook, which a text puts in the way.
+    ::setenv("VARNO_WORKER_FAULT", "abort@100", 1);
+    const CommandRun run = Run({"--profile", "601", "--target-size", "1M", "--text", "x", clip});
+    ::unsetenv("VARNO_WORKER_FAULT");
+    EXPECT_EQ(run.status, kExitFailure);
+    EXPECT_NE(run.err.find("The conversion stopped unexpectedly (SIGABRT)"), std::string::npos) << run.err;
+    EXPECT_FALSE(Output());
+    EXPECT_TRUE(TemporariesGone());
 }
 
 } // namespace

@@ -80,10 +80,11 @@ TEST(TargetSizeTest, RefusesSizesThatCannotBeReachedAndEncodersWithoutRateContro
          0,
          "The target size of 1 MB cannot be reached: the sound alone takes 1.9"},
         {"too few bits for pictures",
-         {kMB, 120'000'000, "mp4", false},
+         {300 * 1024, 120'000'000, "mp4", false},
          "libx264",
          0,
-         "The target size of 1 MB cannot be reached: it leaves the pictures 6 kbit/s, below the least of 20 "
+         "The target size of 300 KB cannot be reached: it leaves the pictures 17 kbit/s, below the least of "
+         "20 "
          "kbit/s"},
         {"unknown length", {kMB, 0, "mp4", true}, "libx264", 0, "the length of the source is not known"},
         {"fixed-rate encoder",
