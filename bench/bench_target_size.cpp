@@ -93,16 +93,16 @@ int Table(int repeats)
         }
     }
     const double plainMedian = Median(plain.seconds);
-    std::printf("%-12s %8s %8s %8s   %7s %8s %7s\n", "case", "best s", "median s", "cpu s", "best x", "median x",
-                "cpu x");
+    std::printf("%-12s %8s %8s %8s   %7s %8s %7s\n", "case", "best s", "median s", "cpu s", "best x",
+                "median x", "cpu x");
     for (const auto& [label, runs] : {std::pair{"plain", &plain}, std::pair{"target size", &sized}}) {
         const double median = Median(runs->seconds);
         std::printf("%-12s %8.3f %8.3f %8.3f   %7.3f %8.3f %7.3f\n", label, runs->Best(), median,
                     runs->BestCpu(), runs->Best() / plain.Best(), median / plainMedian,
                     runs->BestCpu() / plain.BestCpu());
     }
-    std::printf("(ratios to plain)\nplain wall times:%s\ntarget size wall times:%s\n", plain.WallTimes().c_str(),
-                sized.WallTimes().c_str());
+    std::printf("(ratios to plain)\nplain wall times:%s\ntarget size wall times:%s\n",
+                plain.WallTimes().c_str(), sized.WallTimes().c_str());
     const double target = static_cast<double>(plainBytes / 1024 * 1024);
     std::printf("\nSized output: %ju bytes, %.4f of its target size\n", OutputSize(folder / kSized),
                 static_cast<double>(OutputSize(folder / kSized)) / target);

@@ -38,7 +38,7 @@ struct ContainerOverhead
 };
 
 constexpr ContainerOverhead kOverheads[] = {
-    {"mp4 mov ipod psp 3gp 3g2", 2'000, 12, 0.0},
+    {"mp4 mov ipod psp 3gp 3g2", 2'000, 8, 0.0},
     {"matroska webm", 1'000, 6, 0.0},
     {"avi", 8'000, 24, 0.0},
     {"mpegts", 1'000, 40, 0.03},

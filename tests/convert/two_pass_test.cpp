@@ -13,7 +13,8 @@ TEST(TwoPassTest, PassOneDiscardsItsPicturesAndSkipsTheSoundPassTwoWritesTheOutp
     record.FileName = "/videos/clip.avi";
     record.TwoPass = true;
     record.VideoBitrate = 700'000;
-    const std::vector<TaskOutput> outputs = {{"/videos/clip.avi", record}, {"/videos/copy.mp4", std::nullopt}};
+    const std::vector<TaskOutput> outputs = {{"/videos/clip.avi", record},
+                                             {"/videos/copy.mp4", std::nullopt}};
     ASSERT_TRUE(WantsTwoPasses(outputs));
 
     const std::vector<TaskOutput> first = PassOutputs(outputs, 1, "/tmp/pass");

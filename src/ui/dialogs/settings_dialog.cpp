@@ -10,6 +10,7 @@
 #include "ui/profile_choice/parameter_panel.h"
 #include "ui/widgets/dialog_buttons.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -196,8 +197,10 @@ bool SettingsDialog::WriteChoices()
         // A typed frame size is stored as position -1, like every other typed value.
         if (size.ItemIndex < 0 && held.Value(section, kIVideoSize))
             ok = document.SetValue(section, kIVideoSize, "-1") && ok;
+        // Written when it changed only, so a profile that never had one keeps its section as it was.
         const std::string targetSize = targetSizeBox_->text().trimmed().toStdString();
-        ok = document.SetValue(section, kParaTargetSize, targetSize) && ok;
+        if (targetSize != document.Value(section, kParaTargetSize).value_or(""))
+            ok = document.SetValue(section, kParaTargetSize, targetSize) && ok;
         ok = catalog_.WriteCatalogState(document) && ok;
         ok = document.SetValue(settings::kSection, settings::kFormatName, profile_.CurrentFormatName) && ok;
         return document.SetValue(settings::kSection, settings::kFormatCode, profile_.CurrentFormatCode) && ok;
