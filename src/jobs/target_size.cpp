@@ -28,7 +28,8 @@ constexpr double kSafetyShare = 0.015;
 
 // What a container adds to the packets it carries: a fixed part (headers, indexes that do not grow), a
 // part per packet (packet headers, index entries), and a share of the payload (fixed-size transport
-// packets, pack headers). Measured on outputs of each container at bit rates from 100 kbit/s to 20 Mbit/s.
+// packets, pack headers). Tuned on outputs of each container at 0.1 to 2.5 Mbit/s, with the sound the
+// catalog's profiles give them.
 struct ContainerOverhead
 {
     std::string_view Muxers; // the muxers' names, space-separated

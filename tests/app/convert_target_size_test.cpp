@@ -128,7 +128,7 @@ const SizeCase kSizeCases[] = {
     {"FLV 1 MB", 1900, 10, nullptr, 8, "1M", 1},
     {"3GP H.263 1 MB", 1400, 60, nullptr, 8, "1M", 1},
     {"MP4 H.264 5 MB", 601, 30, nullptr, 14, "5", 5},
-    {"MP4 H.264 25 MB", 601, 120, nullptr, 14, "25M", 25},
+    {"MP4 H.264 25 MB", 601, 150, nullptr, 14, "25M", 25},
 };
 
 TEST_F(TargetSizeTest, OutputsLandJustUnderTheTargetSize)
