@@ -6,7 +6,8 @@
 // run, and how close the sized output came to its size.
 //
 //   bench_target_size [--repeat=N]                                   the table (N runs each, 5 by default)
-//   bench_target_size --run CASE PROGRAM-FOLDER SOURCE OUTPUT [SIZE]  one measured run
+//   bench_target_size --run CASE PROGRAM-FOLDER SOURCE OUTPUT  one measured run (CASE "plain" or
+//                                                              "sized:KB")
 #include "app/convert_cli.h"
 #include "bench_fixture.h"
 #include "isolated_run.h"
@@ -31,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPlain = "plain";
-constexpr const char* kSized = "sized";
+constexpr const char* kSized = "sized:"; // followed by the size in KB
 
 int MeasuredRun(const std::vector<std::string>& run)
 {
@@ -40,8 +41,8 @@ int MeasuredRun(const std::vector<std::string>& run)
     fs::remove_all(output);
     std::vector<std::string> args = {"--edition",    "general", "--profile", std::to_string(kJobProfileCode),
                                      "--output-dir", output};
-    if (run[1] == kSized)
-        args.insert(args.end(), {"--target-size", run.at(5) + "k"});
+    if (run[1].rfind(kSized, 0) == 0)
+        args.insert(args.end(), {"--target-size", run[1].substr(std::string(kSized).size()) + "k"});
     args.push_back(run[3]);
     const RunFigures figures = MeasureWork([&] {
         std::ostringstream out, err;
@@ -89,7 +90,8 @@ int Table(int repeats)
             if ((turn + repeat) % 2 == 0)
                 plain.Add(RunIsolated({"--run", kPlain, program, fixture, (folder / kPlain).string()}));
             else
-                sized.Add(RunIsolated({"--run", kSized, program, fixture, (folder / kSized).string(), size}));
+                sized.Add(
+                    RunIsolated({"--run", kSized + size, program, fixture, (folder / "sized").string()}));
         }
     }
     const double plainMedian = Median(plain.seconds);
@@ -104,8 +106,9 @@ int Table(int repeats)
     std::printf("(ratios to plain)\nplain wall times:%s\ntarget size wall times:%s\n",
                 plain.WallTimes().c_str(), sized.WallTimes().c_str());
     const double target = static_cast<double>(plainBytes / 1024 * 1024);
-    std::printf("\nSized output: %ju bytes, %.4f of its target size\n", OutputSize(folder / kSized),
-                static_cast<double>(OutputSize(folder / kSized)) / target);
+    const std::uintmax_t sizedBytes = OutputSize(folder / "sized");
+    std::printf("\nSized output: %ju bytes, %.4f of its target size\n", sizedBytes,
+                static_cast<double>(sizedBytes) / target);
     std::printf("Load average %s at the end\n", LoadAverage().c_str());
     fs::remove_all(folder);
     return 0;
