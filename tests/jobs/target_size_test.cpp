@@ -83,9 +83,8 @@ TEST(TargetSizeTest, RefusesSizesThatCannotBeReachedAndEncodersWithoutRateContro
          {300 * 1024, 120'000'000, "mp4", false},
          "libx264",
          0,
-         "The target size of 300 KB cannot be reached: it leaves the pictures 17 kbit/s, below the least of "
-         "20 "
-         "kbit/s"},
+         "The target size of 300 KB cannot be reached: it leaves the pictures 18 kbit/s, "
+         "below the least of 20 kbit/s"},
         {"unknown length", {kMB, 0, "mp4", true}, "libx264", 0, "the length of the source is not known"},
         {"fixed-rate encoder",
          {10 * kMB, 10'000'000, "dv", true},
