@@ -8,6 +8,7 @@
 #include "base/time_argument.h"
 #include "jobs/choice_values.h"
 #include "jobs/run_setup.h"
+#include "jobs/target_size.h"
 #include "media/library_loader.h"
 #include "media/log_writer.h"
 #include "probe/info_text.h"
@@ -44,6 +45,10 @@ void PrintUsage(std::ostream& stream)
            << "  --size WxH             frame size, even numbers, or 'as source'\n"
            << "  --video-bitrate KBPS   video bit rate in kbit/s, or 'as source'\n"
            << "  --audio-bitrate KBPS   audio bit rate in kbit/s, or 'as source'\n"
+           << "  --target-size SIZE     make each file SIZE: 25M, 700k, 1.5G, or a number of megabytes\n"
+           << "                         (1M = 1,048,576 bytes); the video bit rate follows from each\n"
+           << "                         file's converted length, and the pictures are encoded in two\n"
+           << "                         passes. A size below what the sound alone takes fails that file\n"
            << "  --zoom MODE            full (stretch), lbox (black bars) or pan (cut to 4:3)\n"
            << "  --start TIME           convert each file from TIME on (default: its beginning)\n"
            << "  --length TIME          convert TIME of each file (default: to its end)\n"
@@ -178,6 +183,11 @@ bool VideoRate(const std::string& value)
 bool AudioRate(const std::string& value)
 {
     return value == kAsSource || KilobitsToBits(value).has_value();
+}
+
+bool TargetSizeText(const std::string& value)
+{
+    return ParseTargetSize(value).has_value();
 }
 
 bool ProfileCodeText(const std::string& value)
@@ -368,6 +378,8 @@ const ConversionFlag kConversionFlags[] = {
      StoreChoice<&ConvertRequest::VideoBitRate>},
     {"--audio-bitrate", "a number of kbit/s, or 'as source'", AudioRate,
      StoreChoice<&ConvertRequest::AudioBitRate>},
+    {"--target-size", "a size above 0: 25M, 700k, 1.5G or a number of megabytes", TargetSizeText,
+     StoreChoice<&ConvertRequest::TargetSize>},
     {"--zoom", "full, lbox or pan", ZoomMode, StoreChoice<&ConvertRequest::Zoom>},
     {"--start", "a time: seconds (12.5) or [[hh:]mm:]ss[.mmm] (1:02:03.250)", TimeText,
      StoreTime<&ConversionFlags::Start>},

@@ -46,6 +46,8 @@ void ApplyOverrides(const ConvertRequest& request, StoredChoices& choices)
         choices.AudioBitRate = request.AudioBitRate;
     if (request.Zoom)
         choices.Zoom = request.Zoom;
+    if (request.TargetSize)
+        choices.TargetSize = request.TargetSize;
 }
 
 // Follows the run's tasks: when each starts, how it ends, and what the report is to tell of it.

@@ -37,6 +37,7 @@ struct ConvertRequest
     std::optional<std::string> VideoBitRate;
     std::optional<std::string> AudioBitRate;
     std::optional<std::string> Zoom;
+    std::optional<std::string> TargetSize; // as given: "25M", "700k", "1.5G", megabytes
     // The part of every file to convert and the margins cut from its picture, as the trim and crop dialogs
     // set them for one job.
     std::int64_t TrimStart = 0;  // µs

@@ -2,6 +2,7 @@
 
 #include "convert/failed_outputs.h"
 #include "convert/thread_priority.h"
+#include "convert/two_pass.h"
 #include "engine/options/task_setup.h"
 #include "media/log_tag.h"
 #include "media/logger.h"
@@ -222,10 +223,19 @@ void ConversionTask::Run()
         return;
     }
     LogStart();
+    if (WantsTwoPasses(outputs_)) {
+        RunTwoPasses();
+        return;
+    }
+    OpenAndTranscode();
+    CloseAndEnd();
+}
+
+void ConversionTask::OpenAndTranscode()
+{
     // The files open here, on the thread that converts, so a slow source does not hold the caller up.
     if (const Result opened = OpenFiles(); !opened) {
         Fail(opened.Error());
-        CloseAndEnd();
         return;
     }
     {
@@ -243,6 +253,44 @@ void ConversionTask::Run()
     } catch (...) {
         Fail("Unknown error");
     }
+}
+
+// Both passes run on this thread with the task's own records swapped for each pass's, so that opening,
+// stopping, pausing and failing behave as in a single pass. The records are the task's own again, and
+// the statistics are gone, before the end is reported, however the task ended.
+void ConversionTask::RunTwoPasses()
+{
+    const std::vector<TaskOutput> taskOutputs = outputs_;
+    const std::function<void(const ProgressReport&)> progress = engine_.onProgress;
+    // A worker process is given the folder by the run that started it, which removes it even when the
+    // worker dies.
+    const std::string given = GivenPassFolder(taskOutputs);
+    std::optional<PassFolder> folder;
+    if (given.empty())
+        folder.emplace();
+    const std::string folderPath = folder ? folder->Path() : given;
+    if (folderPath.empty())
+        Fail("Cannot make a folder for the statistics of the first pass");
+    for (int pass = 1; pass <= 2 && !Failed(); ++pass) {
+        CloseFiles();
+        outputs_ = PassOutputs(taskOutputs, pass, folderPath);
+        engine_.onProgress = [progress, pass](const ProgressReport& report) {
+            if (progress)
+                progress(PassProgress(report, pass));
+        };
+        OpenAndTranscode();
+        if (pass == 2 || Failed() || !Finished())
+            break;
+        // The first pass's statistics are complete only once its files are closed.
+        try {
+            engine_.CloseAllChecked();
+        } catch (const std::exception& failure) {
+            Fail(failure.what());
+        }
+    }
+    outputs_ = taskOutputs;
+    engine_.onProgress = progress;
+    folder.reset();
     CloseAndEnd();
 }
 
@@ -256,6 +304,11 @@ void ConversionTask::RunInWorker()
     WorkerJob job;
     job.Input = inputs_.front();
     job.Outputs = outputs_;
+    std::optional<PassFolder> passFolder;
+    if (WantsTwoPasses(outputs_)) {
+        passFolder.emplace();
+        GivePassFolder(job.Outputs, passFolder->Path());
+    }
     job.HookData = workerSetUp_->HookData;
     job.Priority = priority_;
     job.ProgressIntervalMs = static_cast<int>(engine_.ProgressInterval / 1000);
@@ -307,6 +360,7 @@ void ConversionTask::RunInWorker()
         std::lock_guard<std::mutex> lock(stateLock_);
         finished_ = end.Finished;
     }
+    passFolder.reset();
     LogAndReportEnd();
 }
 

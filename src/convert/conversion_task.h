@@ -113,6 +113,9 @@ public:
 
 private:
     void Run();
+    // Opens the files and converts; a failure to open fails the task.
+    void OpenAndTranscode();
+    void RunTwoPasses();
     void RunInWorker();
     std::shared_ptr<WorkerProcess> RunningWorker() const;
     void Fail(const std::string& message);

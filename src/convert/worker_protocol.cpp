@@ -94,6 +94,9 @@ void VisitFields(OutputOptions& output, Visitor&& field)
     field("CustomHook", output.CustomHook);
     field("Join", output.Join);
     field("ExtOptions", output.ExtOptions);
+    field("TwoPass", output.TwoPass);
+    field("Pass", output.Pass);
+    field("PassLogFile", output.PassLogFile);
 }
 
 QString Key(const char* name)

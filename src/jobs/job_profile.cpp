@@ -48,6 +48,7 @@ JobProfile ReadJobProfile(const IniFile& settings, const IniFile& formatFile, in
     choices.Volume = choose(kParaVolume, defaults.Volume);
     choices.AudioEncoder = choose(kParaAudioEncoder, defaults.AudioEncoder);
     choices.Zoom = choose(kParaZoom, defaults.Zoom);
+    choices.TargetSize = stored.Value(section, kParaTargetSize);
     return profile;
 }
 

@@ -25,6 +25,7 @@ struct StoredChoices
     std::optional<std::string> Volume;       // "paraVolume", 256 = unchanged
     std::optional<std::string> AudioEncoder; // "paraAudioEncoder"
     std::optional<std::string> Zoom;         // "paraZoom"
+    std::optional<std::string> TargetSize;   // "paraTargetSize", megabytes; empty: none
 
     bool operator==(const StoredChoices&) const = default;
 };

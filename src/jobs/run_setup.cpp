@@ -2,9 +2,11 @@
 
 #include "base/text_rules.h"
 #include "jobs/job_json.h"
+#include "jobs/job_lengths.h"
 #include "jobs/run_events.h"
 #include "jobs/run_log.h"
 #include "jobs/source_video.h"
+#include "jobs/target_size.h"
 #include "media/log_tag.h"
 #include "media/logger.h"
 #include "media/time_and_size_text.h"
@@ -56,6 +58,28 @@ std::optional<std::string> NothingToConvert(const JobRecord& record, const JobPr
            " to convert to " + format;
 }
 
+// With a target size stored for the profile: the job's video bit rate for that size, in two passes, or
+// why the size cannot be had for this job.
+std::optional<std::string> AimAtStoredTargetSize(const JobRecord& record, const JobProfile& profile,
+                                                 MediaProbe& probe, OutputOptions& output)
+{
+    const std::optional<std::string>& stored = profile.Choices.TargetSize;
+    if (!stored || Trim(*stored).empty())
+        return std::nullopt;
+    const std::optional<std::int64_t> bytes = StoredTargetSize(stored);
+    if (!bytes)
+        return "The target size \"" + *stored + "\" is not a size (for example 25 or 1.5 megabytes)";
+    JobRecord lengths = record;
+    if (lengths.Duration <= 0)
+        lengths.Duration = probe.GetFileStreamInfo().Duration;
+    TargetSizeJob job;
+    job.TargetBytes = *bytes;
+    job.Duration = TrimmedMicroseconds(lengths);
+    job.FileExt = profile.FileExt;
+    job.HasAudio = ReadSourceVideo(probe).HasAudio;
+    return AimAtTargetSize(job, output);
+}
+
 class RunBuilder
 {
 public:
@@ -84,7 +108,12 @@ public:
         }
         record.DestFile = OutputName(record.SourceFile);
         JobTaskOptions job = JobOptionsForRun(record, options_.Profile, probe, prompter_);
+        refused = AimAtStoredTargetSize(record, options_.Profile, probe, job.Output);
         probe.CloseFile();
+        if (refused) {
+            Fail(row, record, std::move(*refused));
+            return;
+        }
 
         const int task = component_.AddTask(record.SourceFile, &job.Input);
         if (task == ConvertComponent::kNoTask) {

@@ -45,6 +45,8 @@ inline constexpr std::string_view kParaChannel = "paraChannel";
 inline constexpr std::string_view kParaVolume = "paraVolume";
 inline constexpr std::string_view kParaAudioEncoder = "paraAudioEncoder";
 inline constexpr std::string_view kParaZoom = "paraZoom";
+// A target file size in megabytes; empty or absent: the video bit rate rules.
+inline constexpr std::string_view kParaTargetSize = "paraTargetSize";
 inline constexpr std::string_view kDescription = "Description";
 
 // Extra H.264 encoder parameters, in the order they are copied.

@@ -242,6 +242,38 @@ TEST_F(SettingsDialogTest, ARefusedValueKeepsTheDialogOpenAndWritesNothing)
     dialog.CancelClicked();
 }
 
+TEST_F(SettingsDialogTest, ATargetSizeIsStoredWithItsProfileAndOneThatIsNoSizeIsRefused)
+{
+    ui::SettingsDialog& dialog = Open();
+    auto* size = InDialog<QLineEdit>("edtTargetSize");
+    EXPECT_TRUE(size->text().isEmpty());
+    EXPECT_EQ(size->parentWidget(), mainWindow->OutputSettings().Parameters()->VideoGroup());
+
+    QTest::keyClicks(size, "abc");
+    const std::string before = FileBytes();
+    QTest::mouseClick(InDialog<QPushButton>("btnOk"), Qt::LeftButton);
+    EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Target size is not a valid value!"});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(FileBytes(), before);
+
+    size->clear();
+    QTest::keyClicks(size, "25");
+    QTest::mouseClick(InDialog<QPushButton>("btnOk"), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(Settings().ReadString("formatInfo1", "paraTargetSize", ""), "25");
+
+    // Shown again with its profile, not with another, and cleared by "Default".
+    Open();
+    EXPECT_EQ(size->text(), "25");
+    PickProfile(CodeOf("WMV Video (*.wmv)"));
+    EXPECT_TRUE(size->text().isEmpty());
+    PickProfile(1);
+    EXPECT_EQ(size->text(), "25");
+    QTest::mouseClick(InDialog<QPushButton>("btnDefault"), Qt::LeftButton);
+    QTest::mouseClick(InDialog<QPushButton>("btnOk"), Qt::LeftButton);
+    EXPECT_EQ(Settings().ReadString("formatInfo1", "paraTargetSize", "none"), "");
+}
+
 TEST_F(SettingsDialogTest, AnUnwritableSettingsFileKeepsTheDialogWorkingAndTheStoredValues)
 {
     WriteTextFile(SettingsPath(), "[settings]\nFormatCode=1\n");

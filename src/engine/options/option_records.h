@@ -87,6 +87,13 @@ struct OutputOptions
     bool CustomHook = false;
     bool Join = false;
     std::string ExtOptions;
+    // Encoded in two passes, the first one gathering the statistics the second one spends the bit rate
+    // by; the task runs both.
+    bool TwoPass = false;
+    int Pass = 0; // the pass this record sets up: 0 none, 1 or 2
+    // Where the statistics go between the passes (without its suffix); in a two-pass record, the folder
+    // given for them, when one is.
+    std::string PassLogFile;
 };
 
 // Seconds since 1970-01-01 UTC of a local calendar moment in days since 1899-12-30, with the local

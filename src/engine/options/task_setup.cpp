@@ -141,6 +141,10 @@ void ApplyOutputFields(TranscoderBase& engine, const OutputOptions& output)
     if (output.RecordingTime != kNoTimestamp)
         settings.RecordingTime = output.RecordingTime;
     ApplyStreamInfo(engine, output.StreamInfo);
+    if (output.Pass > 0) {
+        engine.ApplyOption("pass", std::to_string(output.Pass));
+        ApplyIfSet(engine, "passlogfile", output.PassLogFile);
+    }
 }
 
 // Extra streams asked for by "newaudio", "newvideo" and "newsubtitle" lines, each with its own codec,

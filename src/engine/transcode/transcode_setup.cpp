@@ -290,6 +290,7 @@ void Transcoder::PrepareEncoding(OutputEntry& output, InputEntry& input)
             settings.PassLogFileName.empty() ? "ffmpeg2pass" : settings.PassLogFileName;
         const int position = static_cast<int>(&output - outputEntries_.data());
         const std::string logName = FormatText("%s-%d.log", prefix.c_str(), position).substr(0, 1023);
+        output.PassLogName = logName;
         if (encoder.flags & AV_CODEC_FLAG_PASS1) {
             output.PassLog.reset(std::fopen(logName.c_str(), "wb"));
             if (!output.PassLog)
@@ -345,6 +346,12 @@ void Transcoder::OpenEncoders()
             encoder->time_base = AV_TIME_BASE_Q;
         AVDictionary* privateOptions = nullptr;
         ApplyPrivateOptions(OptionStore(), codec->priv_class, &privateOptions);
+        // Encoders that keep their statistics themselves (rather than through stats_out and stats_in)
+        // are told the file by name.
+        if (!output.PassLogName.empty() && codec->priv_class &&
+            av_opt_find(const_cast<AVClass**>(&codec->priv_class), "stats", nullptr, 0,
+                        AV_OPT_SEARCH_FAKE_OBJ))
+            av_dict_set(&privateOptions, "stats", output.PassLogName.c_str(), 0);
         // As many threads as the library finds useful for this machine.
         encoder->thread_count = 0;
         int opened = 0;

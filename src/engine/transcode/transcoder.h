@@ -106,6 +106,7 @@ struct OutputEntry
     std::unique_ptr<VideoPath> Video;
     std::unique_ptr<VideoFilterGraph> FilterGraph; // with a filter chain: what the encoder gets
     FilePtr PassLog;
+    std::string PassLogName;  // the statistics file of a two-pass encoding; empty otherwise
     int FramesWritten = 0;    // packets written (the video path counts its own pictures)
     std::int64_t LastDts = 0; // µs, end of the last packet written: the stream's output time
 };

@@ -1,5 +1,6 @@
 #include "ui/dialogs/settings_dialog.h"
 
+#include "jobs/target_size.h"
 #include "profiles/format_parameters.h"
 #include "profiles/settings_keys.h"
 #include "ui/main_window/exception_handler.h"
@@ -9,6 +10,9 @@
 #include "ui/profile_choice/parameter_panel.h"
 #include "ui/widgets/dialog_buttons.h"
 
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +61,7 @@ SettingsDialog::SettingsDialog(const IniFile& settings, const IniFile& formatFil
 
     panel_ = new ParameterPanel(editor_, this, ParameterPanelLook{Qt::Vertical, true});
     layout->addWidget(panel_);
+    AddTargetSizeField();
     layout->addStretch(1);
 
     const DialogButtons buttons = AddDialogButtons(this, layout);
@@ -111,17 +116,49 @@ void SettingsDialog::ChooseProfile(const CurrentProfile& profile)
     LoadProfile();
 }
 
+void SettingsDialog::AddTargetSizeField()
+{
+    QGroupBox* group = panel_->VideoGroup();
+    auto* grid = static_cast<QGridLayout*>(group->layout());
+    targetSizeBox_ = new QLineEdit(group);
+    targetSizeBox_->setObjectName("edtTargetSize");
+    targetSizeBox_->setPlaceholderText("none");
+    targetSizeBox_->setToolTip("Make each output this many megabytes, encoded in two passes; empty: the bit "
+                               "rate rules");
+    auto* caption = new QLabel("Target size (MB):", group);
+    caption->setBuddy(targetSizeBox_);
+    grid->addWidget(caption, 2, 2);
+    grid->addWidget(targetSizeBox_, 2, 3);
+}
+
+bool SettingsDialog::TargetSizeAccepted()
+{
+    const std::string text = targetSizeBox_->text().trimmed().toStdString();
+    if (text.empty() || ParseTargetSize(text))
+        return true;
+    prompter_.Show("Target size is not a valid value!");
+    targetSizeBox_->setFocus();
+    targetSizeBox_->selectAll();
+    return false;
+}
+
 // Every load starts from what is stored: choices abandoned for another profile are dropped with it.
 void SettingsDialog::LoadProfile()
 {
     editor_.SetFormatCode(profile_.CurrentFormatCode);
     editor_.DiscardHeld();
     panel_->Load();
+    const std::string section = settings::FormatSection(profile_.CurrentFormatCode);
+    const std::string stored =
+        settings_.LoadSection(section).Value(section, format_keys::kParaTargetSize).value_or("");
+    targetSizeBox_->setText(QString::fromStdString(stored));
+    targetSizeBox_->setEnabled(panel_->Combo(ParamCombo::VideoBitRate)->isEnabled());
 }
 
 void SettingsDialog::DefaultClicked()
 {
     panel_->RestoreDefaults();
+    targetSizeBox_->clear();
 }
 
 void SettingsDialog::OkClicked()
@@ -129,7 +166,7 @@ void SettingsDialog::OkClicked()
     formatBox_->HideList();
     editor_.DiscardHeld();
     // A value a check refuses keeps the dialog open with its message; nothing is written.
-    if (!panel_->StoreAll())
+    if (!panel_->StoreAll() || !TargetSizeAccepted())
         return;
     if (!WriteChoices()) {
         ReportUnwritableSettings(prompter_, settings_);
@@ -160,6 +197,10 @@ bool SettingsDialog::WriteChoices()
         // A typed frame size is stored as position -1, like every other typed value.
         if (size.ItemIndex < 0 && held.Value(section, kIVideoSize))
             ok = document.SetValue(section, kIVideoSize, "-1") && ok;
+        // Written when it changed only, so a profile that never had one keeps its section as it was.
+        const std::string targetSize = targetSizeBox_->text().trimmed().toStdString();
+        if (targetSize != document.Value(section, kParaTargetSize).value_or(""))
+            ok = document.SetValue(section, kParaTargetSize, targetSize) && ok;
         ok = catalog_.WriteCatalogState(document) && ok;
         ok = document.SetValue(settings::kSection, settings::kFormatName, profile_.CurrentFormatName) && ok;
         return document.SetValue(settings::kSection, settings::kFormatCode, profile_.CurrentFormatCode) && ok;

@@ -1,7 +1,7 @@
-// `SettingsDialog` ("Settings"): the output profile and its ten parameters chosen in one window and
-// committed together. It has its own catalog list and its own parameter editor, which holds every change
-// until OK writes the profile's section, "Description", the catalog's expand state and the chosen
-// profile in one go; Cancel writes nothing.
+// `SettingsDialog` ("Settings"): the output profile, its ten parameters and its target size chosen in
+// one window and committed together. It has its own catalog list and its own parameter editor, which holds
+// every change until OK writes the profile's section, "Description", the catalog's expand state and the
+// chosen profile in one go; Cancel writes nothing.
 #pragma once
 
 #include "devices/prompter.h"
@@ -47,10 +47,15 @@ public:
     ParameterPanel* Parameters() const { return panel_; }
     OutputFormatBox* FormatBox() const { return formatBox_; }
     QLineEdit* NameBox() const { return nameBox_; }
+    QLineEdit* TargetSizeBox() const { return targetSizeBox_; }
 
 private:
     void ChooseProfile(const CurrentProfile& profile);
     void LoadProfile();
+    // The "Target size" field beside the video bit rate: megabytes, empty when the bit rate rules.
+    void AddTargetSizeField();
+    // False, with the message shown, when the field holds no size.
+    bool TargetSizeAccepted();
     // Writes everything OK stores in one replacement of the file; false when the file cannot be written.
     bool WriteChoices();
 
@@ -64,6 +69,7 @@ private:
     QToolButton* dropButton_ = nullptr;
     OutputFormatBox* formatBox_ = nullptr;
     ParameterPanel* panel_ = nullptr;
+    QLineEdit* targetSizeBox_ = nullptr;
 };
 
 } // namespace varno::ui
