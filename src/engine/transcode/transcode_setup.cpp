@@ -287,7 +287,7 @@ void Transcoder::PrepareEncoding(OutputEntry& output, InputEntry& input)
 
     if (encoder.flags & (AV_CODEC_FLAG_PASS1 | AV_CODEC_FLAG_PASS2)) {
         const std::string prefix =
-            settings.PassLogFileName.empty() ? "ffmpeg2pass" : settings.PassLogFileName;
+            settings.PassLogFileName.empty() ? "varno2pass" : settings.PassLogFileName;
         const int position = static_cast<int>(&output - outputEntries_.data());
         const std::string logName = FormatText("%s-%d.log", prefix.c_str(), position).substr(0, 1023);
         output.PassLogName = logName;
