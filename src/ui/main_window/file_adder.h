@@ -1,7 +1,8 @@
 // Adds files to the job list without holding up the window: a thread of its own reads them one after
 // another (a file on a slow disk takes as long as it takes) and hands each result over; the rows are
 // made on the window's thread, in the order the files were given. Files that cannot be added are named
-// in one message at the end; folders and files already listed are passed over quietly.
+// in one message at the end; folders and files already listed are passed over quietly. A subtitle file
+// beside a source under its name ("film.srt", "film.en.srt") becomes its job's subtitles.
 #pragma once
 
 #include "devices/prompter.h"
@@ -53,6 +54,7 @@ private:
     {
         Pending File;
         ProbedSource Source;
+        std::string SubtitlesBeside; // a subtitle file under the source's name, which the job takes
         bool End = false;
     };
     // What the window's thread and the reading thread share.
@@ -61,7 +63,7 @@ private:
     // Makes the rows of the files read so far, in order. A message box while a row is made (an output
     // folder that cannot be created) serves events; the files read meanwhile wait for this loop.
     void TakeReads();
-    void Take(const Pending& file, const ProbedSource& source);
+    void Take(const Read& read);
     void Finish();
     void StopReading();
 

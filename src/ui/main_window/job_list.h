@@ -33,6 +33,9 @@ public:
     void ShowStatus(JobStatus status, const std::string& message = {});
     // The source's length and what the trim leaves of it, as h:mm:ss.
     void ShowLengths();
+    // The job's subtitles in their column: the file's name or "Stream 2", "(kept)" when kept as a
+    // stream; empty for none.
+    void ShowSubtitles();
 
 private:
     std::unique_ptr<JobRecord> record_;

@@ -11,6 +11,7 @@
 #include "player/player.h"
 #include "render/crop_outline.h"
 #include "render/frame_edits.h"
+#include "ui/preview/preview_subtitles.h"
 
 #include <QObject>
 #include <atomic>
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QTimer;
@@ -94,6 +96,9 @@ public:
     // Replaces what the hook draws, in one step; no layers: the pictures are shown as decoded. While
     // paused the picture shown is drawn again with them.
     void SetLayers(std::optional<PreviewLayers> layers);
+    // The job's subtitles drawn from the next Open on; none: as the file comes (the libraries' pick of its
+    // bitmap subtitle streams).
+    void SetSubtitles(std::optional<PreviewSubtitles> subtitles) { subtitles_ = std::move(subtitles); }
     // Called on the player's decoding thread with each picture once its layers are drawn.
     void SetPictureTap(std::function<void(const Bitmap& picture)> tap);
 
@@ -148,6 +153,7 @@ private:
     bool openedPaused_ = false;
     PreviewFile file_;
     std::int64_t position_ = 0;
+    std::optional<PreviewSubtitles> subtitles_;
 
     // The layers the hook draws: swapped whole under the lock, drawn outside it.
     mutable std::mutex layersMutex_;
