@@ -52,7 +52,8 @@ std::string SubtitleFileBeside(const std::string& video)
         const std::string extension = LowerCase(entry.path().extension().string());
         const auto rank = static_cast<std::size_t>(
             std::find(kExtensions.begin(), kExtensions.end(), extension) - kExtensions.begin());
-        if (rank == kExtensions.size() || name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0)
+        if (rank == kExtensions.size() || name.size() <= stem.size() ||
+            name.compare(0, stem.size(), stem) != 0)
             continue;
         const std::string_view middle =
             std::string_view(name).substr(stem.size(), name.size() - stem.size() - extension.size());

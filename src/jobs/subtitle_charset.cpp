@@ -16,12 +16,12 @@ struct LanguageCharset
 };
 
 constexpr LanguageCharset kLegacyCharsets[] = {
-    {"be", "CP1251"},   {"bg", "CP1251"},   {"mk", "CP1251"},    {"ru", "CP1251"},  {"sr", "CP1251"},
-    {"uk", "CP1251"},   {"cs", "CP1250"},   {"hr", "CP1250"},    {"hu", "CP1250"},  {"pl", "CP1250"},
-    {"ro", "CP1250"},   {"sk", "CP1250"},   {"sl", "CP1250"},    {"bs", "CP1250"},  {"el", "CP1253"},
-    {"tr", "CP1254"},   {"az", "CP1254"},   {"he", "CP1255"},    {"ar", "CP1256"},  {"fa", "CP1256"},
-    {"ur", "CP1256"},   {"et", "CP1257"},   {"lt", "CP1257"},    {"lv", "CP1257"},  {"vi", "CP1258"},
-    {"th", "CP874"},    {"ja", "SHIFT_JIS"}, {"ko", "CP949"},    {"zh_TW", "BIG5"}, {"zh_HK", "BIG5"},
+    {"be", "CP1251"},  {"bg", "CP1251"},    {"mk", "CP1251"}, {"ru", "CP1251"},  {"sr", "CP1251"},
+    {"uk", "CP1251"},  {"cs", "CP1250"},    {"hr", "CP1250"}, {"hu", "CP1250"},  {"pl", "CP1250"},
+    {"ro", "CP1250"},  {"sk", "CP1250"},    {"sl", "CP1250"}, {"bs", "CP1250"},  {"el", "CP1253"},
+    {"tr", "CP1254"},  {"az", "CP1254"},    {"he", "CP1255"}, {"ar", "CP1256"},  {"fa", "CP1256"},
+    {"ur", "CP1256"},  {"et", "CP1257"},    {"lt", "CP1257"}, {"lv", "CP1257"},  {"vi", "CP1258"},
+    {"th", "CP874"},   {"ja", "SHIFT_JIS"}, {"ko", "CP949"},  {"zh_TW", "BIG5"}, {"zh_HK", "BIG5"},
     {"zh", "GB18030"},
 };
 

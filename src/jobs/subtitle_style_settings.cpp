@@ -19,7 +19,8 @@ SubtitleStyle ReadSubtitleStyle(const IniFile& settings)
     if (style.FontName.empty())
         style.FontName = defaults.FontName;
     const int size = settings.ReadInteger(kSection, kFontSize, defaults.FontSize);
-    style.FontSize = size >= kLeastSubtitleFontSize && size <= kMostSubtitleFontSize ? size : defaults.FontSize;
+    style.FontSize =
+        size >= kLeastSubtitleFontSize && size <= kMostSubtitleFontSize ? size : defaults.FontSize;
     const int outline = settings.ReadInteger(kSection, kOutline, defaults.Outline);
     style.Outline = outline >= 0 && outline <= kMostSubtitleOutline ? outline : defaults.Outline;
     return style;

@@ -111,7 +111,8 @@ void Playback::ChooseAndOpenStreams()
         soundWaitsForPicture_ = false;
     // The player blends only pictures; a text stream is drawn by the filters the open names for it.
     if (subtitle >= 0) {
-        const AVCodecDescriptor* kind = avcodec_descriptor_get(context->streams[subtitle]->codecpar->codec_id);
+        const AVCodecDescriptor* kind =
+            avcodec_descriptor_get(context->streams[subtitle]->codecpar->codec_id);
         textSubtitles_ = kind != nullptr && (kind->props & AV_CODEC_PROP_TEXT_SUB) != 0;
         if (!textSubtitles_)
             OpenStream(subtitle);

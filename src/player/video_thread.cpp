@@ -94,7 +94,8 @@ bool Playback::BuildFilters()
     if (result >= 0)
         return true;
     // A subtitle file that cannot be read must not cost the pictures: they show without the additions.
-    host_.Log(LogLevel::Error, FormatErrorText("The picture filters \"" + added + "\" could not be built", result));
+    host_.Log(LogLevel::Error,
+              FormatErrorText("The picture filters \"" + added + "\" could not be built", result));
     addedFiltersFailed_ = true;
     return BuildFilters();
 }

@@ -261,7 +261,8 @@ bool SubtitleDialog::TextChosen() const
     const SubtitleChoice choice = Choice();
     if (choice.Source == SubtitleSource::File)
         return true;
-    return choice.Source == SubtitleSource::Stream && !streams_[static_cast<std::size_t>(choice.Stream)].Bitmap;
+    return choice.Source == SubtitleSource::Stream &&
+           !streams_[static_cast<std::size_t>(choice.Stream)].Bitmap;
 }
 
 void SubtitleDialog::EnableControls()

@@ -32,8 +32,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -379,7 +379,9 @@ void MainWindow::ShowSubtitles()
     context.Style = ReadSubtitleStyle(settings_);
     context.KeepPossible =
         KeepsSubtitleStreams(ReadJobProfile(settings_, formatFile_, StoredFormatCode(settings_)));
-    context.ChooseFile = [this](const std::string& current) { return ChooseSubtitleFile(current); };
+    context.ChooseFile = [this](const std::string& current) {
+        return ChooseSubtitleFile(current);
+    };
     subtitles_ = std::make_unique<SubtitleDialog>(*sharedPreview_, std::move(context), this);
     connect(subtitles_.get(), &QDialog::accepted, this, [this, row] {
         row->ShowSubtitles();

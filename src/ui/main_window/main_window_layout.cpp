@@ -42,7 +42,7 @@ struct JobColumn
 };
 
 constexpr JobColumn kJobColumns[] = {
-    {"Source", 100},   {"Length", 60},   {"Trimmed Length", 90},
+    {"Source", 100},           {"Length", 60},   {"Trimmed Length", 90},
     {"Destination File", 100}, {"Progress", 60}, {"Subtitles", 65},
 };
 

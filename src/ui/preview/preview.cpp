@@ -174,6 +174,11 @@ const Bitmap& Preview::Snapshot()
     return player_.CurrentFrame();
 }
 
+const Bitmap& Preview::Snapshot(std::int64_t& pts)
+{
+    return player_.CurrentFrameEx(pts);
+}
+
 void Preview::SetLayers(std::optional<PreviewLayers> layers)
 {
     std::shared_ptr<const PreviewLayers> snapshot;

@@ -92,6 +92,8 @@ public:
     void Seek(std::int64_t target);
     // The picture shown, at the source's size, with the layers drawn; empty without video.
     const Bitmap& Snapshot();
+    // The same, with the picture's time in microseconds since the file's start (-1 without one).
+    const Bitmap& Snapshot(std::int64_t& pts);
 
     // Replaces what the hook draws, in one step; no layers: the pictures are shown as decoded. While
     // paused the picture shown is drawn again with them.
