@@ -105,7 +105,10 @@ protected:
     {
         return *dialog.findChild<QComboBox*>(name);
     }
-    static QCheckBox& Keep(ui::SubtitleDialog& dialog) { return *dialog.findChild<QCheckBox*>("ckKeepSubtitles"); }
+    static QCheckBox& Keep(ui::SubtitleDialog& dialog)
+    {
+        return *dialog.findChild<QCheckBox*>("ckKeepSubtitles");
+    }
     static void Press(ui::SubtitleDialog& dialog, const char* name)
     {
         QTest::mouseClick(dialog.findChild<QPushButton*>(name), Qt::LeftButton);
@@ -166,13 +169,14 @@ TEST_F(SubtitleDialogTest, TheMenusOpenTheDialogOnTheJobWithTheFileFoundBesideIt
 
     for (const char* menu : {"mnuEditMenu", "pmnuList"}) {
         QList<QAction*> items = mainWindow->findChild<QMenu*>(menu)->actions();
-        EXPECT_TRUE(std::any_of(items.begin(), items.end(),
-                                [](QAction* item) { return item->objectName() == "mnuSubtitles"; }))
-            << menu;
+        EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](QAction* item) {
+            return item->objectName() == "mnuSubtitles";
+        })) << menu;
     }
     ui::SubtitleDialog& dialog = OpenDialog();
     EXPECT_EQ(Combo(dialog, "cmbSubtitles").currentText(), "File");
-    EXPECT_EQ(dialog.findChild<QLineEdit*>("edtSubtitleFile")->text().toStdString(), folder.File("clip.en.srt"));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("edtSubtitleFile")->text().toStdString(),
+              folder.File("clip.en.srt"));
     EXPECT_EQ(dialog.Choice(), Job().Subtitles);
     Combo(dialog, "cmbSubtitles").setCurrentIndex(0);
     Press(dialog, "btnCancel");
@@ -187,7 +191,8 @@ TEST_F(SubtitleDialogTest, TheChoiceGoesToTheJobAndComesBack)
     const std::string clip = folder.File("pictures.mkv");
     WriteSubtitledClip(clip, SubtitledClip{});
     WriteSubRip(folder.File("words.srt"));
-    const std::string extension = ReadJobProfile(Settings(), FormatFile(), StoredFormatCode(Settings())).FileExt;
+    const std::string extension =
+        ReadJobProfile(Settings(), FormatFile(), StoredFormatCode(Settings())).FileExt;
     ASSERT_TRUE(extension == "mp4" || extension == "mkv") << extension;
     Show();
     ASSERT_EQ(AddAndWait(*mainWindow, {QString::fromStdString(clip)}), 1);
@@ -203,7 +208,11 @@ TEST_F(SubtitleDialogTest, TheChoiceGoesToTheJobAndComesBack)
     } cases[] = {
         {"none", 0, "", true, false, {}},
         {"bitmap stream", 1, "", true, false, {SubtitleSource::Stream, 0}},
-        {"file kept", 2, "CP1251", true, true,
+        {"file kept",
+         2,
+         "CP1251",
+         true,
+         true,
          {SubtitleSource::File, 0, folder.File("words.srt"), "CP1251", true}},
         {"file on AVI", 2, "", false, false, {SubtitleSource::File, 0, folder.File("words.srt")}},
     };
