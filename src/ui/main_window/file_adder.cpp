@@ -174,16 +174,13 @@ void FileAdder::Take(const Read& read)
         return;
     }
     const std::string destination = OutputFileName(settings_, prompter_, path, extension_);
-    AppendJob(list_, file.Path, file.Position, source.Duration, destination, zoom_);
+    SubtitleChoice subtitles;
     if (!read.SubtitlesBeside.empty()) {
-        if (JobRow* row = JobRowAt(list_, list_.topLevelItemCount() - 1)) {
-            SubtitleChoice& subtitles = row->Record().Subtitles;
-            subtitles.Source = SubtitleSource::File;
-            subtitles.File = read.SubtitlesBeside;
-            subtitles.FoundBeside = true;
-            row->ShowSubtitles();
-        }
+        subtitles.Source = SubtitleSource::File;
+        subtitles.File = read.SubtitlesBeside;
+        subtitles.FoundBeside = true;
     }
+    AppendJob(list_, file.Path, file.Position, source.Duration, destination, zoom_, subtitles);
     ++added_;
 }
 

@@ -119,7 +119,7 @@ QString JobFileFilter()
 }
 
 void AppendJob(QTreeWidget& list, const QString& path, int position, std::int64_t duration,
-               const std::string& destination, const std::string& zoom)
+               const std::string& destination, const std::string& zoom, const SubtitleChoice& subtitles)
 {
     const int seconds = duration > 0 ? static_cast<int>(duration / 1000000) : 0;
     auto record = std::make_unique<JobRecord>();
@@ -129,6 +129,7 @@ void AppendJob(QTreeWidget& list, const QString& path, int position, std::int64_
     record->DurationSec = seconds;
     record->Duration = duration > 0 ? duration : 0;
     record->Zoom = zoom;
+    record->Subtitles = subtitles;
     auto* row = new JobRow(std::move(record));
     row->setText(kSourceColumn, path);
     row->ShowLengths();

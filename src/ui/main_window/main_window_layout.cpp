@@ -42,8 +42,8 @@ struct JobColumn
 };
 
 constexpr JobColumn kJobColumns[] = {
-    {"Source", 100},           {"Length", 60},   {"Trimmed Length", 90},
-    {"Destination File", 100}, {"Progress", 60}, {"Subtitles", 65},
+    {"Source", 110},           {"Length", 60},   {"Trimmed Length", 90},
+    {"Destination File", 100}, {"Progress", 60}, {"Subtitles", 70},
 };
 
 constexpr int kPreviewWidth = 243;
