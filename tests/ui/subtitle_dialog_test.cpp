@@ -114,7 +114,7 @@ protected:
         QTest::mouseClick(dialog.findChild<QPushButton*>(name), Qt::LeftButton);
     }
 
-    // The picture the preview shows at `time`, paused there.
+    // The picture the preview shows at `time`, paused there: the one whose time it is.
     static Picture ShownAt(ui::SubtitleDialog& dialog, std::int64_t time)
     {
         ui::Preview& preview = dialog.ThePreview();
@@ -125,7 +125,7 @@ protected:
             [&] {
                 std::int64_t pts = -1;
                 const Bitmap& shown = preview.Snapshot(pts);
-                if (shown.Width() == 0 || std::llabs(pts - time) > kSecond / 25)
+                if (shown.Width() == 0 || std::llabs(pts - time) > kSecond / 1000)
                     return false;
                 picture.Width = shown.Width();
                 picture.Height = shown.Height();
@@ -256,7 +256,8 @@ TEST_F(SubtitleDialogTest, ThePreviewDrawsTheCueInTheLowerPartAtItsTimeOnly)
     Show();
     ASSERT_EQ(AddAndWait(*mainWindow, {QString::fromStdString(clip)}), 1);
     ui::SubtitleDialog& dialog = OpenDialog();
-    const std::int64_t times[] = {kSecond / 2, kSecond * 3 / 2, kSecond * 3};
+    // Times of pictures (25 a second), so that only the picture sought matches.
+    const std::int64_t times[] = {kSecond * 6 / 10, kSecond * 16 / 10, kSecond * 3};
 
     Combo(dialog, "cmbSubtitles").setCurrentIndex(0);
     WaitForOpen(dialog);
