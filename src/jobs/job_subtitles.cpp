@@ -61,7 +61,8 @@ std::optional<std::string> SubtitleSetUpFailure(const JobRecord& record, const S
         if (!stream) {
             const std::size_t count = source.Subtitles.size();
             return name + ": has no subtitle stream " + std::to_string(choice.Stream) + " (" +
-                   (count == 0 ? std::string("it has none") : "its subtitle streams are 0 to " + std::to_string(count - 1)) +
+                   (count == 0 ? std::string("it has none")
+                               : "its subtitle streams are 0 to " + std::to_string(count - 1)) +
                    ")";
         }
         if (!stream->Text && !source.HasVideo)

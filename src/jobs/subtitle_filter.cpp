@@ -42,9 +42,9 @@ std::string TextSubtitleFilter(const TextSubtitleBurn& burn)
     if (!burn.Charset.empty())
         filter += ":charenc=" + EscapeFilterValue(burn.Charset);
     if (!burn.OwnStyles) {
-        const std::string style = "FontName=" + burn.Style.FontName + ",FontSize=" +
-                                  std::to_string(burn.Style.FontSize) + ",Outline=" +
-                                  std::to_string(burn.Style.Outline);
+        const std::string style = "FontName=" + burn.Style.FontName +
+                                  ",FontSize=" + std::to_string(burn.Style.FontSize) +
+                                  ",Outline=" + std::to_string(burn.Style.Outline);
         filter += ":force_style=" + EscapeFilterValue(style);
     }
     if (burn.TimeShift == 0)

@@ -12,10 +12,10 @@ namespace varno {
 
 struct TextSubtitleBurn
 {
-    std::string File;         // a subtitle file, or the source for one of its streams
-    int Stream = -1;          // among the source's subtitle streams; -1 for a subtitle file
-    std::string Charset;      // of a file the library does not read as UTF-8 by itself; empty for none
-    bool OwnStyles = false;   // an ASS/SSA script keeps its own look; the user's style is for the others
+    std::string File;           // a subtitle file, or the source for one of its streams
+    int Stream = -1;            // among the source's subtitle streams; -1 for a subtitle file
+    std::string Charset;        // of a file the library does not read as UTF-8 by itself; empty for none
+    bool OwnStyles = false;     // an ASS/SSA script keeps its own look; the user's style is for the others
     std::int64_t TimeShift = 0; // µs from the chain's picture times to the subtitles' times
     SubtitleStyle Style;
 };

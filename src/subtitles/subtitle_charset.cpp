@@ -18,13 +18,12 @@ struct LocaleCharset
 
 // Longer entries (language with country) come before their language alone.
 constexpr LocaleCharset kLegacyCharsets[] = {
-    {"zh_tw", "BIG5"},      {"zh_hk", "BIG5"},     {"zh", "GB18030"},    {"ja", "SHIFT_JIS"},
-    {"ko", "CP949"},        {"ru", "CP1251"},      {"uk", "CP1251"},     {"be", "CP1251"},
-    {"bg", "CP1251"},       {"sr", "CP1251"},      {"mk", "CP1251"},     {"pl", "CP1250"},
-    {"cs", "CP1250"},       {"sk", "CP1250"},      {"hu", "CP1250"},     {"sl", "CP1250"},
-    {"hr", "CP1250"},       {"ro", "CP1250"},      {"el", "CP1253"},     {"tr", "CP1254"},
-    {"he", "CP1255"},       {"ar", "CP1256"},      {"fa", "CP1256"},     {"et", "CP1257"},
-    {"lv", "CP1257"},       {"lt", "CP1257"},      {"vi", "CP1258"},     {"th", "CP874"},
+    {"zh_tw", "BIG5"}, {"zh_hk", "BIG5"}, {"zh", "GB18030"}, {"ja", "SHIFT_JIS"}, {"ko", "CP949"},
+    {"ru", "CP1251"},  {"uk", "CP1251"},  {"be", "CP1251"},  {"bg", "CP1251"},    {"sr", "CP1251"},
+    {"mk", "CP1251"},  {"pl", "CP1250"},  {"cs", "CP1250"},  {"sk", "CP1250"},    {"hu", "CP1250"},
+    {"sl", "CP1250"},  {"hr", "CP1250"},  {"ro", "CP1250"},  {"el", "CP1253"},    {"tr", "CP1254"},
+    {"he", "CP1255"},  {"ar", "CP1256"},  {"fa", "CP1256"},  {"et", "CP1257"},    {"lv", "CP1257"},
+    {"lt", "CP1257"},  {"vi", "CP1258"},  {"th", "CP874"},
 };
 
 constexpr std::string_view kFallbackCharset = "CP1252";
@@ -151,7 +150,8 @@ std::optional<std::string> ToUtf8(std::string_view bytes, const std::string& cha
     while (true) {
         char* out = chunk.data();
         std::size_t outLeft = chunk.size();
-        const std::size_t done = iconv(converter.Handle(), inLeft > 0 ? &in : nullptr, &inLeft, &out, &outLeft);
+        const std::size_t done =
+            iconv(converter.Handle(), inLeft > 0 ? &in : nullptr, &inLeft, &out, &outLeft);
         result.append(chunk.data(), chunk.size() - outLeft);
         if (done != static_cast<std::size_t>(-1)) {
             if (inLeft == 0)

@@ -44,7 +44,8 @@ bool IsBlank(std::string_view line)
 }
 
 // Reads a run of digits at `pos`; at least `least`, at most `most` of them.
-std::optional<std::int64_t> Digits(std::string_view text, std::size_t& pos, std::size_t least, std::size_t most)
+std::optional<std::int64_t> Digits(std::string_view text, std::size_t& pos, std::size_t least,
+                                   std::size_t most)
 {
     std::int64_t value = 0;
     std::size_t count = 0;
@@ -60,7 +61,8 @@ std::optional<std::int64_t> Digits(std::string_view text, std::size_t& pos, std:
 
 // [H:]MM:SS followed by one of `fractionMarks` and 1 to 3 digits of a second; hours are required unless
 // `hoursOptional`. The whole of `text` must be the time.
-std::optional<std::int64_t> ParseTime(std::string_view text, std::string_view fractionMarks, bool hoursOptional)
+std::optional<std::int64_t> ParseTime(std::string_view text, std::string_view fractionMarks,
+                                      bool hoursOptional)
 {
     text = TrimView(text);
     std::size_t colons = 0;
@@ -106,7 +108,8 @@ struct TimeLine
 };
 
 // "start --> end", optionally followed by settings (positions in SubRip, cue settings in WebVTT).
-std::optional<TimeLine> ParseTimeLine(std::string_view line, std::string_view fractionMarks, bool hoursOptional)
+std::optional<TimeLine> ParseTimeLine(std::string_view line, std::string_view fractionMarks,
+                                      bool hoursOptional)
 {
     const std::size_t arrow = line.find("-->");
     if (arrow == std::string_view::npos)
@@ -282,8 +285,8 @@ std::optional<CueFault> CheckCueTimes(const std::vector<SubtitleCue>& cues, std:
         if (cue.End < cue.Start)
             return CueFault{cue.Line, "the cue ends before it starts"};
         if (videoEnd > 0 && cue.Start >= videoEnd) {
-            return CueFault{cue.Line, "the cue starts at " + TimeText(cue.Start) + ", after the end of the video (" +
-                                          TimeText(videoEnd) + ")"};
+            return CueFault{cue.Line, "the cue starts at " + TimeText(cue.Start) +
+                                          ", after the end of the video (" + TimeText(videoEnd) + ")"};
         }
     }
     return std::nullopt;

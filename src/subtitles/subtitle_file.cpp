@@ -35,7 +35,8 @@ bool LooksBinary(std::string_view text)
 int LineOfOffset(std::string_view bytes, std::size_t offset)
 {
     offset = std::min(offset, bytes.size());
-    return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    return 1 + static_cast<int>(
+                   std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
 SubtitleFileCheck Failed(std::string text)
@@ -63,13 +64,14 @@ std::string CharsetError(const std::string& charset)
     return "Unknown character encoding: " + charset;
 }
 
-SubtitleFileCheck CheckSubtitleFile(const std::string& path, const std::string& charset, std::int64_t videoEnd)
+SubtitleFileCheck CheckSubtitleFile(const std::string& path, const std::string& charset,
+                                    std::int64_t videoEnd)
 {
     return CheckSubtitleFile(path, charset, videoEnd, LegacyCharsetOfSystem());
 }
 
-SubtitleFileCheck CheckSubtitleFile(const std::string& path, const std::string& charset, std::int64_t videoEnd,
-                                    const std::string& legacyCharset)
+SubtitleFileCheck CheckSubtitleFile(const std::string& path, const std::string& charset,
+                                    std::int64_t videoEnd, const std::string& legacyCharset)
 {
     const std::string name = std::filesystem::path(path).filename().string();
     if (std::string error = CharsetError(charset); !error.empty())

@@ -19,11 +19,12 @@ struct SubtitleFileCheck
 
 // Reads `path` in `charset` (empty: detect, falling back to the system's legacy code page) and checks its
 // cues against a video of `videoEnd` µs (0 or less when unknown).
-SubtitleFileCheck CheckSubtitleFile(const std::string& path, const std::string& charset, std::int64_t videoEnd);
+SubtitleFileCheck CheckSubtitleFile(const std::string& path, const std::string& charset,
+                                    std::int64_t videoEnd);
 
 // The same with the legacy code page given, for callers (and tests) that do not go by the locale.
-SubtitleFileCheck CheckSubtitleFile(const std::string& path, const std::string& charset, std::int64_t videoEnd,
-                                    const std::string& legacyCharset);
+SubtitleFileCheck CheckSubtitleFile(const std::string& path, const std::string& charset,
+                                    std::int64_t videoEnd, const std::string& legacyCharset);
 
 // The encoding `path` is read in: `charset` when given, else the detected one (see DetectCharset) with the
 // system's legacy code page; UTF-8 when the file cannot be read.

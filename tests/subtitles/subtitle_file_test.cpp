@@ -1,5 +1,4 @@
 #include "subtitles/subtitle_file.h"
-
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +22,12 @@ struct FileCase
 {
     const char* Name;
     std::string Bytes;
-    std::string Charset; // the user's; empty = detect
+    std::string Charset;  // the user's; empty = detect
     std::string Expected; // the error, or "" for a usable file
 };
 
-const std::string kTwoCues = "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03,000 --> 00:00:04,500\nTwo\n";
+const std::string kTwoCues =
+    "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03,000 --> 00:00:04,500\nTwo\n";
 
 TEST(SubtitleFile, ChecksEachFileAndNamesTheLine)
 {
@@ -45,18 +45,22 @@ TEST(SubtitleFile, ChecksEachFileAndNamesTheLine)
         {"empty.srt", "", "", "empty.srt: the file is empty"},
         {"blank.srt", " \n\n", "", "blank.srt: the file is empty"},
         {"binary.srt", std::string("\x1F\x8B\x08\0\x12\x34", 6), "", "binary.srt: not a text file"},
-        {"cut.srt", kTwoCues + "\n3\n00:00:05,000 --> 00:0", "", "cut.srt, line 10: the file ends in the middle of a cue"},
-        {"cutnumber.srt", kTwoCues + "\n3\n", "", "cutnumber.srt, line 9: the file ends in the middle of a cue"},
+        {"cut.srt", kTwoCues + "\n3\n00:00:05,000 --> 00:0", "",
+         "cut.srt, line 10: the file ends in the middle of a cue"},
+        {"cutnumber.srt", kTwoCues + "\n3\n", "",
+         "cutnumber.srt, line 9: the file ends in the middle of a cue"},
         {"cuttimes.srt", kTwoCues + "\n3\n00:00:05,000 --> 00:00:06,000\n", "",
          "cuttimes.srt, line 10: the file ends in the middle of a cue"},
-        {"backwards.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:05,000 --> 00:00:04,000\nTwo\n", "",
-         "backwards.srt, line 6: the cue ends before it starts"},
+        {"backwards.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:05,000 --> 00:00:04,000\nTwo\n",
+         "", "backwards.srt, line 6: the cue ends before it starts"},
         {"late.srt", "1\n00:00:11,000 --> 00:00:12,000\nLate\n", "",
          "late.srt, line 2: the cue starts at 00:00:11.000, after the end of the video (00:00:10.000)"},
         {"garbled.srt", "1\n00:00:01,000 -> 00:00:02,000\nOne\n\n2\n00:00:03,000 --> 00:00:04,000\nTwo\n", "",
          "garbled.srt, line 2: expected cue times like 00:00:01,000 --> 00:00:02,500"},
-        {"novtt.vtt", "00:01.000 --> 00:02.000\nHi\n", "", "novtt.vtt, line 1: a WebVTT file begins with the line WEBVTT"},
-        {"backwards.ass", "[Events]\nFormat: Layer, Start, End, Style, Text\nDialogue: 0,0:00:03.00,0:00:02.00,Default,x\n",
+        {"novtt.vtt", "00:01.000 --> 00:02.000\nHi\n", "",
+         "novtt.vtt, line 1: a WebVTT file begins with the line WEBVTT"},
+        {"backwards.ass",
+         "[Events]\nFormat: Layer, Start, End, Style, Text\nDialogue: 0,0:00:03.00,0:00:02.00,Default,x\n",
          "", "backwards.ass, line 3: the cue ends before it starts"},
         {"cut.ass", "[Events]\nFormat: Layer, Start, End, Style, Text\nDialogue: 0,0:00:03.00,0:00:0", "",
          "cut.ass, line 3: the file ends in the middle of a cue"},
@@ -69,7 +73,8 @@ TEST(SubtitleFile, ChecksEachFileAndNamesTheLine)
     test::TempFolder folder;
     for (const FileCase& c : cases) {
         test::WriteTextFile(folder.File(c.Name), c.Bytes);
-        const SubtitleFileCheck check = CheckSubtitleFile(folder.File(c.Name), c.Charset, kTenSeconds, "CP1252");
+        const SubtitleFileCheck check =
+            CheckSubtitleFile(folder.File(c.Name), c.Charset, kTenSeconds, "CP1252");
         EXPECT_EQ(check.Error, c.Expected) << c.Name;
     }
     EXPECT_EQ(CheckSubtitleFile(folder.File("absent.srt"), "", kTenSeconds, "CP1252").Error,
@@ -79,9 +84,11 @@ TEST(SubtitleFile, ChecksEachFileAndNamesTheLine)
 TEST(SubtitleFile, ReportsTheEncodingItReadAndTheCues)
 {
     test::TempFolder folder;
-    const std::pair<std::string, const char*> cases[] = {
-        {kTwoCues, "UTF-8"}, {Utf16Le(kTwoCues), "UTF-16LE"}, {"1\n00:00:01,000 --> 00:00:02,000\n\xE9t\xE9\n\n"
-                                                              "2\n00:00:03,000 --> 00:00:04,000\nx\n", "CP1252"}};
+    const std::pair<std::string, const char*> cases[] = {{kTwoCues, "UTF-8"},
+                                                         {Utf16Le(kTwoCues), "UTF-16LE"},
+                                                         {"1\n00:00:01,000 --> 00:00:02,000\n\xE9t\xE9\n\n"
+                                                          "2\n00:00:03,000 --> 00:00:04,000\nx\n",
+                                                          "CP1252"}};
     for (const auto& [bytes, charset] : cases) {
         test::WriteTextFile(folder.File("a.srt"), bytes);
         const SubtitleFileCheck check = CheckSubtitleFile(folder.File("a.srt"), "", 0, "CP1252");

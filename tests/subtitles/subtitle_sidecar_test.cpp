@@ -1,5 +1,4 @@
 #include "subtitles/subtitle_sidecar.h"
-
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
