@@ -78,6 +78,8 @@ void VisitFields(OutputOptions& output, Visitor&& field)
     field("VideoSyncMethod", output.VideoSyncMethod);
     field("VideoTag", output.VideoTag);
     field("VideoFilters", output.VideoFilters);
+    field("PictureSubtitleFile", output.PictureSubtitleFile);
+    field("PictureSubtitleStream", output.PictureSubtitleStream);
     field("VideoLanguage", output.VideoLanguage);
     field("SubtitleCodec", output.SubtitleCodec);
     field("SubtitlePreset", output.SubtitlePreset);

@@ -96,6 +96,13 @@ std::string ApplySubtitleChoice(const JobRecord& record, const std::string& form
         note = "Subtitles: kept subtitles are not possible for this job; they are burned into the pictures";
     (void)format;
 
+    if (stream && !stream->Text) {
+        // Pictures: drawn on the source's pictures before the chain, which places and scales them.
+        output.PictureSubtitleFile = record.SourceFile;
+        output.PictureSubtitleStream = stream->StreamIndex;
+        return note;
+    }
+
     TextSubtitleBurn burn;
     burn.Style = style;
     const std::int64_t trimStart = record.TrimStart > 0 ? record.TrimStart : 0;

@@ -6,6 +6,7 @@
 #include "fixtures/decoded_video.h"
 #include "fixtures/media_fixtures.h"
 #include "fixtures/media_writer.h"
+#include "fixtures/subtitled_clip.h"
 #include "profiles/ini_file.h"
 #include "profiles/settings_keys.h"
 #include "support/scoped_environment_variable.h"
@@ -161,7 +162,8 @@ TEST_F(ConvertSubtitlesTest, ValuesItCannotUseAreRefusedBeforeAnythingConverts)
     }
     EXPECT_FALSE(fs::exists(outputFolder)) << "nothing was converted";
     const std::string help = Run({"--help"}).out;
-    for (const char* flag : {"\n  --subtitles WHICH ", "\n  --subtitle-charset NAME ", "\n  --keep-subtitles "})
+    for (const char* flag :
+         {"\n  --subtitles WHICH ", "\n  --subtitle-charset NAME ", "\n  --keep-subtitles "})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -213,7 +215,10 @@ TEST_F(ConvertSubtitlesTest, BurnedTextShowsInTheLowerPartWhileItsCueLasts)
 
     const BurnCase cases[] = {
         {"utf-8", "utf8.srt", kCue, {"--subtitles", "FILE"}},
-        {"utf-16", "utf16.srt", Utf16Le("1\n00:00:00,600 --> 00:00:01,200\nWide text\n"), {"--subtitles", "FILE"}},
+        {"utf-16",
+         "utf16.srt",
+         Utf16Le("1\n00:00:00,600 --> 00:00:01,200\nWide text\n"),
+         {"--subtitles", "FILE"}},
         {"named legacy", "named.srt", kLegacyCue, {"--subtitles", "FILE", "--subtitle-charset", "CP1252"}},
         {"locale's legacy", "locale.srt", kLegacyCue, {"--subtitles", "FILE"}, 0, "de_DE.UTF-8"},
         {"ass styles", "styled.ass", kAssScript, {"--subtitles", "FILE"}},
@@ -221,7 +226,9 @@ TEST_F(ConvertSubtitlesTest, BurnedTextShowsInTheLowerPartWhileItsCueLasts)
         {"trimmed", "trimmed.srt", kCue, {"--start", "0.4", "--subtitles", "FILE"}, 400'000},
     };
     for (const BurnCase& c : cases) {
-        const std::string clip = c.SubtitleFile == std::string("film.en.srt") ? Clip("film.mp4") : Clip(std::string(c.Label) + ".mp4");
+        const std::string clip = c.SubtitleFile == std::string("film.en.srt")
+                                     ? Clip("film.mp4")
+                                     : Clip(std::string(c.Label) + ".mp4");
         if (clip != folder.File("film.mp4"))
             fs::copy_file(plainClip, clip, fs::copy_options::overwrite_existing);
         WriteTextFile(folder.File(c.SubtitleFile), c.Bytes);
@@ -232,7 +239,63 @@ TEST_F(ConvertSubtitlesTest, BurnedTextShowsInTheLowerPartWhileItsCueLasts)
         const ScopedEnvironmentVariable locale("LC_ALL", std::string(c.Locale));
         const CommandRun run = Run(args);
         ASSERT_EQ(run.status, 0) << c.Label << ": " << run.err;
-        ExpectBurnedWhileTheCueLasts(Output(clip), c.CueShift > 0 ? plainTrimmed : plain, c.CueShift, c.Label);
+        ExpectBurnedWhileTheCueLasts(Output(clip), c.CueShift > 0 ? plainTrimmed : plain, c.CueShift,
+                                     c.Label);
+    }
+}
+
+// The DVD-style clip's cues are a box over the middle of its 176 x 144 picture; converted to twice that
+// size the box is drawn twice as large, only while its cue lasts.
+TEST_F(ConvertSubtitlesTest, BitmapSubtitlesAreScaledWithThePictureAndShownAtTheirTimes)
+{
+    LoadMediaLibraries();
+    const std::string clip = folder.File("dvd.mkv");
+    SubtitledClip recipe;
+    recipe.Seconds = 2.0;
+    recipe.CueSpacing = 1.0; // cues from 0 s to 0.5 s and from 1 s to 1.5 s
+    recipe.CueDuration = 0.5;
+    WriteSubtitledClip(clip, recipe);
+    const int left = 96, top = 96, right = 256, bottom = 192; // the 80 x 48 box at (48, 48), doubled
+    const std::pair<std::int64_t, const char*> cases[] = {{0, "whole"}, {800'000, "trimmed"}};
+    for (const auto& [trim, label] : cases) {
+        const std::string plainFolder = folder.File(std::string("plain-") + label);
+        const std::string burnedFolder = folder.File(std::string("burned-") + label);
+        const std::string start = std::to_string(static_cast<double>(trim) / 1e6);
+        ASSERT_EQ(Run({"--size", "352x288", "--start", start, "--output-dir", plainFolder, clip}).status, 0);
+        const CommandRun run = Run(
+            {"--size", "352x288", "--start", start, "--subtitles", "0", "--output-dir", burnedFolder, clip});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<TimedPicture> burned = DecodeTimedVideoFile(burnedFolder + "/dvd_(new).avi");
+        const std::vector<TimedPicture> plain = DecodeTimedVideoFile(plainFolder + "/dvd_(new).avi");
+        ASSERT_EQ(burned.size(), plain.size());
+        int shown = 0;
+        for (std::size_t i = 0; i < burned.size(); ++i) {
+            const std::int64_t time = burned[i].Time + trim; // in the source's times
+            const AVFrame& a = *burned[i].Picture;
+            const AVFrame& b = *plain[i].Picture;
+            int inside = 0, outside = 0;
+            for (int y = 0; y < a.height; ++y) {
+                for (int x = 0; x < a.width; ++x) {
+                    if (std::abs(a.data[0][y * a.linesize[0] + x] - b.data[0][y * b.linesize[0] + x]) <= 2)
+                        continue;
+                    // The scaler spreads the box's edges over a few pixels.
+                    const bool inBox = x >= left - 6 && x < right + 6 && y >= top - 6 && y < bottom + 6;
+                    (inBox ? inside : outside) += 1;
+                }
+            }
+            EXPECT_EQ(outside, 0) << label << " at " << time;
+            const bool cue = (time >= 0 && time < 500'000) || (time >= 1'000'000 && time < 1'500'000);
+            const bool edge = std::abs(time % 500'000) < kEdge || std::abs(time % 500'000 - 500'000) < kEdge;
+            if (edge)
+                continue;
+            if (cue) {
+                EXPECT_GT(inside, (right - left) * (bottom - top) * 8 / 10) << label << " at " << time;
+                ++shown;
+            } else {
+                EXPECT_EQ(inside, 0) << label << " at " << time;
+            }
+        }
+        EXPECT_GT(shown, 5) << label;
     }
 }
 

@@ -100,6 +100,10 @@ struct EngineSettings
     int LoopOutput = -1;
     bool QpHistogram = false;
     std::string VideoFilters;
+    // Bitmap subtitles drawn on the pictures before the chain: a stream of a file, by its index among
+    // all of the file's streams.
+    std::string PictureSubtitleFile;
+    int PictureSubtitleStream = -1;
     bool IntraOnly = false;
 
     int AudioSampleRate = 44100;

@@ -71,6 +71,8 @@ struct OutputOptions
     int VideoSyncMethod = -1;
     std::string VideoTag;
     std::string VideoFilters;
+    std::string PictureSubtitleFile; // bitmap subtitles to draw: the file, and its stream among all
+    int PictureSubtitleStream = -1;
     std::string VideoLanguage;
     std::string SubtitleCodec;
     std::string SubtitlePreset;

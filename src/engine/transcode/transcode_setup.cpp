@@ -279,6 +279,9 @@ void Transcoder::PrepareEncoding(OutputEntry& output, InputEntry& input)
         encoder.bits_per_raw_sample = 0;
         if (!settings.VideoFilters.empty())
             ConfigureFilters(output, input);
+        if (!settings.PictureSubtitleFile.empty())
+            output.Subtitles = std::make_unique<PictureSubtitles>(settings.PictureSubtitleFile,
+                                                                  settings.PictureSubtitleStream);
     } else if (encoder.codec_type != AVMEDIA_TYPE_AUDIO && encoder.codec_type != AVMEDIA_TYPE_SUBTITLE) {
         throw FFmpegException("invalid codec_type of output stream");
     }
