@@ -56,8 +56,12 @@ void BlendRect(AVFrame& picture, const AVSubtitleRect& rect, const AVPixFmtDescr
         palette[i] = ToYuv(entries[i]);
 
     // The rectangle's place on the picture: the subtitle's frame stretched over the whole picture.
-    const auto scaleX = [&](int x) { return static_cast<int>(static_cast<std::int64_t>(x) * picture.width / frameWidth); };
-    const auto scaleY = [&](int y) { return static_cast<int>(static_cast<std::int64_t>(y) * picture.height / frameHeight); };
+    const auto scaleX = [&](int x) {
+        return static_cast<int>(static_cast<std::int64_t>(x) * picture.width / frameWidth);
+    };
+    const auto scaleY = [&](int y) {
+        return static_cast<int>(static_cast<std::int64_t>(y) * picture.height / frameHeight);
+    };
     const int left = std::max(0, scaleX(rect.x));
     const int top = std::max(0, scaleY(rect.y));
     const int right = std::min(picture.width, scaleX(rect.x + rect.w));
@@ -65,14 +69,18 @@ void BlendRect(AVFrame& picture, const AVSubtitleRect& rect, const AVPixFmtDescr
     const int chromaW = format.log2_chroma_w;
     const int chromaH = format.log2_chroma_h;
     for (int y = top; y < bottom; ++y) {
-        const int sourceY = std::clamp(static_cast<int>(static_cast<std::int64_t>(y) * frameHeight / picture.height) - rect.y, 0, rect.h - 1);
+        const int sourceY =
+            std::clamp(static_cast<int>(static_cast<std::int64_t>(y) * frameHeight / picture.height) - rect.y,
+                       0, rect.h - 1);
         const std::uint8_t* row = rect.data[0] + static_cast<std::ptrdiff_t>(sourceY) * rect.linesize[0];
         std::uint8_t* luma = picture.data[0] + static_cast<std::ptrdiff_t>(y) * picture.linesize[0];
         const bool chromaRow = (y & ((1 << chromaH) - 1)) == 0;
         std::uint8_t* u = picture.data[1] + static_cast<std::ptrdiff_t>(y >> chromaH) * picture.linesize[1];
         std::uint8_t* v = picture.data[2] + static_cast<std::ptrdiff_t>(y >> chromaH) * picture.linesize[2];
         for (int x = left; x < right; ++x) {
-            const int sourceX = std::clamp(static_cast<int>(static_cast<std::int64_t>(x) * frameWidth / picture.width) - rect.x, 0, rect.w - 1);
+            const int sourceX = std::clamp(
+                static_cast<int>(static_cast<std::int64_t>(x) * frameWidth / picture.width) - rect.x, 0,
+                rect.w - 1);
             const YuvColour& colour = palette[row[sourceX]];
             if (colour.Alpha == 0)
                 continue;

@@ -224,6 +224,7 @@ TEST_F(ConvertSubtitlesTest, BurnedTextShowsInTheLowerPartWhileItsCueLasts)
         {"ass styles", "styled.ass", kAssScript, {"--subtitles", "FILE"}},
         {"beside by name", "film.en.srt", kCue, {"--subtitles", "auto"}},
         {"trimmed", "trimmed.srt", kCue, {"--start", "0.4", "--subtitles", "FILE"}, 400'000},
+        {"awkward name", "it's: a, [b]; c\\d=e.srt", kCue, {"--subtitles", "FILE"}},
     };
     for (const BurnCase& c : cases) {
         const std::string clip = c.SubtitleFile == std::string("film.en.srt")
@@ -242,6 +243,36 @@ TEST_F(ConvertSubtitlesTest, BurnedTextShowsInTheLowerPartWhileItsCueLasts)
         ExpectBurnedWhileTheCueLasts(Output(clip), c.CueShift > 0 ? plainTrimmed : plain, c.CueShift,
                                      c.Label);
     }
+}
+
+// A subtitle stream of the source carries the file's own times, which here begin 1 s late; its cue is
+// burned in at the same pictures as the same cue in a file.
+TEST_F(ConvertSubtitlesTest, ATextStreamOfTheSourceIsBurnedInAtItsTimes)
+{
+    LoadMediaLibraries();
+    TextSubtitledClip recipe;
+    recipe.Width = kWidth;
+    recipe.Height = kHeight;
+    recipe.Cues = {{0.6, 1.2, "Stream text"}};
+    const std::string clip = folder.File("late.mkv");
+    WriteTextSubtitledClip(clip, recipe);
+    for (const auto& [trim, label] :
+         {std::pair<std::int64_t, const char*>{0, "whole"}, {400'000, "trimmed"}}) {
+        const std::string plainFolder = folder.File(std::string("plain-") + label);
+        const std::string burnedFolder = folder.File(std::string("burned-") + label);
+        const std::string start = std::to_string(static_cast<double>(trim) / 1e6);
+        ASSERT_EQ(Run({"--start", start, "--output-dir", plainFolder, clip}).status, 0);
+        const CommandRun run =
+            Run({"--start", start, "--subtitles", "0", "--output-dir", burnedFolder, clip});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ExpectBurnedWhileTheCueLasts(burnedFolder + "/late_(new).avi", plainFolder + "/late_(new).avi", trim,
+                                     label);
+    }
+    const CommandRun missing = Run({"--subtitles", "1", clip});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("late.mkv: has no subtitle stream 1 (its subtitle streams are 0 to 0)"),
+              std::string::npos)
+        << missing.err;
 }
 
 // The DVD-style clip's cues are a box over the middle of its 176 x 144 picture; converted to twice that
