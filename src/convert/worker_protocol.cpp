@@ -85,6 +85,7 @@ void VisitFields(OutputOptions& output, Visitor&& field)
     field("SubtitlePreset", output.SubtitlePreset);
     field("DisableSubtitle", output.DisableSubtitle);
     field("SubtitleLanguage", output.SubtitleLanguage);
+    field("SubtitleStream", output.SubtitleStream);
     field("InputSync", output.InputSync);
     field("CopyTimestamps", output.CopyTimestamps);
     field("StartTime", output.StartTime);

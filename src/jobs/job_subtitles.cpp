@@ -35,6 +35,20 @@ std::string CharsetToName(const std::string& charset)
     return charset;
 }
 
+// The encoder that keeps text subtitles of the source in an output named `output`: MP4 holds them as
+// timed text, Matroska as ASS or SubRip as they came; nothing for other outputs and for bitmaps.
+std::string KeptSubtitleCodec(const std::string& output, const SourceSubtitle* stream)
+{
+    if (!stream || !stream->Text)
+        return {};
+    const std::string extension = LowerCase(std::filesystem::path(output).extension().string());
+    if (extension == ".mp4" || extension == ".m4v" || extension == ".mov")
+        return "mov_text";
+    if (extension == ".mkv")
+        return stream->Codec == "ass" || stream->Codec == "ssa" ? "ass" : "subrip";
+    return {};
+}
+
 } // namespace
 
 SubtitleChoice SubtitlesForAddedFile(const std::string& source)
@@ -79,7 +93,7 @@ std::optional<std::string> SubtitleSetUpFailure(const JobRecord& record, const S
     return std::nullopt;
 }
 
-std::string ApplySubtitleChoice(const JobRecord& record, const std::string& format, const SourceVideo& source,
+std::string ApplySubtitleChoice(const JobRecord& record, const SourceVideo& source,
                                 const SubtitleStyle& style, OutputOptions& output)
 {
     // The source's own subtitle streams go into the output only when the user keeps one.
@@ -92,9 +106,20 @@ std::string ApplySubtitleChoice(const JobRecord& record, const std::string& form
         return {};
 
     std::string note;
-    if (choice.Keep)
-        note = "Subtitles: kept subtitles are not possible for this job; they are burned into the pictures";
-    (void)format;
+    if (choice.Keep) {
+        const std::string codec = KeptSubtitleCodec(output.FileName, stream);
+        if (!codec.empty()) {
+            output.DisableSubtitle = false;
+            output.SubtitleCodec = codec;
+            output.SubtitleStream = stream->StreamIndex;
+            return {};
+        }
+        note = "Subtitles: " +
+               std::string(stream && !stream->Text                 ? "subtitle pictures"
+                           : choice.Source == SubtitleSource::File ? "a subtitle file"
+                                                                   : "these subtitles") +
+               " cannot be kept as a stream in this output; they are burned into the pictures instead";
+    }
 
     if (stream && !stream->Text) {
         // Pictures: drawn on the source's pictures before the chain, which places and scales them.

@@ -19,10 +19,11 @@ SubtitleChoice SubtitlesForAddedFile(const std::string& source);
 // before it starts"), or the stream; nothing when they can (or there are none).
 std::optional<std::string> SubtitleSetUpFailure(const JobRecord& record, const SourceVideo& source);
 
-// Adds the job's subtitles to its options: text drawn by the chain's last filter, bitmaps drawn by the
-// per-picture hook, or a kept subtitle stream. Returns a line for the job's log when the choice could not be
-// followed as made (kept subtitles burned in instead).
-std::string ApplySubtitleChoice(const JobRecord& record, const std::string& format, const SourceVideo& source,
+// Adds the job's subtitles to options whose output file is set: text drawn by the chain's last filter,
+// bitmaps drawn on the source's pictures, or, kept, a text stream of the source as a subtitle stream of an
+// MP4 or Matroska output. Returns a line for the job's log when the choice could not be followed as made
+// (kept subtitles burned in instead: a subtitle file, bitmaps, or another container).
+std::string ApplySubtitleChoice(const JobRecord& record, const SourceVideo& source,
                                 const SubtitleStyle& style, OutputOptions& output);
 
 } // namespace varno

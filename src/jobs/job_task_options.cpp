@@ -1,6 +1,5 @@
 #include "jobs/job_task_options.h"
 
-#include "base/text_rules.h"
 #include "jobs/job_options.h"
 #include "jobs/job_subtitles.h"
 
@@ -14,8 +13,7 @@ JobTaskOptions MakeJobTaskOptions(const JobRecord& record, const JobProfile& pro
     options.Input.FileName = record.SourceFile;
     options.Output.FileName = record.DestFile;
     BuildJobOptions(record, profile, source, prompter, options.Output, options.Input);
-    options.Note =
-        ApplySubtitleChoice(record, LowerCase(profile.Format), source, subtitleStyle, options.Output);
+    options.Note = ApplySubtitleChoice(record, source, subtitleStyle, options.Output);
     if (record.TrimStart >= 0)
         options.Input.StartTime = record.TrimStart;
     if (record.TrimLength > 0)

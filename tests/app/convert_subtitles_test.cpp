@@ -5,6 +5,7 @@
 #include "converter_run.h"
 #include "fixtures/decoded_video.h"
 #include "fixtures/media_fixtures.h"
+#include "fixtures/media_info.h"
 #include "fixtures/media_writer.h"
 #include "fixtures/subtitled_clip.h"
 #include "profiles/ini_file.h"
@@ -273,6 +274,37 @@ TEST_F(ConvertSubtitlesTest, ATextStreamOfTheSourceIsBurnedInAtItsTimes)
     EXPECT_NE(missing.err.find("late.mkv: has no subtitle stream 1 (its subtitle streams are 0 to 0)"),
               std::string::npos)
         << missing.err;
+}
+
+// Kept, a text stream becomes timed text in MP4 and stays SubRip in Matroska, its cue moved by the trim;
+// an AVI cannot hold it, so there it is burned in instead.
+TEST_F(ConvertSubtitlesTest, AKeptTextStreamIsReadBackFromTheOutput)
+{
+    LoadMediaLibraries();
+    TextSubtitledClip recipe;
+    recipe.Width = kWidth;
+    recipe.Height = kHeight;
+    recipe.Cues = {{0.6, 1.2, "Kept text"}};
+    const std::string clip = folder.File("kept.mkv");
+    WriteTextSubtitledClip(clip, recipe);
+    const IniFile format(folder.File("varnozuneformat.ini"), false);
+    const std::string section = settings::FormatSection(kProfile);
+    const IniFile settings(folder.File("varnozunevideoconverter.ini"), false);
+    settings.WriteString(section, "paraVideoEncoder", "mpeg4");
+    const std::pair<const char*, const char*> cases[] = {{"mp4", "Timed Text"}, {"mkv", "UTF-8"}};
+    for (const auto& [extension, textFormat] : cases) {
+        format.WriteString(section, "Format", extension);
+        format.WriteString(section, "FileExt", extension);
+        const std::string out = folder.File(std::string("kept-") + extension);
+        const CommandRun run =
+            Run({"--start", "0.4", "--subtitles", "0", "--keep-subtitles", "--output-dir", out, clip});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string output = out + "/kept_(new)." + extension;
+        TrackInfo text = Track(output, "Text");
+        EXPECT_EQ(text["Format"], textFormat) << extension;
+        // The cue from 0.6 s to 1.2 s, 0.4 s trimmed off: it ends at 0.8 s of the output.
+        EXPECT_NEAR(std::stod(text["Duration"].empty() ? "0" : text["Duration"]), 0.8, 0.05) << extension;
+    }
 }
 
 // The DVD-style clip's cues are a box over the middle of its 176 x 144 picture; converted to twice that

@@ -78,6 +78,8 @@ struct OutputOptions
     std::string SubtitlePreset;
     bool DisableSubtitle = false;
     std::string SubtitleLanguage;
+    int SubtitleStream =
+        -1; // the input's subtitle stream to take, among all of its streams; -1 the usual one
     bool InputSync = false;
     bool CopyTimestamps = false;
     std::int64_t StartTime = kNoTimestamp;

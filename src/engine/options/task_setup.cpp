@@ -135,6 +135,7 @@ void ApplyOutputFields(TranscoderBase& engine, const OutputOptions& output)
     if (output.DisableSubtitle)
         settings.SubtitleDisable = true;
     settings.SubtitleLanguage = output.SubtitleLanguage;
+    settings.SubtitleSourceStream = output.SubtitleStream;
     settings.InputSync = output.InputSync;
     if (output.CopyTimestamps)
         settings.CopyTs = true;
