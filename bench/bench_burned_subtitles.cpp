@@ -52,7 +52,8 @@ void WriteCues(const std::string& path)
         const int start = cue * 2;
         char times[80];
         std::snprintf(times, sizeof times, "00:00:%02d,000 --> 00:00:%02d,500", start, start + 1);
-        file << cue + 1 << "\n" << times << "\nThe quick brown fox jumps over the lazy dog, cue " << cue + 1
+        file << cue + 1 << "\n"
+             << times << "\nThe quick brown fox jumps over the lazy dog, cue " << cue + 1
              << "\nand a second line of text that runs across the picture\n\n";
     }
 }
