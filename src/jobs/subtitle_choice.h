@@ -16,10 +16,10 @@ enum class SubtitleSource
 struct SubtitleChoice
 {
     SubtitleSource Source = SubtitleSource::None;
-    int Stream = 0;      // among the source's subtitle streams, counted from 0 (Source == Stream)
-    std::string File;    // full path (Source == File)
-    std::string Charset; // character encoding of a text file; empty = detect
-    bool Keep = false;   // keep text subtitles as a subtitle stream instead of burning them in
+    int Stream = 0;           // among the source's subtitle streams, counted from 0 (Source == Stream)
+    std::string File;         // full path (Source == File)
+    std::string Charset;      // character encoding of a text file; empty = detect
+    bool Keep = false;        // keep text subtitles as a subtitle stream instead of burning them in
     bool FoundBeside = false; // the file was picked up by its name when the job was added
 
     bool operator==(const SubtitleChoice&) const = default;

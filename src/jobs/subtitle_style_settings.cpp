@@ -1,36 +1,37 @@
 #include "jobs/subtitle_style_settings.h"
 
-#include <algorithm>
+#include "base/text_rules.h"
 
 namespace varno {
 
 namespace {
-constexpr const char* kSection = "Subtitles";
-constexpr const char* kFontName = "FontName";
-constexpr const char* kFontSize = "FontSize";
-constexpr const char* kOutline = "Outline";
+constexpr std::string_view kSection = "Subtitles";
+constexpr std::string_view kFontName = "FontName";
+constexpr std::string_view kFontSize = "FontSize";
+constexpr std::string_view kOutline = "Outline";
 } // namespace
 
 SubtitleStyle ReadSubtitleStyle(const IniFile& settings)
 {
     const SubtitleStyle defaults;
     SubtitleStyle style;
-    style.FontName = settings.ReadString(kSection, kFontName, defaults.FontName);
+    style.FontName = Trim(settings.ReadString(kSection, kFontName, defaults.FontName));
     if (style.FontName.empty())
         style.FontName = defaults.FontName;
-    const int size = settings.ReadInteger(kSection, kFontSize, defaults.FontSize);
-    style.FontSize =
-        size >= kLeastSubtitleFontSize && size <= kMostSubtitleFontSize ? size : defaults.FontSize;
-    const int outline = settings.ReadInteger(kSection, kOutline, defaults.Outline);
-    style.Outline = outline >= 0 && outline <= kMostSubtitleOutline ? outline : defaults.Outline;
+    style.FontSize = settings.ReadInteger(kSection, kFontSize, defaults.FontSize);
+    if (style.FontSize < kLeastSubtitleFontSize || style.FontSize > kLargestSubtitleFontSize)
+        style.FontSize = defaults.FontSize;
+    style.Outline = settings.ReadInteger(kSection, kOutline, defaults.Outline);
+    if (style.Outline < 0 || style.Outline > kLargestSubtitleOutline)
+        style.Outline = defaults.Outline;
     return style;
 }
 
-bool WriteSubtitleStyle(IniDocument& document, const SubtitleStyle& style)
+bool WriteSubtitleStyle(const IniFile& settings, const SubtitleStyle& style)
 {
-    bool ok = document.SetValue(kSection, kFontName, style.FontName);
-    ok = document.SetValue(kSection, kFontSize, std::to_string(style.FontSize)) && ok;
-    return document.SetValue(kSection, kOutline, std::to_string(style.Outline)) && ok;
+    return settings.WriteString(kSection, kFontName, style.FontName) &&
+           settings.WriteInteger(kSection, kFontSize, style.FontSize) &&
+           settings.WriteInteger(kSection, kOutline, style.Outline);
 }
 
 } // namespace varno

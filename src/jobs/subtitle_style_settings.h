@@ -1,19 +1,19 @@
-// The burned-in subtitles' style in the settings file: section [Subtitles], keys FontName, FontSize and
-// Outline. A missing or unusable value reads as the default.
+// The burned-in subtitles' look in the settings file, section [Subtitles]: read by every run, written by
+// the preferences.
 #pragma once
 
 #include "jobs/subtitle_choice.h"
-#include "profiles/ini_document.h"
 #include "profiles/ini_file.h"
 
 namespace varno {
 
-inline constexpr int kLeastSubtitleFontSize = 6;
-inline constexpr int kMostSubtitleFontSize = 72;
-inline constexpr int kMostSubtitleOutline = 10;
-
+// Missing or unusable values (an empty font name, a size or outline out of range) read as the defaults.
 SubtitleStyle ReadSubtitleStyle(const IniFile& settings);
-// Within an update of the whole file, so that it goes in one write with the other preferences.
-bool WriteSubtitleStyle(IniDocument& document, const SubtitleStyle& style);
+bool WriteSubtitleStyle(const IniFile& settings, const SubtitleStyle& style);
+
+// The sizes a style may take, in the units of SubtitleStyle.
+inline constexpr int kLeastSubtitleFontSize = 4;
+inline constexpr int kLargestSubtitleFontSize = 200;
+inline constexpr int kLargestSubtitleOutline = 20;
 
 } // namespace varno

@@ -316,11 +316,11 @@ TEST_F(PreferenceDialogTest, TheSubtitleStyleShowsAsStoredAndOkWritesIt)
     EXPECT_EQ(dialog.SubtitleSize()->value(), 30);
     EXPECT_EQ(dialog.SubtitleOutline()->value(), 3);
     dialog.SubtitleFont()->setCurrentIndex(dialog.SubtitleFont()->findText("DejaVu Sans"));
-    dialog.SubtitleSize()->setValue(99); // beyond the range: the largest size
+    dialog.SubtitleSize()->setValue(999); // beyond the range: the largest size
     dialog.SubtitleOutline()->setValue(0);
     Click("btnOk");
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(ReadSubtitleStyle(Settings()), (SubtitleStyle{"DejaVu Sans", kMostSubtitleFontSize, 0}));
+    EXPECT_EQ(ReadSubtitleStyle(Settings()), (SubtitleStyle{"DejaVu Sans", kLargestSubtitleFontSize, 0}));
 }
 
 } // namespace

@@ -4,10 +4,10 @@
 // of the picture while a cue lasts and nowhere else.
 #include "fixtures/media_fixtures.h"
 #include "fixtures/media_writer.h"
+#include "fixtures/subtitled_clip.h"
 #include "jobs/job_profile.h"
 #include "main_window_fixture.h"
 #include "media/bitmap.h"
-#include "player/subtitled_clip.h"
 #include "ui/editing/subtitle_dialog.h"
 #include "ui/main_window/job_columns.h"
 #include "ui/main_window/job_list.h"

@@ -187,11 +187,11 @@ QWidget* PreferenceDialog::BuildSubtitleGroup()
     subtitleFont_->setEditable(false);
     subtitleSize_ = new QSpinBox(group);
     subtitleSize_->setObjectName("spedSubtitleSize");
-    subtitleSize_->setRange(kLeastSubtitleFontSize, kMostSubtitleFontSize);
+    subtitleSize_->setRange(kLeastSubtitleFontSize, kLargestSubtitleFontSize);
     subtitleSize_->setToolTip("The letters' size on a picture 288 lines high; they grow with the picture.");
     subtitleOutline_ = new QSpinBox(group);
     subtitleOutline_->setObjectName("spedSubtitleOutline");
-    subtitleOutline_->setRange(0, kMostSubtitleOutline);
+    subtitleOutline_->setRange(0, kLargestSubtitleOutline);
     subtitleOutline_->setToolTip("The width of the dark outline around the letters; 0 for none.");
     row->addWidget(NamedLabel(group, "Font:", "lblSubtitleFont"));
     row->addWidget(subtitleFont_, 1);
@@ -368,11 +368,9 @@ bool PreferenceDialog::WriteValues()
         if (qualityBox_->value() > 0)
             ok = write(kJpgCompression, std::to_string(qualityBox_->value())) && ok;
         ok = write(kPriority, std::to_string(Priority())) && ok;
-        ok = write(kParallelJobs, std::to_string(simultaneousBox_->value())) && ok;
-        const SubtitleStyle style{subtitleFont_->currentText().toStdString(), subtitleSize_->value(),
-                                  subtitleOutline_->value()};
-        return WriteSubtitleStyle(document, style) && ok;
-    });
+        return write(kParallelJobs, std::to_string(simultaneousBox_->value())) && ok;
+    }) && WriteSubtitleStyle(settings_, SubtitleStyle{subtitleFont_->currentText().toStdString(),
+                                                      subtitleSize_->value(), subtitleOutline_->value()});
 }
 
 } // namespace varno::ui

@@ -1,6 +1,5 @@
 #include "ui/editing/subtitle_dialog.h"
 
-#include "jobs/subtitle_charset.h"
 #include "probe/container_probe.h"
 #include "render/fitted_drawing.h"
 #include "ui/preview/player_controls.h"
@@ -30,6 +29,36 @@ namespace varno::ui {
 namespace {
 constexpr int kSeekBarWidth = 376;
 constexpr int kSourceNameWidth = 290;
+
+// The encodings a subtitle file may be read in, besides detection: the reader's names and what is shown.
+struct CharsetItem
+{
+    const char* Name;
+    const char* Description;
+};
+constexpr CharsetItem kCharsets[] = {
+    {"UTF-8", "Unicode (UTF-8)"},
+    {"UTF-16LE", "Unicode (UTF-16 little endian)"},
+    {"UTF-16BE", "Unicode (UTF-16 big endian)"},
+    {"CP1252", "Western European (Windows-1252)"},
+    {"ISO-8859-1", "Western European (ISO-8859-1)"},
+    {"ISO-8859-15", "Western European (ISO-8859-15)"},
+    {"CP1250", "Central European (Windows-1250)"},
+    {"ISO-8859-2", "Central European (ISO-8859-2)"},
+    {"CP1251", "Cyrillic (Windows-1251)"},
+    {"KOI8-R", "Cyrillic (KOI8-R)"},
+    {"CP1253", "Greek (Windows-1253)"},
+    {"CP1254", "Turkish (Windows-1254)"},
+    {"CP1255", "Hebrew (Windows-1255)"},
+    {"CP1256", "Arabic (Windows-1256)"},
+    {"CP1257", "Baltic (Windows-1257)"},
+    {"CP1258", "Vietnamese (Windows-1258)"},
+    {"CP874", "Thai (Windows-874)"},
+    {"SHIFT_JIS", "Japanese (Shift JIS)"},
+    {"GB18030", "Chinese Simplified (GB18030)"},
+    {"BIG5", "Chinese Traditional (Big5)"},
+    {"CP949", "Korean (Windows-949)"},
+};
 
 // The items of the choice box: none, then the source's streams in order, then a file.
 constexpr int kNoneItem = 0;
@@ -158,7 +187,7 @@ QWidget* SubtitleDialog::BuildChoicePage()
     charset_ = new QComboBox(group);
     charset_->setObjectName("cmbCharset");
     charset_->addItem("Detect", QString());
-    for (const SubtitleCharset& charset : kSubtitleCharsets)
+    for (const CharsetItem& charset : kCharsets)
         charset_->addItem(QString::fromLatin1(charset.Description), QString::fromLatin1(charset.Name));
     grid->addWidget(NamedLabel("Encoding:", "lblCharset", group), 2, 0);
     grid->addWidget(charset_, 2, 1, 1, 2);
@@ -322,7 +351,10 @@ void SubtitleDialog::OpenSource(std::int64_t position)
     shown_ = Choice();
     resumeAt_ = position;
     resumePaused_ = false;
-    preview_.SetSubtitles(PreviewSubtitles{shown_, context_.Style});
+    const bool styled = shown_.Source == SubtitleSource::Stream &&
+                        (streams_[static_cast<std::size_t>(shown_.Stream)].Codec == "ass" ||
+                         streams_[static_cast<std::size_t>(shown_.Stream)].Codec == "ssa");
+    preview_.SetSubtitles(PreviewSubtitles{shown_, context_.Style, styled});
     if (!preview_.Open(job_->SourceFile, *picture_, position >= 0))
         return;
     play_->setEnabled(position >= 0);

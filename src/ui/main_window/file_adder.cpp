@@ -1,8 +1,8 @@
 #include "ui/main_window/file_adder.h"
 
 #include "jobs/job_profile.h"
+#include "jobs/job_subtitles.h"
 #include "jobs/run_events.h"
-#include "jobs/subtitle_beside.h"
 #include "media/main_thread.h"
 #include "profiles/output_file_name.h"
 #include "profiles/settings_keys.h"
@@ -122,8 +122,8 @@ bool FileAdder::Start(const QStringList& paths, std::function<void(int added)> d
                 break;
             const std::string path = file.Path.toStdString();
             ProbedSource source = probe(path, stopped);
-            std::string beside = source.Opened ? SubtitleFileBeside(path) : std::string();
-            if (!Reading::Hand(reading, {file, std::move(source), std::move(beside), false}))
+            SubtitleChoice subtitles = source.Opened ? SubtitlesForAddedFile(path) : SubtitleChoice{};
+            if (!Reading::Hand(reading, {file, std::move(source), std::move(subtitles), false}))
                 break;
         }
         Reading::Hand(reading, {{}, {}, {}, true});
@@ -174,13 +174,7 @@ void FileAdder::Take(const Read& read)
         return;
     }
     const std::string destination = OutputFileName(settings_, prompter_, path, extension_);
-    SubtitleChoice subtitles;
-    if (!read.SubtitlesBeside.empty()) {
-        subtitles.Source = SubtitleSource::File;
-        subtitles.File = read.SubtitlesBeside;
-        subtitles.FoundBeside = true;
-    }
-    AppendJob(list_, file.Path, file.Position, source.Duration, destination, zoom_, subtitles);
+    AppendJob(list_, file.Path, file.Position, source.Duration, destination, zoom_, read.Subtitles);
     ++added_;
 }
 

@@ -7,6 +7,7 @@
 
 #include "devices/prompter.h"
 #include "jobs/source_probe.h"
+#include "jobs/subtitle_choice.h"
 #include "profiles/ini_file.h"
 
 #include <QStringList>
@@ -54,7 +55,7 @@ private:
     {
         Pending File;
         ProbedSource Source;
-        std::string SubtitlesBeside; // a subtitle file under the source's name, which the job takes
+        SubtitleChoice Subtitles; // a subtitle file found beside the source under its name
         bool End = false;
     };
     // What the window's thread and the reading thread share.
