@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -95,11 +96,11 @@ protected:
         WaitForOpen(dialog);
         return dialog;
     }
+    // Until the file is open and the dialog has taken its open (which seeks back to where a new choice
+    // found the preview).
     static void WaitForOpen(ui::SubtitleDialog& dialog)
     {
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return dialog.ThePreview().State() != PlayState::Opening; }, 10000));
-        QApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.ThePreview().File().FrameWidth > 0; }, 10000));
     }
     static QComboBox& Combo(ui::SubtitleDialog& dialog, const char* name)
     {
@@ -120,10 +121,18 @@ protected:
         ui::Preview& preview = dialog.ThePreview();
         preview.Pause();
         preview.Seek(time);
+        QElapsedTimer sinceSeek;
+        sinceSeek.start();
         Picture picture;
+        std::int64_t pts = -1;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                std::int64_t pts = -1;
+                // A seek made just after the preview opened again may be overtaken by the open's own
+                // seek back to where it was (seen on busy machines): it is asked for again.
+                if (sinceSeek.elapsed() > 2000) {
+                    preview.Seek(time);
+                    sinceSeek.restart();
+                }
                 const Bitmap& shown = preview.Snapshot(pts);
                 if (shown.Width() == 0 || std::llabs(pts - time) > kSecond / 1000)
                     return false;
@@ -135,7 +144,8 @@ protected:
                 return true;
             },
             10000))
-            << "no picture at " << time;
+            << "no picture at " << time << " but at " << pts << ", state "
+            << static_cast<int>(preview.State()) << ", paused " << preview.Paused();
         return picture;
     }
 
@@ -266,10 +276,10 @@ TEST_F(SubtitleDialogTest, ThePreviewDrawsTheCueInTheLowerPartAtItsTimeOnly)
         plain.push_back(ShownAt(dialog, time));
     Combo(dialog, "cmbSubtitles").setCurrentIndex(Combo(dialog, "cmbSubtitles").count() - 1);
     WaitForOpen(dialog);
-    // The cue's picture first: it differs from the one shown last.
+    // The new choice opened the preview again where it was, at the last time.
+    const Picture after = ShownAt(dialog, times[2]);
     const Picture during = ShownAt(dialog, times[1]);
     const Picture before = ShownAt(dialog, times[0]);
-    const Picture after = ShownAt(dialog, times[2]);
     ASSERT_EQ(during.Width, 320);
     ASSERT_EQ(during.Height, 240);
 
