@@ -1,5 +1,6 @@
 #include "app/command_line_jobs.h"
 
+#include "jobs/job_subtitles.h"
 #include "jobs/run_events.h"
 #include "media/time_and_size_text.h"
 #include "probe/media_probe.h"
@@ -41,6 +42,29 @@ void PlaceLayers(const LayerRequest& layers, const std::optional<SourceFacts>& s
     record.TextVertPos = layers.TextPosition.Vertical;
     record.ImageHorzPos = layers.ImagePosition.Horizontal;
     record.ImageVertPos = layers.ImagePosition.Vertical;
+}
+
+SubtitleChoice SubtitlesFor(const SubtitleRequest& request, const std::string& file)
+{
+    SubtitleChoice choice;
+    switch (request.From) {
+    case SubtitleRequest::Kind::None:
+        return choice;
+    case SubtitleRequest::Kind::Beside:
+        choice = SubtitlesForAddedFile(file);
+        break;
+    case SubtitleRequest::Kind::Stream:
+        choice.Source = SubtitleSource::Stream;
+        choice.Stream = request.Stream;
+        break;
+    case SubtitleRequest::Kind::File:
+        choice.Source = SubtitleSource::File;
+        choice.File = request.File;
+        break;
+    }
+    choice.Charset = request.Charset;
+    choice.Keep = request.Keep;
+    return choice;
 }
 
 } // namespace
@@ -96,6 +120,7 @@ std::vector<JobRecord> CommandLineJobs(const ConvertRequest& request,
         records[i].TrimLength = request.TrimLength;
         records[i].Edits.Crop = request.Crop;
         PlaceLayers(request.Layers, sources[i], records[i]);
+        records[i].Subtitles = SubtitlesFor(request.Subtitles, request.Files[i]);
     }
     return records;
 }

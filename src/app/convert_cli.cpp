@@ -18,8 +18,11 @@
 #include "profiles/ini_file.h"
 #include "profiles/settings_keys.h"
 #include "render/watermark_image_file.h"
+#include "subtitles/subtitle_charset.h"
+#include "subtitles/subtitle_cues.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -71,6 +74,16 @@ void PrintUsage(std::ostream& stream)
            << "  --contrast N           -100 to 100 (default 0, unchanged)\n"
            << "  --saturation N         0 to 512 (default 255, unchanged)\n"
            << "  --exposure N           -255 to 512 (default 0, unchanged)\n"
+           << "  --subtitles WHICH      burn subtitles into the pictures (default: none): 'auto' takes the\n"
+           << "                         file beside each FILE with its name (film.srt, then film.ass,\n"
+           << "                         film.ssa, film.vtt, then tagged ones such as film.en.srt), N the\n"
+           << "                         source's subtitle stream N (its subtitle streams counted from 0,\n"
+           << "                         in the order --probe lists them), or a .srt, .ass, .ssa or .vtt\n"
+           << "                         file; 'none' for none\n"
+           << "  --subtitle-charset NAME  the subtitle file's character encoding (default: UTF-8 or UTF-16\n"
+           << "                         by their marks, else the locale's legacy code page)\n"
+           << "  --keep-subtitles       keep text subtitles as a subtitle stream in MKV and MP4 outputs\n"
+           << "                         instead of burning them in\n"
            << "  --jobs N               convert N files at once, 0 for one per processor core (default 1)\n"
            << "Messages (without them none are shown; both may be given):\n"
            << "  --verbose              print the engine's and the media libraries' messages to standard\n"
@@ -269,6 +282,35 @@ bool PercentText(const std::string& value)
     return ParsePercentArgument(value).has_value();
 }
 
+std::optional<SubtitleRequest> SubtitleText(const std::string& value)
+{
+    SubtitleRequest request;
+    if (value == "none")
+        return request;
+    if (value == "auto") {
+        request.From = SubtitleRequest::Kind::Beside;
+    } else if (const std::optional<int> stream = ParseInteger(value); stream && *stream >= 0) {
+        request.From = SubtitleRequest::Kind::Stream;
+        request.Stream = *stream;
+    } else if (SubtitleFormatOfFile(value)) {
+        request.From = SubtitleRequest::Kind::File;
+        request.File = value;
+    } else {
+        return std::nullopt;
+    }
+    return request;
+}
+
+bool SubtitleChoiceText(const std::string& value)
+{
+    return SubtitleText(value).has_value();
+}
+
+bool CharsetName(const std::string& value)
+{
+    return IsKnownCharset(value);
+}
+
 // Read through once here, so that an image the run could not draw stops the command line instead of
 // leaving every picture without it.
 bool ReadableImage(const std::string& value)
@@ -363,6 +405,21 @@ void StoreImageAlpha(ConversionFlags& flags, const std::string& value)
     flags.Request.Layers.Image.Alpha = *ParseNumberIn(value, kImageAlphaRange);
 }
 
+void StoreSubtitles(ConversionFlags& flags, const std::string& value)
+{
+    SubtitleRequest& request = flags.Request.Subtitles;
+    const SubtitleRequest chosen = *SubtitleText(value);
+    request.From = chosen.From;
+    request.Stream = chosen.Stream;
+    // The jobs keep full paths, as the window's do.
+    request.File = chosen.File.empty() ? std::string() : std::filesystem::absolute(chosen.File).string();
+}
+
+void StoreCharset(ConversionFlags& flags, const std::string& value)
+{
+    flags.Request.Subtitles.Charset = value;
+}
+
 template <int PictureEffects::*Effect, const EditRange& Range>
 void StoreEffect(ConversionFlags& flags, const std::string& value)
 {
@@ -401,6 +458,10 @@ const ConversionFlag kConversionFlags[] = {
      StoreImagePosition, "--image"},
     {"--image-opacity", "a whole number from 0 to 255", NumberIn<kImageAlphaRange>, StoreImageAlpha,
      "--image"},
+    {"--subtitles", "auto, none, a subtitle stream number from 0, or a .srt, .ass, .ssa or .vtt file",
+     SubtitleChoiceText, StoreSubtitles},
+    {"--subtitle-charset", "a character encoding the system knows, such as CP1252 or UTF-16LE", CharsetName,
+     StoreCharset, "--subtitles"},
     {"--brightness", "a whole number from 0 to 512", NumberIn<kBrightnessRange>,
      StoreEffect<&PictureEffects::Brightness, kBrightnessRange>},
     {"--contrast", "a whole number from -100 to 100", NumberIn<kContrastRange>,
@@ -438,6 +499,11 @@ std::optional<std::string> ApplyTrim(const ConversionFlags& flags, ConvertReques
 std::optional<std::string> LayerFlagAlone(const ConversionFlags& flags)
 {
     for (const std::string& name : flags.Given) {
+        if (name == "--keep-subtitles") {
+            if (flags.Request.Subtitles.From == SubtitleRequest::Kind::None)
+                return name + " needs --subtitles";
+            continue;
+        }
         const ConversionFlag* flag = FindConversionFlag(name);
         if (flag->Needs &&
             std::find(flags.Given.begin(), flags.Given.end(), flag->Needs) == flags.Given.end())
@@ -522,6 +588,13 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
             if (!file || file->empty())
                 return UsageError(err, "--log needs a file");
             messages.LogFile = file;
+            continue;
+        }
+        if (arg == "--keep-subtitles") {
+            convert.Subtitles.Keep = true;
+            if (!conversionOption)
+                conversionOption = arg;
+            flags.Given.push_back(arg);
             continue;
         }
         if (const ConversionFlag* flag = FindConversionFlag(arg)) {

@@ -27,6 +27,24 @@ struct LayerRequest
     PercentPosition ImagePosition;
 };
 
+// The subtitles of every file: none, those found beside each file by its name, one of its own subtitle
+// streams, or one file for all.
+struct SubtitleRequest
+{
+    enum class Kind
+    {
+        None,
+        Beside,
+        Stream,
+        File
+    };
+    Kind From = Kind::None;
+    int Stream = 0;
+    std::string File;
+    std::string Charset; // empty: detect
+    bool Keep = false;   // keep them as a subtitle stream where the output can hold one
+};
+
 struct ConvertRequest
 {
     std::vector<std::string> Files;
@@ -44,6 +62,7 @@ struct ConvertRequest
     std::int64_t TrimLength = 0; // µs; 0 = to the end
     CropMargins Crop;            // source pixels
     LayerRequest Layers;
+    SubtitleRequest Subtitles;
     // Files converting at once.
     int Jobs = 1;
 };

@@ -78,11 +78,14 @@ void VisitFields(OutputOptions& output, Visitor&& field)
     field("VideoSyncMethod", output.VideoSyncMethod);
     field("VideoTag", output.VideoTag);
     field("VideoFilters", output.VideoFilters);
+    field("PictureSubtitleFile", output.PictureSubtitleFile);
+    field("PictureSubtitleStream", output.PictureSubtitleStream);
     field("VideoLanguage", output.VideoLanguage);
     field("SubtitleCodec", output.SubtitleCodec);
     field("SubtitlePreset", output.SubtitlePreset);
     field("DisableSubtitle", output.DisableSubtitle);
     field("SubtitleLanguage", output.SubtitleLanguage);
+    field("SubtitleStream", output.SubtitleStream);
     field("InputSync", output.InputSync);
     field("CopyTimestamps", output.CopyTimestamps);
     field("StartTime", output.StartTime);

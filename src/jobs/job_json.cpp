@@ -88,6 +88,45 @@ bool ReadMargins(const QJsonObject& object, int& top, int& left, int& bottom, in
     return reader.Ok();
 }
 
+constexpr std::pair<SubtitleSource, const char*> kSubtitleSources[] = {
+    {SubtitleSource::None, "none"}, {SubtitleSource::Stream, "stream"}, {SubtitleSource::File, "file"}};
+
+QJsonObject SubtitlesToJson(const SubtitleChoice& choice)
+{
+    const char* source = "none";
+    for (const auto& [value, name] : kSubtitleSources) {
+        if (value == choice.Source)
+            source = name;
+    }
+    return {{"source", source},          {"stream", choice.Stream},
+            {"file", Text(choice.File)}, {"charset", Text(choice.Charset)},
+            {"keep", choice.Keep},       {"foundBeside", choice.FoundBeside}};
+}
+
+// Lists written before jobs had subtitles have no such object: their jobs have none.
+bool ReadSubtitles(const QJsonObject& job, SubtitleChoice& choice)
+{
+    if (!job.contains(QLatin1String("subtitles")))
+        return true;
+    FieldReader outer(job);
+    FieldReader reader(outer.Object("subtitles"));
+    std::string source;
+    reader.Read("source", source);
+    reader.Read("stream", choice.Stream);
+    reader.Read("file", choice.File);
+    reader.Read("charset", choice.Charset);
+    reader.Read("keep", choice.Keep);
+    reader.Read("foundBeside", choice.FoundBeside);
+    bool known = false;
+    for (const auto& [value, name] : kSubtitleSources) {
+        if (source == name) {
+            choice.Source = value;
+            known = true;
+        }
+    }
+    return outer.Ok() && reader.Ok() && known && choice.Stream >= 0;
+}
+
 } // namespace
 
 QJsonObject FrameEditsToJson(const FrameEdits& edits)
@@ -185,6 +224,7 @@ QJsonObject JobRecordToJson(const JobRecord& job)
         {"trimLength", static_cast<qint64>(job.TrimLength)},
         {"zoom", Text(job.Zoom)},
         {"edits", FrameEditsToJson(job.Edits)},
+        {"subtitles", SubtitlesToJson(job.Subtitles)},
         {"cropView", MarginsToJson(job.CropTopView, job.CropLeftView, job.CropBottomView, job.CropRightView)},
         {"textPosition", QJsonObject{{"horizontal", job.TextHorzPos}, {"vertical", job.TextVertPos}}},
         {"imagePosition", QJsonObject{{"horizontal", job.ImageHorzPos}, {"vertical", job.ImageVertPos}}},
@@ -212,7 +252,7 @@ std::optional<JobRecord> JobRecordFromJson(const QJsonObject& object)
     image.Read("horizontal", job.ImageHorzPos);
     image.Read("vertical", job.ImageVertPos);
     if (!reader.Ok() || !text.Ok() || !image.Ok() || job.SourceFile.empty() ||
-        !FrameEditsFromJson(edits, job.Edits) ||
+        !FrameEditsFromJson(edits, job.Edits) || !ReadSubtitles(object, job.Subtitles) ||
         !ReadMargins(cropView, job.CropTopView, job.CropLeftView, job.CropBottomView, job.CropRightView))
         return std::nullopt;
     return job;

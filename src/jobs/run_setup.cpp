@@ -3,9 +3,11 @@
 #include "base/text_rules.h"
 #include "jobs/job_json.h"
 #include "jobs/job_lengths.h"
+#include "jobs/job_subtitles.h"
 #include "jobs/run_events.h"
 #include "jobs/run_log.h"
 #include "jobs/source_video.h"
+#include "jobs/subtitle_style_settings.h"
 #include "jobs/target_size.h"
 #include "media/log_tag.h"
 #include "media/logger.h"
@@ -85,7 +87,8 @@ class RunBuilder
 public:
     RunBuilder(ConvertComponent& component, const RunOptions& options, const IniFile& settings,
                Prompter& prompter)
-        : component_(component), options_(options), settings_(settings), prompter_(prompter)
+        : component_(component), options_(options), settings_(settings), prompter_(prompter),
+          subtitleStyle_(ReadSubtitleStyle(settings))
     {
     }
 
@@ -101,19 +104,23 @@ public:
         std::optional<std::string> refused = TrimStartBeyondSource(record, probe);
         if (!refused)
             refused = NothingToConvert(record, options_.Profile, probe);
+        if (!refused && !options_.Profile.SoundOnly())
+            refused = SubtitleSetUpFailure(record, ReadSourceVideo(probe));
         if (refused) {
             probe.CloseFile();
             Fail(row, record, std::move(*refused));
             return;
         }
         record.DestFile = OutputName(record.SourceFile);
-        JobTaskOptions job = JobOptionsForRun(record, options_.Profile, probe, prompter_);
+        JobTaskOptions job = JobOptionsForRun(record, options_.Profile, probe, prompter_, subtitleStyle_);
         refused = AimAtStoredTargetSize(record, options_.Profile, probe, job.Output);
         probe.CloseFile();
         if (refused) {
             Fail(row, record, std::move(*refused));
             return;
         }
+        if (!job.Note.empty())
+            LoggerInstance().LogMessage(nullptr, LogLevel::Info, job.Note);
 
         const int task = component_.AddTask(record.SourceFile, &job.Input);
         if (task == ConvertComponent::kNoTask) {
@@ -157,6 +164,7 @@ private:
     const RunOptions& options_;
     const IniFile& settings_;
     Prompter& prompter_;
+    const SubtitleStyle subtitleStyle_;
     RunPlan plan_;
     std::set<std::string> takenNames_;
 };
@@ -164,10 +172,10 @@ private:
 } // namespace
 
 JobTaskOptions JobOptionsForRun(JobRecord& record, const JobProfile& profile, MediaProbe& probe,
-                                Prompter& prompter)
+                                Prompter& prompter, const SubtitleStyle& subtitleStyle)
 {
     record.Zoom = profile.Zoom();
-    JobTaskOptions job = MakeJobTaskOptions(record, profile, ReadSourceVideo(probe), prompter);
+    JobTaskOptions job = MakeJobTaskOptions(record, profile, ReadSourceVideo(probe), prompter, subtitleStyle);
     job.Input.FileFormat = probe.ForcedFormat();
     return job;
 }

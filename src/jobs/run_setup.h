@@ -60,12 +60,13 @@ int StoredParallelTasks(const IniFile& settings);
 // The task options of one job of a run whose source `probe` has loaded and whose record already holds its
 // output path; the record takes the run's zoom mode.
 JobTaskOptions JobOptionsForRun(JobRecord& record, const JobProfile& profile, MediaProbe& probe,
-                                Prompter& prompter);
+                                Prompter& prompter, const SubtitleStyle& subtitleStyle = {});
 
 // Clears the component's tasks and adds one per checked row, writing each record's zoom mode and output
 // path. Output names are unique within the run. A job whose source no longer opens, whose trim start is not
-// before the end of its source, or whose output cannot be set up, is left out with its reason and the next
-// job follows. With no checked row, says so and adds nothing.
+// before the end of its source, whose subtitles cannot be used, or whose output cannot be set up, is left
+// out with its reason and the next job follows. Burned-in subtitles take the style stored in `settings`. With
+// no checked row, says so and adds nothing.
 RunPlan AddRunTasks(ConvertComponent& component, std::vector<JobRow>& rows, const RunOptions& options,
                     const IniFile& settings, Prompter& prompter);
 

@@ -10,6 +10,7 @@
 #include "player/frame_pool.h"
 #include "player/packet_queue.h"
 #include "player/playback_host.h"
+#include "player/player_types.h"
 
 #include <array>
 #include <atomic>
@@ -45,6 +46,7 @@ struct PlaybackSettings
     int FrameWidth = 0;
     int FrameHeight = 0;
     bool OpenPaused = false;
+    PictureAdditions Additions;
 };
 
 // The packets of all queues together, the audio queue's bytes and the video and subtitle queues'
@@ -150,6 +152,7 @@ private:
     void ReadThread();
     int OpenContainer(std::string& error);
     void ChooseAndOpenStreams();
+    int ChosenSubtitleStream(int best) const;
     void ReadLoop();
     void HandleSeek();
     // Seek `serial` is complete (its picture shown, failed, or nothing to show); under pictureMutex_.
@@ -168,6 +171,8 @@ private:
     // video_thread.cpp
     void VideoThread();
     bool BuildFilters();
+    // The filters the pictures pass through besides the format conversion, as graph text.
+    std::string AddedFilters() const;
     int DecodeVideoPacket(AVFrame& picture, bool& endOfInput);
     bool FlushVideo();
     bool QueuePicture(AVFrame& picture, double pts, std::int64_t position, int serial);
@@ -306,6 +311,7 @@ private:
     int filterWidth_ = 0;
     int filterHeight_ = 0;
     int filterFormat_ = -1;
+    bool addedFiltersFailed_ = false; // built once without them; not tried again for this file
     std::array<PictureSlot, kPictureSlots> pictures_;
     int pictureCount_ = 0;
     int readIndex_ = 0;
@@ -350,6 +356,7 @@ private:
     std::mutex subtitleMutex_;
     std::condition_variable subtitleChanged_;
     std::atomic<bool> subtitleStreamChanged_{false};
+    bool textSubtitles_ = false; // the stream shown is text, drawn by the open's text stream filter
 
     // Display (the play thread).
     int displayWidth_ = 0;

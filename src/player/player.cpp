@@ -220,6 +220,7 @@ bool Player::Open(const std::string& fileName, DisplaySurface* surface, bool ope
     settings.FrameWidth = frameWidth_;
     settings.FrameHeight = frameHeight_;
     settings.OpenPaused = openPaused;
+    settings.Additions = additions_;
     fileName_ = fileName;
     Request(std::move(request));
     return true;

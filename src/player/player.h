@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace varno {
 
@@ -88,6 +89,9 @@ public:
     int ScreenWidth() const { return screenWidth_; }
     int ScreenHeight() const { return screenHeight_; }
     void SetScreenSize(int width, int height) override;
+    // Taken at the next Open.
+    const PictureAdditions& Additions() const { return additions_; }
+    void SetAdditions(PictureAdditions value) { additions_ = std::move(value); }
     bool Hook() const { return hook_; }
     void SetHook(bool value) { hook_ = value; }
     // Kept for the hosts' settings: the events always reach the main thread, posted by value.
@@ -210,6 +214,7 @@ private:
     std::atomic<int> screenWidth_{0};
     std::atomic<int> screenHeight_{0};
     std::atomic<bool> hook_{false};
+    PictureAdditions additions_; // the main thread's
 
     mutable std::mutex handlerMutex_;
     FileOpenHandler onFileOpen_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace varno {
 
@@ -43,6 +44,25 @@ inline constexpr int kSeekAny = 4;
 inline constexpr int kSeekExact = 16;
 
 inline constexpr int kMaxAudioVolume = 128;
+
+// Which of a file's subtitle streams the player shows, besides a stream's number among them (from 0).
+inline constexpr int kBestSubtitleStream = -1; // the one the libraries rank first
+inline constexpr int kNoSubtitleStream = -2;
+
+// What the player draws on the pictures besides decoding them, taken at each open.
+struct PictureAdditions
+{
+    // Filters every picture passes through after decoding (the libraries' filter graph text), empty for
+    // none. Filters that cannot be built are left out, logged, so the pictures still show.
+    std::string VideoFilter;
+    // The subtitle stream shown: a bitmap stream is blended over the pictures by the player; it draws no
+    // text itself, so for a text stream `TextStreamFilter`, which should draw that stream, joins the
+    // video filters.
+    int SubtitleStream = kBestSubtitleStream;
+    std::string TextStreamFilter;
+
+    bool operator==(const PictureAdditions&) const = default;
+};
 
 // The name for the sound output, empty for the default.
 const char* AudioDriverName(AudioDriver driver);

@@ -7,6 +7,7 @@
 #include "player/playback.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 }
@@ -69,6 +70,23 @@ int Playback::OpenContainer(std::string& error)
     return 0;
 }
 
+// The container's index of the subtitle stream the open asked for, or -1.
+int Playback::ChosenSubtitleStream(int best) const
+{
+    const int wanted = settings_.Additions.SubtitleStream;
+    if (wanted == kBestSubtitleStream)
+        return best;
+    const AVFormatContext* context = container_.get();
+    int number = 0;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        if (context->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE)
+            continue;
+        if (number++ == wanted)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 void Playback::ChooseAndOpenStreams()
 {
     AVFormatContext* context = container_.get();
@@ -82,7 +100,7 @@ void Playback::ChooseAndOpenStreams()
     };
     const int video = settings_.DisableVideo ? -1 : best(AVMEDIA_TYPE_VIDEO);
     const int audio = settings_.DisableAudio ? -1 : best(AVMEDIA_TYPE_AUDIO);
-    const int subtitle = settings_.DisableVideo ? -1 : best(AVMEDIA_TYPE_SUBTITLE);
+    const int subtitle = settings_.DisableVideo ? -1 : ChosenSubtitleStream(best(AVMEDIA_TYPE_SUBTITLE));
     if (audio >= 0 && video >= 0)
         HoldSoundForPicture();
     if (audio >= 0)
@@ -91,8 +109,14 @@ void Playback::ChooseAndOpenStreams()
         OpenStream(video);
     if (videoStream_ == nullptr)
         soundWaitsForPicture_ = false;
-    if (subtitle >= 0)
-        OpenStream(subtitle);
+    // The player blends only pictures; a text stream is drawn by the filters the open names for it.
+    if (subtitle >= 0) {
+        const AVCodecDescriptor* kind =
+            avcodec_descriptor_get(context->streams[subtitle]->codecpar->codec_id);
+        textSubtitles_ = kind != nullptr && (kind->props & AV_CODEC_PROP_TEXT_SUB) != 0;
+        if (!textSubtitles_)
+            OpenStream(subtitle);
+    }
 }
 
 void Playback::ReadThread()

@@ -1,6 +1,7 @@
 // The video thread: decodes the video packets, passes the pictures through the filter chain (which
 // hands out planar YUV 4:2:0) and queues them for display with their times.
 #include "devices/clock.h"
+#include "media/error_text.h"
 #include "media/text_printf.h"
 #include "player/playback.h"
 
@@ -35,6 +36,17 @@ double FrameSeconds(AVRational timeBase, AVRational frameRate)
 
 } // namespace
 
+std::string Playback::AddedFilters() const
+{
+    if (addedFiltersFailed_)
+        return {};
+    const PictureAdditions& additions = settings_.Additions;
+    std::string text = additions.VideoFilter;
+    if (textSubtitles_ && !additions.TextStreamFilter.empty())
+        text += (text.empty() ? "" : ",") + additions.TextStreamFilter;
+    return text;
+}
+
 bool Playback::BuildFilters()
 {
     filterGraph_.reset(avfilter_graph_alloc());
@@ -59,9 +71,33 @@ bool Playback::BuildFilters()
     const AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_NONE};
     if (av_opt_set_int_list(filterSink_, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) < 0)
         return false;
-    if (avfilter_link(filterSource_, 0, filterSink_, 0) < 0)
-        return false;
-    return avfilter_graph_config(filterGraph_.get(), nullptr) >= 0;
+    const std::string added = AddedFilters();
+    if (added.empty()) {
+        if (avfilter_link(filterSource_, 0, filterSink_, 0) < 0)
+            return false;
+        return avfilter_graph_config(filterGraph_.get(), nullptr) >= 0;
+    }
+    AVFilterInOut* outputs = avfilter_inout_alloc();
+    AVFilterInOut* inputs = avfilter_inout_alloc();
+    int result = AVERROR(ENOMEM);
+    if (outputs != nullptr && inputs != nullptr) {
+        outputs->name = av_strdup("in");
+        outputs->filter_ctx = filterSource_;
+        inputs->name = av_strdup("out");
+        inputs->filter_ctx = filterSink_;
+        result = avfilter_graph_parse_ptr(filterGraph_.get(), added.c_str(), &inputs, &outputs, nullptr);
+    }
+    avfilter_inout_free(&inputs);
+    avfilter_inout_free(&outputs);
+    if (result >= 0)
+        result = avfilter_graph_config(filterGraph_.get(), nullptr);
+    if (result >= 0)
+        return true;
+    // A subtitle file that cannot be read must not cost the pictures: they show without the additions.
+    host_.Log(LogLevel::Error,
+              FormatErrorText("The picture filters \"" + added + "\" could not be built", result));
+    addedFiltersFailed_ = true;
+    return BuildFilters();
 }
 
 bool Playback::FlushVideo()

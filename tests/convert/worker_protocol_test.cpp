@@ -17,6 +17,9 @@ TEST(WorkerProtocol, AJobReadsBackWithEveryKindOfField)
     record.VideoBitrate = 768000;
     record.MuxDelay = 0.7;
     record.DisableSubtitle = true;
+    record.SubtitleStream = 3;
+    record.PictureSubtitleFile = "/films/it's: a, [b].mkv";
+    record.PictureSubtitleStream = 4;
     record.RecordingTime = kNoTimestamp; // a value no JSON number carries exactly
     record.StreamInfo.Title = "Title \"quoted\"\n";
     record.StreamInfo.Timestamp = 40000.25;
@@ -41,6 +44,9 @@ TEST(WorkerProtocol, AJobReadsBackWithEveryKindOfField)
     EXPECT_EQ(back.VideoBitrate, 768000);
     EXPECT_DOUBLE_EQ(back.MuxDelay, 0.7);
     EXPECT_TRUE(back.DisableSubtitle);
+    EXPECT_EQ(back.SubtitleStream, 3);
+    EXPECT_EQ(back.PictureSubtitleFile, record.PictureSubtitleFile);
+    EXPECT_EQ(back.PictureSubtitleStream, 4);
     EXPECT_EQ(back.RecordingTime, kNoTimestamp);
     EXPECT_EQ(back.StreamInfo.Title, record.StreamInfo.Title);
     EXPECT_DOUBLE_EQ(back.StreamInfo.Timestamp, 40000.25);

@@ -38,6 +38,7 @@ JobRecord EveryFieldSet()
     job.Edits.Text.Y = 230;
     job.Edits.Image = {"/home/user/logo.png", 400, 12, 90, 2};
     job.Edits.Crop = {2, 4, 6, 8};
+    job.Subtitles = {SubtitleSource::File, 2, "/home/user/Videos/clip.en.srt", "CP1251", true, true};
     job.CropTopView = 1;
     job.CropLeftView = 2;
     job.CropBottomView = 3;
@@ -99,6 +100,21 @@ TEST(JobListFile, EveryFieldOfEveryJobSurvivesASaveAndALoad)
     ASSERT_EQ(set.size(), initial.size());
     for (const auto& [key, value] : set)
         EXPECT_NE(value, initial[key]) << key;
+}
+
+TEST(JobListFile, AJobWrittenBeforeSubtitlesLoadsWithoutThemAndABadChoiceIsRefused)
+{
+    QJsonObject old = JobRecordToJson(EveryFieldSet());
+    old.remove("subtitles");
+    const std::optional<JobRecord> loaded = JobRecordFromJson(old);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->Subtitles, SubtitleChoice{});
+
+    QJsonObject bad = JobRecordToJson(EveryFieldSet());
+    QJsonObject subtitles = bad["subtitles"].toObject();
+    subtitles["source"] = "somewhere";
+    bad["subtitles"] = subtitles;
+    EXPECT_FALSE(JobRecordFromJson(bad));
 }
 
 TEST(JobListFile, AFileThisProgramDidNotWriteIsSetAsideWithATimeStamp)

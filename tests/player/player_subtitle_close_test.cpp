@@ -1,8 +1,8 @@
 // Closing a file while its subtitle thread waits: for a packet, for the display to take one of its few
 // decoded cues, or for the pause to end. Every close must wake it and return, and leave the player free
 // for the next file.
+#include "fixtures/subtitled_clip.h"
 #include "player_fixture.h"
-#include "subtitled_clip.h"
 
 #include <gtest/gtest.h>
 #include <random>

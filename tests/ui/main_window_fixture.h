@@ -66,9 +66,9 @@ protected:
         mainWindow = std::make_unique<ui::MainWindow>(ui::MainWindowServices{
             ExecutableFolder(), prompter, desktop,
             [this](const std::string& path) { return path.find(discFolderMark) != std::string::npos; },
-            nullptr, player,
-            [this] {
-                return filesToChoose;
+            nullptr, player, [this] { return filesToChoose; },
+            [this](const std::string&) {
+                return subtitleFileToChoose;
             }});
         mainWindow->show();
         QApplication::processEvents();
@@ -111,6 +111,8 @@ protected:
     std::string discFolderMark = "on-disc";
     // What "Add" adds, in place of the file-open dialog.
     QStringList filesToChoose;
+    // What the subtitle dialog's Browse picks, in place of the file-open dialog.
+    std::string subtitleFileToChoose;
     std::unique_ptr<ui::MainWindow> mainWindow;
 };
 

@@ -79,8 +79,9 @@ TEST_F(MainWindowTest, FirstShowWithoutSettingsFileUsesEveryDefault)
     }
 
     const auto* jobs = Find<QTreeWidget>("lvFiles");
-    ASSERT_EQ(jobs->columnCount(), 5);
+    ASSERT_EQ(jobs->columnCount(), 6);
     EXPECT_EQ(jobs->headerItem()->text(3), "Destination File");
+    EXPECT_EQ(jobs->headerItem()->text(5), "Subtitles");
     const QHeaderView& header = *jobs->header();
     for (int column = 0; column < jobs->columnCount(); ++column) {
         EXPECT_GT(header.sectionSize(column),

@@ -1,4 +1,5 @@
 #include "jobs/run_setup.h"
+#include "jobs/subtitle_style_settings.h"
 #include "main_window_fixture.h"
 #include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFontComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -302,6 +304,23 @@ TEST_F(PreferenceDialogTest, AnUnwritableSettingsFileKeepsTheDialogOpenAndTheSto
     EXPECT_EQ(dialog.Priority(), 3) << "the dialog keeps working";
     Click("btnCancel");
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// The burned-in subtitles' style shows as stored (a font not installed stays the choice), OK writes what
+// the fields hold to [Subtitles].
+TEST_F(PreferenceDialogTest, TheSubtitleStyleShowsAsStoredAndOkWritesIt)
+{
+    WriteTextFile(SettingsPath(), "[Subtitles]\nFontName=No Such Font\nFontSize=30\nOutline=3\n");
+    ui::PreferenceDialog& dialog = Open();
+    EXPECT_EQ(dialog.SubtitleFont()->currentText(), "No Such Font");
+    EXPECT_EQ(dialog.SubtitleSize()->value(), 30);
+    EXPECT_EQ(dialog.SubtitleOutline()->value(), 3);
+    dialog.SubtitleFont()->setCurrentIndex(dialog.SubtitleFont()->findText("DejaVu Sans"));
+    dialog.SubtitleSize()->setValue(999); // beyond the range: the largest size
+    dialog.SubtitleOutline()->setValue(0);
+    Click("btnOk");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(ReadSubtitleStyle(Settings()), (SubtitleStyle{"DejaVu Sans", kLargestSubtitleFontSize, 0}));
 }
 
 } // namespace

@@ -100,6 +100,12 @@ struct EngineSettings
     int LoopOutput = -1;
     bool QpHistogram = false;
     std::string VideoFilters;
+    // Bitmap subtitles drawn on the pictures before the chain: a stream of a file, by its index among
+    // all of the file's streams.
+    std::string PictureSubtitleFile;
+    // The first input's stream a subtitle output takes, among all of its streams; -1 the usual choice.
+    int SubtitleSourceStream = -1;
+    int PictureSubtitleStream = -1;
     bool IntraOnly = false;
 
     int AudioSampleRate = 44100;

@@ -71,11 +71,15 @@ struct OutputOptions
     int VideoSyncMethod = -1;
     std::string VideoTag;
     std::string VideoFilters;
+    std::string PictureSubtitleFile; // bitmap subtitles to draw: the file, and its stream among all
+    int PictureSubtitleStream = -1;
     std::string VideoLanguage;
     std::string SubtitleCodec;
     std::string SubtitlePreset;
     bool DisableSubtitle = false;
     std::string SubtitleLanguage;
+    int SubtitleStream =
+        -1; // the input's subtitle stream to take, among all of its streams; -1 the usual one
     bool InputSync = false;
     bool CopyTimestamps = false;
     std::int64_t StartTime = kNoTimestamp;

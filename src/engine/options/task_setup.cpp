@@ -130,9 +130,12 @@ void ApplyOutputFields(TranscoderBase& engine, const OutputOptions& output)
     settings.VideoSyncMethod = output.VideoSyncMethod;
     ApplyIfSet(engine, "vtag", output.VideoTag);
     settings.VideoLanguage = output.VideoLanguage;
+    settings.PictureSubtitleFile = output.PictureSubtitleFile;
+    settings.PictureSubtitleStream = output.PictureSubtitleStream;
     if (output.DisableSubtitle)
         settings.SubtitleDisable = true;
     settings.SubtitleLanguage = output.SubtitleLanguage;
+    settings.SubtitleSourceStream = output.SubtitleStream;
     settings.InputSync = output.InputSync;
     if (output.CopyTimestamps)
         settings.CopyTs = true;

@@ -100,7 +100,12 @@ void Transcoder::Setup()
             }
         } else {
             int best = -1;
-            for (std::size_t candidate = 0; candidate < inputEntries_.size(); ++candidate) {
+            const int chosen = settings.SubtitleSourceStream;
+            if (type == AVMEDIA_TYPE_SUBTITLE && chosen >= 0 && !inputs_.empty() &&
+                chosen < static_cast<int>(inputs_[0].Context->nb_streams) &&
+                inputs_[0].Context->streams[chosen]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
+                best = inputs_[0].FirstEntry + chosen;
+            for (std::size_t candidate = 0; best < 0 && candidate < inputEntries_.size(); ++candidate) {
                 const InputEntry& entry = inputEntries_[candidate];
                 if (!entry.Discard || entry.Stream->discard == AVDISCARD_ALL ||
                     entry.Stream->codecpar->codec_type != type)
@@ -279,6 +284,9 @@ void Transcoder::PrepareEncoding(OutputEntry& output, InputEntry& input)
         encoder.bits_per_raw_sample = 0;
         if (!settings.VideoFilters.empty())
             ConfigureFilters(output, input);
+        if (!settings.PictureSubtitleFile.empty())
+            output.Subtitles = std::make_unique<PictureSubtitles>(settings.PictureSubtitleFile,
+                                                                  settings.PictureSubtitleStream);
     } else if (encoder.codec_type != AVMEDIA_TYPE_AUDIO && encoder.codec_type != AVMEDIA_TYPE_SUBTITLE) {
         throw FFmpegException("invalid codec_type of output stream");
     }
@@ -286,8 +294,7 @@ void Transcoder::PrepareEncoding(OutputEntry& output, InputEntry& input)
     output.EncodingNeeded = true;
 
     if (encoder.flags & (AV_CODEC_FLAG_PASS1 | AV_CODEC_FLAG_PASS2)) {
-        const std::string prefix =
-            settings.PassLogFileName.empty() ? "varno2pass" : settings.PassLogFileName;
+        const std::string prefix = settings.PassLogFileName.empty() ? "varno2pass" : settings.PassLogFileName;
         const int position = static_cast<int>(&output - outputEntries_.data());
         const std::string logName = FormatText("%s-%d.log", prefix.c_str(), position).substr(0, 1023);
         output.PassLogName = logName;

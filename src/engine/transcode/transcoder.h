@@ -8,6 +8,7 @@
 #include "engine/transcode/transcode_types.h"
 #include "engine/video/hook_call.h"
 #include "engine/video/picture_preparation.h"
+#include "engine/video/picture_subtitles.h"
 #include "engine/video/qp_histogram.h"
 #include "engine/video/video_filter_graph.h"
 #include "engine/video/video_path.h"
@@ -105,6 +106,7 @@ struct OutputEntry
     std::unique_ptr<AudioPath> Audio;
     std::unique_ptr<VideoPath> Video;
     std::unique_ptr<VideoFilterGraph> FilterGraph; // with a filter chain: what the encoder gets
+    std::unique_ptr<PictureSubtitles> Subtitles;   // bitmap subtitles drawn on the pictures
     FilePtr PassLog;
     std::string PassLogName;  // the statistics file of a two-pass encoding; empty otherwise
     int FramesWritten = 0;    // packets written (the video path counts its own pictures)
@@ -205,6 +207,7 @@ private:
     void DecodeAndDeliver(InputEntry& input, AVPacket* packet, bool& failed);
     void DeliverFrame(InputEntry& input, AVFrame& frame);
     void DeliverPicture(OutputEntry& output, const InputEntry& input, const AVFrame& picture, float quality);
+    const AVFrame& WithSubtitles(OutputEntry& output, const InputEntry& input, const AVFrame& picture);
     void EncodeFiltered(OutputEntry& output, const InputEntry& input, float quality);
     void ConfigureFilters(OutputEntry& output, const InputEntry& input);
     // The scaler flags in force: bicubic unless the generic "sws_flags" option says otherwise.
@@ -242,6 +245,7 @@ private:
     FramePtr decoded_;
     std::unique_ptr<PicturePreparation> preparation_;
     FramePtr filtered_;
+    FramePtr subtitled_; // a picture with its bitmap subtitles drawn on
     std::unique_ptr<VideoStatsFile> statsFile_;
     QuantiserHistogram qpHistogram_{}; // the task's own, so tasks running side by side keep theirs apart
     std::vector<std::uint8_t> subtitleBuffer_;

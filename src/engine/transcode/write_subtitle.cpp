@@ -30,6 +30,14 @@ void Transcoder::WriteSubtitle(OutputEntry& output, AVSubtitle& subtitle)
     subtitle.pts += static_cast<std::int64_t>(subtitle.start_display_time) * 1000 - startTime;
     subtitle.end_display_time -= subtitle.start_display_time;
     subtitle.start_display_time = 0;
+    // After a start time the cues shown before it are gone, and one shown across it keeps its rest.
+    if (subtitle.pts < 0) {
+        const std::int64_t cut = (-subtitle.pts + 999) / 1000;
+        if (subtitle.end_display_time <= cut)
+            return;
+        subtitle.end_display_time -= static_cast<std::uint32_t>(cut);
+        subtitle.pts = 0;
+    }
     const unsigned rects = subtitle.num_rects;
     for (int copy = 0; copy < (showAndClear ? 2 : 1); ++copy) {
         if (copy == 1)

@@ -55,9 +55,10 @@ void Transcoder::ConfigureFilters(OutputEntry& output, const InputEntry& input)
     }
 }
 
-void Transcoder::DeliverPicture(OutputEntry& output, const InputEntry& input, const AVFrame& picture,
+void Transcoder::DeliverPicture(OutputEntry& output, const InputEntry& input, const AVFrame& given,
                                 float quality)
 {
+    const AVFrame& picture = output.Subtitles ? WithSubtitles(output, input, given) : given;
     if (!output.FilterGraph) {
         const double syncTime = static_cast<double>(input.Pts - Settings().StartTime) / AV_TIME_BASE;
         output.Video->EncodePicture(picture, syncTime, quality, stopRequested_);
@@ -65,6 +66,21 @@ void Transcoder::DeliverPicture(OutputEntry& output, const InputEntry& input, co
     }
     output.FilterGraph->Push(&picture, input.Pts);
     EncodeFiltered(output, input, quality);
+}
+
+// The subtitles are drawn on the source's picture, so the chain's crop and zoom place and scale them as
+// they do the picture. Their cues carry the file's own times.
+const AVFrame& Transcoder::WithSubtitles(OutputEntry& output, const InputEntry& input, const AVFrame& picture)
+{
+    if (!subtitled_)
+        subtitled_.reset(av_frame_alloc());
+    av_frame_unref(subtitled_.get());
+    if (!subtitled_ || av_frame_ref(subtitled_.get(), &picture) < 0 ||
+        av_frame_make_writable(subtitled_.get()) < 0)
+        throw std::bad_alloc();
+    const std::int64_t offset = inputs_[static_cast<std::size_t>(input.FileIndex)].TsOffset;
+    output.Subtitles->Draw(*subtitled_, input.Pts - offset);
+    return *subtitled_;
 }
 
 // Pictures keep the time the chain gives them, so a chain that holds pictures back or makes more of

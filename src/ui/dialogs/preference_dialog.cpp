@@ -1,6 +1,7 @@
 #include "ui/dialogs/preference_dialog.h"
 
 #include "jobs/run_setup.h"
+#include "jobs/subtitle_style_settings.h"
 #include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
 #include "ui/main_window/exception_handler.h"
@@ -9,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -59,6 +61,7 @@ PreferenceDialog::PreferenceDialog(const IniFile& settings, Prompter& prompter, 
     layout->addWidget(BuildSnapshotGroup());
     layout->addWidget(BuildPriorityGroup());
     layout->addWidget(BuildSimultaneousRow());
+    layout->addWidget(BuildSubtitleGroup());
     layout->addStretch(1);
 
     const DialogButtons buttons = AddDialogButtons(this, layout);
@@ -173,6 +176,43 @@ QWidget* PreferenceDialog::BuildSimultaneousRow()
     return row;
 }
 
+QWidget* PreferenceDialog::BuildSubtitleGroup()
+{
+    auto* group = new QGroupBox("Burned-in subtitles", this);
+    group->setObjectName("grpSubtitles");
+    auto* row = new QHBoxLayout(group);
+    row->setContentsMargins(8, 4, 8, 6);
+    subtitleFont_ = new QFontComboBox(group);
+    subtitleFont_->setObjectName("cmbSubtitleFont");
+    subtitleFont_->setEditable(false);
+    subtitleSize_ = new QSpinBox(group);
+    subtitleSize_->setObjectName("spedSubtitleSize");
+    subtitleSize_->setRange(kLeastSubtitleFontSize, kLargestSubtitleFontSize);
+    subtitleSize_->setToolTip("The letters' size on a picture 288 lines high; they grow with the picture.");
+    subtitleOutline_ = new QSpinBox(group);
+    subtitleOutline_->setObjectName("spedSubtitleOutline");
+    subtitleOutline_->setRange(0, kLargestSubtitleOutline);
+    subtitleOutline_->setToolTip("The width of the dark outline around the letters; 0 for none.");
+    row->addWidget(NamedLabel(group, "Font:", "lblSubtitleFont"));
+    row->addWidget(subtitleFont_, 1);
+    row->addWidget(NamedLabel(group, "Size:", "lblSubtitleSize"));
+    row->addWidget(subtitleSize_);
+    row->addWidget(NamedLabel(group, "Outline:", "lblSubtitleOutline"));
+    row->addWidget(subtitleOutline_);
+    return group;
+}
+
+void PreferenceDialog::ShowSubtitleStyle(const SubtitleStyle& style)
+{
+    // A font that is not installed stays the choice, as the settings hold it.
+    const QString font = QString::fromStdString(style.FontName);
+    if (subtitleFont_->findText(font) < 0)
+        subtitleFont_->addItem(font);
+    subtitleFont_->setCurrentIndex(subtitleFont_->findText(font));
+    subtitleSize_->setValue(style.FontSize);
+    subtitleOutline_->setValue(style.Outline);
+}
+
 int PreferenceDialog::MostSimultaneous()
 {
     return ParallelTasks(0);
@@ -211,6 +251,7 @@ void PreferenceDialog::PrepareShow()
     SetPriority(stored.Priority);
     // 0 stands for one per core.
     simultaneousBox_->setValue(stored.ParallelJobs == 0 ? MostSimultaneous() : stored.ParallelJobs);
+    ShowSubtitleStyle(ReadSubtitleStyle(settings_));
 }
 
 int PreferenceDialog::Priority() const
@@ -278,6 +319,7 @@ void PreferenceDialog::DefaultClicked()
     SetPriority(kPriorityNormal);
     SetQuality(kDefaultQuality);
     simultaneousBox_->setValue(settings::kParallelJobsDefault);
+    ShowSubtitleStyle(SubtitleStyle{});
 }
 
 void PreferenceDialog::OkClicked()
@@ -327,7 +369,8 @@ bool PreferenceDialog::WriteValues()
             ok = write(kJpgCompression, std::to_string(qualityBox_->value())) && ok;
         ok = write(kPriority, std::to_string(Priority())) && ok;
         return write(kParallelJobs, std::to_string(simultaneousBox_->value())) && ok;
-    });
+    }) && WriteSubtitleStyle(settings_, SubtitleStyle{subtitleFont_->currentText().toStdString(),
+                                                      subtitleSize_->value(), subtitleOutline_->value()});
 }
 
 } // namespace varno::ui

@@ -1,10 +1,12 @@
 // `PreferenceDialog` ("Preference"): the snapshot folder, sizes, formats and JPEG quality, the worker
-// priority and how many conversions of a run go at once. OK writes them to the "settings" section in
-// one go; a folder picked with "&Brows" is written at once; Cancel writes nothing else.
+// priority, how many conversions of a run go at once, and the font, size and outline of burned-in
+// subtitles. OK writes them to the "settings" and "Subtitles" sections in one go; a folder picked with
+// "&Brows" is written at once; Cancel writes nothing else.
 #pragma once
 
 #include "devices/desktop_launcher.h"
 #include "devices/prompter.h"
+#include "jobs/subtitle_choice.h"
 #include "profiles/ini_file.h"
 
 #include <QDialog>
@@ -15,6 +17,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QFontComboBox;
 class QLineEdit;
 class QSlider;
 class QSpinBox;
@@ -53,6 +56,9 @@ public:
     QSpinBox* QualityBox() const { return qualityBox_; }
     QSlider* QualitySlider() const { return qualitySlider_; }
     QSpinBox* SimultaneousBox() const { return simultaneousBox_; }
+    QFontComboBox* SubtitleFont() const { return subtitleFont_; }
+    QSpinBox* SubtitleSize() const { return subtitleSize_; }
+    QSpinBox* SubtitleOutline() const { return subtitleOutline_; }
     // The selected priority position, -1 for none.
     int Priority() const;
     void SetPriority(int position);
@@ -64,6 +70,8 @@ private:
     QWidget* BuildSnapshotGroup();
     QWidget* BuildPriorityGroup();
     QWidget* BuildSimultaneousRow();
+    QWidget* BuildSubtitleGroup();
+    void ShowSubtitleStyle(const SubtitleStyle& style);
     // A click that would leave both boxes of a pair unchecked checks the clicked one again.
     void ShowFolder(const std::string& folder);
     void KeepOneOfPair(QCheckBox* clicked, QCheckBox* other);
@@ -93,6 +101,9 @@ private:
     QSlider* qualitySlider_ = nullptr;
     QButtonGroup* priorityGroup_ = nullptr;
     QSpinBox* simultaneousBox_ = nullptr;
+    QFontComboBox* subtitleFont_ = nullptr;
+    QSpinBox* subtitleSize_ = nullptr;
+    QSpinBox* subtitleOutline_ = nullptr;
     // Checked or not as each snapshot box was shown: a box left so keeps its stored value, whatever
     // number it holds.
     std::array<bool, 4> shownFlags_{};

@@ -1,6 +1,7 @@
 #include "ui/main_window/file_adder.h"
 
 #include "jobs/job_profile.h"
+#include "jobs/job_subtitles.h"
 #include "jobs/run_events.h"
 #include "media/main_thread.h"
 #include "profiles/output_file_name.h"
@@ -117,10 +118,15 @@ bool FileAdder::Start(const QStringList& paths, std::function<void(int added)> d
             return reading->Stopped.load();
         };
         for (const Pending& file : files) {
-            if (stopped() || !Reading::Hand(reading, {file, probe(file.Path.toStdString(), stopped), false}))
+            if (stopped())
+                break;
+            const std::string path = file.Path.toStdString();
+            ProbedSource source = probe(path, stopped);
+            SubtitleChoice subtitles = source.Opened ? SubtitlesForAddedFile(path) : SubtitleChoice{};
+            if (!Reading::Hand(reading, {file, std::move(source), std::move(subtitles), false}))
                 break;
         }
-        Reading::Hand(reading, {{}, {}, true});
+        Reading::Hand(reading, {{}, {}, {}, true});
         std::lock_guard lock(reading->Lock);
         reading->Over = true;
         reading->Ended.notify_all();
@@ -147,13 +153,15 @@ void FileAdder::TakeReads()
             Finish();
             return;
         }
-        Take(read.File, read.Source);
+        Take(read);
     }
     taking_ = false;
 }
 
-void FileAdder::Take(const Pending& file, const ProbedSource& source)
+void FileAdder::Take(const Read& read)
 {
+    const Pending& file = read.File;
+    const ProbedSource& source = read.Source;
     // Once the user has stopped adding, files read meanwhile are not added either.
     if (reading_->Stopped)
         return;
@@ -166,7 +174,7 @@ void FileAdder::Take(const Pending& file, const ProbedSource& source)
         return;
     }
     const std::string destination = OutputFileName(settings_, prompter_, path, extension_);
-    AppendJob(list_, file.Path, file.Position, source.Duration, destination, zoom_);
+    AppendJob(list_, file.Path, file.Position, source.Duration, destination, zoom_, read.Subtitles);
     ++added_;
 }
 

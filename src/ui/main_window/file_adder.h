@@ -1,11 +1,13 @@
 // Adds files to the job list without holding up the window: a thread of its own reads them one after
 // another (a file on a slow disk takes as long as it takes) and hands each result over; the rows are
 // made on the window's thread, in the order the files were given. Files that cannot be added are named
-// in one message at the end; folders and files already listed are passed over quietly.
+// in one message at the end; folders and files already listed are passed over quietly. A subtitle file
+// beside a source under its name ("film.srt", "film.en.srt") becomes its job's subtitles.
 #pragma once
 
 #include "devices/prompter.h"
 #include "jobs/source_probe.h"
+#include "jobs/subtitle_choice.h"
 #include "profiles/ini_file.h"
 
 #include <QStringList>
@@ -53,6 +55,7 @@ private:
     {
         Pending File;
         ProbedSource Source;
+        SubtitleChoice Subtitles; // a subtitle file found beside the source under its name
         bool End = false;
     };
     // What the window's thread and the reading thread share.
@@ -61,7 +64,7 @@ private:
     // Makes the rows of the files read so far, in order. A message box while a row is made (an output
     // folder that cannot be created) serves events; the files read meanwhile wait for this loop.
     void TakeReads();
-    void Take(const Pending& file, const ProbedSource& source);
+    void Take(const Read& read);
     void Finish();
     void StopReading();
 

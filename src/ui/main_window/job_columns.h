@@ -8,5 +8,6 @@ inline constexpr int kLengthColumn = 1;
 inline constexpr int kTrimmedLengthColumn = 2;
 inline constexpr int kDestinationColumn = 3;
 inline constexpr int kProgressColumn = 4;
+inline constexpr int kSubtitlesColumn = 5;
 
 } // namespace varno::ui

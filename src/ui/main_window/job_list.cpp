@@ -94,6 +94,19 @@ void JobRow::ShowLengths()
     setText(kTrimmedLengthColumn, QString::fromStdString(RoundedLengthText(TrimmedMicroseconds(*record_))));
 }
 
+void JobRow::ShowSubtitles()
+{
+    const SubtitleChoice& choice = record_->Subtitles;
+    QString text;
+    if (choice.Source == SubtitleSource::File)
+        text = QFileInfo(QString::fromStdString(choice.File)).fileName();
+    else if (choice.Source == SubtitleSource::Stream)
+        text = QStringLiteral("Stream %1").arg(choice.Stream + 1);
+    if (!text.isEmpty() && choice.Keep)
+        text += " (kept)";
+    setText(kSubtitlesColumn, text);
+}
+
 QString JobFileFilter()
 {
     QStringList entries;
@@ -106,7 +119,7 @@ QString JobFileFilter()
 }
 
 void AppendJob(QTreeWidget& list, const QString& path, int position, std::int64_t duration,
-               const std::string& destination, const std::string& zoom)
+               const std::string& destination, const std::string& zoom, const SubtitleChoice& subtitles)
 {
     const int seconds = duration > 0 ? static_cast<int>(duration / 1000000) : 0;
     auto record = std::make_unique<JobRecord>();
@@ -116,9 +129,11 @@ void AppendJob(QTreeWidget& list, const QString& path, int position, std::int64_
     record->DurationSec = seconds;
     record->Duration = duration > 0 ? duration : 0;
     record->Zoom = zoom;
+    record->Subtitles = subtitles;
     auto* row = new JobRow(std::move(record));
     row->setText(kSourceColumn, path);
     row->ShowLengths();
+    row->ShowSubtitles();
     row->ShowStatus(JobStatus::NotConverted);
     row->setText(kDestinationColumn, QFileInfo(QString::fromStdString(destination)).fileName());
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
@@ -192,6 +207,7 @@ void AddSavedJobs(QTreeWidget& list, std::vector<SavedJob> jobs)
         row->setText(kDestinationColumn,
                      QFileInfo(QString::fromStdString(row->Record().DestFile)).fileName());
         row->ShowLengths();
+        row->ShowSubtitles();
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(kSourceColumn, job.Checked ? Qt::Checked : Qt::Unchecked);
         list.addTopLevelItem(row);

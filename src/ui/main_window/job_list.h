@@ -33,6 +33,9 @@ public:
     void ShowStatus(JobStatus status, const std::string& message = {});
     // The source's length and what the trim leaves of it, as h:mm:ss.
     void ShowLengths();
+    // The job's subtitles in their column: the file's name or "Stream 2", "(kept)" when kept as a
+    // stream; empty for none.
+    void ShowSubtitles();
 
 private:
     std::unique_ptr<JobRecord> record_;
@@ -47,10 +50,10 @@ QString JobFileFilter();
 bool Listed(const QTreeWidget& list, const QString& path);
 
 // Appends a checked row for the source `path`, the file at `position` of those added together, of
-// `duration` µs (0 unknown), named `destination`, with the profile's zoom mode; the first row is
-// selected.
+// `duration` µs (0 unknown), named `destination`, with the profile's zoom mode and `subtitles`; the first
+// row is selected.
 void AppendJob(QTreeWidget& list, const QString& path, int position, std::int64_t duration,
-               const std::string& destination, const std::string& zoom);
+               const std::string& destination, const std::string& zoom, const SubtitleChoice& subtitles = {});
 
 // Names every row's output as a run started now would write it, into the record and the "Destination
 // File" column: the stored output folder, the stored profile's extension, and names unique in the list.

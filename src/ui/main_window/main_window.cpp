@@ -2,7 +2,10 @@
 
 #include "devices/qt/application_title.h"
 #include "jobs/job_list_file.h"
+#include "jobs/job_profile.h"
 #include "jobs/leftover_temporaries.h"
+#include "jobs/subtitle_keep_rule.h"
+#include "jobs/subtitle_style_settings.h"
 #include "profiles/catalog_data.h"
 #include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
@@ -12,6 +15,7 @@
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/editing/crop_dialog.h"
 #include "ui/editing/effect_dialog.h"
+#include "ui/editing/subtitle_dialog.h"
 #include "ui/editing/trim_dialog.h"
 #include "ui/main_window/exception_handler.h"
 #include "ui/main_window/file_adder.h"
@@ -29,6 +33,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -359,6 +364,41 @@ void MainWindow::ShowCrop()
     connect(crop_.get(), &QDialog::accepted, this, [this] { SaveJobs(); });
     connect(crop_.get(), &QDialog::finished, this, [this] { PreviewBack(); });
     crop_->Open(*job);
+}
+
+void MainWindow::ShowSubtitles()
+{
+    if (!HasSelectedJob())
+        return;
+    auto* row = dynamic_cast<JobRow*>(jobListView_->currentItem());
+    if (!row)
+        return;
+    StopPreview();
+    subtitles_.reset();
+    SubtitleContext context;
+    context.Style = ReadSubtitleStyle(settings_);
+    context.KeepPossible =
+        KeepsSubtitleStreams(ReadJobProfile(settings_, formatFile_, StoredFormatCode(settings_)));
+    context.ChooseFile = [this](const std::string& current) {
+        return ChooseSubtitleFile(current);
+    };
+    subtitles_ = std::make_unique<SubtitleDialog>(*sharedPreview_, std::move(context), this);
+    connect(subtitles_.get(), &QDialog::accepted, this, [this, row] {
+        row->ShowSubtitles();
+        SaveJobs();
+    });
+    connect(subtitles_.get(), &QDialog::finished, this, [this] { PreviewBack(); });
+    subtitles_->Open(row->Record());
+}
+
+std::string MainWindow::ChooseSubtitleFile(const std::string& current)
+{
+    if (services_.ChooseSubtitleFile)
+        return services_.ChooseSubtitleFile(current);
+    const QString folder = QFileInfo(QString::fromStdString(current)).absolutePath();
+    return QFileDialog::getOpenFileName(this, "Subtitle File", folder,
+                                        "Subtitle files (*.srt *.ass *.ssa *.vtt);;All files (*)")
+        .toStdString();
 }
 
 // The output settings dialog shows the catalog as the list left it.

@@ -51,6 +51,7 @@ class Preview;
 class SeekBar;
 class CropDialog;
 class EffectDialog;
+class SubtitleDialog;
 class FileAdder;
 class TrimDialog;
 class VideoPanel;
@@ -67,6 +68,9 @@ struct MainWindowServices
     PlayerDevices PreviewDevices = {};
     // The files "Add" adds; none: the file-open dialog asks.
     std::function<QStringList()> ChooseFiles = nullptr;
+    // The subtitle file the subtitle dialog's Browse picks, starting at the path given; none: the
+    // file-open dialog asks.
+    std::function<std::string(const std::string& current)> ChooseSubtitleFile = nullptr;
 };
 
 class MainWindow : public QMainWindow
@@ -102,6 +106,8 @@ public:
     CropDialog* Crop() const { return crop_.get(); }
     // The effect and watermark dialog of the last opening (a fresh one each time), or nullptr.
     EffectDialog* Effects() const { return effects_.get(); }
+    // The subtitle dialog of the last opening (a fresh one each time), or nullptr.
+    SubtitleDialog* Subtitles() const { return subtitles_.get(); }
     // Set when the window closes to install a newer version: no question is asked.
     void SetClosingForUpgrade(bool closing) { closingForUpgrade_ = closing; }
     bool ClosingForUpgrade() const { return closingForUpgrade_; }
@@ -168,6 +174,8 @@ private:
     void ShowTrim();
     void ShowEffects();
     void ShowCrop();
+    void ShowSubtitles();
+    std::string ChooseSubtitleFile(const std::string& current);
 
     // Job list commands.
     // The list as it stands goes to the job list file.
@@ -248,6 +256,7 @@ private:
     std::unique_ptr<TrimDialog> trim_;
     std::unique_ptr<EffectDialog> effects_;
     std::unique_ptr<CropDialog> crop_;
+    std::unique_ptr<SubtitleDialog> subtitles_;
 };
 
 } // namespace varno::ui

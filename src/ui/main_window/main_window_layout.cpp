@@ -42,7 +42,8 @@ struct JobColumn
 };
 
 constexpr JobColumn kJobColumns[] = {
-    {"Source", 140}, {"Length", 65}, {"Trimmed Length", 90}, {"Destination File", 120}, {"Progress", 60},
+    {"Source", 110},           {"Length", 60},   {"Trimmed Length", 90},
+    {"Destination File", 100}, {"Progress", 60}, {"Subtitles", 70},
 };
 
 constexpr int kPreviewWidth = 243;

@@ -65,6 +65,7 @@ void MainWindow::BuildMenus()
     QAction* crop = NewAction("&Crop", "mnuCrop");
     QAction* trim = NewAction("&Trim", "mnuTrim");
     effectAction_ = NewAction("&Video Effect && Water Mark", "mnuEffect");
+    QAction* subtitles = NewAction("Su&btitles...", "mnuSubtitles");
     QAction* checkAll = NewAction("&Check All", "mnuCheckAll");
     QAction* uncheckAll = NewAction("&Uncheck All", "mnuUncheckAll");
     QAction* reverseCheck = NewAction("&Reverse Check", "mnuReverseCheck");
@@ -72,7 +73,7 @@ void MainWindow::BuildMenus()
     QAction* uncheck = NewAction("U&ncheck", "mnuUncheck");
     editMenu_ = menuBar()->addMenu("&Edit");
     editMenu_->setObjectName("mnuEditMenu");
-    editMenu_->addActions({crop, trim, effectAction_});
+    editMenu_->addActions({crop, trim, effectAction_, subtitles});
     editMenu_->addSeparator();
     editMenu_->addActions({checkAll, uncheckAll, reverseCheck, check, uncheck});
     connect(editMenu_, &QMenu::aboutToShow, this, [this] { UpdateEditCommands(); });
@@ -123,7 +124,7 @@ void MainWindow::BuildMenus()
     QAction* popupRemove = listPopup_->addAction("Remove");
     QAction* popupClear = listPopup_->addAction("Clear");
     listPopup_->addSeparator();
-    listPopup_->addActions({crop, trim, effectAction_});
+    listPopup_->addActions({crop, trim, effectAction_, subtitles});
     listPopup_->addSeparator();
     QAction* information = listPopup_->addAction("Video Infomation");
     information->setObjectName("pmnuInformation");
@@ -147,6 +148,7 @@ void MainWindow::BuildMenus()
     connect(trim, &QAction::triggered, this, [this] { Guarded([this] { ShowTrim(); }); });
     connect(crop, &QAction::triggered, this, [this] { Guarded([this] { ShowCrop(); }); });
     connect(effectAction_, &QAction::triggered, this, [this] { Guarded([this] { ShowEffects(); }); });
+    connect(subtitles, &QAction::triggered, this, [this] { Guarded([this] { ShowSubtitles(); }); });
 
     connect(startAction_, &QAction::triggered, this, [this] { Guarded([this] { StartRun(); }); });
     connect(addAction_, &QAction::triggered, this, [this] { Guarded([this] { ChooseFilesToAdd(); }); });

@@ -1,5 +1,6 @@
 #include "ui/preview/main_preview.h"
 
+#include "jobs/subtitle_style_settings.h"
 #include "media/bitmap.h"
 #include "media/text_printf.h"
 #include "profiles/settings_keys.h"
@@ -170,6 +171,7 @@ bool MainPreview::OpenSelected(bool paused)
     preview_.SetMute(controls_.Mute->isChecked());
     preview_.Stop(true);
     preview_.SetLayers(PreviewLayers{row->Record().Edits, std::nullopt});
+    preview_.SetSubtitles(PreviewSubtitles{row->Record().Subtitles, ReadSubtitleStyle(services_.Settings)});
     if (!preview_.Open(row->Record().SourceFile, *controls_.Panel, paused))
         return false;
     openSource_ = row->Record().SourceFile;

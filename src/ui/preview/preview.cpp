@@ -86,6 +86,7 @@ void Preview::Detach(PreviewView& view)
 void Preview::Reset()
 {
     SetLayers(std::nullopt);
+    SetSubtitles(std::nullopt);
     SetFillSurface(false);
     SetVolume(kMaxAudioVolume);
     SetMute(false);
@@ -107,6 +108,7 @@ bool Preview::Open(const std::string& path, DisplaySurface& surface, bool paused
     file_ = {};
     bool opened = false;
     if (LoadLibraries()) {
+        player_.SetAdditions(subtitles_ ? AdditionsFor(path, *subtitles_) : PictureAdditions{});
         const HeldBackInput held;
         opened = player_.Open(path, &surface, paused);
     }
@@ -170,6 +172,11 @@ void Preview::Seek(std::int64_t target)
 const Bitmap& Preview::Snapshot()
 {
     return player_.CurrentFrame();
+}
+
+const Bitmap& Preview::Snapshot(std::int64_t& pts)
+{
+    return player_.CurrentFrameEx(pts);
 }
 
 void Preview::SetLayers(std::optional<PreviewLayers> layers)

@@ -11,6 +11,7 @@
 #include "player/player.h"
 #include "render/crop_outline.h"
 #include "render/frame_edits.h"
+#include "ui/preview/preview_subtitles.h"
 
 #include <QObject>
 #include <atomic>
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QTimer;
@@ -90,10 +92,15 @@ public:
     void Seek(std::int64_t target);
     // The picture shown, at the source's size, with the layers drawn; empty without video.
     const Bitmap& Snapshot();
+    // The same, with the picture's time in microseconds since the file's start (-1 without one).
+    const Bitmap& Snapshot(std::int64_t& pts);
 
     // Replaces what the hook draws, in one step; no layers: the pictures are shown as decoded. While
     // paused the picture shown is drawn again with them.
     void SetLayers(std::optional<PreviewLayers> layers);
+    // The job's subtitles drawn from the next Open on; none: as the file comes (the libraries' pick of its
+    // bitmap subtitle streams).
+    void SetSubtitles(std::optional<PreviewSubtitles> subtitles) { subtitles_ = std::move(subtitles); }
     // Called on the player's decoding thread with each picture once its layers are drawn.
     void SetPictureTap(std::function<void(const Bitmap& picture)> tap);
 
@@ -148,6 +155,7 @@ private:
     bool openedPaused_ = false;
     PreviewFile file_;
     std::int64_t position_ = 0;
+    std::optional<PreviewSubtitles> subtitles_;
 
     // The layers the hook draws: swapped whole under the lock, drawn outside it.
     mutable std::mutex layersMutex_;
