@@ -1,5 +1,4 @@
 #include "jobs/subtitle_style_settings.h"
-
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
