@@ -106,7 +106,8 @@ void Transcoder::Setup()
                 chosen < static_cast<int>(inputs_[file].Context->nb_streams) &&
                 inputs_[file].Context->streams[chosen]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
                 best = inputs_[file].FirstEntry + chosen;
-            for (std::size_t candidate = 0; best < 0 && candidate < inputEntries_.size(); ++candidate) {
+            const bool given = best >= 0;
+            for (std::size_t candidate = 0; !given && candidate < inputEntries_.size(); ++candidate) {
                 const InputEntry& entry = inputEntries_[candidate];
                 if (!entry.Discard || entry.Stream->discard == AVDISCARD_ALL ||
                     entry.Stream->codecpar->codec_type != type)
