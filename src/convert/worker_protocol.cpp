@@ -23,6 +23,7 @@ void VisitFields(InputOptions& input, Visitor&& field)
     field("StartTime", input.StartTime);
     field("ProgramID", input.ProgramID);
     field("ExtOptions", input.ExtOptions);
+    field("SubtitleFile", input.SubtitleFile);
 }
 
 template <class Visitor>
@@ -85,6 +86,7 @@ void VisitFields(OutputOptions& output, Visitor&& field)
     field("SubtitlePreset", output.SubtitlePreset);
     field("DisableSubtitle", output.DisableSubtitle);
     field("SubtitleLanguage", output.SubtitleLanguage);
+    field("SubtitleInput", output.SubtitleInput);
     field("SubtitleStream", output.SubtitleStream);
     field("InputSync", output.InputSync);
     field("CopyTimestamps", output.CopyTimestamps);

@@ -8,6 +8,7 @@
 #include "subtitles/subtitle_sidecar.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace varno {
 
@@ -47,6 +48,22 @@ std::string KeptSubtitleCodec(const std::string& output, const SourceSubtitle* s
     if (extension == ".mkv")
         return stream->Codec == "ass" || stream->Codec == "ssa" ? "ass" : "subrip";
     return {};
+}
+
+// A subtitle file as the stream it becomes when read as an input, when it can be kept: the library's
+// reader takes its text as it is only in UTF-8 or, by their marks, UTF-16.
+std::unique_ptr<SourceSubtitle> KeptFile(const SubtitleChoice& choice)
+{
+    if (choice.Source != SubtitleSource::File ||
+        !CharsetToName(SubtitleFileCharset(choice.File, choice.Charset)).empty())
+        return nullptr;
+    const std::optional<SubtitleFormat> format = SubtitleFormatOfFile(choice.File);
+    auto stream = std::make_unique<SourceSubtitle>();
+    stream->Text = true;
+    stream->Codec = format == SubtitleFormat::Ass      ? "ass"
+                    : format == SubtitleFormat::WebVtt ? "webvtt"
+                                                       : "subrip";
+    return stream;
 }
 
 } // namespace
@@ -94,7 +111,7 @@ std::optional<std::string> SubtitleSetUpFailure(const JobRecord& record, const S
 }
 
 std::string ApplySubtitleChoice(const JobRecord& record, const SourceVideo& source,
-                                const SubtitleStyle& style, OutputOptions& output)
+                                const SubtitleStyle& style, InputOptions& input, OutputOptions& output)
 {
     // The source's own subtitle streams go into the output only when the user keeps one.
     output.DisableSubtitle = true;
@@ -107,16 +124,20 @@ std::string ApplySubtitleChoice(const JobRecord& record, const SourceVideo& sour
 
     std::string note;
     if (choice.Keep) {
-        const std::string codec = KeptSubtitleCodec(output.FileName, stream);
+        const std::unique_ptr<SourceSubtitle> file = KeptFile(choice);
+        const std::string codec = KeptSubtitleCodec(output.FileName, stream ? stream : file.get());
         if (!codec.empty()) {
             output.DisableSubtitle = false;
             output.SubtitleCodec = codec;
-            output.SubtitleStream = stream->StreamIndex;
+            output.SubtitleInput = stream ? 0 : 1;
+            output.SubtitleStream = stream ? stream->StreamIndex : 0;
+            if (!stream)
+                input.SubtitleFile = choice.File;
             return {};
         }
         note = "Subtitles: " +
                std::string(stream && !stream->Text                 ? "subtitle pictures"
-                           : choice.Source == SubtitleSource::File ? "a subtitle file"
+                           : choice.Source == SubtitleSource::File ? "a subtitle file in a legacy encoding"
                                                                    : "these subtitles") +
                " cannot be kept as a stream in this output; they are burned into the pictures instead";
     }

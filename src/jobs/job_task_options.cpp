@@ -13,7 +13,7 @@ JobTaskOptions MakeJobTaskOptions(const JobRecord& record, const JobProfile& pro
     options.Input.FileName = record.SourceFile;
     options.Output.FileName = record.DestFile;
     BuildJobOptions(record, profile, source, prompter, options.Output, options.Input);
-    options.Note = ApplySubtitleChoice(record, source, subtitleStyle, options.Output);
+    options.Note = ApplySubtitleChoice(record, source, subtitleStyle, options.Input, options.Output);
     if (record.TrimStart >= 0)
         options.Input.StartTime = record.TrimStart;
     if (record.TrimLength > 0)

@@ -276,9 +276,9 @@ TEST_F(ConvertSubtitlesTest, ATextStreamOfTheSourceIsBurnedInAtItsTimes)
         << missing.err;
 }
 
-// Kept, a text stream becomes timed text in MP4 and stays SubRip in Matroska, its cue moved by the trim;
-// an AVI cannot hold it, so there it is burned in instead.
-TEST_F(ConvertSubtitlesTest, AKeptTextStreamIsReadBackFromTheOutput)
+// Kept, a text stream of the source or a UTF-8 subtitle file becomes timed text in MP4 and SubRip in
+// Matroska, its cue moved by the trim; a file in a legacy encoding is burned in instead.
+TEST_F(ConvertSubtitlesTest, KeptTextIsReadBackFromTheOutput)
 {
     LoadMediaLibraries();
     TextSubtitledClip recipe;
@@ -287,23 +287,39 @@ TEST_F(ConvertSubtitlesTest, AKeptTextStreamIsReadBackFromTheOutput)
     recipe.Cues = {{0.6, 1.2, "Kept text"}};
     const std::string clip = folder.File("kept.mkv");
     WriteTextSubtitledClip(clip, recipe);
+    WriteTextFile(folder.File("kept.srt"), kCue);
+    WriteTextFile(folder.File("legacy.srt"), kLegacyCue);
     const IniFile format(folder.File("varnozuneformat.ini"), false);
     const std::string section = settings::FormatSection(kProfile);
     const IniFile settings(folder.File("varnozunevideoconverter.ini"), false);
     settings.WriteString(section, "paraVideoEncoder", "mpeg4");
-    const std::pair<const char*, const char*> cases[] = {{"mp4", "Timed Text"}, {"mkv", "UTF-8"}};
-    for (const auto& [extension, textFormat] : cases) {
-        format.WriteString(section, "Format", extension);
-        format.WriteString(section, "FileExt", extension);
-        const std::string out = folder.File(std::string("kept-") + extension);
-        const CommandRun run =
-            Run({"--start", "0.4", "--subtitles", "0", "--keep-subtitles", "--output-dir", out, clip});
-        ASSERT_EQ(run.status, 0) << run.err;
-        const std::string output = out + "/kept_(new)." + extension;
-        TrackInfo text = Track(output, "Text");
-        EXPECT_EQ(text["Format"], textFormat) << extension;
+    struct KeepCase
+    {
+        const char* Label;
+        std::string Subtitles;
+        const char* Extension;
+        const char* TextFormat; // of the output's text track; "" for none
+    };
+    const KeepCase cases[] = {
+        {"stream-mp4", "0", "mp4", "Timed Text"},
+        {"stream-mkv", "0", "mkv", "UTF-8"},
+        {"file-mp4", folder.File("kept.srt"), "mp4", "Timed Text"},
+        {"file-mkv", folder.File("kept.srt"), "mkv", "UTF-8"},
+        {"legacy-mp4", folder.File("legacy.srt"), "mp4", ""},
+    };
+    for (const KeepCase& c : cases) {
+        format.WriteString(section, "Format", c.Extension);
+        format.WriteString(section, "FileExt", c.Extension);
+        const std::string out = folder.File(c.Label);
+        const CommandRun run = Run(
+            {"--start", "0.4", "--subtitles", c.Subtitles, "--keep-subtitles", "--output-dir", out, clip});
+        ASSERT_EQ(run.status, 0) << c.Label << ": " << run.err;
+        TrackInfo text = Track(out + "/kept_(new)." + c.Extension, "Text");
+        EXPECT_EQ(text["Format"], c.TextFormat) << c.Label;
+        if (*c.TextFormat == '\0')
+            continue;
         // The cue from 0.6 s to 1.2 s, 0.4 s trimmed off: it ends at 0.8 s of the output.
-        EXPECT_NEAR(std::stod(text["Duration"].empty() ? "0" : text["Duration"]), 0.8, 0.05) << extension;
+        EXPECT_NEAR(std::stod(text["Duration"].empty() ? "0" : text["Duration"]), 0.8, 0.05) << c.Label;
     }
 }
 

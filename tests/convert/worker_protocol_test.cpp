@@ -17,7 +17,9 @@ TEST(WorkerProtocol, AJobReadsBackWithEveryKindOfField)
     record.VideoBitrate = 768000;
     record.MuxDelay = 0.7;
     record.DisableSubtitle = true;
+    record.SubtitleInput = 1;
     record.SubtitleStream = 3;
+    job.Input.SubtitleFile = "/films/film.en.srt";
     record.PictureSubtitleFile = "/films/it's: a, [b].mkv";
     record.PictureSubtitleStream = 4;
     record.RecordingTime = kNoTimestamp; // a value no JSON number carries exactly
@@ -44,7 +46,9 @@ TEST(WorkerProtocol, AJobReadsBackWithEveryKindOfField)
     EXPECT_EQ(back.VideoBitrate, 768000);
     EXPECT_DOUBLE_EQ(back.MuxDelay, 0.7);
     EXPECT_TRUE(back.DisableSubtitle);
+    EXPECT_EQ(back.SubtitleInput, 1);
     EXPECT_EQ(back.SubtitleStream, 3);
+    EXPECT_EQ(read->Input.SubtitleFile, job.Input.SubtitleFile);
     EXPECT_EQ(back.PictureSubtitleFile, record.PictureSubtitleFile);
     EXPECT_EQ(back.PictureSubtitleStream, 4);
     EXPECT_EQ(back.RecordingTime, kNoTimestamp);

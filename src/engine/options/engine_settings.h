@@ -105,6 +105,7 @@ struct EngineSettings
     std::string PictureSubtitleFile;
     // The first input's stream a subtitle output takes, among all of its streams; -1 the usual choice.
     int SubtitleSourceStream = -1;
+    int SubtitleSourceInput = 0;
     int PictureSubtitleStream = -1;
     bool IntraOnly = false;
 

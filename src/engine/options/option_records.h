@@ -31,6 +31,9 @@ struct InputOptions
     std::int64_t StartTime = kNoTimestamp;
     int ProgramID = -1;
     std::string ExtOptions;
+    // A subtitle file opened as a second input from the same start time, for an output that keeps its
+    // subtitles as a stream.
+    std::string SubtitleFile;
 };
 
 struct OutputOptions
@@ -78,8 +81,10 @@ struct OutputOptions
     std::string SubtitlePreset;
     bool DisableSubtitle = false;
     std::string SubtitleLanguage;
-    int SubtitleStream =
-        -1; // the input's subtitle stream to take, among all of its streams; -1 the usual one
+    // The input whose subtitle stream is taken (1: the input's subtitle file), and that stream among all
+    // of its streams; -1 for the usual choice.
+    int SubtitleInput = 0;
+    int SubtitleStream = -1;
     bool InputSync = false;
     bool CopyTimestamps = false;
     std::int64_t StartTime = kNoTimestamp;

@@ -136,6 +136,7 @@ void ApplyOutputFields(TranscoderBase& engine, const OutputOptions& output)
         settings.SubtitleDisable = true;
     settings.SubtitleLanguage = output.SubtitleLanguage;
     settings.SubtitleSourceStream = output.SubtitleStream;
+    settings.SubtitleSourceInput = output.SubtitleInput;
     settings.InputSync = output.InputSync;
     if (output.CopyTimestamps)
         settings.CopyTs = true;
@@ -197,6 +198,13 @@ Result SetUpTaskInput(TranscoderBase& engine, InputOptions& input, const std::st
             engine.Settings().ProgramID = input.ProgramID;
         if (!engine.OpenInput(input.FileName))
             return Result::Failure(engine.LastError());
+        if (!input.SubtitleFile.empty()) {
+            // Its cues count from the video's start, so it is read from the same start time.
+            if (input.StartTime != kNoTimestamp)
+                engine.Settings().StartTime = input.StartTime;
+            if (!engine.OpenInput(input.SubtitleFile))
+                return Result::Failure(engine.LastError());
+        }
         return {};
     } catch (const std::exception& failure) {
         return Result::Failure(failure.what());

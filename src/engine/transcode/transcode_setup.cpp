@@ -101,11 +101,13 @@ void Transcoder::Setup()
         } else {
             int best = -1;
             const int chosen = settings.SubtitleSourceStream;
-            if (type == AVMEDIA_TYPE_SUBTITLE && chosen >= 0 && !inputs_.empty() &&
-                chosen < static_cast<int>(inputs_[0].Context->nb_streams) &&
-                inputs_[0].Context->streams[chosen]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
-                best = inputs_[0].FirstEntry + chosen;
-            for (std::size_t candidate = 0; best < 0 && candidate < inputEntries_.size(); ++candidate) {
+            const auto file = static_cast<std::size_t>(settings.SubtitleSourceInput);
+            if (type == AVMEDIA_TYPE_SUBTITLE && chosen >= 0 && file < inputs_.size() &&
+                chosen < static_cast<int>(inputs_[file].Context->nb_streams) &&
+                inputs_[file].Context->streams[chosen]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
+                best = inputs_[file].FirstEntry + chosen;
+            const bool given = best >= 0;
+            for (std::size_t candidate = 0; !given && candidate < inputEntries_.size(); ++candidate) {
                 const InputEntry& entry = inputEntries_[candidate];
                 if (!entry.Discard || entry.Stream->discard == AVDISCARD_ALL ||
                     entry.Stream->codecpar->codec_type != type)
