@@ -189,7 +189,8 @@ void ConvertTheDesktopWay(std::vector<JobRecord>& records, const IniFile& settin
     const RunPlan plan = AddRunTasks(component, rows, options, settings, prompter);
     ASSERT_EQ(plan.TaskRows.size(), records.size());
     component.OnCustomHook = [&](ConvertComponent&, HookInfo* info) {
-        RenderFrame(*info->Bitmap, plan.TaskRecords[static_cast<std::size_t>(info->TaskIndex)]->Edits);
+        const JobRecord& record = *plan.TaskRecords[static_cast<std::size_t>(info->TaskIndex)];
+        RenderFrame(*info->Bitmap, record.Edits, info->PTS + record.TrimStart);
     };
     bool over = false;
     int finished = 0;

@@ -30,7 +30,7 @@ Preview::Preview(PlayerDevices devices, std::string executableFolder, QObject* p
     // Every picture goes through the hook, as in the conversion, and since that round trip is paid anyway
     // the job's layers are drawn on it: the preview shows what the run will encode.
     player_.SetHook(true);
-    player_.SetOnHook([this](Player&, Bitmap& picture, std::int64_t) { DrawLayers(picture); });
+    player_.SetOnHook([this](Player&, Bitmap& picture, std::int64_t pts) { DrawLayers(picture, pts); });
     player_.SetOnFileOpen(
         [this](Player&, std::int64_t duration, int width, int height, int& screenWidth, int& screenHeight) {
             FileOpened(duration, width, height, screenWidth, screenHeight);
@@ -192,7 +192,7 @@ void Preview::SetPictureTap(std::function<void(const Bitmap&)> tap)
     tap_ = std::move(tap);
 }
 
-void Preview::DrawLayers(Bitmap& picture)
+void Preview::DrawLayers(Bitmap& picture, std::int64_t pts)
 {
     std::shared_ptr<const PreviewLayers> layers;
     std::uint64_t generation;
@@ -204,7 +204,7 @@ void Preview::DrawLayers(Bitmap& picture)
         tap = tap_;
     }
     if (layers) {
-        RenderFrame(picture, layers->Edits);
+        RenderFrame(picture, layers->Edits, pts);
         if (layers->Outline)
             DrawCropOutline(picture, layers->Edits.Crop, *layers->Outline);
     }

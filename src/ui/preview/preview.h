@@ -130,8 +130,8 @@ private:
     void PositionChanged(std::int64_t pts);
     void StateChanged(PlayState state);
     void Ended();
-    // On the player's decoding thread.
-    void DrawLayers(Bitmap& picture);
+    // On the player's decoding thread; `pts` is the picture's time from the start of the file.
+    void DrawLayers(Bitmap& picture, std::int64_t pts);
     void Redraw();
     void RedrawTick();
     // Every seek but the rewind at the end goes through here.
