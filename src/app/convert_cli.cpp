@@ -29,51 +29,59 @@ constexpr const char* kProgram = "varno-convert";
 
 void PrintUsage(std::ostream& stream)
 {
-    stream << "Usage: " << kProgram << " [--edition general|zune] [MESSAGES] [CONVERSION OPTIONS] FILE...\n"
-           << "       " << kProgram << " [--edition general|zune] [MESSAGES] VERB\n"
-           << "Converts each FILE with one profile and the choices stored for it in the settings file, into\n"
-           << "the stored output folder, as the desktop program's Start does. Exit status 0 when every file\n"
-           << "converted, 1 when any did not, 2 for a command line it does not understand, an --image it\n"
-           << "cannot read, or a --start or --crop that does not fit a file (then nothing converts), 130\n"
-           << "when Ctrl-C stopped the run (the file being written is closed properly).\n"
-           << "Conversion options (each only for this run; nothing is stored):\n"
-           << "  --profile CODE         the profile to convert with (default: the stored one)\n"
-           << "  --output-dir DIR       the folder for the converted files\n"
-           << "  --size WxH             frame size, even numbers, or 'as source'\n"
-           << "  --video-bitrate KBPS   video bit rate in kbit/s, or 'as source'\n"
-           << "  --audio-bitrate KBPS   audio bit rate in kbit/s, or 'as source'\n"
-           << "  --zoom MODE            full (stretch), lbox (black bars) or pan (cut to 4:3)\n"
-           << "  --start TIME           convert each file from TIME on (default: its beginning)\n"
-           << "  --length TIME          convert TIME of each file (default: to its end)\n"
-           << "  --end TIME             convert each file up to TIME; not with --length\n"
-           << "                         TIME: seconds (12, 12.5) or [[hh:]mm:]ss[.mmm] (1:02:03.250, 02:03)\n"
-           << "  --crop T,B,L,R         cut T, B, L, R source pixels (even numbers) off the top, bottom,\n"
-           << "                         left and right of each picture; at least 10x10 must stay\n"
-           << "  --text TEXT            draw TEXT on each picture (UTF-8; a line break starts a new line)\n"
-           << "  --font NAME            the text's font (default: a sans font)\n"
-           << "  --font-size N          the text's size in points, 7 to 70 (default 8)\n"
-           << "  --color #RRGGBB        the text's colour (default #000000, black)\n"
-           << "  --text-pos X,Y         the text's top-left corner in percent of the picture's width and\n"
-           << "                         height, 0 to 100 each (default 0,0)\n"
-           << "  --image FILE           blend the image FILE (BMP, PNG, JPEG...) onto each picture; its\n"
-           << "                         transparency is kept, and an image larger than the picture shrinks\n"
-           << "                         to fit it\n"
-           << "  --image-pos X,Y        the image's top-left corner in percent, as --text-pos (default 0,0)\n"
-           << "  --image-opacity N      the image's weight, 0 (invisible) to 255 (opaque) (default 168)\n"
-           << "  --brightness N         0 to 512 (default 255, unchanged)\n"
-           << "  --contrast N           -100 to 100 (default 0, unchanged)\n"
-           << "  --saturation N         0 to 512 (default 255, unchanged)\n"
-           << "  --exposure N           -255 to 512 (default 0, unchanged)\n"
-           << "  --jobs N               convert N files at once, 0 for one per processor core (default 1)\n"
-           << "Messages (without them none are shown; both may be given):\n"
-           << "  --verbose              print the engine's and the media libraries' messages to standard\n"
-           << "                         error, each line with its time and its file's job number\n"
-           << "  --log FILE             write the same messages to FILE (made anew)\n"
-           << "Verbs:\n"
-           << "  --list-profiles        every profile of the edition: code, category, name\n"
-           << "  --show-profile CODE    the profile's format parameters and the stored choices\n"
-           << "  --probe FILE...        container and stream properties of each media file\n"
-           << "  --help                 this text\n";
+    stream
+        << "Usage: " << kProgram << " [--edition general|zune] [MESSAGES] [CONVERSION OPTIONS] FILE...\n"
+        << "       " << kProgram << " [--edition general|zune] [MESSAGES] VERB\n"
+        << "Converts each FILE with one profile and the choices stored for it in the settings file, into\n"
+        << "the stored output folder, as the desktop program's Start does. Exit status 0 when every file\n"
+        << "converted, 1 when any did not, 2 for a command line it does not understand, an --image it\n"
+        << "cannot read, or a --start or --crop that does not fit a file (then nothing converts), 130\n"
+        << "when Ctrl-C stopped the run (the file being written is closed properly).\n"
+        << "Conversion options (each only for this run; nothing is stored):\n"
+        << "  --profile CODE         the profile to convert with (default: the stored one)\n"
+        << "  --output-dir DIR       the folder for the converted files\n"
+        << "  --size WxH             frame size, even numbers, or 'as source'\n"
+        << "  --video-bitrate KBPS   video bit rate in kbit/s, or 'as source'\n"
+        << "  --audio-bitrate KBPS   audio bit rate in kbit/s, or 'as source'\n"
+        << "  --zoom MODE            full (stretch), lbox (black bars) or pan (cut to 4:3)\n"
+        << "  --start TIME           convert each file from TIME on (default: its beginning)\n"
+        << "  --length TIME          convert TIME of each file (default: to its end)\n"
+        << "  --end TIME             convert each file up to TIME; not with --length\n"
+        << "                         TIME: seconds (12, 12.5) or [[hh:]mm:]ss[.mmm] (1:02:03.250, 02:03)\n"
+        << "  --crop T,B,L,R         cut T, B, L, R source pixels (even numbers) off the top, bottom,\n"
+        << "                         left and right of each picture; at least 10x10 must stay\n"
+        << "  --text TEXT            draw TEXT on each picture (UTF-8; a line break starts a new line)\n"
+        << "  --font NAME            the text's font (default: a sans font)\n"
+        << "  --font-size N          the text's size in points, 7 to 70 (default 8)\n"
+        << "  --color #RRGGBB        the text's colour (default #000000, black)\n"
+        << "  --text-pos X,Y         the text's top-left corner in percent of the picture's width and\n"
+        << "                         height, 0 to 100 each (default 0,0)\n"
+        << "  --image FILE           blend the image FILE (BMP, PNG, JPEG...) onto each picture; its\n"
+        << "                         transparency is kept, and an image larger than the picture shrinks\n"
+        << "                         to fit it\n"
+        << "  --image-pos X,Y        the image's top-left corner in percent, as --text-pos (default 0,0)\n"
+        << "  --image-opacity N      the image's weight, 0 (invisible) to 255 (opaque) (default 168)\n"
+        << "  --blur X,Y,W,H[,pixelate][,STRENGTH][,FROM-TO]\n"
+        << "                         blur (or pixelate) the rectangle with its top-left corner at X,Y and\n"
+        << "                         W x H in size, in percent of the picture as --text-pos (corner 0 to\n"
+        << "                         99, sides 1 to 100; what reaches past the edge is cut); STRENGTH 2 to\n"
+        << "                         64 pixels: how far the blur reaches, or the side of a block (default\n"
+        << "                         12); FROM-TO: only between these times of the file (TIME as --start;\n"
+        << "                         FROM- to its end). May be given more than once\n"
+        << "  --brightness N         0 to 512 (default 255, unchanged)\n"
+        << "  --contrast N           -100 to 100 (default 0, unchanged)\n"
+        << "  --saturation N         0 to 512 (default 255, unchanged)\n"
+        << "  --exposure N           -255 to 512 (default 0, unchanged)\n"
+        << "  --jobs N               convert N files at once, 0 for one per processor core (default 1)\n"
+        << "Messages (without them none are shown; both may be given):\n"
+        << "  --verbose              print the engine's and the media libraries' messages to standard\n"
+        << "                         error, each line with its time and its file's job number\n"
+        << "  --log FILE             write the same messages to FILE (made anew)\n"
+        << "Verbs:\n"
+        << "  --list-profiles        every profile of the edition: code, category, name\n"
+        << "  --show-profile CODE    the profile's format parameters and the stored choices\n"
+        << "  --probe FILE...        container and stream properties of each media file\n"
+        << "  --help                 this text\n";
 }
 
 int UsageError(std::ostream& err, const std::string& message)
@@ -240,6 +248,11 @@ bool ColourText(const std::string& value)
     return ParseColourArgument(value).has_value();
 }
 
+bool BlurText(const std::string& value)
+{
+    return ParseBlurArgument(value).has_value();
+}
+
 bool PercentText(const std::string& value)
 {
     return ParsePercentArgument(value).has_value();
@@ -339,6 +352,11 @@ void StoreImageAlpha(ConversionFlags& flags, const std::string& value)
     flags.Request.Layers.Image.Alpha = *ParseNumberIn(value, kImageAlphaRange);
 }
 
+void StoreBlur(ConversionFlags& flags, const std::string& value)
+{
+    flags.Request.Layers.Blurs.push_back(*ParseBlurArgument(value));
+}
+
 template <int PictureEffects::*Effect, const EditRange& Range>
 void StoreEffect(ConversionFlags& flags, const std::string& value)
 {
@@ -375,6 +393,10 @@ const ConversionFlag kConversionFlags[] = {
      StoreImagePosition, "--image"},
     {"--image-opacity", "a whole number from 0 to 255", NumberIn<kImageAlphaRange>, StoreImageAlpha,
      "--image"},
+    {"--blur",
+     "X,Y,W,H in whole percent of the picture (corner 0 to 100, sides 1 to 100), then optionally pixelate, "
+     "a strength from 2 to 64 and FROM-TO times",
+     BlurText, StoreBlur},
     {"--brightness", "a whole number from 0 to 512", NumberIn<kBrightnessRange>,
      StoreEffect<&PictureEffects::Brightness, kBrightnessRange>},
     {"--contrast", "a whole number from -100 to 100", NumberIn<kContrastRange>,
@@ -416,6 +438,16 @@ std::optional<std::string> LayerFlagAlone(const ConversionFlags& flags)
         if (flag->Needs &&
             std::find(flags.Given.begin(), flags.Given.end(), flag->Needs) == flags.Given.end())
             return name + " needs " + flag->Needs;
+    }
+    return std::nullopt;
+}
+
+// A blurred area with no pixel inside the picture, whatever its size.
+std::optional<std::string> BlurOutside(const ConversionFlags& flags)
+{
+    for (const BlurRequest& blur : flags.Request.Layers.Blurs) {
+        if (std::optional<std::string> outside = BlurOutsideText(blur))
+            return outside;
     }
     return std::nullopt;
 }
@@ -561,6 +593,8 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
             return UsageError(err, *mismatch);
         if (const std::optional<std::string> alone = LayerFlagAlone(flags))
             return UsageError(err, *alone);
+        if (const std::optional<std::string> outside = BlurOutside(flags))
+            return UsageError(err, *outside);
         return WithMessages(messages, err, [&] {
             return ConvertFiles(convert, edition, executableFolder, out, err, console);
         });

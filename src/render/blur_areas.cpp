@@ -33,7 +33,8 @@ struct MeanScale
     explicit MeanScale(int count) : factor(((1 << kScaleBits) + count / 2) / count) {}
     std::uint8_t operator()(int sum) const
     {
-        return static_cast<std::uint8_t>(std::min(255, (sum * factor + (1 << (kScaleBits - 1))) >> kScaleBits));
+        return static_cast<std::uint8_t>(
+            std::min(255, (sum * factor + (1 << (kScaleBits - 1))) >> kScaleBits));
     }
     int factor;
 };
@@ -52,7 +53,8 @@ void BoxRows(const std::uint8_t* from, std::uint8_t* to, int width, int height, 
                 sum += in[std::min(i, last) * kChannels + c];
             for (int x = 0; x < width; ++x) {
                 out[x * kChannels + c] = mean(sum);
-                sum += in[std::min(x + radius + 1, last) * kChannels + c] - in[std::max(x - radius, 0) * kChannels + c];
+                sum += in[std::min(x + radius + 1, last) * kChannels + c] -
+                       in[std::max(x - radius, 0) * kChannels + c];
             }
         }
     }

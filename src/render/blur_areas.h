@@ -5,23 +5,12 @@
 
 #include "media/bitmap.h"
 #include "render/frame_edits.h"
+#include "render/layer_position.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace varno {
-
-// A rectangle in pixels of one picture.
-struct PixelRect
-{
-    int X = 0;
-    int Y = 0;
-    int W = 0;
-    int H = 0;
-
-    bool Empty() const { return W <= 0 || H <= 0; }
-    bool operator==(const PixelRect&) const = default;
-};
 
 // The part of `area` inside a `width` x `height` picture; empty when no pixel of it is.
 PixelRect ClipToPicture(const BlurArea& area, int width, int height);
