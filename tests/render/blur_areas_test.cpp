@@ -80,10 +80,13 @@ TEST(BlurAreas, AnAreaCoversItsTimesFromItsStartUpToItsEnd)
         std::int64_t From, To, Time;
         bool Covers;
     } cases[] = {
-        {0, kBlurToEnd, 0, true},          {0, kBlurToEnd, 7'200'000'000, true},
-        {200'000, kBlurToEnd, 199'999, false}, {200'000, kBlurToEnd, 200'000, true},
-        {200'000, 500'000, 499'999, true},  {200'000, 500'000, 500'000, false},
-        {0, 500'000, -40'000, false},        // a picture before the start of the file
+        {0, kBlurToEnd, 0, true},
+        {0, kBlurToEnd, 7'200'000'000, true},
+        {200'000, kBlurToEnd, 199'999, false},
+        {200'000, kBlurToEnd, 200'000, true},
+        {200'000, 500'000, 499'999, true},
+        {200'000, 500'000, 500'000, false},
+        {0, 500'000, -40'000, false}, // a picture before the start of the file
     };
     for (const Case& c : cases) {
         BlurArea area;
@@ -109,9 +112,11 @@ TEST(BlurAreas, DetailInsideDropsAndNothingOutsideChanges)
             const QRect first(40, 30, 100, 80);
             const QRect second(280, 200, 40, 40);
             for (const QPoint& changed : test::ChangedPixels(before, frame))
-                ASSERT_TRUE(first.contains(changed) || second.contains(changed)) << changed.x() << "," << changed.y();
+                ASSERT_TRUE(first.contains(changed) || second.contains(changed))
+                    << changed.x() << "," << changed.y();
             for (const QRect& area : {first, second})
-                EXPECT_LT(Detail(frame, area), 0.5 * Detail(before, area)) << static_cast<int>(kind) << " " << strength;
+                EXPECT_LT(Detail(frame, area), 0.5 * Detail(before, area))
+                    << static_cast<int>(kind) << " " << strength;
             EXPECT_EQ(test::PixelAt(frame, 0, 0), test::PixelAt(before, 0, 0));
 
             Bitmap even(64, 48);
