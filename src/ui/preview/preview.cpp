@@ -186,7 +186,7 @@ void Preview::SetLayers(std::optional<PreviewLayers> layers)
         Redraw();
 }
 
-void Preview::SetPictureTap(std::function<void(const Bitmap&)> tap)
+void Preview::SetPictureTap(std::function<void(const Bitmap&, std::int64_t)> tap)
 {
     std::lock_guard lock(layersMutex_);
     tap_ = std::move(tap);
@@ -196,7 +196,7 @@ void Preview::DrawLayers(Bitmap& picture, std::int64_t pts)
 {
     std::shared_ptr<const PreviewLayers> layers;
     std::uint64_t generation;
-    std::function<void(const Bitmap&)> tap;
+    std::function<void(const Bitmap&, std::int64_t)> tap;
     {
         std::lock_guard lock(layersMutex_);
         layers = layers_;
@@ -210,7 +210,7 @@ void Preview::DrawLayers(Bitmap& picture, std::int64_t pts)
     }
     drawnGeneration_ = generation;
     if (tap)
-        tap(picture);
+        tap(picture, pts);
 }
 
 // The layers are drawn on the decoding thread only: a paused picture is drawn again by showing it once

@@ -94,8 +94,9 @@ public:
     // Replaces what the hook draws, in one step; no layers: the pictures are shown as decoded. While
     // paused the picture shown is drawn again with them.
     void SetLayers(std::optional<PreviewLayers> layers);
-    // Called on the player's decoding thread with each picture once its layers are drawn.
-    void SetPictureTap(std::function<void(const Bitmap& picture)> tap);
+    // Called on the player's decoding thread with each picture once its layers are drawn, and its time
+    // from the start of the file.
+    void SetPictureTap(std::function<void(const Bitmap& picture, std::int64_t pts)> tap);
 
     void SetVolume(int volume);
     void SetMute(bool mute);
@@ -153,7 +154,7 @@ private:
     mutable std::mutex layersMutex_;
     std::shared_ptr<const PreviewLayers> layers_;
     std::uint64_t layersGeneration_ = 0;
-    std::function<void(const Bitmap&)> tap_;
+    std::function<void(const Bitmap&, std::int64_t)> tap_;
     // The generation of the layers on the last picture drawn, and the one a paused redraw waits for.
     std::atomic<std::uint64_t> drawnGeneration_{0};
     std::uint64_t wantedGeneration_ = 0;
