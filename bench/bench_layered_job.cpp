@@ -2,8 +2,9 @@
 // benchmark clip with its flags for a text, an image and all four effects, against the same run without
 // them. Between the two lies everything a layered job adds: the per-frame hook with its RGB round trip and
 // the renderer's work on every decoded picture. Two more cases split the renderer's share into the
-// effects alone and the text and image alone; a last one has three blurred areas and nothing else. Every run in a fresh process; the table gives the best and
-// median wall times and the processor time, with their ratios to the plain run.
+// effects alone and the text and image alone; a last one has three blurred areas and nothing else. Every run
+// in a fresh process; the table gives the best and median wall times and the processor time, with their
+// ratios to the plain run.
 //
 //   bench_layered_job [--repeat=N]                             the table (N runs of each case, 5 by default)
 //   bench_layered_job --run CASE PROGRAM-FOLDER SOURCE OUTPUT  one measured run
