@@ -200,6 +200,8 @@ TEST_F(EffectDialogTest, BlurAreasFollowTheTrackerAndOneOffThePictureIsRefused)
         {{25, 0, 157, 118}, {0, 0, 320, 240}, ""},
         {{0, 200, 100, 100}, {-51, 407, 204, 203}, ""},
         {{0, 0, 20, 100}, {-51, 407, 204, 203}, "The rectangle lies outside the picture."},
+        // Moved only: the size stays the source's.
+        {{10, 100, 100, 100}, {-31, 203, 204, 203}, ""},
     };
     for (const Case& c : cases) {
         tracker->onChanged(c.Tracked);
@@ -216,7 +218,7 @@ TEST_F(EffectDialogTest, BlurAreasFollowTheTrackerAndOneOffThePictureIsRefused)
     dialog.findChild<QListWidget*>("lstBlurs")->setCurrentRow(1);
     Press(dialog, "btnRemoveBlur");
     Press(dialog, "btnOk");
-    const std::vector<BlurArea> stored = {{-51, 407, 204, 203, BlurKind::Pixelate, 30, 0, 500'000},
+    const std::vector<BlurArea> stored = {{-31, 203, 204, 203, BlurKind::Pixelate, 30, 0, 500'000},
                                           {240, 180, 160, 120}};
     EXPECT_EQ(Job().Edits.Blurs, stored);
 

@@ -48,6 +48,17 @@ QString AreaText(const BlurArea& area)
     return text;
 }
 
+// The area's rectangle on the preview panel, where the source's picture lies at `picture`.
+QRect AreaOnPanel(const BlurArea& area, QRect picture, int frameWidth, int frameHeight)
+{
+    const double scaleX = static_cast<double>(picture.width()) / frameWidth;
+    const double scaleY = static_cast<double>(picture.height()) / frameHeight;
+    return {picture.x() + static_cast<int>(std::lround(area.X * scaleX)),
+            picture.y() + static_cast<int>(std::lround(area.Y * scaleY)),
+            std::max(1, static_cast<int>(std::lround(area.W * scaleX))),
+            std::max(1, static_cast<int>(std::lround(area.H * scaleY)))};
+}
+
 } // namespace
 
 int EffectDialog::SelectedBlur() const
@@ -170,13 +181,8 @@ void EffectDialog::PlaceBlurTracker()
         blurTracker_->hide();
         return;
     }
-    const BlurArea& area = blurs_[static_cast<std::size_t>(selected)];
-    const double scaleX = static_cast<double>(picture.width()) / frameWidth_;
-    const double scaleY = static_cast<double>(picture.height()) / frameHeight_;
-    const QRect shown(picture.x() + static_cast<int>(std::lround(area.X * scaleX)),
-                      picture.y() + static_cast<int>(std::lround(area.Y * scaleY)),
-                      std::max(1, static_cast<int>(std::lround(area.W * scaleX))),
-                      std::max(1, static_cast<int>(std::lround(area.H * scaleY))));
+    const QRect shown =
+        AreaOnPanel(blurs_[static_cast<std::size_t>(selected)], picture, frameWidth_, frameHeight_);
     blurTracker_->setGeometry(shown.adjusted(-kTrackerInset, -kTrackerInset, kTrackerInset, kTrackerInset));
     blurTracker_->show();
     blurTracker_->raise();
@@ -193,10 +199,14 @@ void EffectDialog::BlurTracked(const QRect& trackRect)
     const double scaleX = static_cast<double>(frameWidth_) / picture.width();
     const double scaleY = static_cast<double>(frameHeight_) / picture.height();
     BlurArea moved = blurs_[static_cast<std::size_t>(selected)];
+    // A rectangle only moved keeps its size: the preview's pixels are coarser than the source's.
+    const bool sized = trackRect.size() != AreaOnPanel(moved, picture, frameWidth_, frameHeight_).size();
     moved.X = static_cast<int>(std::lround((trackRect.x() - picture.x()) * scaleX));
     moved.Y = static_cast<int>(std::lround((trackRect.y() - picture.y()) * scaleY));
-    moved.W = std::max(1, static_cast<int>(std::lround(trackRect.width() * scaleX)));
-    moved.H = std::max(1, static_cast<int>(std::lround(trackRect.height() * scaleY)));
+    if (sized) {
+        moved.W = std::max(1, static_cast<int>(std::lround(trackRect.width() * scaleX)));
+        moved.H = std::max(1, static_cast<int>(std::lround(trackRect.height() * scaleY)));
+    }
     if (ClipToPicture(moved, frameWidth_, frameHeight_).Empty()) {
         blurMessage_->setText("The rectangle lies outside the picture.");
         PlaceBlurTracker();
