@@ -39,7 +39,8 @@ struct MeanScale
     int factor;
 };
 
-// Each pixel of `from` becomes in `to` the mean of the 2 x radius + 1 pixels around it in its row.
+// Each pixel of `from` becomes in `to` the mean of the 2 x radius + 1 pixels around it in its row. The
+// three channels go together, and only the ends of a row pay for the edge pixels standing in.
 void BoxRows(const std::uint8_t* from, std::uint8_t* to, int width, int height, int radius)
 {
     const MeanScale mean(2 * radius + 1);
@@ -47,16 +48,28 @@ void BoxRows(const std::uint8_t* from, std::uint8_t* to, int width, int height, 
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* in = from + static_cast<std::size_t>(y) * width * kChannels;
         std::uint8_t* out = to + static_cast<std::size_t>(y) * width * kChannels;
+        int sums[kChannels];
         for (int c = 0; c < kChannels; ++c) {
-            int sum = (radius + 1) * in[c];
+            sums[c] = (radius + 1) * in[c];
             for (int i = 1; i <= radius; ++i)
-                sum += in[std::min(i, last) * kChannels + c];
-            for (int x = 0; x < width; ++x) {
-                out[x * kChannels + c] = mean(sum);
-                sum += in[std::min(x + radius + 1, last) * kChannels + c] -
-                       in[std::max(x - radius, 0) * kChannels + c];
-            }
+                sums[c] += in[std::min(i, last) * kChannels + c];
         }
+        auto step = [&](int x, int entering, int leaving) {
+            for (int c = 0; c < kChannels; ++c) {
+                out[x * kChannels + c] = mean(sums[c]);
+                sums[c] += in[entering * kChannels + c] - in[leaving * kChannels + c];
+            }
+        };
+        // Where the window reaches past neither end, no index needs clamping.
+        const int firstInner = std::min(radius, width);
+        const int lastInner = std::max(firstInner, width - radius - 1);
+        int x = 0;
+        for (; x < firstInner; ++x)
+            step(x, std::min(x + radius + 1, last), std::max(x - radius, 0));
+        for (; x < lastInner; ++x)
+            step(x, x + radius + 1, x - radius);
+        for (; x < width; ++x)
+            step(x, std::min(x + radius + 1, last), std::max(x - radius, 0));
     }
 }
 
