@@ -2,8 +2,9 @@
 // benchmark clip with its flags for a text, an image and all four effects, against the same run without
 // them. Between the two lies everything a layered job adds: the per-frame hook with its RGB round trip and
 // the renderer's work on every decoded picture. Two more cases split the renderer's share into the
-// effects alone and the text and image alone. Every run in a fresh process; the table gives the best and
-// median wall times and the processor time, with their ratios to the plain run.
+// effects alone and the text and image alone; a last one has three blurred areas and nothing else. Every run
+// in a fresh process; the table gives the best and median wall times and the processor time, with their
+// ratios to the plain run.
 //
 //   bench_layered_job [--repeat=N]                             the table (N runs of each case, 5 by default)
 //   bench_layered_job --run CASE PROGRAM-FOLDER SOURCE OUTPUT  one measured run
@@ -39,6 +40,7 @@ struct Case
     const char* Label; // in the table
     bool Effects;
     bool Watermarks;
+    bool Blurs = false;
 };
 
 // The plain run is the reference of the ratios.
@@ -47,6 +49,7 @@ constexpr Case kCases[] = {
     {"layers", "text+image+effects", true, true},
     {"effects", "effects only", true, false},
     {"marks", "text+image only", false, true},
+    {"blurs", "three blurred areas", false, false, true},
 };
 constexpr std::size_t kReference = 0;
 
@@ -61,6 +64,10 @@ std::vector<std::string> Arguments(const Case& which, const std::string& program
     }
     if (which.Effects) {
         const std::vector<std::string> flags = EffectFlags();
+        args.insert(args.end(), flags.begin(), flags.end());
+    }
+    if (which.Blurs) {
+        const std::vector<std::string> flags = BlurFlags();
         args.insert(args.end(), flags.begin(), flags.end());
     }
     args.push_back(source);
@@ -117,6 +124,7 @@ int Table(int repeats)
     std::printf("The command-line converter, profile %d (H.264 %s), on %s\n", kJobProfileCode, kJobFrameSize,
                 fixture.c_str());
     std::printf("Layers: %s\n", kLayersSummary);
+    std::printf("Blurred areas: %s\n", kBlursSummary);
     std::printf("Each run in a fresh process, %d runs per case in rotating order; load average %s at the "
                 "start\n\n",
                 repeats, LoadAverage().c_str());

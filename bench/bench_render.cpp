@@ -142,11 +142,11 @@ int Table(int repeats)
          }},
         {"RenderFrame: all effects, text, image",
          [&](Bitmap& frame) {
-             RenderFrame(frame, edits);
+             RenderFrame(frame, edits, 0);
          }},
         {"RenderFrame: neutral job",
          [](Bitmap& frame) {
-             RenderFrame(frame, FrameEdits{});
+             RenderFrame(frame, FrameEdits{}, 0);
          }},
     };
 

@@ -45,4 +45,9 @@ std::vector<std::string> EffectFlags()
     return {"--brightness", "300", "--contrast", "20", "--saturation", "320", "--exposure", "40"};
 }
 
+std::vector<std::string> BlurFlags()
+{
+    return {"--blur", "5,5,30,20", "--blur", "70,30,25,40,blur,24", "--blur", "40,85,15,10,pixelate,16"};
+}
+
 } // namespace varno::bench

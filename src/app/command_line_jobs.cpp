@@ -16,7 +16,7 @@ bool Crops(const CropMargins& crop)
 
 bool HasPlacedLayer(const LayerRequest& layers)
 {
-    return !layers.Text.Text.empty() || !layers.Image.File.empty();
+    return !layers.Text.Text.empty() || !layers.Image.File.empty() || !layers.Blurs.empty();
 }
 
 std::string SizeText(int width, int height)
@@ -38,6 +38,9 @@ void PlaceLayers(const LayerRequest& layers, const std::optional<SourceFacts>& s
     const FramePixels image = PercentToFramePixels(layers.ImagePosition, width, height);
     edits.Image.X = image.X;
     edits.Image.Y = image.Y;
+    edits.Blurs.clear();
+    for (const BlurRequest& blur : layers.Blurs)
+        edits.Blurs.push_back(BlurAreaInPixels(blur, width, height));
     record.TextHorzPos = layers.TextPosition.Horizontal;
     record.TextVertPos = layers.TextPosition.Vertical;
     record.ImageHorzPos = layers.ImagePosition.Horizontal;

@@ -205,6 +205,8 @@ int RunConversionWorker(int parentPid)
             return 0;
         }
     }
+    // The engine's picture times count from where the conversion starts; the areas' times are the source's.
+    const std::int64_t trimStart = job->Input.StartTime == kNoTimestamp ? 0 : job->Input.StartTime;
     std::optional<FontApplication> fonts;
     if (edits && !edits->Text.Text.empty())
         fonts.emplace();
@@ -230,7 +232,7 @@ int RunConversionWorker(int parentPid)
         if (fault && info->FrameNumber >= fault->Picture)
             Commit(*fault);
         if (edits)
-            RenderFrame(*info->Bitmap, *edits);
+            RenderFrame(*info->Bitmap, *edits, info->PTS + trimStart);
     };
     WorkerEnd end;
     component.OnTerminate = [&end](ConvertComponent&, const TerminateInfo& info) {

@@ -70,6 +70,13 @@ void PrintUsage(std::ostream& stream)
            << "                         to fit it\n"
            << "  --image-pos X,Y        the image's top-left corner in percent, as --text-pos (default 0,0)\n"
            << "  --image-opacity N      the image's weight, 0 (invisible) to 255 (opaque) (default 168)\n"
+           << "  --blur X,Y,W,H[,pixelate][,STRENGTH][,FROM-TO]\n"
+           << "                         blur (or pixelate) the rectangle with its top-left corner at X,Y\n"
+           << "                         and W x H in size, in percent of the picture as --text-pos\n"
+           << "                         (corner 0 to 99, sides 1 to 100; what reaches past the edge is\n"
+           << "                         cut); STRENGTH 2 to 64 pixels: how far the blur reaches, or the\n"
+           << "                         side of a block (default 12); FROM-TO: only between these times\n"
+           << "                         of the file (TIME as --start; FROM- to its end). Repeatable\n"
            << "  --brightness N         0 to 512 (default 255, unchanged)\n"
            << "  --contrast N           -100 to 100 (default 0, unchanged)\n"
            << "  --saturation N         0 to 512 (default 255, unchanged)\n"
@@ -277,6 +284,11 @@ bool ColourText(const std::string& value)
     return ParseColourArgument(value).has_value();
 }
 
+bool BlurText(const std::string& value)
+{
+    return ParseBlurArgument(value).has_value();
+}
+
 bool PercentText(const std::string& value)
 {
     return ParsePercentArgument(value).has_value();
@@ -420,6 +432,11 @@ void StoreCharset(ConversionFlags& flags, const std::string& value)
     flags.Request.Subtitles.Charset = value;
 }
 
+void StoreBlur(ConversionFlags& flags, const std::string& value)
+{
+    flags.Request.Layers.Blurs.push_back(*ParseBlurArgument(value));
+}
+
 template <int PictureEffects::*Effect, const EditRange& Range>
 void StoreEffect(ConversionFlags& flags, const std::string& value)
 {
@@ -462,6 +479,10 @@ const ConversionFlag kConversionFlags[] = {
      SubtitleChoiceText, StoreSubtitles},
     {"--subtitle-charset", "a character encoding the system knows, such as CP1252 or UTF-16LE", CharsetName,
      StoreCharset, "--subtitles"},
+    {"--blur",
+     "X,Y,W,H in whole percent of the picture (corner 0 to 100, sides 1 to 100), then optionally pixelate, "
+     "a strength from 2 to 64 and FROM-TO times",
+     BlurText, StoreBlur},
     {"--brightness", "a whole number from 0 to 512", NumberIn<kBrightnessRange>,
      StoreEffect<&PictureEffects::Brightness, kBrightnessRange>},
     {"--contrast", "a whole number from -100 to 100", NumberIn<kContrastRange>,
@@ -508,6 +529,16 @@ std::optional<std::string> LayerFlagAlone(const ConversionFlags& flags)
         if (flag->Needs &&
             std::find(flags.Given.begin(), flags.Given.end(), flag->Needs) == flags.Given.end())
             return name + " needs " + flag->Needs;
+    }
+    return std::nullopt;
+}
+
+// A blurred area with no pixel inside the picture, whatever its size.
+std::optional<std::string> BlurOutside(const ConversionFlags& flags)
+{
+    for (const BlurRequest& blur : flags.Request.Layers.Blurs) {
+        if (std::optional<std::string> outside = BlurOutsideText(blur))
+            return outside;
     }
     return std::nullopt;
 }
@@ -671,6 +702,8 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
             return UsageError(err, *mismatch);
         if (const std::optional<std::string> alone = LayerFlagAlone(flags))
             return UsageError(err, *alone);
+        if (const std::optional<std::string> outside = BlurOutside(flags))
+            return UsageError(err, *outside);
         ConsoleOptions shown = console;
         if (json) {
             shown.Json = true;

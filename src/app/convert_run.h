@@ -2,6 +2,7 @@
 // choices of the settings file, through the same option builder and conversion component as the window.
 #pragma once
 
+#include "app/layer_arguments.h"
 #include "profiles/edition.h"
 #include "render/frame_edits.h"
 #include "render/layer_position.h"
@@ -15,9 +16,9 @@
 
 namespace varno {
 
-// The picture effects and watermarks drawn on the pictures of every file, as the effect dialog sets them
-// for one job. The layers' corners are given in percent of each file's picture; their X and Y in pixels
-// are worked out per file.
+// The blurred areas, picture effects and watermarks drawn on the pictures of every file, as the effect
+// dialog sets them for one job. The layers' corners and the areas are given in percent of each file's
+// picture; their pixels are worked out per file.
 struct LayerRequest
 {
     PictureEffects Effects;
@@ -25,6 +26,7 @@ struct LayerRequest
     PercentPosition TextPosition;
     ImageLayer Image;
     PercentPosition ImagePosition;
+    std::vector<BlurRequest> Blurs;
 };
 
 // The subtitles of every file: none, those found beside each file by its name, one of its own subtitle

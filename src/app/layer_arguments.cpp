@@ -1,6 +1,7 @@
 #include "app/layer_arguments.h"
 
 #include "base/text_rules.h"
+#include "base/time_argument.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,6 +43,74 @@ std::optional<PercentPosition> ParsePercentArgument(std::string_view text)
     if (!horizontal || !vertical)
         return std::nullopt;
     return PercentPosition{*horizontal, *vertical};
+}
+
+namespace {
+
+constexpr EditRange kBlurSidePercentRange{1, 100};
+
+// "FROM-TO" or "FROM-": the times of the source the area covers.
+bool ParseBlurTimes(std::string_view text, BlurRequest& blur)
+{
+    const std::size_t dash = text.find('-');
+    if (dash == std::string_view::npos)
+        return false;
+    const std::optional<std::int64_t> from = ParseTimeArgument(text.substr(0, dash));
+    const std::string_view toText = text.substr(dash + 1);
+    const std::optional<std::int64_t> to = toText.empty() ? kBlurToEnd : ParseTimeArgument(toText);
+    if (!from || !to || (*to != kBlurToEnd && *to <= *from))
+        return false;
+    blur.From = *from;
+    blur.To = *to;
+    return true;
+}
+
+} // namespace
+
+std::optional<BlurRequest> ParseBlurArgument(std::string_view text)
+{
+    const std::vector<std::string> items = SplitList(text);
+    if (items.size() < 4)
+        return std::nullopt;
+    const std::optional<int> x = ParseNumberIn(items[0], kPositionPercentRange);
+    const std::optional<int> y = ParseNumberIn(items[1], kPositionPercentRange);
+    const std::optional<int> w = ParseNumberIn(items[2], kBlurSidePercentRange);
+    const std::optional<int> h = ParseNumberIn(items[3], kBlurSidePercentRange);
+    if (!x || !y || !w || !h)
+        return std::nullopt;
+    BlurRequest blur;
+    blur.Rect = {{*x, *y}, *w, *h};
+    // The optional items, each at most once and in this order.
+    std::size_t next = 4;
+    if (next < items.size() && (items[next] == "pixelate" || items[next] == "blur"))
+        blur.Kind = items[next++] == "pixelate" ? BlurKind::Pixelate : BlurKind::Gaussian;
+    if (next < items.size() && items[next].find('-') == std::string::npos) {
+        const std::optional<int> strength = ParseNumberIn(items[next++], kBlurStrengthRange);
+        if (!strength)
+            return std::nullopt;
+        blur.Strength = *strength;
+    }
+    if (next < items.size() && !ParseBlurTimes(items[next++], blur))
+        return std::nullopt;
+    if (next != items.size())
+        return std::nullopt;
+    return blur;
+}
+
+std::optional<std::string> BlurOutsideText(const BlurRequest& blur)
+{
+    const PercentPosition corner = blur.Rect.Corner;
+    if (corner.Horizontal < kPositionPercentRange.Most && corner.Vertical < kPositionPercentRange.Most)
+        return std::nullopt;
+    return "--blur " + std::to_string(corner.Horizontal) + "," + std::to_string(corner.Vertical) + "," +
+           std::to_string(blur.Rect.W) + "," + std::to_string(blur.Rect.H) +
+           " lies outside the picture: its corner must be below 100 percent";
+}
+
+BlurArea BlurAreaInPixels(const BlurRequest& blur, int width, int height)
+{
+    const PixelRect rect = PercentToFrameRect(blur.Rect, width, height);
+    return {rect.X, rect.Y, rect.W, rect.H, blur.Kind, blur.Strength, blur.From, blur.To};
 }
 
 bool IsUtf8Text(std::string_view text)

@@ -1,5 +1,6 @@
 #include "jobs/job_json.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QString>
@@ -127,6 +128,56 @@ bool ReadSubtitles(const QJsonObject& job, SubtitleChoice& choice)
     return outer.Ok() && reader.Ok() && known && choice.Stream >= 0;
 }
 
+const char* BlurKindName(BlurKind kind)
+{
+    return kind == BlurKind::Pixelate ? "pixelate" : "blur";
+}
+
+QJsonArray BlursToJson(const std::vector<BlurArea>& blurs)
+{
+    QJsonArray array;
+    for (const BlurArea& area : blurs)
+        array.append(QJsonObject{{"x", area.X},
+                                 {"y", area.Y},
+                                 {"width", area.W},
+                                 {"height", area.H},
+                                 {"kind", BlurKindName(area.Kind)},
+                                 {"strength", area.Strength},
+                                 {"from", static_cast<qint64>(area.From)},
+                                 {"to", static_cast<qint64>(area.To)}});
+    return array;
+}
+
+// A list written before blurred areas existed has none: the field may be missing, but not damaged.
+bool ReadBlurs(const QJsonObject& edits, std::vector<BlurArea>& blurs)
+{
+    const QJsonValue value = edits.value(QLatin1String("blurs"));
+    blurs.clear();
+    if (value.isUndefined())
+        return true;
+    if (!value.isArray())
+        return false;
+    for (const QJsonValue& item : value.toArray()) {
+        BlurArea area;
+        std::string kind;
+        FieldReader reader(item.toObject());
+        reader.Read("x", area.X);
+        reader.Read("y", area.Y);
+        reader.Read("width", area.W);
+        reader.Read("height", area.H);
+        reader.Read("kind", kind);
+        reader.Read("strength", area.Strength);
+        reader.Read("from", area.From);
+        reader.Read("to", area.To);
+        if (!item.isObject() || !reader.Ok() ||
+            (kind != BlurKindName(BlurKind::Gaussian) && kind != BlurKindName(BlurKind::Pixelate)))
+            return false;
+        area.Kind = kind == BlurKindName(BlurKind::Pixelate) ? BlurKind::Pixelate : BlurKind::Gaussian;
+        blurs.push_back(area);
+    }
+    return true;
+}
+
 } // namespace
 
 QJsonObject FrameEditsToJson(const FrameEdits& edits)
@@ -154,6 +205,7 @@ QJsonObject FrameEditsToJson(const FrameEdits& edits)
                               {"alpha", image.Alpha},
                               {"transparentStyle", image.TransparentStyle}}},
         {"crop", MarginsToJson(edits.Crop.Top, edits.Crop.Left, edits.Crop.Bottom, edits.Crop.Right)},
+        {"blurs", BlursToJson(edits.Blurs)},
     };
 }
 
@@ -194,7 +246,8 @@ bool FrameEditsFromJson(const QJsonObject& object, FrameEdits& edits)
 
     CropMargins& crop = edits.Crop;
     return effects.Ok() && text.Ok() && font.Ok() && image.Ok() &&
-           ReadMargins(cropObject, crop.Top, crop.Left, crop.Bottom, crop.Right);
+           ReadMargins(cropObject, crop.Top, crop.Left, crop.Bottom, crop.Right) &&
+           ReadBlurs(object, edits.Blurs);
 }
 
 std::string EncodeFrameEdits(const FrameEdits& edits)

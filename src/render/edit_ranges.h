@@ -19,5 +19,6 @@ inline constexpr EditRange kExposureRange{-255, 512};
 inline constexpr EditRange kFontSizeRange{7, 70};         // points
 inline constexpr EditRange kImageAlphaRange{0, 255};      // weight of the image in blend mode 1
 inline constexpr EditRange kPositionPercentRange{0, 100}; // of the picture's width or height
+inline constexpr EditRange kBlurStrengthRange{2, 64};     // pixels: reach of a blur, side of a block
 
 } // namespace varno

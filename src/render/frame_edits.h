@@ -1,11 +1,13 @@
-// What the frame renderer draws on the frames of one job: picture effects, a text layer, an image layer,
-// and the crop margins the editing previews outline. Plain values with no link dependency, so a job
-// record can hold them without pulling in the renderer's libraries. The initial values change nothing.
+// What the frame renderer draws on the frames of one job: blurred areas, picture effects, a text layer, an
+// image layer, and the crop margins the editing previews outline. Plain values with no link dependency, so a
+// job record can hold them without pulling in the renderer's libraries. The initial values change nothing.
 #pragma once
 
 #include "render/watermark_font.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace varno {
 
@@ -51,8 +53,35 @@ struct CropMargins
     int Right = 0;
 };
 
+enum class BlurKind
+{
+    Gaussian,
+    Pixelate,
+};
+
+inline constexpr int kDefaultBlurStrength = 12;
+// A blurred area's To when it lasts to the end of the file.
+inline constexpr std::int64_t kBlurToEnd = -1;
+
+// A rectangle of the source picture made unreadable: blurred (Strength = how far, in pixels, the blur
+// reaches) or pixelated (Strength = the side of a block), between two times of the source or always.
+struct BlurArea
+{
+    int X = 0; // source pixels; the part outside the picture is not drawn
+    int Y = 0;
+    int W = 0;
+    int H = 0;
+    BlurKind Kind = BlurKind::Gaussian;
+    int Strength = kDefaultBlurStrength;
+    std::int64_t From = 0;        // µs of the source, from the start of the file
+    std::int64_t To = kBlurToEnd; // µs of the source, excluded; kBlurToEnd = to the end
+
+    bool operator==(const BlurArea&) const = default;
+};
+
 struct FrameEdits
 {
+    std::vector<BlurArea> Blurs;
     PictureEffects Effects;
     TextLayer Text;
     ImageLayer Image;
@@ -72,12 +101,13 @@ constexpr bool HasPictureEffects(const PictureEffects& effects)
     return AdjustsColors(effects) || effects.Exposure != kNeutralExposure;
 }
 
-// Whether the frame renderer would change a frame at all: effects, text or image. A job without any
-// keeps its pictures as decoded and needs no per-frame hook. The crop margins are cut by the conversion,
-// not drawn.
+// Whether the frame renderer would change a frame at all: blurred areas, effects, text or image. A job
+// without any keeps its pictures as decoded and needs no per-frame hook. The crop margins are cut by the
+// conversion, not drawn.
 inline bool HasFrameEdits(const FrameEdits& edits)
 {
-    return HasPictureEffects(edits.Effects) || !edits.Text.Text.empty() || !edits.Image.File.empty();
+    return !edits.Blurs.empty() || HasPictureEffects(edits.Effects) || !edits.Text.Text.empty() ||
+           !edits.Image.File.empty();
 }
 
 } // namespace varno

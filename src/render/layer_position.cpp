@@ -21,4 +21,16 @@ FramePixels PercentToFramePixels(PercentPosition position, int width, int height
     return {PercentOfSide(position.Horizontal, width), PercentOfSide(position.Vertical, height)};
 }
 
+PixelRect PercentToFrameRect(PercentRect rect, int width, int height)
+{
+    const FramePixels corner = PercentToFramePixels(rect.Corner, width, height);
+    auto farEdge = [](int percent, int side) {
+        return side <= 0
+                   ? 0
+                   : static_cast<int>((static_cast<std::int64_t>(side) * std::max(percent, 0) + 99) / 100);
+    };
+    return {corner.X, corner.Y, farEdge(rect.Corner.Horizontal + rect.W, width) - corner.X,
+            farEdge(rect.Corner.Vertical + rect.H, height) - corner.Y};
+}
+
 } // namespace varno

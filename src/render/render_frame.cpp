@@ -1,5 +1,6 @@
 #include "render/render_frame.h"
 
+#include "render/blur_areas.h"
 #include "render/picture_effects.h"
 #include "render/watermark_image.h"
 #include "render/watermark_text.h"
@@ -17,8 +18,10 @@ std::array<RenderLayer, 3> LayerOrder(bool processText, bool processImage)
     return {RenderLayer::Effects, RenderLayer::Text, RenderLayer::Image};
 }
 
-void RenderFrame(Bitmap& frame, const FrameEdits& edits)
+void RenderFrame(Bitmap& frame, const FrameEdits& edits, std::int64_t sourceTime)
 {
+    // On the source picture first: whatever the areas hide is hidden before anything is drawn over it.
+    ApplyBlurAreas(frame, edits.Blurs, sourceTime);
     for (const RenderLayer layer : LayerOrder(edits.Effects.ProcessText, edits.Effects.ProcessImage)) {
         switch (layer) {
         case RenderLayer::Text:

@@ -1,4 +1,5 @@
-// The frame renderer: a job's picture effects, text watermark and image watermark drawn on one frame.
+// The frame renderer: a job's blurred areas, picture effects, text watermark and image watermark drawn on
+// one frame.
 // Previews and the conversion call it for every frame, with the frame's canvas lock held.
 #pragma once
 
@@ -6,6 +7,7 @@
 #include "render/frame_edits.h"
 
 #include <array>
+#include <cstdint>
 
 namespace varno {
 
@@ -25,8 +27,9 @@ enum class RenderLayer
 //   false        false         effects, text, image
 std::array<RenderLayer, 3> LayerOrder(bool processText, bool processImage);
 
-// Draws the layers of `edits` on `frame` in their order. Neutral effects with no text and no image leave
-// the frame untouched; the crop margins are not drawn.
-void RenderFrame(Bitmap& frame, const FrameEdits& edits);
+// Draws the blurred areas of `edits` that cover `sourceTime` (µs of the source, from the start of the
+// file) on `frame`, then the layers in their order. Without areas, neutral effects with no text and no
+// image leave the frame untouched; the crop margins are not drawn.
+void RenderFrame(Bitmap& frame, const FrameEdits& edits, std::int64_t sourceTime);
 
 } // namespace varno

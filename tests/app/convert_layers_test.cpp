@@ -129,6 +129,21 @@ TEST_F(ConvertLayersTest, ValuesOutsideTheDialogsRangesAreRefusedBeforeAnythingC
         {"--exposure", "513", clip},
         {"--exposure", "1.5", clip},
         {"--text", "a"},
+        {"--blur", "10,10,20", clip},
+        {"--blur", "10,10,0,20", clip},
+        {"--blur", "10,10,20,101", clip},
+        {"--blur", "-1,10,20,20", clip},
+        {"--blur", "101,10,20,20", clip},
+        {"--blur", "10,10,20,20,swirl", clip},
+        {"--blur", "10,10,20,20,1", clip},
+        {"--blur", "10,10,20,20,65", clip},
+        {"--blur", "10,10,20,20,8,pixelate", clip},
+        {"--blur", "10,10,20,20,pixelate,8,5-2", clip},
+        {"--blur", "10,10,20,20,1:70-2:00", clip},
+        {"--blur", "10,10,20,20,-5", clip},
+        {"--blur", "10,10,20,20,", clip},
+        {"--blur", "100,10,20,20", clip},
+        {"--blur", "10,100,20,20", clip},
     };
     for (const auto& args : bad) {
         CommandRun run = Run(args);
@@ -148,6 +163,11 @@ TEST_F(ConvertLayersTest, ValuesOutsideTheDialogsRangesAreRefusedBeforeAnythingC
         {{"--text", "a", "--text-pos", "50", clip},
          "--text-pos needs X,Y in whole percent of the picture's width and height, 0 to 100"},
         {{"--exposure", "600", clip}, "--exposure needs a whole number from -255 to 512"},
+        {{"--blur", "10,10,20,20,swirl", clip},
+         "--blur needs X,Y,W,H in whole percent of the picture (corner 0 to 100, sides 1 to 100), then "
+         "optionally pixelate, a strength from 2 to 64 and FROM-TO times"},
+        {{"--blur", "10,10,5,5", "--blur", "100,50,20,20", clip},
+         "--blur 100,50,20,20 lies outside the picture: its corner must be below 100 percent"},
     };
     for (const auto& [args, message] : messages)
         EXPECT_EQ(Run(args).err, "varno-convert: " + message + " (see varno-convert --help)\n");
@@ -161,6 +181,8 @@ TEST_F(ConvertLayersTest, ValuesOutsideTheDialogsRangesAreRefusedBeforeAnythingC
         {"--text", "a", "--font-size", "70", "--text-pos", "100,0", "--font", "No Such Font"},
         {"--image", logoFile, "--image-opacity", "0", "--image-pos", "0,0"},
         {"--image", logoFile, "--image-opacity", "255", "--image-pos", "100,100"},
+        {"--blur", "0,0,100,100,pixelate,2,0-0.1", "--blur", "99,99,1,1,blur,64,1:00-"},
+        {"--blur", "50,50,80,80,5.5-1:02:03.25", "--blur", "1,2,3,4,64"},
     };
     for (std::vector<std::string> args : ends) {
         args.push_back(missing);
@@ -171,7 +193,8 @@ TEST_F(ConvertLayersTest, ValuesOutsideTheDialogsRangesAreRefusedBeforeAnythingC
     for (const char* flag :
          {"\n  --text TEXT ", "\n  --font NAME ", "\n  --font-size N ", "\n  --color #RRGGBB ",
           "\n  --text-pos X,Y ", "\n  --image FILE ", "\n  --image-pos X,Y ", "\n  --image-opacity N ",
-          "\n  --brightness N ", "\n  --contrast N ", "\n  --saturation N ", "\n  --exposure N "})
+          "\n  --blur X,Y,W,H[,pixelate][,STRENGTH][,FROM-TO]\n", "\n  --brightness N ", "\n  --contrast N ",
+          "\n  --saturation N ", "\n  --exposure N "})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -189,7 +212,8 @@ void ConvertTheDesktopWay(std::vector<JobRecord>& records, const IniFile& settin
     const RunPlan plan = AddRunTasks(component, rows, options, settings, prompter);
     ASSERT_EQ(plan.TaskRows.size(), records.size());
     component.OnCustomHook = [&](ConvertComponent&, HookInfo* info) {
-        RenderFrame(*info->Bitmap, plan.TaskRecords[static_cast<std::size_t>(info->TaskIndex)]->Edits);
+        const JobRecord& record = *plan.TaskRecords[static_cast<std::size_t>(info->TaskIndex)];
+        RenderFrame(*info->Bitmap, record.Edits, info->PTS + record.TrimStart);
     };
     bool over = false;
     int finished = 0;
@@ -304,6 +328,132 @@ TEST_F(ConvertLayersTest, FlagsDrawOnEveryFileWhatTheDesktopRunDrawsForTheSameRe
         }
         EXPECT_GT(letters, 60) << name;
         EXPECT_EQ(elsewhere, 0) << name;
+    }
+}
+
+// Squared differences between neighbouring bytes inside `area` of a packed 24-bit picture.
+double Detail(const AVFrame& picture, const QRect& area)
+{
+    double sum = 0;
+    for (int y = area.top(); y < area.bottom(); ++y) {
+        for (int x = area.left(); x < area.right(); ++x) {
+            const Colour here = PixelAt(picture, x, y);
+            const Colour right = PixelAt(picture, x + 1, y);
+            const Colour below = PixelAt(picture, x, y + 1);
+            for (const auto channel : {&Colour::B, &Colour::G, &Colour::R}) {
+                const int toRight = here.*channel - right.*channel;
+                const int toBelow = here.*channel - below.*channel;
+                sum += toRight * toRight + toBelow * toBelow;
+            }
+        }
+    }
+    return sum;
+}
+
+// The largest difference between two levels of one channel inside `area`.
+int Spread(const AVFrame& picture, const QRect& area)
+{
+    int spread = 0;
+    for (const auto channel : {&Colour::B, &Colour::G, &Colour::R}) {
+        int least = 255, most = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                least = std::min(least, PixelAt(picture, x, y).*channel);
+                most = std::max(most, PixelAt(picture, x, y).*channel);
+            }
+        }
+        spread = std::max(spread, most - least);
+    }
+    return spread;
+}
+
+// Whether the pictures hold the same bytes outside `area` widened by `reach`.
+bool SameOutside(const AVFrame& first, const AVFrame& second, const QRect& area, int reach)
+{
+    const QRect near = area.adjusted(-reach, -reach, reach, reach);
+    for (int y = 0; y < first.height; ++y) {
+        for (int x = 0; x < first.width; ++x) {
+            const Colour a = PixelAt(first, x, y);
+            const Colour b = PixelAt(second, x, y);
+            if (!near.contains(x, y) && (a.B != b.B || a.G != b.G || a.R != b.R))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A clip of ten pictures, 40 ms apart, converted with an area at 25,25 of 50 x 50 percent: the pictures
+// the area covers at their time in the source lose their detail inside it and keep every other pixel of
+// the same job whose area never comes (the reference: the same colour round trip, nothing blurred).
+// Picture by picture, 1 = covered.
+TEST_F(ConvertLayersTest, AnAreaBlursItsRectangleAtTheSourcesTimesAndNothingElse)
+{
+    LoadMediaLibraries();
+    const std::string clip = Clip("clip.mp4", 176, 144);
+    const QRect area(44, 36, 88, 72);
+    // The chroma planes' filters reach past a changed pixel.
+    constexpr int kChromaReach = 4;
+    constexpr int kBlock = 22; // four blocks across the area, three down
+    const struct Case
+    {
+        const char* What;
+        std::vector<std::string> Args;
+        BlurKind Kind;
+        const char* Covered;
+    } cases[] = {
+        {"always", {"--blur", "25,25,50,50"}, BlurKind::Gaussian, "1111111111"},
+        {"from 0.21 s", {"--blur", "25,25,50,50,0.21-"}, BlurKind::Gaussian, "0000001111"},
+        {"pixelated up to 0.21 s",
+         {"--blur", "25,25,50,50,pixelate,22,0-0.21"},
+         BlurKind::Pixelate,
+         "1111110000"},
+        // The source's pictures from 0.08 s on (it lasts into 0.1 s): the area's times stay the source's,
+        // so the last four are covered, not the last two.
+        {"from 0.21 s, converted from 0.1 s",
+         {"--start", "0.1", "--blur", "25,25,50,50,0.21-"},
+         BlurKind::Gaussian,
+         "00001111"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = folder.File(std::string("out-") + c.What);
+        const std::string reference = folder.File(std::string("reference-") + c.What);
+        std::vector<std::string> args = c.Args;
+        std::vector<std::string> never = c.Args;
+        never.back() = "25,25,50,50,30-";
+        for (auto [flags, folderPath] : {std::pair{&args, out}, std::pair{&never, reference}}) {
+            flags->insert(flags->end(), {"--output-dir", folderPath, clip});
+            const CommandRun run = Run(*flags);
+            ASSERT_EQ(run.status, 0) << c.What << ": " << run.err;
+        }
+        const auto blurred = DecodeVideoFile(Output(out, clip), AV_PIX_FMT_BGR24);
+        const auto plain = DecodeVideoFile(Output(reference, clip), AV_PIX_FMT_BGR24);
+        ASSERT_EQ(blurred.size(), plain.size()) << c.What;
+        std::string covered;
+        for (std::size_t index = 0; index < blurred.size(); ++index)
+            covered += SamePixels(*blurred[index], *plain[index]) ? '0' : '1';
+        EXPECT_EQ(covered, c.Covered) << c.What;
+        const QRect inside = area.adjusted(kChromaReach, kChromaReach, -kChromaReach, -kChromaReach);
+        for (std::size_t index = 0; index < covered.size(); ++index) {
+            if (covered[index] == '0')
+                continue;
+            EXPECT_TRUE(SameOutside(*blurred[index], *plain[index], area, kChromaReach))
+                << c.What << ", picture " << index;
+            if (c.Kind == BlurKind::Gaussian) {
+                EXPECT_LT(Detail(*blurred[index], inside), 0.3 * Detail(*plain[index], inside))
+                    << c.What << ", picture " << index;
+                continue;
+            }
+            // Each block whole inside the area is one colour, but for the colour round trip at its edges.
+            for (int top = area.top(); top + kBlock <= area.bottom() + 1; top += kBlock) {
+                for (int left = area.left(); left + kBlock <= area.right() + 1; left += kBlock) {
+                    const QRect block(left + kChromaReach, top + kChromaReach, kBlock - 2 * kChromaReach,
+                                      kBlock - 2 * kChromaReach);
+                    EXPECT_LE(Spread(*blurred[index], block), kRoundTripLevels)
+                        << c.What << ", picture " << index << ", block at " << left << "," << top;
+                    EXPECT_GT(Spread(*plain[index], block), 2 * kRoundTripLevels);
+                }
+            }
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #include "jobs/leftover_temporaries.h"
 #include "support/temp_folder.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -39,6 +41,8 @@ JobRecord EveryFieldSet()
     job.Edits.Image = {"/home/user/logo.png", 400, 12, 90, 2};
     job.Edits.Crop = {2, 4, 6, 8};
     job.Subtitles = {SubtitleSource::File, 2, "/home/user/Videos/clip.en.srt", "CP1251", true, true};
+    job.Edits.Blurs = {{10, 20, 300, 40, BlurKind::Gaussian, 30, 1'500'000, 7'261'000'000},
+                       {-8, 600, 64, 200, BlurKind::Pixelate, 9, 0, kBlurToEnd}};
     job.CropTopView = 1;
     job.CropLeftView = 2;
     job.CropBottomView = 3;
@@ -92,6 +96,11 @@ TEST(JobListFile, EveryFieldOfEveryJobSurvivesASaveAndALoad)
     EXPECT_EQ(job.TrimLength, 3'600'000'001);
     EXPECT_EQ(job.Edits.Text.Font, EveryFieldSet().Edits.Text.Font);
     EXPECT_EQ(job.Edits.Text.Text, "Line one\nLine \"two\"");
+    EXPECT_EQ(job.Edits.Blurs, EveryFieldSet().Edits.Blurs);
+    // The worker's line carries them too.
+    const std::optional<FrameEdits> line = DecodeFrameEdits(EncodeFrameEdits(EveryFieldSet().Edits));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->Blurs, EveryFieldSet().Edits.Blurs);
 
     // The sample leaves no stored field at its initial value, so each one is seen to come back.
     std::map<std::string, QJsonValue> set, initial;
@@ -122,6 +131,8 @@ TEST(JobListFile, AFileThisProgramDidNotWriteIsSetAsideWithATimeStamp)
     std::string valid = JobListBytes({{EveryFieldSet(), true, JobStatus::NotConverted, ""}});
     std::string mistyped = valid;
     mistyped.replace(mistyped.find("\"trimStart\": 61250000"), 21, "\"trimStart\": \"61\"");
+    std::string blurKind = valid;
+    blurKind.replace(blurKind.find("\"kind\": \"pixelate\""), 19, "\"kind\": \"swirl\"");
     std::string fraction = valid;
     fraction.replace(fraction.find("\"alpha\": 90"), 11, "\"alpha\": 9.5");
     struct Case
@@ -136,6 +147,7 @@ TEST(JobListFile, AFileThisProgramDidNotWriteIsSetAsideWithATimeStamp)
         {"a later version's", R"({"format": "varno-job-list", "version": 2, "jobs": []})"},
         {"a field of the wrong kind", mistyped},
         {"a fraction where a whole number belongs", fraction},
+        {"an unknown kind of blurred area", blurKind},
         {"an unknown status", R"({"format": "varno-job-list", "version": 1, "jobs": [{"checked": true,
             "status": "half-done", "message": "", "record": {}}]})"},
     };
@@ -155,6 +167,32 @@ TEST(JobListFile, AFileThisProgramDidNotWriteIsSetAsideWithATimeStamp)
     TempFolder folder;
     const LoadedJobList none = LoadJobList(folder.File("joblist.json"));
     EXPECT_TRUE(none.Jobs.empty() && none.SetAsidePath.empty()) << "no file: an empty list, nothing said";
+}
+
+TEST(JobListFile, AListWrittenBeforeBlurredAreasLoadsWithNone)
+{
+    TempFolder folder;
+    const std::string path = folder.File("joblist.json");
+    QJsonObject file =
+        QJsonDocument::fromJson(
+            QByteArray::fromStdString(JobListBytes({{EveryFieldSet(), true, JobStatus::NotConverted, ""}})))
+            .object();
+    QJsonArray jobs = file["jobs"].toArray();
+    QJsonObject saved = jobs[0].toObject();
+    QJsonObject record = saved["record"].toObject();
+    QJsonObject edits = record["edits"].toObject();
+    ASSERT_TRUE(edits.contains("blurs"));
+    edits.remove("blurs");
+    record["edits"] = edits;
+    saved["record"] = record;
+    jobs[0] = saved;
+    file["jobs"] = jobs;
+    const std::string bytes = QJsonDocument(file).toJson().toStdString();
+    WriteTextFile(path, bytes);
+    const LoadedJobList loaded = LoadJobList(path);
+    ASSERT_EQ(loaded.Jobs.size(), 1u) << bytes;
+    EXPECT_TRUE(loaded.Jobs[0].Record.Edits.Blurs.empty());
+    EXPECT_EQ(loaded.Jobs[0].Record.Edits.Crop.Right, 8);
 }
 
 TEST(JobListFile, JobsReadAtStartAreSettledAgainstTheDisk)

@@ -80,7 +80,7 @@ TEST(RenderFrame, OnlyDrawnEditsChangeTheFrame)
         Bitmap original(40, 20), frame;
         test::FillPattern(original);
         test::CopyBitmap(original, frame);
-        RenderFrame(frame, edits);
+        RenderFrame(frame, edits, 0);
         EXPECT_EQ(HasFrameEdits(edits), c.Changes) << c.Edit;
         EXPECT_EQ(!test::SameBytes(frame, original), c.Changes) << c.Edit;
     }
@@ -97,7 +97,7 @@ struct LayeredFrame
     explicit LayeredFrame(const FrameEdits& edits)
     {
         test::Fill(frame, {255, 255, 255});
-        RenderFrame(frame, edits);
+        RenderFrame(frame, edits, 0);
     }
 
     bool TextIsGrey() const
@@ -162,13 +162,13 @@ TEST(RenderFrame, AnUnreadableImageLeavesOnlyTheImageLayerOut)
     edits.Text.X = 3;
     Bitmap expected(50, 20);
     test::FillPattern(expected);
-    RenderFrame(expected, edits);
+    RenderFrame(expected, edits, 0);
     for (const std::string& path : {folder.File("missing.bmp"), folder.File("not_an_image.bmp"),
                                     folder.File("empty.bmp"), folder.Path()}) {
         edits.Image.File = path;
         Bitmap frame(50, 20);
         test::FillPattern(frame);
-        RenderFrame(frame, edits);
+        RenderFrame(frame, edits, 0);
         EXPECT_TRUE(test::SameBytes(frame, expected)) << path;
     }
 }
@@ -185,7 +185,7 @@ TEST(RenderFrame, TheImageFileIsReadForEveryFrame)
         WriteSolidImage(edits.Image.File, 3, 3, colour);
         Bitmap frame(8, 6);
         test::Fill(frame, {10, 20, 30});
-        RenderFrame(frame, edits);
+        RenderFrame(frame, edits, 0);
         const std::uint8_t level = colour == Qt::white ? 1 : 0;
         EXPECT_EQ(test::PixelAt(frame, 4, 3),
                   (Bgr{std::uint8_t(10 * level), std::uint8_t(20 * level), std::uint8_t(30 * level)}));
@@ -208,7 +208,7 @@ TEST(RenderFrame, TheImageIsReadAgainWhenItsFileChanges)
     const auto render = [&] {
         Bitmap frame(4, 4);
         test::Fill(frame, {10, 20, 30});
-        RenderFrame(frame, edits);
+        RenderFrame(frame, edits, 0);
         return test::PixelAt(frame, 1, 1);
     };
     const Bgr kept{10, 20, 30}, blackened{0, 0, 0};
@@ -245,7 +245,7 @@ TEST(RenderFrame, AnImageFileWithAlphaCoversTheFrameByItsAlpha)
     edits.Image.Alpha = 255;
     Bitmap frame(6, 2);
     test::Fill(frame, {10, 20, 30});
-    RenderFrame(frame, edits);
+    RenderFrame(frame, edits, 0);
     const Bgr row[] = {{10, 20, 30}, {10, 20, 30}, {10, 20, 30}, {132, 10, 15}, {254, 0, 0}, {10, 20, 30}};
     for (int x = 0; x < 6; ++x)
         EXPECT_EQ(test::PixelAt(frame, x, 1), row[x]) << "pixel " << x;
@@ -264,7 +264,7 @@ TEST(RenderFrame, AnImageLargerThanTheFrameIsShrunkToFitIt)
     edits.Image.Alpha = 256;
     Bitmap frame(100, 80);
     test::Fill(frame, {0, 255, 0});
-    RenderFrame(frame, edits);
+    RenderFrame(frame, edits, 0);
     // 100 x 50, its left half red and its right half blue, above the frame's untouched green.
     // (The full weight 255 of 256 takes a 255 to 254.)
     EXPECT_EQ(test::PixelAt(frame, 10, 10), (Bgr{0, 0, 254}));
@@ -295,7 +295,7 @@ TEST(RenderFrame, JobsRenderingAtOnceDrawAsEachDoesAlone)
         Backdate(job.Image.File, std::chrono::hours(1));
     const auto render = [](Bitmap& frame, const FrameEdits& job) {
         test::FillPattern(frame);
-        RenderFrame(frame, job);
+        RenderFrame(frame, job, 0);
     };
     Bitmap alone[2] = {Bitmap(48, 36), Bitmap(48, 36)};
     render(alone[0], jobs[0]);
@@ -333,8 +333,8 @@ TEST(RenderFrame, DrawsTheSameOnAnotherThread)
     Bitmap here(60, 24), there(60, 24);
     test::FillPattern(here);
     test::FillPattern(there);
-    RenderFrame(here, edits);
-    std::thread worker([&] { RenderFrame(there, edits); });
+    RenderFrame(here, edits, 0);
+    std::thread worker([&] { RenderFrame(there, edits, 0); });
     worker.join();
     EXPECT_TRUE(test::SameBytes(here, there));
 }

@@ -744,7 +744,7 @@ TEST_F(CropDialogTest, TheRunCutsFromTheSourceWhatTheDialogShowed)
     // The pictures as the decoding thread outlined them, before the display's colour conversions.
     std::mutex pictureMutex;
     QImage outlined;
-    dialog->ThePreview().SetPictureTap([&](const Bitmap& picture) {
+    dialog->ThePreview().SetPictureTap([&](const Bitmap& picture, std::int64_t) {
         const QImage copy = WrapBitmap(picture).copy();
         std::lock_guard lock(pictureMutex);
         outlined = copy;

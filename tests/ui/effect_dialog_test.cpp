@@ -6,6 +6,7 @@
 #include "fixtures/media_fixtures.h"
 #include "main_window_fixture.h"
 #include "ui/editing/effect_dialog.h"
+#include "ui/editing/rectangle_tracker.h"
 #include "ui/main_window/job_list.h"
 #include "ui/preview/main_preview.h"
 #include "ui/widgets/number_field.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -169,6 +171,67 @@ TEST_F(EffectDialogTest, TextSlidersAtFiftyAndTwentyFiveOnAVgaSourceStoreItsPixe
     Press(again, "btnCancel");
     EXPECT_EQ(Job().TextHorzPos, 50);
     EXPECT_EQ(Job().Edits.Text.X, 320);
+}
+
+// On a 640 x 480 source the preview shows the picture at 314 x 236 from x 25 (two preview pixels per source
+// pixel, nearly): the tracker's rectangle becomes source pixels, the part past the picture's edge is kept
+// (it is cut when drawn), and a rectangle with no pixel on the picture is refused and put back.
+TEST_F(EffectDialogTest, BlurAreasFollowTheTrackerAndOneOffThePictureIsRefused)
+{
+    const std::string vga = folder.File("vga.avi");
+    WriteMediaFile(vga, VgaRecipe());
+    ui::EffectDialog& dialog = OpenOn(vga);
+    ASSERT_TRUE(WaitForPictures(dialog));
+    dialog.findChild<QTabWidget*>()->setCurrentIndex(3);
+    auto* tracker = dialog.findChild<ui::RectangleTracker*>("BlurTracker");
+    EXPECT_FALSE(tracker->isVisible()) << "no area yet";
+    Press(dialog, "btnAddBlur");
+    ASSERT_EQ(dialog.Edits().Blurs.size(), 1u);
+    EXPECT_EQ(dialog.Edits().Blurs[0], (BlurArea{240, 180, 160, 120}));
+    EXPECT_TRUE(tracker->isVisible());
+    EXPECT_EQ(tracker->TrackRect(), QRect(143, 89, 79, 59));
+
+    const struct Case
+    {
+        QRect Tracked;
+        BlurArea Stored;
+        const char* Message;
+    } cases[] = {
+        {{25, 0, 157, 118}, {0, 0, 320, 240}, ""},
+        {{0, 200, 100, 100}, {-51, 407, 204, 203}, ""},
+        {{0, 0, 20, 100}, {-51, 407, 204, 203}, "The rectangle lies outside the picture."},
+        // Moved only: the size stays the source's.
+        {{10, 100, 100, 100}, {-31, 203, 204, 203}, ""},
+    };
+    for (const Case& c : cases) {
+        tracker->onChanged(c.Tracked);
+        EXPECT_EQ(dialog.Edits().Blurs[0], c.Stored) << c.Tracked.x() << "," << c.Tracked.y();
+        EXPECT_EQ(dialog.findChild<QLabel*>("lblBlurMessage")->text().toStdString(), c.Message);
+    }
+    dialog.findChild<QComboBox*>("cmbBlurKind")->setCurrentIndex(1);
+    SliderOf(dialog, "trcBlurStrength").setValue(30);
+    auto* to = dialog.findChild<QLineEdit*>("edtBlurTo");
+    to->setText("0:00:00.5");
+    emit to->editingFinished();
+    Press(dialog, "btnAddBlur");
+    Press(dialog, "btnAddBlur");
+    dialog.findChild<QListWidget*>("lstBlurs")->setCurrentRow(1);
+    Press(dialog, "btnRemoveBlur");
+    Press(dialog, "btnOk");
+    const std::vector<BlurArea> stored = {{-31, 203, 204, 203, BlurKind::Pixelate, 30, 0, 500'000},
+                                          {240, 180, 160, 120}};
+    EXPECT_EQ(Job().Edits.Blurs, stored);
+
+    // They come back with the job, and a time typed wrong is said and not taken.
+    ui::EffectDialog& again = OpenOn(vga);
+    EXPECT_EQ(again.findChild<QListWidget*>("lstBlurs")->count(), 2);
+    EXPECT_EQ(again.findChild<QLineEdit*>("edtBlurTo")->text().toStdString(), "00:00:00.500");
+    auto* from = again.findChild<QLineEdit*>("edtBlurFrom");
+    from->setText("0:00:01");
+    emit from->editingFinished();
+    EXPECT_EQ(again.findChild<QLabel*>("lblBlurMessage")->text().toStdString(), "To must come after From.");
+    EXPECT_EQ(again.Edits().Blurs, stored);
+    Press(again, "btnCancel");
 }
 
 TEST_F(EffectDialogTest, ClearImageAndResetStoreNoImageAndNeutralEffects)

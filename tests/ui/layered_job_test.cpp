@@ -6,6 +6,7 @@
 #include "fixtures/media_writer.h"
 #include "main_window_fixture.h"
 #include "profiles/ini_file.h"
+#include "render/bitmap_image.h"
 #include "ui/editing/effect_dialog.h"
 #include "ui/main_window/job_list.h"
 
@@ -19,10 +20,14 @@
 #include <QPushButton>
 #include <QRect>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 namespace varno::test {
 namespace {
@@ -218,6 +223,112 @@ TEST_F(LayeredJobTest, LayersChosenInTheEffectDialogAreDrawnByTheRun)
     }
     Run();
     ExpectLayersWhereTheyAreDrawn(folder);
+}
+
+// The colour levels of a preview picture and of an output picture at (x, y), channel by channel.
+std::array<int, 3> Levels(const QImage& image, int x, int y)
+{
+    const QColor colour = image.pixelColor(x, y);
+    return {colour.blue(), colour.green(), colour.red()};
+}
+
+std::array<int, 3> Levels(const AVFrame& picture, int x, int y)
+{
+    const Colour colour = PixelAt(picture, x, y);
+    return {colour.B, colour.G, colour.R};
+}
+
+// The mean difference of the levels inside `area`.
+template <class First, class Second>
+double MeanDifference(const First& first, const Second& second, const QRect& area)
+{
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const auto a = Levels(first, x, y);
+            const auto b = Levels(second, x, y);
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(a[c] - b[c]);
+        }
+    }
+    return sum / (3.0 * area.width() * area.height());
+}
+
+// Squared differences between neighbouring levels inside `area`.
+template <class Picture>
+double Detail(const Picture& picture, const QRect& area)
+{
+    double sum = 0;
+    for (int y = area.top(); y < area.bottom(); ++y) {
+        for (int x = area.left(); x < area.right(); ++x) {
+            const auto here = Levels(picture, x, y);
+            const auto right = Levels(picture, x + 1, y);
+            const auto below = Levels(picture, x, y + 1);
+            for (int c = 0; c < 3; ++c)
+                sum +=
+                    (here[c] - right[c]) * (here[c] - right[c]) + (here[c] - below[c]) * (here[c] - below[c]);
+        }
+    }
+    return sum;
+}
+
+// An area added on the blur page, blurred from 0.2 s on: the paused preview shows at 0.08 s and at 0.28 s
+// the pictures the run writes at those times, the area sharp before its time and blurred after it.
+TEST_F(LayeredJobTest, AnAreaAddedOnTheBlurPageIsWhatThePreviewShowsAndTheRunWrites)
+{
+    ui::MainWindow& window = Show();
+    ASSERT_EQ(AddAndWait(window, {QString::fromStdString(folder.File("marked.mp4"))}), 1);
+    Find<QTreeWidget>("lvFiles")->setCurrentItem(Find<QTreeWidget>("lvFiles")->topLevelItem(0));
+    window.findChild<QAction*>("mnuEffect")->trigger();
+    ui::EffectDialog& dialog = *window.Effects();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.ThePreview().Position() > 0; }, 10000));
+    dialog.findChild<QTabWidget*>()->setCurrentIndex(3);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("btnAddBlur"), Qt::LeftButton);
+    dialog.findChild<QSlider*>("trcBlurStrength")->setValue(20);
+    auto* from = dialog.findChild<QLineEdit*>("edtBlurFrom");
+    from->setText("0.2");
+    emit from->editingFinished();
+    if (dialog.findChild<QToolButton*>("spdBtnPause")->isEnabled())
+        QTest::mouseClick(dialog.findChild<QToolButton*>("spdBtnPause"), Qt::LeftButton);
+
+    std::mutex tappedMutex;
+    std::map<std::int64_t, QImage> tapped;
+    dialog.ThePreview().SetPictureTap([&](const Bitmap& picture, std::int64_t pts) {
+        const QImage copy = WrapBitmap(picture).copy();
+        std::lock_guard lock(tappedMutex);
+        tapped[pts] = copy;
+    });
+    const std::int64_t times[] = {80'000, 280'000};
+    for (const std::int64_t time : times) {
+        dialog.ThePreview().Seek(time);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                std::lock_guard lock(tappedMutex);
+                return tapped.count(time) > 0;
+            },
+            10000))
+            << time;
+    }
+    dialog.ThePreview().SetPictureTap(nullptr);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+    const BlurArea expected{120, 90, 80, 60, BlurKind::Gaussian, 20, 200'000, kBlurToEnd};
+    ASSERT_EQ(Job(0).Edits.Blurs, std::vector{expected});
+
+    Run();
+    const auto written = DecodeTimedVideoFile(folder.File("out/marked_(new).avi"), AV_PIX_FMT_BGR24);
+    const QRect area(expected.X, expected.Y, expected.W, expected.H);
+    const QRect inside = area.adjusted(kEdgeReach, kEdgeReach, -kEdgeReach, -kEdgeReach);
+    // The preview's and the player's colour conversions differ from the run's by a few levels (most at
+    // the fixture's strongest colours, which RGB cannot hold); inside the area they agree as closely,
+    // and its detail, sharp or blurred, is the same.
+    for (const std::int64_t time : times) {
+        const AVFrame* picture = PictureNearest(written, time);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_LT(MeanDifference(tapped[time], *picture, inside), 3.0) << time;
+        EXPECT_NEAR(Detail(tapped[time], inside) / Detail(*picture, inside), 1.0, 0.2) << time;
+    }
+    EXPECT_LT(Detail(*PictureNearest(written, times[1]), inside),
+              0.3 * Detail(*PictureNearest(written, times[0]), inside));
 }
 
 } // namespace

@@ -50,6 +50,7 @@ EffectDialog::EffectDialog(EffectDialogServices services, QWidget* parent)
     pages_->addTab(BuildTextPage(), "Add Text");
     pages_->addTab(BuildImagePage(), "Add Image");
     pages_->addTab(BuildEffectPage(), "Effect");
+    pages_->addTab(BuildBlurPage(), "Blur");
     pages_->setCurrentIndex(1);
     body->addWidget(pages_, 1);
     body->addWidget(BuildPreview());
@@ -59,6 +60,8 @@ EffectDialog::EffectDialog(EffectDialogServices services, QWidget* parent)
     QPushButton* cancel = buttons.Cancel;
     connect(ok, &QPushButton::clicked, this, [this] { Commit(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    connect(pages_, &QTabWidget::currentChanged, this, [this] { PlaceBlurTracker(); });
 
     view_.Bar = seekBar_;
     view_.onOpened = [this](const PreviewFile& file, int&, int&) {
@@ -153,6 +156,8 @@ void EffectDialog::ShowJob(const JobRecord& job)
     }
     imagePath_->setText(QString::fromStdString(edits.Image.File));
     crop_ = edits.Crop;
+    blurs_ = edits.Blurs;
+    ShowBlurList();
     ImagePathChanged();
     TextChanged();
 }
@@ -188,6 +193,7 @@ FrameEdits EffectDialog::Edits() const
     edits.Image.Alpha = imageAlpha_->value();
     edits.Image.TransparentStyle = blendWeighted_->isChecked() ? 1 : 2;
     edits.Crop = crop_;
+    edits.Blurs = blurs_;
     return edits;
 }
 
@@ -260,6 +266,7 @@ void EffectDialog::FileOpened(const PreviewFile& file)
     length_->setText("Duration:    " + PreviewLengthText(file.Duration));
     position_->setText("Time:    " + PreviewTimeText(0));
     // The positions are frame pixels: now that the frame's size is known they can be placed.
+    PlaceBlurTracker();
     ValuesChanged();
 }
 
@@ -285,6 +292,7 @@ void EffectDialog::Commit()
         job.Edits.Image.File = edits.Image.File;
         job.Edits.Image.Alpha = edits.Image.Alpha;
         job.Edits.Image.TransparentStyle = edits.Image.TransparentStyle;
+        job.Edits.Blurs = edits.Blurs;
         if (sized) {
             job.Edits.Text.X = edits.Text.X;
             job.Edits.Text.Y = edits.Text.Y;

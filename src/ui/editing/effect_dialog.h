@@ -13,14 +13,18 @@
 #include "ui/preview/preview.h"
 
 #include <QDialog>
+#include <QRect>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QFontComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QPushButton;
 class QPlainTextEdit;
 class QRadioButton;
 class QSlider;
@@ -33,6 +37,7 @@ namespace varno::ui {
 
 class ColourBox;
 class JobRow;
+class RectangleTracker;
 class SeekBar;
 class VideoPanel;
 
@@ -69,6 +74,7 @@ private:
     QWidget* BuildTextPage();
     QWidget* BuildImagePage();
     QWidget* BuildEffectPage();
+    QWidget* BuildBlurPage();
     QWidget* BuildPreview();
     void ShowJob(const JobRecord& job);
 
@@ -84,6 +90,21 @@ private:
     // Enables or disables a slider of the pages together with its number field.
     static void EnableSliderRow(QSlider* slider, bool enabled);
     DisplaySurface& Surface();
+
+    // The blur page: a list of areas; the selected one is shown in the controls and by the rectangle
+    // tracker over the preview, which moves and sizes it.
+    void ShowBlurList();
+    void ShowSelectedBlur();
+    void AddBlur();
+    void RemoveBlur();
+    void BlurControlsChanged();
+    // A typed From or To time taken into the selected area; false (and the message says why) when not.
+    bool TakeBlurTimes(BlurArea& area);
+    void BlurTracked(const QRect& trackRect);
+    void PlaceBlurTracker();
+    // Where the source's picture lies on the preview panel.
+    QRect PictureOnPanel() const;
+    int SelectedBlur() const;
 
     void FileOpened(const PreviewFile& file);
     void Ended();
@@ -130,6 +151,18 @@ private:
     QSlider* exposure_ = nullptr;
     QCheckBox* processText_ = nullptr;
     QCheckBox* processImage_ = nullptr;
+
+    std::vector<BlurArea> blurs_;
+    QListWidget* blurList_ = nullptr;
+    QPushButton* removeBlur_ = nullptr;
+    QComboBox* blurKind_ = nullptr;
+    QSlider* blurStrength_ = nullptr;
+    QLineEdit* blurFrom_ = nullptr;
+    QLineEdit* blurTo_ = nullptr;
+    QLabel* blurMessage_ = nullptr;
+    RectangleTracker* blurTracker_ = nullptr;
+    // Set while the controls are filled from an area, so that filling them changes nothing.
+    bool showingBlur_ = false;
 };
 
 } // namespace varno::ui

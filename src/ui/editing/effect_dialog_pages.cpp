@@ -2,6 +2,7 @@
 // changes when it moves.
 #include "render/edit_ranges.h"
 #include "ui/editing/effect_dialog.h"
+#include "ui/editing/rectangle_tracker.h"
 #include "ui/preview/player_controls.h"
 #include "ui/preview/seek_bar.h"
 #include "ui/preview/video_panel.h"
@@ -19,6 +20,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -224,6 +226,52 @@ QWidget* EffectDialog::BuildEffectPage()
     return page;
 }
 
+QWidget* EffectDialog::BuildBlurPage()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    blurList_ = Named(new QListWidget(page), "lstBlurs");
+    blurList_->setFixedHeight(110);
+    grid->addWidget(blurList_, 0, 0, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    QPushButton* add = NamedButton(page, "Add", "btnAddBlur");
+    removeBlur_ = NamedButton(page, "Remove", "btnRemoveBlur");
+    buttons->addWidget(add);
+    buttons->addWidget(removeBlur_);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 1, 0, 1, 3);
+    grid->addWidget(new QLabel("Kind:", page), 2, 0);
+    blurKind_ = Named(new QComboBox(page), "cmbBlurKind");
+    blurKind_->addItems({"Blur", "Pixelate"});
+    grid->addWidget(blurKind_, 2, 1, 1, 2);
+    blurStrength_ =
+        EffectRow(grid, 3, "Strength:", "trcBlurStrength", "spedtBlurStrength", kBlurStrengthRange);
+    grid->addWidget(new QLabel("From:", page), 4, 0);
+    blurFrom_ = Named(new QLineEdit(page), "edtBlurFrom");
+    grid->addWidget(blurFrom_, 4, 1, 1, 2);
+    grid->addWidget(new QLabel("To:", page), 5, 0);
+    blurTo_ = Named(new QLineEdit(page), "edtBlurTo");
+    blurTo_->setPlaceholderText("the end");
+    grid->addWidget(blurTo_, 5, 1, 1, 2);
+    blurMessage_ = Named(new QLabel(page), "lblBlurMessage");
+    blurMessage_->setWordWrap(true);
+    blurMessage_->setStyleSheet("color: #b00000");
+    grid->addWidget(blurMessage_, 6, 0, 1, 3);
+    auto* hint = new QLabel("Drag the rectangle over the preview to place the selected area.", page);
+    hint->setWordWrap(true);
+    grid->addWidget(hint, 7, 0, 1, 3);
+    grid->setRowStretch(8, 1);
+
+    connect(add, &QPushButton::clicked, this, [this] { AddBlur(); });
+    connect(removeBlur_, &QPushButton::clicked, this, [this] { RemoveBlur(); });
+    connect(blurList_, &QListWidget::currentRowChanged, this, [this] { ShowSelectedBlur(); });
+    connect(blurKind_, &QComboBox::currentIndexChanged, this, [this] { BlurControlsChanged(); });
+    connect(blurStrength_, &QSlider::valueChanged, this, [this] { BlurControlsChanged(); });
+    for (QLineEdit* time : {blurFrom_, blurTo_})
+        connect(time, &QLineEdit::editingFinished, this, [this] { BlurControlsChanged(); });
+    return page;
+}
+
 QWidget* EffectDialog::BuildPreview()
 {
     auto* group = Named(new QGroupBox("Source Preview", this), "grpPreview");
@@ -231,6 +279,11 @@ QWidget* EffectDialog::BuildPreview()
     panel_ = Named(new VideoPanel(group), "imgPreview");
     panel_->setFixedSize(kPreviewWidth, kPreviewHeight);
     column->addWidget(panel_);
+    blurTracker_ = Named(new RectangleTracker(panel_), "BlurTracker");
+    blurTracker_->hide();
+    blurTracker_->onChanged = [this](const QRect& trackRect) {
+        BlurTracked(trackRect);
+    };
     auto* controls = new QHBoxLayout;
     play_ = PlayerButton(group, "spdBtnPlay", "play", QStyle::SP_MediaPlay);
     pause_ = PlayerButton(group, "spdBtnPause", "pause", QStyle::SP_MediaPause);

@@ -30,7 +30,7 @@ Preview::Preview(PlayerDevices devices, std::string executableFolder, QObject* p
     // Every picture goes through the hook, as in the conversion, and since that round trip is paid anyway
     // the job's layers are drawn on it: the preview shows what the run will encode.
     player_.SetHook(true);
-    player_.SetOnHook([this](Player&, Bitmap& picture, std::int64_t) { DrawLayers(picture); });
+    player_.SetOnHook([this](Player&, Bitmap& picture, std::int64_t pts) { DrawLayers(picture, pts); });
     player_.SetOnFileOpen(
         [this](Player&, std::int64_t duration, int width, int height, int& screenWidth, int& screenHeight) {
             FileOpened(duration, width, height, screenWidth, screenHeight);
@@ -193,17 +193,17 @@ void Preview::SetLayers(std::optional<PreviewLayers> layers)
         Redraw();
 }
 
-void Preview::SetPictureTap(std::function<void(const Bitmap&)> tap)
+void Preview::SetPictureTap(std::function<void(const Bitmap&, std::int64_t)> tap)
 {
     std::lock_guard lock(layersMutex_);
     tap_ = std::move(tap);
 }
 
-void Preview::DrawLayers(Bitmap& picture)
+void Preview::DrawLayers(Bitmap& picture, std::int64_t pts)
 {
     std::shared_ptr<const PreviewLayers> layers;
     std::uint64_t generation;
-    std::function<void(const Bitmap&)> tap;
+    std::function<void(const Bitmap&, std::int64_t)> tap;
     {
         std::lock_guard lock(layersMutex_);
         layers = layers_;
@@ -211,13 +211,13 @@ void Preview::DrawLayers(Bitmap& picture)
         tap = tap_;
     }
     if (layers) {
-        RenderFrame(picture, layers->Edits);
+        RenderFrame(picture, layers->Edits, pts);
         if (layers->Outline)
             DrawCropOutline(picture, layers->Edits.Crop, *layers->Outline);
     }
     drawnGeneration_ = generation;
     if (tap)
-        tap(picture);
+        tap(picture, pts);
 }
 
 // The layers are drawn on the decoding thread only: a paused picture is drawn again by showing it once

@@ -101,8 +101,9 @@ public:
     // The job's subtitles drawn from the next Open on; none: as the file comes (the libraries' pick of its
     // bitmap subtitle streams).
     void SetSubtitles(std::optional<PreviewSubtitles> subtitles) { subtitles_ = std::move(subtitles); }
-    // Called on the player's decoding thread with each picture once its layers are drawn.
-    void SetPictureTap(std::function<void(const Bitmap& picture)> tap);
+    // Called on the player's decoding thread with each picture once its layers are drawn, and its time
+    // from the start of the file.
+    void SetPictureTap(std::function<void(const Bitmap& picture, std::int64_t pts)> tap);
 
     void SetVolume(int volume);
     void SetMute(bool mute);
@@ -137,8 +138,8 @@ private:
     void PositionChanged(std::int64_t pts);
     void StateChanged(PlayState state);
     void Ended();
-    // On the player's decoding thread.
-    void DrawLayers(Bitmap& picture);
+    // On the player's decoding thread; `pts` is the picture's time from the start of the file.
+    void DrawLayers(Bitmap& picture, std::int64_t pts);
     void Redraw();
     void RedrawTick();
     // Every seek but the rewind at the end goes through here.
@@ -161,7 +162,7 @@ private:
     mutable std::mutex layersMutex_;
     std::shared_ptr<const PreviewLayers> layers_;
     std::uint64_t layersGeneration_ = 0;
-    std::function<void(const Bitmap&)> tap_;
+    std::function<void(const Bitmap&, std::int64_t)> tap_;
     // The generation of the layers on the last picture drawn, and the one a paused redraw waits for.
     std::atomic<std::uint64_t> drawnGeneration_{0};
     std::uint64_t wantedGeneration_ = 0;
