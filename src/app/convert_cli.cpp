@@ -11,12 +11,15 @@
 #include "probe/info_text.h"
 #include "probe/media_probe.h"
 #include "profiles/catalog_data.h"
+#include "profiles/extra_profiles.h"
 #include "profiles/global_object.h"
 #include "profiles/ini_file.h"
+#include "profiles/quality_choice.h"
 #include "profiles/settings_keys.h"
 #include "render/watermark_image_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -29,51 +32,54 @@ constexpr const char* kProgram = "varno-convert";
 
 void PrintUsage(std::ostream& stream)
 {
-    stream << "Usage: " << kProgram << " [--edition general|zune] [MESSAGES] [CONVERSION OPTIONS] FILE...\n"
-           << "       " << kProgram << " [--edition general|zune] [MESSAGES] VERB\n"
-           << "Converts each FILE with one profile and the choices stored for it in the settings file, into\n"
-           << "the stored output folder, as the desktop program's Start does. Exit status 0 when every file\n"
-           << "converted, 1 when any did not, 2 for a command line it does not understand, an --image it\n"
-           << "cannot read, or a --start or --crop that does not fit a file (then nothing converts), 130\n"
-           << "when Ctrl-C stopped the run (the file being written is closed properly).\n"
-           << "Conversion options (each only for this run; nothing is stored):\n"
-           << "  --profile CODE         the profile to convert with (default: the stored one)\n"
-           << "  --output-dir DIR       the folder for the converted files\n"
-           << "  --size WxH             frame size, even numbers, or 'as source'\n"
-           << "  --video-bitrate KBPS   video bit rate in kbit/s, or 'as source'\n"
-           << "  --audio-bitrate KBPS   audio bit rate in kbit/s, or 'as source'\n"
-           << "  --zoom MODE            full (stretch), lbox (black bars) or pan (cut to 4:3)\n"
-           << "  --start TIME           convert each file from TIME on (default: its beginning)\n"
-           << "  --length TIME          convert TIME of each file (default: to its end)\n"
-           << "  --end TIME             convert each file up to TIME; not with --length\n"
-           << "                         TIME: seconds (12, 12.5) or [[hh:]mm:]ss[.mmm] (1:02:03.250, 02:03)\n"
-           << "  --crop T,B,L,R         cut T, B, L, R source pixels (even numbers) off the top, bottom,\n"
-           << "                         left and right of each picture; at least 10x10 must stay\n"
-           << "  --text TEXT            draw TEXT on each picture (UTF-8; a line break starts a new line)\n"
-           << "  --font NAME            the text's font (default: a sans font)\n"
-           << "  --font-size N          the text's size in points, 7 to 70 (default 8)\n"
-           << "  --color #RRGGBB        the text's colour (default #000000, black)\n"
-           << "  --text-pos X,Y         the text's top-left corner in percent of the picture's width and\n"
-           << "                         height, 0 to 100 each (default 0,0)\n"
-           << "  --image FILE           blend the image FILE (BMP, PNG, JPEG...) onto each picture; its\n"
-           << "                         transparency is kept, and an image larger than the picture shrinks\n"
-           << "                         to fit it\n"
-           << "  --image-pos X,Y        the image's top-left corner in percent, as --text-pos (default 0,0)\n"
-           << "  --image-opacity N      the image's weight, 0 (invisible) to 255 (opaque) (default 168)\n"
-           << "  --brightness N         0 to 512 (default 255, unchanged)\n"
-           << "  --contrast N           -100 to 100 (default 0, unchanged)\n"
-           << "  --saturation N         0 to 512 (default 255, unchanged)\n"
-           << "  --exposure N           -255 to 512 (default 0, unchanged)\n"
-           << "  --jobs N               convert N files at once, 0 for one per processor core (default 1)\n"
-           << "Messages (without them none are shown; both may be given):\n"
-           << "  --verbose              print the engine's and the media libraries' messages to standard\n"
-           << "                         error, each line with its time and its file's job number\n"
-           << "  --log FILE             write the same messages to FILE (made anew)\n"
-           << "Verbs:\n"
-           << "  --list-profiles        every profile of the edition: code, category, name\n"
-           << "  --show-profile CODE    the profile's format parameters and the stored choices\n"
-           << "  --probe FILE...        container and stream properties of each media file\n"
-           << "  --help                 this text\n";
+    stream
+        << "Usage: " << kProgram << " [--edition general|zune] [MESSAGES] [CONVERSION OPTIONS] FILE...\n"
+        << "       " << kProgram << " [--edition general|zune] [MESSAGES] VERB\n"
+        << "Converts each FILE with one profile and the choices stored for it in the settings file, into\n"
+        << "the stored output folder, as the desktop program's Start does. Exit status 0 when every file\n"
+        << "converted, 1 when any did not, 2 for a command line it does not understand, an --image it\n"
+        << "cannot read, or a --start or --crop that does not fit a file (then nothing converts), 130\n"
+        << "when Ctrl-C stopped the run (the file being written is closed properly).\n"
+        << "Conversion options (each only for this run; nothing is stored):\n"
+        << "  --profile CODE         the profile to convert with (default: the stored one)\n"
+        << "  --output-dir DIR       the folder for the converted files\n"
+        << "  --size WxH             frame size, even numbers, or 'as source'\n"
+        << "  --video-bitrate KBPS   video bit rate in kbit/s, or 'as source'\n"
+        << "  --quality WORD|LEVEL   constant quality instead of a bit rate, for profiles with a Quality\n"
+        << "                         choice: high, medium or low, or a level of the encoder's scale (0-63)\n"
+        << "  --audio-bitrate KBPS   audio bit rate in kbit/s, or 'as source'\n"
+        << "  --zoom MODE            full (stretch), lbox (black bars) or pan (cut to 4:3)\n"
+        << "  --start TIME           convert each file from TIME on (default: its beginning)\n"
+        << "  --length TIME          convert TIME of each file (default: to its end)\n"
+        << "  --end TIME             convert each file up to TIME; not with --length\n"
+        << "                         TIME: seconds (12, 12.5) or [[hh:]mm:]ss[.mmm] (1:02:03.250, 02:03)\n"
+        << "  --crop T,B,L,R         cut T, B, L, R source pixels (even numbers) off the top, bottom,\n"
+        << "                         left and right of each picture; at least 10x10 must stay\n"
+        << "  --text TEXT            draw TEXT on each picture (UTF-8; a line break starts a new line)\n"
+        << "  --font NAME            the text's font (default: a sans font)\n"
+        << "  --font-size N          the text's size in points, 7 to 70 (default 8)\n"
+        << "  --color #RRGGBB        the text's colour (default #000000, black)\n"
+        << "  --text-pos X,Y         the text's top-left corner in percent of the picture's width and\n"
+        << "                         height, 0 to 100 each (default 0,0)\n"
+        << "  --image FILE           blend the image FILE (BMP, PNG, JPEG...) onto each picture; its\n"
+        << "                         transparency is kept, and an image larger than the picture shrinks\n"
+        << "                         to fit it\n"
+        << "  --image-pos X,Y        the image's top-left corner in percent, as --text-pos (default 0,0)\n"
+        << "  --image-opacity N      the image's weight, 0 (invisible) to 255 (opaque) (default 168)\n"
+        << "  --brightness N         0 to 512 (default 255, unchanged)\n"
+        << "  --contrast N           -100 to 100 (default 0, unchanged)\n"
+        << "  --saturation N         0 to 512 (default 255, unchanged)\n"
+        << "  --exposure N           -255 to 512 (default 0, unchanged)\n"
+        << "  --jobs N               convert N files at once, 0 for one per processor core (default 1)\n"
+        << "Messages (without them none are shown; both may be given):\n"
+        << "  --verbose              print the engine's and the media libraries' messages to standard\n"
+        << "                         error, each line with its time and its file's job number\n"
+        << "  --log FILE             write the same messages to FILE (made anew)\n"
+        << "Verbs:\n"
+        << "  --list-profiles        every profile of the edition: code, category, name\n"
+        << "  --show-profile CODE    the profile's format parameters and the stored choices\n"
+        << "  --probe FILE...        container and stream properties of each media file\n"
+        << "  --help                 this text\n";
 }
 
 int UsageError(std::ostream& err, const std::string& message)
@@ -111,7 +117,7 @@ int ShowProfile(Edition edition, const std::string& codeText, const std::string&
     const std::string section = settings::FormatSection(profile->Code);
     out << "Profile " << profile->Code << ": " << profile->Name << " (" << profile->Category << ")\n";
     out << "Format parameters [" << section << "] from " << global.FormatFile() << ":\n";
-    PrintEntries(out, IniFile(global.FormatFile()).Load(), section);
+    PrintEntries(out, FormatParameterFile(global.FormatFile(), edition).Load(), section);
     out << "Stored choices [" << section << "] from " << global.SettingsFile() << ":\n";
     PrintEntries(out, IniFile(global.SettingsFile()).Load(), section);
     return kExitOk;
@@ -153,6 +159,15 @@ bool EvenSize(const std::string& value)
     std::optional<int> width = ParseInteger(value.substr(0, x));
     std::optional<int> height = ParseInteger(value.substr(x + 1));
     return width && height && *width > 0 && *height > 0 && *width % 2 == 0 && *height % 2 == 0;
+}
+
+// A word of a profile's quality entries, or a level.
+bool QualityText(const std::string& value)
+{
+    if (const std::optional<int> level = IsInteger(value) ? ParseInteger(value) : std::nullopt)
+        return *level >= 0 && *level <= kMaxQualityLevel;
+    return !value.empty() &&
+           std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isalpha(c); });
 }
 
 // A rate the option builder takes: "as source", or kbit/s above 0 (whole numbers for video).
@@ -352,6 +367,8 @@ const ConversionFlag kConversionFlags[] = {
      StoreChoice<&ConvertRequest::VideoSize>},
     {"--video-bitrate", "a whole number of kbit/s, or 'as source'", VideoRate,
      StoreChoice<&ConvertRequest::VideoBitRate>},
+    {"--quality", "a word of the profile's Quality choices (high, medium, low) or a level from 0 to 63",
+     QualityText, StoreChoice<&ConvertRequest::Quality>},
     {"--audio-bitrate", "a number of kbit/s, or 'as source'", AudioRate,
      StoreChoice<&ConvertRequest::AudioBitRate>},
     {"--zoom", "full, lbox or pan", ZoomMode, StoreChoice<&ConvertRequest::Zoom>},
@@ -543,6 +560,12 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
         PrintUsage(err);
         return kExitUsage;
     }
+    // The profile files beside the edition's catalog and the user's own join the catalog first.
+    if (*verb != "--probe") {
+        for (const std::string& message :
+             LoadProfileFiles(ProductInfo::ForEdition(edition, executableFolder)))
+            err << kProgram << ": " << message << "\n";
+    }
     if (*verb == "--list-profiles")
         return ListProfiles(edition, out);
     if (*verb == "--probe")
@@ -557,6 +580,8 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
                                            std::string(EditionName(edition)) + " edition");
             convert.ProfileCode = number;
         }
+        if (convert.Quality && convert.VideoBitRate)
+            return UsageError(err, "give --quality or --video-bitrate, not both");
         if (const std::optional<std::string> mismatch = ApplyTrim(flags, convert))
             return UsageError(err, *mismatch);
         if (const std::optional<std::string> alone = LayerFlagAlone(flags))

@@ -34,6 +34,7 @@ struct ConvertRequest
     // Choices for this run only, over the stored ones; nothing is written to the settings file.
     std::optional<std::string> VideoSize;
     std::optional<std::string> VideoBitRate;
+    std::optional<std::string> Quality; // "--quality": a word of the profile's quality entries or a level
     std::optional<std::string> AudioBitRate;
     std::optional<std::string> Zoom;
     // The part of every file to convert and the margins cut from its picture, as the trim and crop dialogs
