@@ -6,6 +6,8 @@
 #include "jobs/zoom_modes.h"
 #include "profiles/quality_choice.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace varno {
@@ -72,6 +74,20 @@ int VideoBitrate(const std::string& stored, const SourceVideo& source)
     if (kilobits <= 0 || kilobits > std::numeric_limits<int>::max() / 1000)
         return -1;
     return kilobits * 1000;
+}
+
+// The AV1 encoder takes no picture narrower or lower than 64: a smaller one is enlarged, keeping its shape.
+FrameSize AtLeastAv1MinimumSize(FrameSize size)
+{
+    constexpr int kMinimum = 64;
+    const int smaller = std::min(size.Width, size.Height);
+    if (smaller <= 0 || smaller >= kMinimum)
+        return size;
+    const double scale = static_cast<double>(kMinimum) / smaller;
+    auto even = [](double side) {
+        return (static_cast<int>(std::ceil(side)) + 1) / 2 * 2;
+    };
+    return {std::max(kMinimum, even(size.Width * scale)), std::max(kMinimum, even(size.Height * scale))};
 }
 
 void AppendFilters(OutputOptions& output, const std::string& chain)
@@ -141,8 +157,10 @@ void ApplyVideoChoices(const JobRecord& record, const JobProfile& profile, const
     if (IsOneOf(format, kContainerFormats) && !(format == "psp" && !source.HasAudio))
         output.FileFormat = profile.Format;
 
-    const FrameSize target = TargetFrameSize(choices.VideoSize.value_or("null"), source,
-                                             SameText(output.VideoCodec, "h263"), prompter);
+    FrameSize target = TargetFrameSize(choices.VideoSize.value_or("null"), source,
+                                       SameText(output.VideoCodec, "h263"), prompter);
+    if (output.VideoCodec == "libsvtav1")
+        target = AtLeastAv1MinimumSize(target);
     output.CropTop = output.CropBottom = output.CropLeft = output.CropRight = 0;
     const CropMargins& crop = record.Edits.Crop;
     const CropBands margins{crop.Top, crop.Bottom, crop.Left, crop.Right};

@@ -93,6 +93,11 @@ struct ChangeCase
     std::string Refusal;   // empty when every stream fits
 };
 
+void PrintTo(const ChangeCase& change, std::ostream* stream)
+{
+    *stream << change.Source << " to " << change.Container;
+}
+
 class ContainerChange : public JobRunTest, public ::testing::WithParamInterface<ChangeCase>
 {
 };
@@ -111,7 +116,7 @@ TEST_P(ContainerChange, CopiesEveryPacketOrNamesTheStreamThatDoesNotFit)
     ASSERT_FALSE(Ends().empty());
     if (!change.Refusal.empty()) {
         EXPECT_FALSE(Ends()[0].Finished);
-        EXPECT_NE(Ends()[0].ExceptionMsg.find(change.Refusal), std::string::npos) << Ends()[0].ExceptionMsg;
+        EXPECT_NE(LoggedProblems().find(change.Refusal), std::string::npos) << LoggedProblems();
         EXPECT_FALSE(std::filesystem::exists(plan.OutputFiles[0]));
         return;
     }

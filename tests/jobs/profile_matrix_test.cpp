@@ -99,6 +99,12 @@ std::string RefusalMessage(const SourceKind& source, const std::string& fileExt,
     return {};
 }
 
+// The track's format as the reader names it; in a QuickTime file it names MPEG audio by its tag.
+std::string ReaderFormat(TrackInfo track)
+{
+    return track["Format"] == ".mp2" ? "MPEG Audio" : track["Format"];
+}
+
 std::string ContainerLabel(const std::string& fileExt)
 {
     if (fileExt == "webm")
@@ -134,15 +140,16 @@ TEST_P(ProfileMatrix, OutputHoldsTheSourceAsTheProfileAnnounces)
         const std::string refusal = RefusalMessage(source, fileExt, ContainerLabel(fileExt));
         if (!refusal.empty()) {
             EXPECT_FALSE(Ends()[0].Finished);
-            EXPECT_NE(Ends()[0].ExceptionMsg.find(refusal), std::string::npos)
-                << Ends()[0].ExceptionMsg << "\nwanted: " << refusal;
+            EXPECT_NE(LoggedProblems().find(refusal), std::string::npos)
+                << LoggedProblems() << "\nwanted: " << refusal;
             EXPECT_FALSE(std::filesystem::exists(plan.OutputFiles[0]));
             return;
         }
         ASSERT_TRUE(Ends()[0].Finished) << Ends()[0].ExceptionMsg << "\n" << LoggedProblems();
         EXPECT_EQ(Track(plan.OutputFiles[0], "General")["Format"], ContainerName(fileExt));
         for (const char* kind : {"Video", "Audio"})
-            EXPECT_EQ(Track(plan.OutputFiles[0], kind)["Format"], Track(sourceFile, kind)["Format"]) << kind;
+            EXPECT_EQ(ReaderFormat(Track(plan.OutputFiles[0], kind)), ReaderFormat(Track(sourceFile, kind)))
+                << kind;
         return;
     }
     ASSERT_TRUE(Ends()[0].Finished) << Ends()[0].ExceptionMsg << "\n" << LoggedProblems();

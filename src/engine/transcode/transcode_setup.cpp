@@ -260,9 +260,9 @@ void Transcoder::PrepareCopy(OutputEntry& output, InputEntry& input)
     // A container that says it cannot hold the codec would fail at its header or, worse, write a file no
     // player opens; the user learns which stream stands in the way before anything is written.
     if (avformat_query_codec(container.Context->oformat, source.codec_id, FF_COMPLIANCE_NORMAL) == 0)
-        throw FFmpegException(FormatText("Stream %d (%s %s) cannot go into %s", input.Stream->index,
-                                         avcodec_get_name(source.codec_id), MediaTypeName(type).c_str(),
-                                         ContainerLabel(container).c_str()));
+        throw FFmpegException(FormatText(
+            "Stream %d (%s %s) cannot go into %s", input.Stream->index, avcodec_get_name(source.codec_id),
+            av_get_media_type_string(source.codec_type), ContainerLabel(container).c_str()));
     const std::uint32_t requestedTag = output.Stream->codecpar->codec_tag
                                            ? output.Stream->codecpar->codec_tag
                                            : (output.Encoder ? output.Encoder->codec_tag : 0);
