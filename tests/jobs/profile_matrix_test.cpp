@@ -73,6 +73,7 @@ bool Refuses(const std::string& fileExt, const std::string& codec)
     static const std::map<std::string, std::set<std::string>> refused = {
         {"mp4", {"ffv1", "pcm_s16le"}},
         {"mov", {"ffv1"}},
+        {"ts", {"ffv1", "pcm_s16le"}},
     };
     if (fileExt == "webm")
         return codec != "vp9" && codec != "av1" && codec != "opus" && codec != "vorbis" && codec != "vp8";

@@ -1,5 +1,6 @@
 // The first phase of a conversion: connecting every output stream to its source, preparing copies
 // and encoders, opening codecs, copying metadata and chapters, writing the headers.
+#include "engine/transcode/container_codecs.h"
 #include "engine/transcode/ffmpeg_exception.h"
 #include "engine/transcode/transcoder.h"
 #include "media/codec_lock.h"
@@ -259,7 +260,7 @@ void Transcoder::PrepareCopy(OutputEntry& output, InputEntry& input)
     const OutputContainer& container = outputs_[static_cast<std::size_t>(output.FileIndex)];
     // A container that says it cannot hold the codec would fail at its header or, worse, write a file no
     // player opens; the user learns which stream stands in the way before anything is written.
-    if (avformat_query_codec(container.Context->oformat, source.codec_id, FF_COMPLIANCE_NORMAL) == 0)
+    if (!ContainerTakes(*container.Context->oformat, source.codec_id))
         throw FFmpegException(FormatText(
             "Stream %d (%s %s) cannot go into %s", input.Stream->index, avcodec_get_name(source.codec_id),
             av_get_media_type_string(source.codec_type), ContainerLabel(container).c_str()));
