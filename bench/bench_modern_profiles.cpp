@@ -1,5 +1,6 @@
 // Today's formats against H.264: each re-encoding profile of the "Modern formats" category converts a
-// generated 1080p and 720p clip through the command-line converter at its "Medium" quality, and the table
+// generated 1080p and 720p clip through the command-line converter at its "Medium" quality (H.264 also at
+// "Low", whose PSNR matches theirs), and the table
 // gives the wall time, the output's size and the luma PSNR of the decoded output against the decoded
 // source, with time and size as ratios of the H.264 profile's. The container change is timed beside them.
 //
@@ -45,8 +46,9 @@ struct Profile
     const char* Quality;
 };
 
-// The first row is the reference of the ratios.
+// The first row is the reference of the ratios: H.264 at the quality the others reach at "Medium".
 constexpr Profile kProfiles[] = {
+    {"H.264 (MKV, CRF 24)", "H.264 High Quality", "low"},
     {"H.264 (MKV, CRF 21)", "H.264 High Quality", "medium"},
     {"H.265/HEVC (MP4, CRF 26)", "H.265/HEVC", "medium"},
     {"AV1 (MKV, CRF 35)", "AV1 Video (*.mkv)", "medium"},
