@@ -39,9 +39,6 @@ std::string H264Preset(const std::string& format)
 {
     if (format == "psp" || format == "ipod" || format == "ps3")
         return "libx264-" + format;
-    // The high-quality Matroska profile has no device to please.
-    if (format == "matroska")
-        return "libx264-medium";
     return "libx264-mp4";
 }
 
@@ -128,8 +125,11 @@ void ApplyVideoQuality(const std::string& choice, OutputOptions& output)
     const std::optional<int> level = QualityLevel(choice);
     if (!level)
         return;
-    // No bit rate at all: the encoders then hold the quality and let the size follow.
+    // No bit rate at all: the encoders then hold the quality and let the size follow. The device presets
+    // of H.264 cap the rate, which would undo the quality asked for.
     output.VideoBitrate = -1;
+    if (output.VideoCodec == "libx264")
+        output.VideoPreset = "libx264-medium";
     AppendOption(output, "vb=0");
     AppendOption(output, "crf=" + std::to_string(*level));
 }
