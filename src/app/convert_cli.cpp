@@ -116,7 +116,8 @@ int ShowProfile(Edition edition, const std::string& codeText, const std::string&
     ProductInfo global = ProductInfo::ForEdition(edition, executableFolder);
     const std::string section = settings::FormatSection(profile->Code);
     out << "Profile " << profile->Code << ": " << profile->Name << " (" << profile->Category << ")\n";
-    out << "Format parameters [" << section << "] from " << global.FormatFile() << ":\n";
+    out << "Format parameters [" << section << "] from "
+        << ProfileSourceFile(edition, profile->Code, global.FormatFile()) << ":\n";
     PrintEntries(out, FormatParameterFile(global.FormatFile(), edition).Load(), section);
     out << "Stored choices [" << section << "] from " << global.SettingsFile() << ":\n";
     PrintEntries(out, IniFile(global.SettingsFile()).Load(), section);

@@ -85,6 +85,8 @@ std::vector<std::string> LoadProfileFiles(const std::string& modernFile, const s
         ProfileFileResult result = ParseProfileFile(*text, file == modernFile ? file : BaseName(file));
         if (!result.Error.empty())
             messages.push_back(result.Error);
+        for (FileProfile& profile : result.Profiles)
+            profile.File = file;
         profiles.insert(profiles.end(), result.Profiles.begin(), result.Profiles.end());
     }
     std::vector<std::string> placed = SetExtraProfiles(profiles);
@@ -116,6 +118,17 @@ std::shared_ptr<const IniDocument> ExtraFormatSections(Edition edition)
         }
     }
     return document;
+}
+
+std::string ProfileSourceFile(Edition edition, int code, const std::string& formatFile)
+{
+    const int index = code / 100 - static_cast<int>(BuiltInCatalog(edition).size());
+    const int position = code % 100;
+    const std::vector<ExtraCategory>& categories = Categories();
+    if (index < 0 || index >= static_cast<int>(categories.size()) ||
+        position >= static_cast<int>(categories[static_cast<std::size_t>(index)].Profiles.size()))
+        return formatFile;
+    return categories[static_cast<std::size_t>(index)].Profiles[static_cast<std::size_t>(position)].File;
 }
 
 IniFile FormatParameterFile(const std::string& path, Edition edition)

@@ -37,6 +37,10 @@ std::vector<std::string> LoadProfileFiles(const ProductInfo& files);
 // The extra profiles' format-parameter sections ("formatInfo<code>") under their codes in `edition`.
 std::shared_ptr<const IniDocument> ExtraFormatSections(Edition edition);
 
+// The file that describes profile `code` of `edition`: a profile file's path, or `formatFile` for the
+// edition's own profiles.
+std::string ProfileSourceFile(Edition edition, int code, const std::string& formatFile);
+
 // The edition's format-parameter file with the extra profiles' sections behind it.
 IniFile FormatParameterFile(const std::string& path, Edition edition);
 

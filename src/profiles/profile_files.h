@@ -20,6 +20,7 @@ struct FileProfile
     std::string Category;
     std::string Name;
     std::vector<std::pair<std::string, std::string>> Parameters; // format-parameter keys in file order
+    std::string File;                                            // the file it was read from
 };
 
 struct ProfileFileResult
