@@ -14,8 +14,10 @@
 #include "probe/info_text.h"
 #include "probe/media_probe.h"
 #include "profiles/catalog_data.h"
+#include "profiles/extra_profiles.h"
 #include "profiles/global_object.h"
 #include "profiles/ini_file.h"
+#include "profiles/quality_choice.h"
 #include "profiles/settings_keys.h"
 #include "render/watermark_image_file.h"
 #include "subtitles/subtitle_charset.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cctype>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -47,6 +50,8 @@ void PrintUsage(std::ostream& stream)
            << "  --output-dir DIR       the folder for the converted files\n"
            << "  --size WxH             frame size, even numbers, or 'as source'\n"
            << "  --video-bitrate KBPS   video bit rate in kbit/s, or 'as source'\n"
+           << "  --quality WORD|LEVEL   constant quality instead of a bit rate, for profiles with a Quality\n"
+           << "                         choice: high, medium or low, or a level of the encoder's scale (0-63)\n"
            << "  --audio-bitrate KBPS   audio bit rate in kbit/s, or 'as source'\n"
            << "  --target-size SIZE     make each file SIZE: 25M, 700k, 1.5G, or a number of megabytes\n"
            << "                         (1M = 1,048,576 bytes); the video bit rate follows from each\n"
@@ -142,8 +147,9 @@ int ShowProfile(Edition edition, const std::string& codeText, const std::string&
     ProductInfo global = ProductInfo::ForEdition(edition, executableFolder);
     const std::string section = settings::FormatSection(profile->Code);
     out << "Profile " << profile->Code << ": " << profile->Name << " (" << profile->Category << ")\n";
-    out << "Format parameters [" << section << "] from " << global.FormatFile() << ":\n";
-    PrintEntries(out, IniFile(global.FormatFile()).Load(), section);
+    out << "Format parameters [" << section << "] from "
+        << ProfileSourceFile(edition, profile->Code, global.FormatFile()) << ":\n";
+    PrintEntries(out, FormatParameterFile(global.FormatFile(), edition).Load(), section);
     out << "Stored choices [" << section << "] from " << global.SettingsFile() << ":\n";
     PrintEntries(out, IniFile(global.SettingsFile()).Load(), section);
     return kExitOk;
@@ -192,6 +198,15 @@ bool EvenSize(const std::string& value)
     std::optional<int> width = ParseInteger(value.substr(0, x));
     std::optional<int> height = ParseInteger(value.substr(x + 1));
     return width && height && *width > 0 && *height > 0 && *width % 2 == 0 && *height % 2 == 0;
+}
+
+// A word of a profile's quality entries, or a level.
+bool QualityText(const std::string& value)
+{
+    if (const std::optional<int> level = IsInteger(value) ? ParseInteger(value) : std::nullopt)
+        return *level >= 0 && *level <= kMaxQualityLevel;
+    return !value.empty() &&
+           std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isalpha(c); });
 }
 
 // A rate the option builder takes: "as source", or kbit/s above 0 (whole numbers for video).
@@ -450,6 +465,8 @@ const ConversionFlag kConversionFlags[] = {
      StoreChoice<&ConvertRequest::VideoSize>},
     {"--video-bitrate", "a whole number of kbit/s, or 'as source'", VideoRate,
      StoreChoice<&ConvertRequest::VideoBitRate>},
+    {"--quality", "a word of the profile's Quality choices (high, medium, low) or a level from 0 to 63",
+     QualityText, StoreChoice<&ConvertRequest::Quality>},
     {"--audio-bitrate", "a number of kbit/s, or 'as source'", AudioRate,
      StoreChoice<&ConvertRequest::AudioBitRate>},
     {"--target-size", "a size above 0: 25M, 700k, 1.5G or a number of megabytes", TargetSizeText,
@@ -684,6 +701,12 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
     }
     if (json && *verb != "--probe" && *verb != kConvertVerb)
         return UsageError(err, "--json goes with files to convert or --probe, not " + *verb);
+    // The profile files beside the edition's catalog and the user's own join the catalog first.
+    if (*verb != "--probe") {
+        for (const std::string& message :
+             LoadProfileFiles(ProductInfo::ForEdition(edition, executableFolder)))
+            err << kProgram << ": " << message << "\n";
+    }
     if (*verb == "--list-profiles")
         return ListProfiles(edition, out);
     if (*verb == "--probe")
@@ -698,6 +721,8 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& e
                                            std::string(EditionName(edition)) + " edition");
             convert.ProfileCode = number;
         }
+        if (convert.Quality && convert.VideoBitRate)
+            return UsageError(err, "give --quality or --video-bitrate, not both");
         if (const std::optional<std::string> mismatch = ApplyTrim(flags, convert))
             return UsageError(err, *mismatch);
         if (const std::optional<std::string> alone = LayerFlagAlone(flags))

@@ -5,17 +5,23 @@
 #include "app/font_application.h"
 #include "app/interrupt_watch.h"
 #include "app/run_report.h"
+#include "app/progress_line.h"
+#include "base/text_rules.h"
 #include "convert/convert_component.h"
 #include "convert/worker_process.h"
 #include "devices/console_prompter.h"
+#include "jobs/job_profile.h"
 #include "jobs/run_events.h"
 #include "jobs/run_setup.h"
 #include "media/library_loader.h"
 #include "media/main_thread.h"
 #include "profiles/catalog_data.h"
+#include "profiles/extra_profiles.h"
+#include "profiles/format_parameters.h"
 #include "profiles/frame_size_text.h"
 #include "profiles/global_object.h"
 #include "profiles/output_file_name.h"
+#include "profiles/quality_choice.h"
 #include "profiles/settings_keys.h"
 
 #include <chrono>
@@ -48,6 +54,15 @@ void ApplyOverrides(const ConvertRequest& request, StoredChoices& choices)
         choices.Zoom = request.Zoom;
     if (request.TargetSize)
         choices.TargetSize = request.TargetSize;
+}
+
+// The bit-rate entry that "--quality" names among the profile's own.
+std::optional<std::string> ProfileQualityChoice(const IniFile& formatFile, int code,
+                                                const std::string& wanted)
+{
+    const std::string list =
+        formatFile.ReadString(settings::FormatSection(code), format_keys::kVideoBitRate, "");
+    return OfferedQualityChoice(SplitList(list), wanted);
 }
 
 // Follows the run's tasks: when each starts, how it ends, and what the report is to tell of it.
@@ -228,7 +243,7 @@ int ConvertFiles(const ConvertRequest& request, Edition edition, const std::stri
     }
     const ProductInfo global = ProductInfo::ForEdition(edition, executableFolder);
     const IniFile settings(global.SettingsFile());
-    const IniFile formatFile(global.FormatFile());
+    const IniFile formatFile = FormatParameterFile(global.FormatFile(), edition);
     ConsolePrompter prompter(err);
     // Before anything is made, not even the output folder: a misfit is a command line to correct.
     const std::vector<std::optional<SourceFacts>> sources = ProbeSources(request);
@@ -241,7 +256,16 @@ int ConvertFiles(const ConvertRequest& request, Edition edition, const std::stri
     if (!request.Layers.Text.Text.empty())
         fonts.emplace();
     const int code = request.ProfileCode.value_or(StoredFormatCode(settings));
-    const RunOptions options = CommandLineRunOptions(request, code, settings, formatFile, prompter, err);
+    ConvertRequest effective = request;
+    if (request.Quality) {
+        effective.VideoBitRate = ProfileQualityChoice(formatFile, code, *request.Quality);
+        if (!effective.VideoBitRate) {
+            err << kProgram << "profile " << code << " offers no quality '" << *request.Quality
+                << "' (see its VideoBitRate list with --show-profile " << code << ")\n";
+            return kExitUsage;
+        }
+    }
+    const RunOptions options = CommandLineRunOptions(effective, code, settings, formatFile, prompter, err);
     std::vector<JobRecord> records = CommandLineJobs(request, sources);
     std::vector<JobRow> rows;
     for (JobRecord& record : records)

@@ -55,6 +55,7 @@ struct ConvertRequest
     // Choices for this run only, over the stored ones; nothing is written to the settings file.
     std::optional<std::string> VideoSize;
     std::optional<std::string> VideoBitRate;
+    std::optional<std::string> Quality; // "--quality": a word of the profile's quality entries or a level
     std::optional<std::string> AudioBitRate;
     std::optional<std::string> Zoom;
     std::optional<std::string> TargetSize; // as given: "25M", "700k", "1.5G", megabytes

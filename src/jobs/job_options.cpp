@@ -60,7 +60,9 @@ void BuildJobOptions(const JobRecord& record, const JobProfile& profile, const S
     output.AudioCodec = CurrentEncoderName(choices.AudioEncoder.value_or(""));
     if (output.AudioCodec.empty())
         output.DisableAudio = true;
-    ApplyAudioChoices(choices, output);
+    // Copied sound keeps its own rate, channels and level.
+    if (output.AudioCodec != "copy")
+        ApplyAudioChoices(choices, output);
 }
 
 } // namespace varno

@@ -18,6 +18,9 @@ namespace varno {
 // in lower case; it picks the H.264 preset.
 void ApplyVideoEncoder(const std::string& encoder, const std::string& format, OutputOptions& output);
 
+// A "Quality" choice of the bit-rate list ("High (CRF 20)"): constant quality instead of a bit rate.
+void ApplyVideoQuality(const std::string& choice, OutputOptions& output);
+
 // Bit rate, frame rate, container, frame size, crop values, zoom and its filters for a source with video.
 void ApplyVideoChoices(const JobRecord& record, const JobProfile& profile, const SourceVideo& source,
                        Prompter& prompter, OutputOptions& output);

@@ -1,5 +1,7 @@
 #include "profiles/catalog_data.h"
 
+#include "profiles/extra_profiles.h"
+
 #include <algorithm>
 
 namespace varno {
@@ -315,9 +317,39 @@ const std::vector<std::string>& ZuneFormatComboItems()
     return items;
 }
 
-const std::vector<CatalogCategory>& Catalog(Edition edition)
+const std::vector<CatalogCategory>& BuiltInCatalog(Edition edition)
 {
     return edition == Edition::General ? GeneralCatalog() : ZuneCatalog();
+}
+
+namespace {
+
+std::vector<CatalogCategory>& FullCatalog(Edition edition)
+{
+    static std::vector<CatalogCategory> general = GeneralCatalog();
+    static std::vector<CatalogCategory> zune = ZuneCatalog();
+    return edition == Edition::General ? general : zune;
+}
+
+} // namespace
+
+void RefreshCatalogs()
+{
+    for (Edition edition : {Edition::General, Edition::Zune}) {
+        std::vector<CatalogCategory> categories = BuiltInCatalog(edition);
+        for (const ExtraCategory& extra : ExtraCategories()) {
+            CatalogCategory category{extra.Name, {}};
+            for (const FileProfile& profile : extra.Profiles)
+                category.Profiles.push_back(profile.Name);
+            categories.push_back(std::move(category));
+        }
+        FullCatalog(edition) = std::move(categories);
+    }
+}
+
+const std::vector<CatalogCategory>& Catalog(Edition edition)
+{
+    return FullCatalog(edition);
 }
 
 const std::vector<std::string>& FormatComboItems(Edition edition)

@@ -23,7 +23,12 @@ constexpr int FormatCode(int categoryIndex, int position)
 
 const std::vector<CatalogCategory>& GeneralCatalog();
 const std::vector<CatalogCategory>& ZuneCatalog();
+// The edition's own categories, then the categories of the profile files read at start.
 const std::vector<CatalogCategory>& Catalog(Edition edition);
+// The edition's own categories alone.
+const std::vector<CatalogCategory>& BuiltInCatalog(Edition edition);
+// Takes the profile files' categories (see profiles/extra_profiles.h) into both catalogs.
+void RefreshCatalogs();
 
 // The hidden output-format combo's items: another wording of the same offers, kept as written.
 const std::vector<std::string>& GeneralFormatComboItems();

@@ -40,6 +40,10 @@ const NameTable& VideoEncoders()
         {"mjpeg", "mjpeg"},
         {"svq1", "svq1"},
         {"zlib", "zlib"},
+        {"h265", "libx265"},
+        {"av1", "libsvtav1"},
+        {"vp9", "libvpx-vp9"},
+        {"copy", "copy"},
     };
     return table;
 }
@@ -63,6 +67,8 @@ const NameTable& AudioEncoders()
         {"adpcm_ima_wav", "adpcm_ima_wav"},
         {"wma1", "wmav1"},
         {"wma2", "wmav2"},
+        {"opus", "libopus"},
+        {"copy", "copy"},
     };
     return table;
 }

@@ -11,20 +11,43 @@ IniFile::IniFile(std::string path, bool createFolders) : path_(std::move(path)),
 {
 }
 
+namespace {
+
+// Copies `section` of `from` into `to`.
+void CopySection(const IniDocument& from, std::string_view section, IniDocument& to)
+{
+    for (const auto& [key, value] : from.Entries(section))
+        to.SetValue(section, key, value);
+}
+
+} // namespace
+
 IniDocument IniFile::Load() const
 {
     std::optional<std::string> bytes = ReadFileBytes(path_);
-    return bytes ? IniDocument::Parse(*bytes) : IniDocument();
+    IniDocument document = bytes ? IniDocument::Parse(*bytes) : IniDocument();
+    if (fallback_) {
+        for (const std::string& section : fallback_->SectionNames()) {
+            if (!document.HasSection(section))
+                CopySection(*fallback_, section, document);
+        }
+    }
+    return document;
 }
 
 IniDocument IniFile::LoadSection(std::string_view section) const
 {
     std::optional<std::string> bytes = ReadFileBytes(path_);
-    return bytes ? IniDocument::ParseSection(*bytes, section) : IniDocument();
+    IniDocument document = bytes ? IniDocument::ParseSection(*bytes, section) : IniDocument();
+    if (fallback_ && !document.HasSection(section) && fallback_->HasSection(section))
+        CopySection(*fallback_, section, document);
+    return document;
 }
 
 std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const
 {
+    if (fallback_)
+        return LoadSection(section).Value(section, key);
     std::optional<std::string> bytes = ReadFileBytes(path_);
     return bytes ? IniDocument::Find(*bytes, section, key) : std::nullopt;
 }

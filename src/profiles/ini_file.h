@@ -9,6 +9,7 @@
 #include "profiles/ini_document.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ public:
     explicit IniFile(std::string path, bool createFolders = true);
 
     const std::string& Path() const { return path_; }
+
+    // Sections read where the file has none of that name (never written): the format-parameter file
+    // takes the profile files' sections so.
+    void SetFallbackSections(std::shared_ptr<const IniDocument> sections) { fallback_ = std::move(sections); }
 
     // The file as it is now; an unreadable or missing file gives an empty document.
     IniDocument Load() const;
@@ -49,6 +54,7 @@ private:
 
     std::string path_;
     bool createFolders_;
+    std::shared_ptr<const IniDocument> fallback_;
 };
 
 } // namespace varno

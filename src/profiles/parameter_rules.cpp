@@ -4,6 +4,7 @@
 #include "profiles/encoder_tables.h"
 #include "profiles/format_parameters.h"
 #include "profiles/frame_size_text.h"
+#include "profiles/quality_choice.h"
 #include "profiles/settings_keys.h"
 
 #include <utility>
@@ -150,6 +151,12 @@ bool ParameterEditor::NumberChanged(ComboState& combo, std::string_view indexKey
 
 bool ParameterEditor::VideoBitRateChanged(ParameterCombos& combos) const
 {
+    // A quality choice ("High (CRF 20)") stands in the same list as the bit rates.
+    const ComboState& rate = combos[ParamCombo::VideoBitRate];
+    if (rate.Enabled && QualityLevel(rate.Text)) {
+        StoreChoice(kIVideoBitRate, rate.ItemIndex, kParaVideoBitRate, rate.Text);
+        return true;
+    }
     return NumberChanged(combos[ParamCombo::VideoBitRate], kIVideoBitRate, kParaVideoBitRate,
                          kInvalidVideoBitRate, false);
 }

@@ -1,8 +1,10 @@
 #include "app/convert_cli.h"
 #include "fixtures/media_fixtures.h"
+#include "fixtures/media_info.h"
 #include "profiles/edition.h"
 #include "support/temp_folder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -73,6 +75,75 @@ TEST(ConvertCommand, ShowsFormatParametersAndStoredChoices)
     ASSERT_EQ(none.status, 0);
     EXPECT_NE(none.out.find(":\n  (none)\nStored choices"), std::string::npos) << none.out;
     EXPECT_TRUE(none.out.ends_with(":\n  (none)\n")) << none.out;
+}
+
+// A program folder with the Zune edition's files, the modern formats' file beside them and the user's
+// profile files beside the settings file: one shared file and one with a fault.
+void PrepareModernFolder(const TempFolder& folder)
+{
+    namespace fs = std::filesystem;
+    for (const char* file : {"varnozuneformat.ini", "varnomodernformat.ini"})
+        fs::copy_file(test::DataFile(file), folder.File(file));
+    fs::create_directories(folder.File("profiles"));
+    WriteTextFile(folder.File("profiles/shared.ini"),
+                  "[x]\nName=Shared HEVC (*.mp4)\nFileExt=mp4\nVideoEncoder=h265\nAudioEncoder=aac\n");
+    WriteTextFile(folder.File("profiles/typo.ini"), "[x]\nName=Typo\nFileExt=mp4\nVideoEncoder=h256\n");
+}
+
+TEST(ConvertCommand, ListsTheModernFormatsAndTheUsersProfilesAndNamesAFileItSkips)
+{
+    TempFolder folder;
+    PrepareModernFolder(folder);
+    CommandRun run = Convert({"--edition", "zune", "--list-profiles"}, folder.Path());
+    ASSERT_EQ(run.status, 0);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 20u + 10u + 1u);
+    EXPECT_EQ(lines[20], "300\tModern formats\tH.265/HEVC Video (*.mp4)");
+    EXPECT_EQ(lines[29], "309\tModern formats\tChange container, no re-encoding: MPEG-TS (*.ts)");
+    EXPECT_EQ(lines[30], "400\tUser profiles\tShared HEVC (*.mp4)");
+    EXPECT_EQ(run.err,
+              "varno-convert: profile file typo.ini skipped: [x] names an unknown VideoEncoder 'h256'\n");
+}
+
+TEST(ConvertCommand, QualityPicksTheProfilesOwnEntryOrIsRefused)
+{
+    TempFolder folder;
+    PrepareModernFolder(folder);
+    test::MediaFixtures fixtures(folder);
+    const std::string clip = fixtures.VideoWithAudio();
+    const std::string out = folder.File("out");
+
+    CommandRun run =
+        Convert({"--edition", "zune", "--profile", "300", "--quality", "high", "--output-dir", out, clip},
+                folder.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string output;
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        output = entry.path().string();
+    const test::TrackInfo video = test::Track(output, "Video");
+    EXPECT_EQ(video.at("Format"), "HEVC");
+    EXPECT_NE(video.at("Encoded_Library_Settings").find("crf=22.0"), std::string::npos);
+
+    struct Refused
+    {
+        std::vector<std::string> Args;
+        std::string Error;
+    };
+    const Refused refused[] = {
+        {{"--profile", "1", "--quality", "low"}, "varno-convert: profile 1 offers no quality 'low'"},
+        {{"--profile", "300", "--quality", "best"}, "varno-convert: profile 300 offers no quality 'best'"},
+        {{"--profile", "300", "--quality", "64"}, "varno-convert: --quality needs"},
+        {{"--profile", "300", "--quality", "high", "--video-bitrate", "900"},
+         "varno-convert: give --quality or --video-bitrate, not both"},
+    };
+    for (const Refused& wrong : refused) {
+        std::vector<std::string> args = {"--edition", "zune"};
+        args.insert(args.end(), wrong.Args.begin(), wrong.Args.end());
+        args.push_back(clip);
+        run = Convert(args, folder.Path());
+        EXPECT_EQ(run.status, 2) << wrong.Error;
+        EXPECT_NE(run.err.find(wrong.Error), std::string::npos) << run.err;
+    }
 }
 
 TEST(ConvertCommand, UnknownInputGivesOneLineAndStatusTwo)

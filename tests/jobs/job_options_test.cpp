@@ -156,6 +156,14 @@ const std::map<std::string, Field>& Fields()
          [](auto& out, auto&) {
              return std::to_string(out.AudioVolume);
          }},
+        {"ExtOptions",
+         [](auto& out, auto&) {
+             return out.ExtOptions;
+         }},
+        {"VideoTag",
+         [](auto& out, auto&) {
+             return out.VideoTag;
+         }},
     };
     return fields;
 }
@@ -256,6 +264,24 @@ const Case kCases[] = {
     {"H264PresetForOtherFormats",
      Video({{"paraVideoEncoder", "libx264"}}), "matroska", kClip, "full", {}, kYes,
      {{"VideoCodec", "libx264"}, {"VideoPreset", "libx264-mp4"}, {"FileFormat", ""}}, 0},
+    {"QualityChoiceGivesConstantQualityWithoutTheDevicesRateCap",
+     Video({{"paraVideoEncoder", "libx264"}, {"paraVideoBitRate", "High (CRF 18)"}}), "matroska", kClip, "full", {},
+     kYes, {{"VideoPreset", "libx264-medium"}, {"VideoBitrate", "-1"}, {"ExtOptions", "vb=0\ncrf=18"}}, 0},
+    {"HevcIsTaggedForPlayersWithASpeedPreset",
+     Video({{"paraVideoEncoder", "libx265"}, {"paraVideoBitRate", "Medium (CRF 26)"}}), "mp4", kClip, "full", {},
+     kYes, {{"VideoCodec", "libx265"}, {"VideoTag", "hvc1"}, {"ExtOptions", "preset=fast\nvb=0\ncrf=26"}}, 0},
+    {"Av1AndVp9TakeTheirSpeedSettings",
+     Video({{"paraVideoEncoder", "libvpx-vp9"}, {"paraVideoBitRate", "2000"}}), "webm", kClip, "full", {}, kYes,
+     {{"VideoBitrate", "2000000"}, {"ExtOptions", "deadline=good\ncpu-used=4\nrow-mt=1"}}, 0},
+    {"Av1PicturesBelow64LinesAreEnlarged",
+     Video({{"paraVideoEncoder", "libsvtav1"}, {"paraVideoSize", "84x32"}}), "webm", kClip, "full", {}, kYes,
+     {{"ExtOptions", "preset=10"}, {"FrameSize", "168x64"}}, 0},
+    {"ContainerChangeTakesNoPictureOrSoundChoice",
+     Video({{"paraVideoEncoder", "copy"}, {"paraAudioEncoder", "copy"}, {"paraVideoBitRate", "2000"},
+            {"paraChannel", "1"}}),
+     "mov", kClip, "full", {}, kYes,
+     {{"VideoCodec", "copy"}, {"AudioCodec", "copy"}, {"FileFormat", "mov"}, {"VideoBitrate", "-1"},
+      {"FrameSize", ""}, {"VideoFilters", ""}, {"AudioChannels", "-1"}, {"AudioSampleRate", "-1"}}, 0},
     {"ContainerNamesLeaveTheEncoderToTheEngine",
      Video({{"paraVideoEncoder", "flv"}}), "flv", kClip, "full", {}, kYes,
      {{"VideoCodec", ""}, {"FileFormat", "flv"}}, 0},

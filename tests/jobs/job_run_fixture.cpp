@@ -4,6 +4,7 @@
 #include "jobs/job_profile.h"
 #include "media/logger.h"
 #include "media/main_thread.h"
+#include "profiles/extra_profiles.h"
 #include "profiles/parameter_rules.h"
 #include "profiles/settings_keys.h"
 
@@ -89,9 +90,15 @@ void JobRunTest::RunAndWait()
     component.ClearTasks();
 }
 
+IniFile ShippedFormatFile(const std::string& formatFile)
+{
+    const Edition edition = formatFile == "varnozuneformat.ini" ? Edition::Zune : Edition::General;
+    return FormatParameterFile(DataFile(formatFile), edition);
+}
+
 void JobRunTest::StoreDefaultChoices(int code, const std::string& formatFile)
 {
-    const IniFile format(DataFile(formatFile));
+    const IniFile format = ShippedFormatFile(formatFile);
     ParameterEditor editor(settings, format, prompter);
     editor.SetFormatCode(std::to_string(code));
     ParameterCombos combos;
@@ -103,7 +110,7 @@ void JobRunTest::StoreDefaultChoices(int code, const std::string& formatFile)
 RunOptions JobRunTest::Options(int code, const std::string& formatFile) const
 {
     RunOptions options;
-    options.Profile = ReadJobProfile(settings, IniFile(DataFile(formatFile)), code);
+    options.Profile = ReadJobProfile(settings, ShippedFormatFile(formatFile), code);
     return options;
 }
 

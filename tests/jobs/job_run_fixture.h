@@ -60,6 +60,9 @@ private:
 };
 
 // Track fields of the output by the independent reader, as numbers.
+// A shipped format-parameter file ("varnozuneformat.ini", ...) with the profile files' sections behind it.
+IniFile ShippedFormatFile(const std::string& formatFile);
+
 int Number(const std::string& text);
 double Seconds(const std::string& text);
 

@@ -11,7 +11,7 @@ const std::map<std::string, std::string> kContainers = {
     {"3g2", "MPEG-4"},      {"avi", "AVI"},       {"wmv", "Windows Media"}, {"wma", "Windows Media"},
     {"flv", "Flash Video"}, {"swf", "ShockWave"}, {"mpg", "MPEG-PS"},       {"ts", "MPEG-TS"},
     {"mkv", "Matroska"},    {"dv", "DV"},         {"mp3", "MPEG Audio"},    {"aac", "ADTS"},
-    {"wav", "Wave"},        {"ogg", "Ogg"},       {"ac3", "AC-3"},
+    {"wav", "Wave"},        {"ogg", "Ogg"},       {"ac3", "AC-3"},          {"webm", "WebM"},
 };
 const std::map<std::string, std::string> kVideoFormats = {
     {"mpeg4", "MPEG-4 Visual"},
@@ -27,10 +27,13 @@ const std::map<std::string, std::string> kVideoFormats = {
     {"h263", "H.263"},
     {"mpeg1video", "MPEG Video"},
     {"mpeg2video", "MPEG Video"},
+    {"libx265", "HEVC"},
+    {"libsvtav1", "AV1"},
+    {"libvpx-vp9", "VP9"},
 };
 const std::map<std::string, std::string> kAudioFormats = {
     {"libfaac", "AAC"}, {"libmp3lame", "MPEG Audio"}, {"mp2", "MPEG Audio"}, {"ac3", "AC-3"},
-    {"wmav2", "WMA"},   {"vorbis", "Vorbis"},         {"pcm_s16le", "PCM"},
+    {"wmav2", "WMA"},   {"vorbis", "Vorbis"},         {"pcm_s16le", "PCM"},  {"libopus", "Opus"},
 };
 
 std::string Lookup(const std::map<std::string, std::string>& table, const std::string& key)

@@ -7,12 +7,19 @@
 #include "jobs/job_profile.h"
 #include "output_names.h"
 #include "profiles/catalog_data.h"
+#include "profiles/extra_profiles.h"
+#include "profiles/profile_files.h"
+#include "profiles/quality_choice.h"
 #include "source_kinds.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <set>
+#include <stdexcept>
 
 namespace varno::test {
 namespace {
@@ -52,6 +59,65 @@ class ProfileMatrix : public JobRunTest, public ::testing::WithParamInterface<Ma
 {
 };
 
+// The codec names the libraries give the source kinds' tracks.
+std::string CodecName(const std::string& encoder)
+{
+    static const std::map<std::string, std::string> names = {{"libx264", "h264"}};
+    auto found = names.find(encoder);
+    return found == names.end() ? encoder : found->second;
+}
+
+// What a container refuses of the source kinds' codecs, as the container change tells it.
+bool Refuses(const std::string& fileExt, const std::string& codec)
+{
+    static const std::map<std::string, std::set<std::string>> refused = {
+        {"mp4", {"ffv1", "pcm_s16le"}},
+        {"mov", {"ffv1"}},
+        {"ts", {"ffv1", "pcm_s16le"}},
+    };
+    if (fileExt == "webm")
+        return codec != "vp9" && codec != "av1" && codec != "opus" && codec != "vorbis" && codec != "vp8";
+    auto found = refused.find(fileExt);
+    return found != refused.end() && found->second.contains(codec);
+}
+
+// The message of the first source stream the container cannot hold (pictures come first in the
+// generated files), or an empty text.
+std::string RefusalMessage(const SourceKind& source, const std::string& fileExt, const std::string& label)
+{
+    int index = 0;
+    std::vector<std::pair<std::string, std::string>> streams;
+    if (source.Recipe.Video)
+        streams.emplace_back(CodecName(source.Recipe.Video->Codec), "video");
+    for (const AudioTrack& audio : source.Recipe.Audio)
+        streams.emplace_back(CodecName(audio.Codec), "audio");
+    for (const auto& [codec, kind] : streams) {
+        if (Refuses(fileExt, codec))
+            return "Stream " + std::to_string(index) + " (" + codec + " " + kind + ") cannot go into " +
+                   label;
+        ++index;
+    }
+    return {};
+}
+
+// The track's format as the reader names it; in a QuickTime file it names MPEG audio by its tag.
+std::string ReaderFormat(TrackInfo track)
+{
+    return track["Format"] == ".mp2" ? "MPEG Audio" : track["Format"];
+}
+
+std::string ContainerLabel(const std::string& fileExt)
+{
+    if (fileExt == "webm")
+        return "WebM";
+    if (fileExt == "ts")
+        return "MPEG-TS";
+    std::string label = fileExt;
+    for (char& c : label)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return label;
+}
+
 TEST_P(ProfileMatrix, OutputHoldsTheSourceAsTheProfileAnnounces)
 {
     const MatrixCase& matrixCase = GetParam();
@@ -59,13 +125,34 @@ TEST_P(ProfileMatrix, OutputHoldsTheSourceAsTheProfileAnnounces)
     const char* formatFile = FormatFile(matrixCase.CatalogEdition);
     const int code = matrixCase.Profile.Code;
     StoreDefaultChoices(code, formatFile);
-    AddJob(SharedSource(source));
+    const std::string sourceFile = SharedSource(source);
+    AddJob(sourceFile);
     const RunOptions options = Options(code, formatFile);
     RunPlan plan = AddTasks(options);
     ASSERT_TRUE(plan.Failures.empty()) << plan.Failures[0].Message;
     ASSERT_EQ(plan.OutputFiles.size(), 1u);
     RunAndWait();
     ASSERT_FALSE(Ends().empty());
+
+    // A container change either takes every stream as it is or fails, naming the stream, and leaves
+    // no file behind.
+    if (options.Profile.Choices.VideoEncoder == "copy") {
+        const std::string& fileExt = options.Profile.FileExt;
+        const std::string refusal = RefusalMessage(source, fileExt, ContainerLabel(fileExt));
+        if (!refusal.empty()) {
+            EXPECT_FALSE(Ends()[0].Finished);
+            EXPECT_NE(LoggedProblems().find(refusal), std::string::npos)
+                << LoggedProblems() << "\nwanted: " << refusal;
+            EXPECT_FALSE(std::filesystem::exists(plan.OutputFiles[0]));
+            return;
+        }
+        ASSERT_TRUE(Ends()[0].Finished) << Ends()[0].ExceptionMsg << "\n" << LoggedProblems();
+        EXPECT_EQ(Track(plan.OutputFiles[0], "General")["Format"], ContainerName(fileExt));
+        for (const char* kind : {"Video", "Audio"})
+            EXPECT_EQ(ReaderFormat(Track(plan.OutputFiles[0], kind)), ReaderFormat(Track(sourceFile, kind)))
+                << kind;
+        return;
+    }
     ASSERT_TRUE(Ends()[0].Finished) << Ends()[0].ExceptionMsg << "\n" << LoggedProblems();
     EXPECT_TRUE(prompter.prompts.empty());
 
@@ -80,6 +167,16 @@ TEST_P(ProfileMatrix, OutputHoldsTheSourceAsTheProfileAnnounces)
         EXPECT_TRUE(video.empty()) << "no pictures to write";
     } else {
         EXPECT_EQ(video["Format"], VideoFormatName(videoEncoder));
+        // A quality choice converts at constant quality: the encoders that write their settings into
+        // the stream show it there.
+        const std::optional<int> quality = QualityLevel(choices.VideoBitRate.value_or(""));
+        if (quality && (videoEncoder == "libx264" || videoEncoder == "libx265")) {
+            EXPECT_NE(video["Encoded_Library_Settings"].find("crf=" + std::to_string(*quality) + ".0"),
+                      std::string::npos)
+                << video["Encoded_Library_Settings"];
+        }
+        if (videoEncoder == "libx265")
+            EXPECT_EQ(video["CodecID"], "hvc1");
         const std::string size = choices.VideoSize.value_or("");
         if (size != "as source") {
             EXPECT_EQ(video["Width"] + "x" + video["Height"], size);
@@ -128,9 +225,13 @@ struct ProfileRow
 
 std::vector<ProfileRow> AllProfiles()
 {
+    // The modern formats join both catalogs as they do at the programs' start.
+    static const std::vector<std::string> unread = LoadProfileFiles(DataFile(kModernFormatFileName), "");
+    if (!unread.empty())
+        throw std::runtime_error(unread[0]);
     std::vector<ProfileRow> rows;
     for (Edition edition : {Edition::General, Edition::Zune}) {
-        const IniFile format(DataFile(FormatFile(edition)));
+        const IniFile format = ShippedFormatFile(FormatFile(edition));
         const IniFile noSettings(DataFile("varno-no-such-settings.ini"));
         for (const ProfileEntry& entry : CatalogProfiles(edition))
             rows.push_back({edition, entry, ReadJobProfile(noSettings, format, entry.Code)});

@@ -28,7 +28,8 @@ void BitRate(TranscoderBase& engine, const std::string& name, const std::string&
         return;
     const AVCodecContext* defaults =
         engine.OptionStore().CodecOptions[name == "ab" ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO].get();
-    if (defaults && defaults->bit_rate < kLowBitRate) {
+    // 0 is no bit rate at all (constant quality), not a slip of the unit.
+    if (defaults && defaults->bit_rate > 0 && defaults->bit_rate < kLowBitRate) {
         engine.Log(LogLevel::Warning,
                    "WARNING: The bitrate parameter is set too low. It takes bits/s as argument, not kbits/s");
     }

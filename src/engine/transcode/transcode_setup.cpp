@@ -1,5 +1,6 @@
 // The first phase of a conversion: connecting every output stream to its source, preparing copies
 // and encoders, opening codecs, copying metadata and chapters, writing the headers.
+#include "engine/transcode/container_codecs.h"
 #include "engine/transcode/ffmpeg_exception.h"
 #include "engine/transcode/transcoder.h"
 #include "media/codec_lock.h"
@@ -8,6 +9,8 @@
 #include "media/option_store.h"
 #include "media/read_whole_file.h"
 #include "media/text_printf.h"
+
+#include <cctype>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -32,6 +35,24 @@ std::int64_t AnalysedFrames(const AVStream& stream)
     if (stream.nb_frames > 0)
         return stream.nb_frames;
     return stream.duration != AV_NOPTS_VALUE ? av_rescale_q(stream.duration, stream.time_base, {1, 1000}) : 0;
+}
+
+// The container as users call it: by the output's extension ("MP4", "MKV", "WebM", "MPEG-TS").
+std::string ContainerLabel(const OutputContainer& container)
+{
+    const std::string& name = container.FileName;
+    const std::size_t dot = name.find_last_of('.');
+    const std::size_t slash = name.find_last_of('/');
+    std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                          ? std::string(container.Context->oformat->name)
+                          : name.substr(dot + 1);
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (ext == "WEBM")
+        return "WebM";
+    if (ext == "TS")
+        return "MPEG-TS";
+    return ext;
 }
 } // namespace
 
@@ -243,6 +264,13 @@ void Transcoder::PrepareCopy(OutputEntry& output, InputEntry& input)
     } else if (type != AVMEDIA_TYPE_SUBTITLE) {
         throw FFmpegException("invalid codec_type of output stream");
     }
+    const OutputContainer& container = outputs_[static_cast<std::size_t>(output.FileIndex)];
+    // A container that says it cannot hold the codec would fail at its header or, worse, write a file no
+    // player opens; the user learns which stream stands in the way before anything is written.
+    if (!ContainerTakes(*container.Context->oformat, source.codec_id))
+        throw FFmpegException(FormatText(
+            "Stream %d (%s %s) cannot go into %s", input.Stream->index, avcodec_get_name(source.codec_id),
+            av_get_media_type_string(source.codec_type), ContainerLabel(container).c_str()));
     const std::uint32_t requestedTag = output.Stream->codecpar->codec_tag
                                            ? output.Stream->codecpar->codec_tag
                                            : (output.Encoder ? output.Encoder->codec_tag : 0);

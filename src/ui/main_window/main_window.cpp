@@ -7,6 +7,7 @@
 #include "jobs/subtitle_keep_rule.h"
 #include "jobs/subtitle_style_settings.h"
 #include "profiles/catalog_data.h"
+#include "profiles/extra_profiles.h"
 #include "profiles/program_settings.h"
 #include "profiles/settings_keys.h"
 #include "ui/dialogs/about_window.h"
@@ -47,6 +48,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <iostream>
 
 namespace varno::ui {
 
@@ -57,6 +59,11 @@ MainWindow::MainWindow(MainWindowServices services)
       editor_(settings_, formatFile_, services_.MessageBoxes)
 {
     setObjectName("frmMain");
+    // The modern formats and the user's own profile files join the catalog before anything reads it.
+    skippedProfileFiles_ = LoadProfileFiles(global_);
+    formatFile_.SetFallbackSections(ExtraFormatSections(BuiltEdition()));
+    for (const std::string& message : skippedProfileFiles_)
+        std::cerr << "varno: " << message << "\n";
     SetApplicationTitle(global_.ProductTitle());
     ApplyStoredSkin();
     InstallExceptionHandler(&services_.MessageBoxes);
@@ -169,6 +176,19 @@ void MainWindow::FirstShow()
     // responsive, while the check waits for the server and asks its question.
     QMetaObject::invokeMethod(
         this, [this] { RunUpdateCheck(); }, Qt::QueuedConnection);
+    if (!skippedProfileFiles_.empty()) {
+        // Told once, after the window is up; the catalog shows the profiles that could be read.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                std::string text;
+                for (const std::string& message : skippedProfileFiles_)
+                    text += (text.empty() ? "" : "\n") + message;
+                skippedProfileFiles_.clear();
+                services_.MessageBoxes.Show(text);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void MainWindow::StopPreview()

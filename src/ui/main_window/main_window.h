@@ -193,6 +193,7 @@ private:
     ProductInfo global_;
     IniFile settings_;
     IniFile formatFile_;
+    std::vector<std::string> skippedProfileFiles_; // the profile files' messages, shown once
     CatalogList catalog_;
     CurrentProfile profile_;
     ParameterEditor editor_;
