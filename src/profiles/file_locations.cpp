@@ -42,4 +42,12 @@ std::string FormatFolder(const std::string& executableFolder, const std::string&
     return WithSlash(kInstallDataFolder);
 }
 
+std::string ManualFile(const std::string& executableFolder)
+{
+    constexpr const char* kManualPage = "manual/index.html";
+    const std::string file = FormatFolder(executableFolder, kManualPage) + kManualPage;
+    std::error_code error;
+    return std::filesystem::is_regular_file(file, error) ? file : std::string();
+}
+
 } // namespace varno

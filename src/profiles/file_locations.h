@@ -1,4 +1,4 @@
-// Where the settings file and the format-parameter file live.
+// Where the settings file, the format-parameter file and the manual live.
 #pragma once
 
 #include "base/system_folders.h"
@@ -14,5 +14,9 @@ std::string SettingsFolder(const std::string& executableFolder);
 // The format-parameter file is read beside the executable when it is there; otherwise from the
 // installed data folder (<prefix>/share/varno/, found relative to the executable first). Ends in "/".
 std::string FormatFolder(const std::string& executableFolder, const std::string& formatFileName);
+
+// The program's manual ("manual/index.html"), found as the format-parameter file is; empty when there is
+// none.
+std::string ManualFile(const std::string& executableFolder);
 
 } // namespace varno

@@ -66,10 +66,7 @@ protected:
         mainWindow = std::make_unique<ui::MainWindow>(ui::MainWindowServices{
             ExecutableFolder(), prompter, desktop,
             [this](const std::string& path) { return path.find(discFolderMark) != std::string::npos; },
-            nullptr, player,
-            [this] {
-                return filesToChoose;
-            }});
+            nullptr, player, [this] { return filesToChoose; }, addresses});
         mainWindow->show();
         QApplication::processEvents();
         return *mainWindow;
@@ -111,6 +108,8 @@ protected:
     std::string discFolderMark = "on-disc";
     // What "Add" adds, in place of the file-open dialog.
     QStringList filesToChoose;
+    // The web pages the menus offer: none, as a build that sets none.
+    WebAddresses addresses;
     std::unique_ptr<ui::MainWindow> mainWindow;
 };
 

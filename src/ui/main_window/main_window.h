@@ -67,6 +67,8 @@ struct MainWindowServices
     PlayerDevices PreviewDevices = {};
     // The files "Add" adds; none: the file-open dialog asks.
     std::function<QStringList()> ChooseFiles = nullptr;
+    // The web pages the menus and the About window offer; an entry without one is hidden.
+    WebAddresses Addresses = BuiltWebAddresses();
 };
 
 class MainWindow : public QMainWindow
@@ -138,6 +140,8 @@ private:
     void BuildToolBar();
     void BuildMenus();
     QAction* NewAction(const char* caption, const char* name);
+    // A menu entry that opens a web page; none when the build gave no address.
+    void AddWebPageItem(QMenu* menu, const char* caption, const char* name, const std::string& address);
     void UpdateEditCommands();
     void UpdateListPopup();
     void UpdateSkinMenu();
