@@ -30,7 +30,7 @@ ProductInfo ProductInfo::ForEdition(Edition edition, const std::string& executab
     global.manualFile_ = varno::ManualFile(executableFolder);
     global.addresses_ = std::move(addresses);
     auto apply = [&](const EditionConstants& constants) {
-        global.ApplyConstants(constants, SettingsFolder(executableFolder),
+        global.ApplyConstants(constants, SettingsFolder(executableFolder, constants.FormatFileName),
                               FormatFolder(executableFolder, constants.FormatFileName));
     };
     apply(GeneralEditionConstants());

@@ -1,3 +1,4 @@
+#include "devices/desktop_address.h"
 #include "profiles/global_object.h"
 #include "profiles/program_settings.h"
 #include "support/scoped_home.h"
@@ -84,15 +85,16 @@ TEST(GlobalObjectTest, WebAddressesAreTheBuildsOrTheGivenOnes)
     EXPECT_EQ(kept.Related[0].Address, "https://o.invalid/");
 }
 
-// This project runs no web site: a build that names none offers none.
-TEST(GlobalObjectTest, BuiltAddressesAreEmptyUnlessTheBuildSetsThem)
+// Each is a web page the build names, or none.
+TEST(GlobalObjectTest, BuiltAddressesAreWebPagesOrNone)
 {
     const WebAddresses built = BuiltWebAddresses();
-    for (const std::string& address : {built.WebSite, built.Support, built.Installer})
-        EXPECT_EQ(address.find("varnosoft"), std::string::npos) << address;
+    std::vector<std::string> addresses{built.WebSite, built.Support, built.Installer};
     ASSERT_EQ(built.Related.size(), 3u);
     for (const RelatedProgram& program : built.Related)
-        EXPECT_EQ(program.Address.find("varnosoft"), std::string::npos) << program.Caption;
+        addresses.push_back(program.Address);
+    for (const std::string& address : addresses)
+        EXPECT_TRUE(address.empty() || JudgeAddress(address).What == DesktopTarget::Kind::WebPage) << address;
 }
 
 TEST(GlobalObjectTest, SettersIgnoreValuesThatCannotBeRight)
@@ -138,6 +140,8 @@ TEST(GlobalObjectTest, FilesFollowTheLocationRule)
     EXPECT_EQ(installed.SettingsFile(), folder.File("config") + "/varno/varnovideoconverter.ini");
     ProductInfo relative = ProductInfo::ForEdition(Edition::General, folder.File("usr/bin") + "/");
     EXPECT_EQ(relative.FormatFile(), folder.File("usr/share/varno/varnovideoformat.ini"));
+    // Its programs' folder is writable here, as for root: the settings still go to the user's folder.
+    EXPECT_EQ(relative.SettingsFile(), folder.File("config") + "/varno/varnovideoconverter.ini");
 }
 
 TEST(GlobalObjectTest, TheManualIsFoundBesideTheProgramOrInItsDataFolder)
