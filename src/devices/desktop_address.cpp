@@ -108,6 +108,31 @@ DesktopTarget JudgeFolder(const std::string& given, const std::string& path)
     return {DesktopTarget::Kind::Folder, resolved->string(), {}};
 }
 
+// One of the files the program keeps or ships: an absolute path naming an existing regular file of the
+// given kind once links are resolved, that nobody may execute.
+template <class IsOfKind>
+DesktopTarget JudgeOwnFile(const std::string& file, DesktopTarget::Kind kind, const std::string& notOfKind,
+                           IsOfKind isOfKind)
+{
+    if (HasControlCharacter(file))
+        return Refuse(file, "contains control characters");
+    if (file.empty() || file.front() != '/')
+        return Refuse(file, "is not an absolute path");
+    const std::optional<fs::path> resolved = ResolvedAbsolute(file);
+    if (!resolved)
+        return Refuse(file, "does not exist");
+    std::error_code error;
+    const fs::file_status status = fs::status(*resolved, error);
+    if (error || !fs::is_regular_file(status))
+        return Refuse(file, "is not a regular file");
+    if (!isOfKind(*resolved))
+        return Refuse(file, notOfKind);
+    constexpr fs::perms kExecutable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    if ((status.permissions() & kExecutable) != fs::perms::none)
+        return Refuse(file, "is executable");
+    return {kind, resolved->string(), {}};
+}
+
 } // namespace
 
 DesktopTarget JudgeAddress(const std::string& address)
@@ -131,23 +156,17 @@ DesktopTarget JudgeAddress(const std::string& address)
 
 DesktopTarget JudgeLogFile(const std::string& file)
 {
-    if (HasControlCharacter(file))
-        return Refuse(file, "contains control characters");
-    if (file.empty() || file.front() != '/')
-        return Refuse(file, "is not an absolute path");
-    const std::optional<fs::path> resolved = ResolvedAbsolute(file);
-    if (!resolved)
-        return Refuse(file, "does not exist");
-    std::error_code error;
-    const fs::file_status status = fs::status(*resolved, error);
-    if (error || !fs::is_regular_file(status))
-        return Refuse(file, "is not a regular file");
-    if (resolved->extension() != ".log")
-        return Refuse(file, "is not a log file (*.log)");
-    constexpr fs::perms kExecutable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-    if ((status.permissions() & kExecutable) != fs::perms::none)
-        return Refuse(file, "is executable");
-    return {DesktopTarget::Kind::LogFile, resolved->string(), {}};
+    return JudgeOwnFile(file, DesktopTarget::Kind::LogFile, "is not a log file (*.log)",
+                        [](const fs::path& resolved) { return resolved.extension() == ".log"; });
+}
+
+DesktopTarget JudgeManual(const std::string& file)
+{
+    return JudgeOwnFile(file, DesktopTarget::Kind::Manual, "is not the program's manual (manual/index.html)",
+                        [](const fs::path& resolved) {
+                            return resolved.filename() == "index.html" &&
+                                   resolved.parent_path().filename() == "manual";
+                        });
 }
 
 } // namespace varno

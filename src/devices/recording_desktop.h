@@ -1,6 +1,6 @@
-// The desktop for tests: records the addresses, folders and files the windows ask it to open, and the
-// notifications they send. It judges them as the real desktop does: what that one refuses lands in
-// `refusals` with its reason, not in the other lists.
+// The desktop for tests: records the addresses, folders, files and manual pages the windows ask it to
+// open, and the notifications they send. It judges them as the real desktop does: what that one refuses lands
+// in `refusals` with its reason, not in the other lists.
 #pragma once
 
 #include "devices/desktop_address.h"
@@ -20,6 +20,7 @@ public:
         return Record(JudgeAddress(folder), folder, folders);
     }
     bool OpenFile(const std::string& file) override { return Record(JudgeLogFile(file), file, files); }
+    bool OpenManual(const std::string& file) override { return Record(JudgeManual(file), file, manuals); }
     void Notify(const std::string& title, const std::string& text) override
     {
         notifications.push_back(title + ": " + text);
@@ -28,6 +29,7 @@ public:
     std::vector<std::string> urls;
     std::vector<std::string> folders;
     std::vector<std::string> files;
+    std::vector<std::string> manuals;
     std::vector<std::string> notifications; // "title: text"
     std::vector<std::string> refusals;
 

@@ -7,14 +7,8 @@ namespace varno {
 const EditionConstants& GeneralEditionConstants()
 {
     static const EditionConstants constants{
-        "varnovideoconverter.ini",
-        "varnovideoformat.ini",
-        "Varno Video Converter",
-        " ver 1.70 ",
+        "varnovideoconverter.ini", "varnovideoformat.ini", "Varno Video Converter", " ver 1.70 ",
         "skin/videocover.jpg",
-        "https://www.varnosoft.com/video-converter/help.html",
-        "https://www.varnosoft.com/video-converter/",
-        "https://www.varnosoft.com/download/varno-video-converter-setup.exe",
     };
     return constants;
 }
@@ -22,14 +16,8 @@ const EditionConstants& GeneralEditionConstants()
 const EditionConstants& ZuneEditionConstants()
 {
     static const EditionConstants constants{
-        "varnozunevideoconverter.ini",
-        "varnozuneformat.ini",
-        "Varno ZUNE Video Converter",
-        " ver 1.60 ",
+        "varnozunevideoconverter.ini", "varnozuneformat.ini", "Varno ZUNE Video Converter", " ver 1.60 ",
         "skin/zunevideocover.jpg",
-        "https://www.varnosoft.com/zune-video-converter/help.html",
-        "https://www.varnosoft.com/zune-video-converter/",
-        "https://www.varnosoft.com/download/varno-zune-video-converter-setup.exe",
     };
     return constants;
 }
@@ -55,11 +43,6 @@ std::optional<Edition> EditionFromName(std::string_view name)
     if (SameText(name, "zune"))
         return Edition::Zune;
     return std::nullopt;
-}
-
-std::string_view SupportUrl()
-{
-    return "https://www.varnosoft.com/support/";
 }
 
 } // namespace varno

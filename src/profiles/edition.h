@@ -20,9 +20,6 @@ struct EditionConstants
     std::string ProductTitle;
     std::string VersionText;
     std::string SplashPicture; // relative to the executable's folder
-    std::string HelpUrl;
-    std::string WebSiteUrl;
-    std::string DownloadUrl;
 };
 
 const EditionConstants& GeneralEditionConstants();
@@ -34,8 +31,5 @@ Edition BuiltEdition();
 // "general" or "zune", and back (without regard to case).
 std::string_view EditionName(Edition edition);
 std::optional<Edition> EditionFromName(std::string_view name);
-
-// The address of the maker's support page (Help > Support and Contact).
-std::string_view SupportUrl();
 
 } // namespace varno

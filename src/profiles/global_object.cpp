@@ -3,6 +3,8 @@
 #include "profiles/file_locations.h"
 #include "profiles/version.h"
 
+#include <utility>
+
 namespace varno {
 
 namespace {
@@ -21,11 +23,14 @@ void SetPathUnlessShort(std::string& field, std::string_view value)
 
 } // namespace
 
-ProductInfo ProductInfo::ForEdition(Edition edition, const std::string& executableFolder)
+ProductInfo ProductInfo::ForEdition(Edition edition, const std::string& executableFolder,
+                                    WebAddresses addresses)
 {
     ProductInfo global;
+    global.manualFile_ = varno::ManualFile(executableFolder);
+    global.addresses_ = std::move(addresses);
     auto apply = [&](const EditionConstants& constants) {
-        global.ApplyConstants(constants, SettingsFolder(executableFolder),
+        global.ApplyConstants(constants, SettingsFolder(executableFolder, constants.FormatFileName),
                               FormatFolder(executableFolder, constants.FormatFileName));
     };
     apply(GeneralEditionConstants());
@@ -41,15 +46,8 @@ void ProductInfo::ApplyConstants(const EditionConstants& constants, const std::s
     SetFormatFile(formatFolder + constants.FormatFileName);
     SetProductTitle(constants.ProductTitle);
     SetVersionText(constants.VersionText);
-    SetHelpUrl(constants.HelpUrl);
-    SetWebSiteUrl(constants.WebSiteUrl);
-    SetDownloadUrl(constants.DownloadUrl);
 }
 
-void ProductInfo::SetHelpUrl(std::string_view value)
-{
-    SetUnlessEmpty(helpUrl_, value);
-}
 void ProductInfo::SetSettingsFile(std::string_view value)
 {
     SetPathUnlessShort(settingsFile_, value);
@@ -65,14 +63,6 @@ void ProductInfo::SetProductTitle(std::string_view value)
 void ProductInfo::SetVersionText(std::string_view value)
 {
     SetUnlessEmpty(versionText_, value);
-}
-void ProductInfo::SetDownloadUrl(std::string_view value)
-{
-    SetUnlessEmpty(downloadUrl_, value);
-}
-void ProductInfo::SetWebSiteUrl(std::string_view value)
-{
-    SetUnlessEmpty(webSiteUrl_, value);
 }
 
 std::string FileVersionText(int major, int minor, int release, int build)

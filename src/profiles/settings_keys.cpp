@@ -10,11 +10,6 @@ std::string_view NoticeUrlDefault()
     return kDefaultNoticeUrl;
 }
 
-std::string_view DownloadUrlDefault()
-{
-    return kDefaultDownloadUrl;
-}
-
 std::string DefaultOutputFolder()
 {
     return HomeFolder() + "/videoconverter";

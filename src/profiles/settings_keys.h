@@ -47,9 +47,8 @@ inline constexpr bool kSnapJpgDefault = true;
 inline constexpr int kJpgCompressionDefault = 30;
 inline constexpr bool kCategoryCollapsedDefault = true;
 
-// The addresses the build was configured with (empty unless set).
+// The notice file's address the build was configured with (empty unless set).
 std::string_view NoticeUrlDefault();
-std::string_view DownloadUrlDefault();
 
 // The default output and snapshot folder: "videoconverter" in the user's home, as an absolute path.
 std::string DefaultOutputFolder();

@@ -16,7 +16,7 @@ struct Notice
 };
 
 // The seven notices used when neither the server nor a saved notice file gives any: tips on using
-// this program, the ones about its windows leading to `helpUrl`.
-std::vector<Notice> BuiltInNotices(const std::string& helpUrl);
+// this program, the ones about its windows leading to `tipsUrl` (a web page, or none).
+std::vector<Notice> BuiltInNotices(const std::string& tipsUrl);
 
 } // namespace varno

@@ -101,7 +101,7 @@ void UpdateCheck::Run(const UpdateCheckSetup& setup, UpdateCheckServices& servic
     }
     const std::optional<XmlValues> saved = NoticeFile(ReadFileBytes(savedFile));
     if (!saved) {
-        state.Notices = BuiltInNotices(setup.HelpUrl);
+        state.Notices = BuiltInNotices(setup.TipsUrl);
         return;
     }
     const int count = NoticeCount(*saved);

@@ -27,8 +27,8 @@ struct UpdateCheckSetup
     std::string ProductTitle;
     // The running program's file-version text (" 1.600 ").
     std::string RunningVersion;
-    // The address of the built-in tips that lead to the documentation.
-    std::string HelpUrl;
+    // The web page the built-in tips lead to; empty: they lead nowhere.
+    std::string TipsUrl;
     DownloadLimits Limits;
 };
 

@@ -1,5 +1,5 @@
 // Both desktops, the real one and the one tests record with, open web pages and local folders only,
-// and logs by OpenFile; everything else is refused with its reason.
+// logs by OpenFile and the program's manual by OpenManual; everything else is refused with its reason.
 #include "devices/desktop_address.h"
 #include "devices/qt/qt_desktop_launcher.h"
 #include "devices/recording_desktop.h"
@@ -37,6 +37,12 @@ protected:
         fs::create_symlink(folder.File("notes.txt"), folder.File("link-to-notes"));
         fs::create_symlink(folder.File("notes.txt"), folder.File("notes-link.log"));
         fs::create_symlink(folder.File("run.log"), folder.File("run-link.log"));
+        fs::create_directories(folder.File("share/manual"));
+        WriteTextFile(folder.File("share/manual/index.html"), "<html></html>");
+        WriteTextFile(folder.File("share/manual/other.html"), "<html></html>");
+        WriteTextFile(folder.File("index.html"), "<html></html>");
+        fs::create_symlink(folder.File("share/manual"), folder.File("manual-link"));
+        fs::create_symlink(folder.File("index.html"), folder.File("share/manual/link.html"));
         warnings.clear();
         previousHandler = qInstallMessageHandler(KeepWarning);
     }
@@ -154,6 +160,41 @@ TEST_F(DesktopLauncherTest, OpenFileOpensOnlyTheProgramsLogs)
         EXPECT_EQ(recording.refusals, std::vector{reason});
         ExpectQtRefuses(&ui::QtDesktopLauncher::OpenFile, c.File, reason);
     }
+}
+
+TEST_F(DesktopLauncherTest, OpenManualOpensOnlyTheInstalledManual)
+{
+    const std::string root = folder.Path();
+    const std::string manual = root + "/share/manual/index.html";
+    const struct
+    {
+        std::string File;
+        bool Opens;
+        const char* Reason;
+    } cases[] = {
+        {manual, true, ""},
+        {root + "/manual-link/index.html", true, ""},
+        {root + "/share/manual/other.html", false, "is not the program's manual (manual/index.html)"},
+        {root + "/share/manual/link.html", false, "is not the program's manual (manual/index.html)"},
+        {root + "/index.html", false, "is not the program's manual (manual/index.html)"},
+        {root + "/run.log", false, "is not the program's manual (manual/index.html)"},
+        {root + "/share/manual", false, "is not a regular file"},
+        {root + "/missing/manual/index.html", false, "does not exist"},
+        {"file://" + manual, false, "is not an absolute path"},
+        {"", false, "is not an absolute path"},
+    };
+    for (const auto& c : cases) {
+        recording = {};
+        EXPECT_EQ(recording.OpenManual(c.File), c.Opens) << c.File;
+        EXPECT_EQ(recording.manuals, c.Opens ? std::vector{c.File} : std::vector<std::string>{}) << c.File;
+        if (c.Opens)
+            continue;
+        const std::string reason = "Not opened: \"" + c.File + "\" " + c.Reason;
+        EXPECT_EQ(recording.refusals, std::vector{reason});
+        ExpectQtRefuses(&ui::QtDesktopLauncher::OpenManual, c.File, reason);
+    }
+    fs::permissions(manual, fs::perms::owner_exec, fs::perm_options::add);
+    EXPECT_EQ(JudgeManual(manual).Refusal, "Not opened: \"" + manual + "\" is executable");
 }
 
 } // namespace

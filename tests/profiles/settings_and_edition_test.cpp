@@ -1,3 +1,4 @@
+#include "devices/desktop_address.h"
 #include "profiles/global_object.h"
 #include "profiles/program_settings.h"
 #include "support/scoped_home.h"
@@ -63,14 +64,37 @@ TEST(GlobalObjectTest, ZuneConstantsApplyOverTheGeneralOnes)
     EXPECT_EQ(zune.ProductTitle(), "Varno ZUNE Video Converter");
     EXPECT_EQ(zune.VersionText(), " ver 1.60 ");
     EXPECT_EQ(zune.SettingsFile(), folder.Path() + "/varnozunevideoconverter.ini");
-    EXPECT_NE(zune.WebSiteUrl(), GeneralEditionConstants().WebSiteUrl);
 
     ProductInfo general = ProductInfo::ForEdition(Edition::General, folder.Path());
     EXPECT_EQ(general.ProductTitle(), "Varno Video Converter");
     EXPECT_EQ(general.VersionText(), " ver 1.70 ");
     EXPECT_EQ(general.SettingsFile(), folder.Path() + "/varnovideoconverter.ini");
-    EXPECT_FALSE(general.HelpUrl().empty());
-    EXPECT_FALSE(general.DownloadUrl().empty());
+}
+
+TEST(GlobalObjectTest, WebAddressesAreTheBuildsOrTheGivenOnes)
+{
+    TempFolder folder;
+    EXPECT_EQ(ProductInfo::ForEdition(Edition::Zune, folder.Path()).Addresses().WebSite,
+              BuiltWebAddresses().WebSite);
+    const WebAddresses given{
+        "https://site.invalid/", "https://support.invalid/", "", {{"Other", "https://o.invalid/"}}};
+    const WebAddresses kept = ProductInfo::ForEdition(Edition::General, folder.Path(), given).Addresses();
+    EXPECT_EQ(kept.WebSite, given.WebSite);
+    EXPECT_EQ(kept.Support, given.Support);
+    ASSERT_EQ(kept.Related.size(), 1u);
+    EXPECT_EQ(kept.Related[0].Address, "https://o.invalid/");
+}
+
+// Each is a web page the build names, or none.
+TEST(GlobalObjectTest, BuiltAddressesAreWebPagesOrNone)
+{
+    const WebAddresses built = BuiltWebAddresses();
+    std::vector<std::string> addresses{built.WebSite, built.Support, built.Installer};
+    ASSERT_EQ(built.Related.size(), 3u);
+    for (const RelatedProgram& program : built.Related)
+        addresses.push_back(program.Address);
+    for (const std::string& address : addresses)
+        EXPECT_TRUE(address.empty() || JudgeAddress(address).What == DesktopTarget::Kind::WebPage) << address;
 }
 
 TEST(GlobalObjectTest, SettersIgnoreValuesThatCannotBeRight)
@@ -82,11 +106,9 @@ TEST(GlobalObjectTest, SettersIgnoreValuesThatCannotBeRight)
     global.SetSettingsFile("/a/");
     global.SetFormatFile("/f.ini");
     global.SetFormatFile("abc");
-    global.SetHelpUrl("");
     EXPECT_EQ(global.ProductTitle(), "Title");
     EXPECT_EQ(global.SettingsFile(), "/home/u/s.ini");
     EXPECT_EQ(global.FormatFile(), "/f.ini");
-    EXPECT_EQ(global.HelpUrl(), "");
 }
 
 TEST(GlobalObjectTest, FileVersionText)
@@ -118,6 +140,25 @@ TEST(GlobalObjectTest, FilesFollowTheLocationRule)
     EXPECT_EQ(installed.SettingsFile(), folder.File("config") + "/varno/varnovideoconverter.ini");
     ProductInfo relative = ProductInfo::ForEdition(Edition::General, folder.File("usr/bin") + "/");
     EXPECT_EQ(relative.FormatFile(), folder.File("usr/share/varno/varnovideoformat.ini"));
+    // Its programs' folder is writable here, as for root: the settings still go to the user's folder.
+    EXPECT_EQ(relative.SettingsFile(), folder.File("config") + "/varno/varnovideoconverter.ini");
+}
+
+TEST(GlobalObjectTest, TheManualIsFoundBesideTheProgramOrInItsDataFolder)
+{
+    TempFolder folder;
+    const std::string build = folder.File("build/bin") + "/";
+    const std::string installed = folder.File("usr/bin") + "/";
+    std::filesystem::create_directories(build + "manual");
+    std::filesystem::create_directories(installed);
+    std::filesystem::create_directories(folder.File("usr/share/varno/manual"));
+    EXPECT_EQ(ProductInfo::ForEdition(Edition::Zune, build).ManualFile(), "") << "a folder without the page";
+
+    WriteTextFile(build + "manual/index.html", "<html></html>");
+    WriteTextFile(folder.File("usr/share/varno/manual/index.html"), "<html></html>");
+    EXPECT_EQ(ProductInfo::ForEdition(Edition::Zune, build).ManualFile(), build + "manual/index.html");
+    EXPECT_EQ(ProductInfo::ForEdition(Edition::Zune, installed).ManualFile(),
+              folder.File("usr/share/varno/manual/index.html"));
 }
 
 } // namespace

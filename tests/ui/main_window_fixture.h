@@ -69,7 +69,8 @@ protected:
             nullptr, player, [this] { return filesToChoose; },
             [this](const std::string&) {
                 return subtitleFileToChoose;
-            }});
+            },
+            addresses});
         mainWindow->show();
         QApplication::processEvents();
         return *mainWindow;
@@ -113,6 +114,8 @@ protected:
     QStringList filesToChoose;
     // What the subtitle dialog's Browse picks, in place of the file-open dialog.
     std::string subtitleFileToChoose;
+    // The web pages the menus offer: none, as a build that sets none.
+    WebAddresses addresses;
     std::unique_ptr<ui::MainWindow> mainWindow;
 };
 

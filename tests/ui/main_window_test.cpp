@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -297,16 +298,56 @@ TEST_F(MainWindowTest, OpenShowsTheStoredFolderInTheFileManager)
     EXPECT_EQ(desktop.folders, std::vector<std::string>{films});
 }
 
-TEST_F(MainWindowTest, HelpMenuOpensTheEditionsAddresses)
+// The entries of the Help and Related Software menus that the desktop is asked to open, by caption;
+// hidden ones are left out.
+std::vector<std::string> VisibleEntries(const MainWindow& window)
+{
+    std::vector<std::string> captions;
+    for (const QMenu* menu : window.menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+        if (menu->title() != "&Help" && menu->title() != "Related Software")
+            continue;
+        for (const QAction* item : menu->actions()) {
+            if (item->isVisible() && menu->menuAction()->isVisible() && !item->isSeparator() &&
+                item->text() != "&About")
+                captions.push_back(item->text().toStdString());
+        }
+    }
+    return captions;
+}
+
+TEST_F(MainWindowTest, AnEntryWithNothingToOpenIsHidden)
 {
     MainWindow& window = Show();
-    for (QAction* action : window.findChildren<QAction*>()) {
-        if (action->text() == "&Help" || action->text() == "&Web Site" ||
-            action->text() == "&Support and Contact")
-            action->trigger();
+    EXPECT_EQ(VisibleEntries(window), std::vector<std::string>{});
+    EXPECT_FALSE(Find<QMenu>("mnuRelated")->menuAction()->isVisible());
+    EXPECT_TRUE(Find<QAction>("mnuAbout")->isVisible());
+}
+
+TEST_F(MainWindowTest, HelpOpensTheInstalledManualAndTheOtherEntriesTheirPages)
+{
+    std::filesystem::create_directories(folder.File("manual"));
+    WriteTextFile(folder.File("manual/index.html"), "<html></html>");
+    addresses = {"https://site.invalid/",
+                 "https://support.invalid/",
+                 "",
+                 {{"Varno Audio Converter", "https://audio.invalid/"},
+                  {"Varno DVD Creator", ""},
+                  {"Varno Video Joiner", "https://joiner.invalid/"}}};
+    MainWindow& window = Show();
+    EXPECT_EQ(VisibleEntries(window),
+              (std::vector<std::string>{"&Help", "&Web Site", "&Support and Contact", "Varno Audio Converter",
+                                        "Varno Video Joiner"}));
+    for (QMenu* menu : window.menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+        for (QAction* item : menu->actions()) {
+            if (menu->title() == "Related Software" ||
+                (menu->title() == "&Help" && item->text() != "&About" && !item->isSeparator()))
+                item->trigger();
+        }
     }
-    EXPECT_EQ(desktop.urls, (std::vector<std::string>{window.Global().HelpUrl(), window.Global().WebSiteUrl(),
-                                                      std::string(SupportUrl())}));
+    EXPECT_EQ(desktop.manuals, std::vector<std::string>{folder.File("manual/index.html")});
+    EXPECT_EQ(desktop.urls, (std::vector<std::string>{"https://site.invalid/", "https://support.invalid/",
+                                                      "https://audio.invalid/", "https://joiner.invalid/"}));
+    EXPECT_EQ(desktop.refusals, std::vector<std::string>{});
 }
 
 TEST_F(MainWindowTest, EditCommandsNeedASelectedJob)

@@ -100,7 +100,7 @@ TEST_F(MainWindowUpdateTest, WithoutANoticeAddressNothingIsFetchedAndTheTipsAreS
     Settings().WriteString("settings", "DownloadUrl", kInstaller);
     ui::MainWindow& window = Show();
     EXPECT_EQ(server.Connections(), 0);
-    EXPECT_EQ(window.Notices(), BuiltInNotices(window.Global().HelpUrl()));
+    EXPECT_EQ(window.Notices(), BuiltInNotices(window.Global().Addresses().WebSite));
     EXPECT_FALSE(std::filesystem::exists(folder.File("varno.xml")));
 }
 

@@ -118,7 +118,7 @@ protected:
     ProgressWindowTest()
     {
         frame.Row(0)[0] = 255;
-        notices = {{"Try the new version", "https://www.varnosoft.com/notice"}};
+        notices = {{"Try the new version", "https://notices.example.invalid/notice"}};
     }
 
     ui::ProgressWindow& Window()
@@ -278,8 +278,8 @@ TEST_F(ProgressWindowTest, ANoticeOpensOnlyAWebAddressWithTitleAndVersion)
         const char* Address;
         const char* Opened; // nullptr: nothing is opened
     } cases[] = {
-        {"https://www.varnosoft.com/notice",
-         "https://www.varnosoft.com/notice?Varno ZUNE Video Converter 1.700"},
+        {"https://notices.example.invalid/notice",
+         "https://notices.example.invalid/notice?Varno ZUNE Video Converter 1.700"},
         {"http://example.invalid/a", "http://example.invalid/a?Varno ZUNE Video Converter 1.700"},
         {"file:///tmp/notes", nullptr},
         {"file:///usr/share/http/run.desktop", nullptr},

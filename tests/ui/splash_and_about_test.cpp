@@ -52,6 +52,7 @@ TEST(Splash, ClosesAtTheFirstTickWhileTheMainWindowShows)
 
 TEST_F(MainWindowTest, AboutShowsTheProductWithItsVersionAndOpensTheSite)
 {
+    addresses.WebSite = "https://www.example.invalid/zune-video-converter/";
     ui::MainWindow& window = Show();
     ui::AboutWindow& about = window.About();
     about.PrepareShow();
@@ -70,9 +71,17 @@ TEST_F(MainWindowTest, AboutShowsTheProductWithItsVersionAndOpensTheSite)
     for (const QLabel* label : std::initializer_list<const QLabel*>{name, link})
         EXPECT_TRUE(about.rect().contains(label->geometry())) << label->objectName().toStdString();
     about.hide();
-    emit link->linkActivated(QString::fromStdString(window.Global().WebSiteUrl()));
-    EXPECT_EQ(desktop.urls, std::vector<std::string>{window.Global().WebSiteUrl()});
+    emit link->linkActivated(QString::fromStdString(addresses.WebSite));
+    EXPECT_EQ(desktop.urls, std::vector<std::string>{addresses.WebSite});
     EXPECT_EQ(&window.About(), &about);
+}
+
+TEST_F(MainWindowTest, AboutHasNoLinkWithoutASite)
+{
+    ui::AboutWindow& about = Show().About();
+    about.PrepareShow();
+    EXPECT_EQ(about.findChild<QLabel*>("lblWebSite"), nullptr);
+    EXPECT_NE(about.findChild<QLabel*>("lblAppNameVer"), nullptr);
 }
 
 } // namespace

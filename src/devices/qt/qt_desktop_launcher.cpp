@@ -26,7 +26,7 @@ bool Refused(const std::string& reason)
     return false;
 }
 
-// Folders and logs open by their resolved path, so that what opens is what was judged.
+// Folders, logs and the manual open by their resolved path, so that what opens is what was judged.
 bool Open(const DesktopTarget& target)
 {
     if (!target.Allowed())
@@ -58,6 +58,11 @@ bool QtDesktopLauncher::OpenFolder(const std::string& folder)
 bool QtDesktopLauncher::OpenFile(const std::string& file)
 {
     return Open(JudgeLogFile(file));
+}
+
+bool QtDesktopLauncher::OpenManual(const std::string& file)
+{
+    return Open(JudgeManual(file));
 }
 
 // The freedesktop notification service on the session bus; the `notify-send` command where the bus

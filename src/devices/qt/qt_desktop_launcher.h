@@ -1,4 +1,4 @@
-// The desktop's default handlers for web pages, folders and logs, and its notification service.
+// The desktop's default handlers for web pages, folders, logs and the manual, and its notification service.
 #pragma once
 
 #include "devices/desktop_launcher.h"
@@ -11,6 +11,7 @@ public:
     bool OpenUrl(const std::string& address) override;
     bool OpenFolder(const std::string& folder) override;
     bool OpenFile(const std::string& file) override;
+    bool OpenManual(const std::string& file) override;
     void Notify(const std::string& title, const std::string& text) override;
 };
 

@@ -25,14 +25,6 @@ AboutWindow::AboutWindow(const ProductInfo& global, DesktopLauncher& desktop, QW
     bold.setBold(true);
     name->setFont(bold);
 
-    const QString site = QString::fromStdString(global.WebSiteUrl());
-    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(site.toHtmlEscaped()), this);
-    link->setObjectName("lblWebSite");
-    link->setTextFormat(Qt::RichText);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(link, &QLabel::linkActivated, this,
-            [&desktop](const QString& address) { desktop.OpenUrl(address.toStdString()); });
-
     auto* ok = new QPushButton("&Ok", this);
     ok->setObjectName("btnOk");
     ok->setDefault(true);
@@ -41,10 +33,20 @@ AboutWindow::AboutWindow(const ProductInfo& global, DesktopLauncher& desktop, QW
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
     layout->setHorizontalSpacing(14);
-    // The address gets the whole width on a line of its own, so a long one is not cut.
     layout->addWidget(icon, 0, 0, Qt::AlignTop);
     layout->addWidget(name, 0, 1);
-    layout->addWidget(link, 1, 0, 1, 2, Qt::AlignTop);
+    // The web site's link, when the build has one, gets the whole width on a line of its own, so a long
+    // address is not cut.
+    if (const std::string& site = global.Addresses().WebSite; !site.empty()) {
+        const QString address = QString::fromStdString(site);
+        auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(address.toHtmlEscaped()), this);
+        link->setObjectName("lblWebSite");
+        link->setTextFormat(Qt::RichText);
+        link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        connect(link, &QLabel::linkActivated, this,
+                [&desktop](const QString& linked) { desktop.OpenUrl(linked.toStdString()); });
+        layout->addWidget(link, 1, 0, 1, 2, Qt::AlignTop);
+    }
     layout->setRowStretch(1, 1);
     layout->setColumnStretch(1, 1);
     layout->addWidget(ok, 2, 0, 1, 2, Qt::AlignRight);

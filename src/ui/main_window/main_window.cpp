@@ -54,7 +54,7 @@ namespace varno::ui {
 
 MainWindow::MainWindow(MainWindowServices services)
     : services_(std::move(services)),
-      global_(ProductInfo::ForEdition(BuiltEdition(), services_.ExecutableFolder)),
+      global_(ProductInfo::ForEdition(BuiltEdition(), services_.ExecutableFolder, services_.Addresses)),
       settings_(global_.SettingsFile()), formatFile_(global_.FormatFile(), false), catalog_(BuiltEdition()),
       editor_(settings_, formatFile_, services_.MessageBoxes)
 {
@@ -211,11 +211,11 @@ void MainWindow::RunUpdateCheck()
     const std::string settingsFile = global_.SettingsFile();
     const UpdateCheckSetup setup{
         settings_.ReadString(settings::kSection, settings::kNoticeUrl, settings::NoticeUrlDefault()),
-        settings_.ReadString(settings::kSection, settings::kDownloadUrl, settings::DownloadUrlDefault()),
+        settings_.ReadString(settings::kSection, settings::kDownloadUrl, global_.Addresses().Installer),
         settingsFile.substr(0, settingsFile.rfind('/') + 1),
         global_.ProductTitle(),
         FileVersionText(),
-        global_.HelpUrl(),
+        global_.Addresses().WebSite,
         {}};
     UpdateCheckServices services{services_.MessageBoxes, services_.Desktop, [this] {
                                      closingForUpgrade_ = true;

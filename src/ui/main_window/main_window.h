@@ -71,6 +71,8 @@ struct MainWindowServices
     // The subtitle file the subtitle dialog's Browse picks, starting at the path given; none: the
     // file-open dialog asks.
     std::function<std::string(const std::string& current)> ChooseSubtitleFile = nullptr;
+    // The web pages the menus and the About window offer; an entry without one is hidden.
+    WebAddresses Addresses = BuiltWebAddresses();
 };
 
 class MainWindow : public QMainWindow
@@ -144,6 +146,8 @@ private:
     void BuildToolBar();
     void BuildMenus();
     QAction* NewAction(const char* caption, const char* name);
+    // A menu entry that opens a web page; none when the build gave no address.
+    void AddWebPageItem(QMenu* menu, const char* caption, const char* name, const std::string& address);
     void UpdateEditCommands();
     void UpdateListPopup();
     void UpdateSkinMenu();

@@ -17,18 +17,6 @@
 namespace varno::ui {
 
 namespace {
-struct RelatedProduct
-{
-    const char* Caption;
-    const char* Address;
-};
-
-constexpr RelatedProduct kRelatedProducts[] = {
-    {"Varno Audio Converter", "https://www.varnosoft.com/audio-converter/"},
-    {"Varno DVD Creator", "https://www.varnosoft.com/dvd-creator/"},
-    {"Varno Video Joiner", "https://www.varnosoft.com/video-joiner/"},
-};
-
 enum class CheckMode
 {
     Uncheck = 0,
@@ -95,27 +83,26 @@ void MainWindow::BuildMenus()
     SyncSkinChecks();
     connect(skinMenu_, &QMenu::aboutToShow, this, [this] { UpdateSkinMenu(); });
 
+    // Help opens the manual installed with the program; the web pages are the build's, and an entry
+    // with nothing to open is left out.
     QMenu* helpMenu = menuBar()->addMenu("&Help");
-    const std::pair<const char*, std::string> links[] = {
-        {"&Help", global_.HelpUrl()},
-        {"&Web Site", global_.WebSiteUrl()},
-        {"&Support and Contact", std::string(SupportUrl())},
-    };
-    for (const auto& [caption, address] : links) {
-        QAction* item = helpMenu->addAction(QString::fromLatin1(caption));
-        connect(item, &QAction::triggered, this, [this, address] { services_.Desktop.OpenUrl(address); });
-    }
+    QAction* manual = helpMenu->addAction("&Help");
+    manual->setObjectName("mnuHelp");
+    manual->setVisible(!global_.ManualFile().empty());
+    connect(manual, &QAction::triggered, this,
+            [this] { services_.Desktop.OpenManual(global_.ManualFile()); });
+    AddWebPageItem(helpMenu, "&Web Site", "mnuWebSite", global_.Addresses().WebSite);
+    AddWebPageItem(helpMenu, "&Support and Contact", "mnuSupport", global_.Addresses().Support);
     helpMenu->addSeparator();
     QAction* about = helpMenu->addAction("&About");
     about->setObjectName("mnuAbout");
     connect(about, &QAction::triggered, this, [this] { About().ShowModal(); });
 
     QMenu* related = menuBar()->addMenu("Related Software");
-    for (const RelatedProduct& product : kRelatedProducts) {
-        QAction* item = related->addAction(QString::fromLatin1(product.Caption));
-        const std::string address = product.Address;
-        connect(item, &QAction::triggered, this, [this, address] { services_.Desktop.OpenUrl(address); });
-    }
+    related->setObjectName("mnuRelated");
+    for (const RelatedProgram& program : global_.Addresses().Related)
+        AddWebPageItem(related, program.Caption.c_str(), "", program.Address);
+    related->menuAction()->setVisible(!related->isEmpty());
 
     listPopup_ = new QMenu(this);
     listPopup_->setObjectName("pmnuList");
@@ -177,6 +164,16 @@ void MainWindow::BuildMenus()
             [this] { SetAllChecks(static_cast<int>(CheckMode::Reverse)); });
     connect(check, &QAction::triggered, this, [this] { SetSelectedCheck(true); });
     connect(uncheck, &QAction::triggered, this, [this] { SetSelectedCheck(false); });
+}
+
+void MainWindow::AddWebPageItem(QMenu* menu, const char* caption, const char* name,
+                                const std::string& address)
+{
+    if (address.empty())
+        return;
+    QAction* item = menu->addAction(QString::fromUtf8(caption));
+    item->setObjectName(QString::fromLatin1(name));
+    connect(item, &QAction::triggered, this, [this, address] { services_.Desktop.OpenUrl(address); });
 }
 
 void MainWindow::BuildToolBar()
