@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"PcmSound", "MP4", "Stream 1 (pcm_s16le audio) cannot go into MP4"},
                       ChangeCase{"HdH264Aac", "WebM", "Stream 0 (h264 video) cannot go into WebM"},
                       ChangeCase{"Tiny84x33", "MPEG-TS", "Stream 0 (ffv1 video) cannot go into MPEG-TS"}),
-    [](const ::testing::TestParamInfo<ChangeCase>& info) {
-        std::string name = info.param.Source + "To" + info.param.Container;
+    [](const ::testing::TestParamInfo<ChangeCase>& tested) {
+        std::string name = tested.param.Source + "To" + tested.param.Container;
         std::erase(name, '-');
         return name;
     });

@@ -175,8 +175,9 @@ TEST_P(ProfileMatrix, OutputHoldsTheSourceAsTheProfileAnnounces)
                       std::string::npos)
                 << video["Encoded_Library_Settings"];
         }
-        if (videoEncoder == "libx265")
+        if (videoEncoder == "libx265") {
             EXPECT_EQ(video["CodecID"], "hvc1");
+        }
         const std::string size = choices.VideoSize.value_or("");
         if (size != "as source") {
             EXPECT_EQ(video["Width"] + "x" + video["Height"], size);

@@ -67,10 +67,7 @@ protected:
             ExecutableFolder(), prompter, desktop,
             [this](const std::string& path) { return path.find(discFolderMark) != std::string::npos; },
             nullptr, player, [this] { return filesToChoose; },
-            [this](const std::string&) {
-                return subtitleFileToChoose;
-            },
-            addresses});
+            [this](const std::string&) { return subtitleFileToChoose; }, addresses});
         mainWindow->show();
         QApplication::processEvents();
         return *mainWindow;

@@ -217,14 +217,14 @@ TEST_F(SubtitleDialogTest, TheChoiceGoesToTheJobAndComesBack)
         SubtitleChoice Stored;
     } cases[] = {
         {"none", 0, "", true, false, {}},
-        {"bitmap stream", 1, "", true, false, {SubtitleSource::Stream, 0}},
+        {"bitmap stream", 1, "", true, false, {SubtitleSource::Stream, 0, "", ""}},
         {"file kept",
          2,
          "CP1251",
          true,
          true,
          {SubtitleSource::File, 0, folder.File("words.srt"), "CP1251", true}},
-        {"file on AVI", 2, "", false, false, {SubtitleSource::File, 0, folder.File("words.srt")}},
+        {"file on AVI", 2, "", false, false, {SubtitleSource::File, 0, folder.File("words.srt"), ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
