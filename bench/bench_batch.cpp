@@ -17,9 +17,11 @@
 #include "profiles/ini_file.h"
 #include "run_series.h"
 #include "short_jobs.h"
+#include "ui/main_window/file_adder.h"
 #include "ui/main_window/job_list.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTreeWidget>
 #include <algorithm>
 #include <atomic>
@@ -126,8 +128,16 @@ RunFigures AddToList(const std::string& program, const std::vector<std::string>&
     for (const std::string& file : files)
         paths << QString::fromStdString(file);
     int added = 0;
-    const RunFigures figures =
-        MeasureWork([&] { added = ui::AddJobFiles(list, paths, settings, formatFile, prompter, component); });
+    const RunFigures figures = MeasureWork([&] {
+        ui::FileAdder adder(list, settings, formatFile, prompter);
+        QEventLoop loop;
+        if (!adder.Start(paths, [&](int count) {
+                added = count;
+                loop.quit();
+            }))
+            throw std::runtime_error("the list was still adding files");
+        loop.exec();
+    });
     if (added != static_cast<int>(files.size()))
         throw std::runtime_error("the list took " + std::to_string(added) + " of " +
                                  std::to_string(files.size()) + " files");
