@@ -3,6 +3,7 @@
 #include "probe/container_probe.h"
 #include "render/fitted_drawing.h"
 #include "ui/preview/player_controls.h"
+#include "ui/preview/preview_column_controls.h"
 #include "ui/preview/seek_bar.h"
 #include "ui/preview/video_panel.h"
 #include "ui/widgets/dialog_buttons.h"
@@ -124,32 +125,13 @@ void SubtitleDialog::BuildLayout()
     picture_->setFixedSize(kPictureWidth, kPictureHeight);
     picture_->SetEmptyColour(QColor(PreviewBackground));
     previewColumn->addWidget(picture_);
-    seekBar_ = new SeekBar(this);
-    seekBar_->setObjectName("trcPreview");
-    seekBar_->setFixedWidth(kSeekBarWidth);
-    previewColumn->addWidget(seekBar_);
-
-    auto* controls = new QHBoxLayout;
-    play_ = PlayerButton(this, "imgbtnPlay", "play", QStyle::SP_MediaPlay);
-    pause_ = PlayerButton(this, "imgbtnpause", "pause", QStyle::SP_MediaPause);
-    controls->addWidget(play_);
-    controls->addWidget(pause_);
-    controls->addWidget(NamedLabel("Time:", "lbl1", this));
-    position_ = NamedLabel("", "lblPTS", this);
-    position_->setMinimumWidth(60);
-    controls->addWidget(position_);
-    controls->addWidget(NamedLabel("Length:", "lblLength1", this));
-    length_ = NamedLabel("", "lblLength", this);
-    length_->setMinimumWidth(90);
-    controls->addWidget(length_);
-    controls->addStretch(1);
-    previewColumn->addLayout(controls);
-
-    error_ = NamedLabel("", "lblError", this);
-    error_->setWordWrap(true);
-    error_->setStyleSheet("color: #b00000");
-    error_->hide();
-    previewColumn->addWidget(error_);
+    const PreviewColumnControls controls = AddPreviewColumnControls(this, *previewColumn, kSeekBarWidth);
+    seekBar_ = controls.Bar;
+    play_ = controls.Play;
+    pause_ = controls.Pause;
+    position_ = controls.Position;
+    length_ = controls.Length;
+    error_ = controls.Error;
     previewColumn->addStretch(1);
     body->addLayout(previewColumn);
 
