@@ -356,7 +356,8 @@ private:
     std::mutex subtitleMutex_;
     std::condition_variable subtitleChanged_;
     std::atomic<bool> subtitleStreamChanged_{false};
-    bool textSubtitles_ = false; // the stream shown is text, drawn by the open's text stream filter
+    bool textSubtitles_ = false;   // the stream shown is text, drawn by the open's text stream filter
+    bool styledSubtitles_ = false; // that text is an ASS or SSA script
 
     // Display (the play thread).
     int displayWidth_ = 0;

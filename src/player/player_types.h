@@ -60,6 +60,8 @@ struct PictureAdditions
     // video filters.
     int SubtitleStream = kBestSubtitleStream;
     std::string TextStreamFilter;
+    // The same for an ASS or SSA stream, which keeps its own look; empty: `TextStreamFilter` serves.
+    std::string StyledTextStreamFilter;
 
     bool operator==(const PictureAdditions&) const = default;
 };

@@ -114,6 +114,7 @@ void Playback::ChooseAndOpenStreams()
         const AVCodecDescriptor* kind =
             avcodec_descriptor_get(context->streams[subtitle]->codecpar->codec_id);
         textSubtitles_ = kind != nullptr && (kind->props & AV_CODEC_PROP_TEXT_SUB) != 0;
+        styledSubtitles_ = kind != nullptr && (kind->id == AV_CODEC_ID_ASS || kind->id == AV_CODEC_ID_SSA);
         if (!textSubtitles_)
             OpenStream(subtitle);
     }

@@ -42,8 +42,11 @@ std::string Playback::AddedFilters() const
         return {};
     const PictureAdditions& additions = settings_.Additions;
     std::string text = additions.VideoFilter;
-    if (textSubtitles_ && !additions.TextStreamFilter.empty())
-        text += (text.empty() ? "" : ",") + additions.TextStreamFilter;
+    const std::string& stream = styledSubtitles_ && !additions.StyledTextStreamFilter.empty()
+                                    ? additions.StyledTextStreamFilter
+                                    : additions.TextStreamFilter;
+    if (textSubtitles_ && !stream.empty())
+        text += (text.empty() ? "" : ",") + stream;
     return text;
 }
 

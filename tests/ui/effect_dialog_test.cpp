@@ -230,6 +230,13 @@ TEST_F(EffectDialogTest, BlurAreasFollowTheTrackerAndOneOffThePictureIsRefused)
     from->setText("0:00:01");
     emit from->editingFinished();
     EXPECT_EQ(again.findChild<QLabel*>("lblBlurMessage")->text().toStdString(), "To must come after From.");
+    // An area starting after the file's last picture would never show.
+    again.findChild<QLineEdit*>("edtBlurTo")->clear();
+    from->setText("1:00:00");
+    emit from->editingFinished();
+    EXPECT_TRUE(again.findChild<QLabel*>("lblBlurMessage")
+                    ->text()
+                    .startsWith("From must come before the end of the file (00:00:"));
     EXPECT_EQ(again.Edits().Blurs, stored);
     Press(again, "btnCancel");
 }
@@ -308,7 +315,7 @@ TEST_F(EffectDialogTest, WhilePausedAChangeIsDrawnOnThePictureShownThroughThePla
         return std::make_unique<NullSoundOutput>(DefaultClock());
     };
     ui::Preview preview(devices, ExecutableFolder());
-    ui::EffectDialog dialog({preview, &surface, nullptr});
+    ui::EffectDialog dialog({preview, &surface, nullptr, {}});
     dialog.OpenFor(jobs);
     ASSERT_TRUE(WaitForPictures(dialog));
     QTest::mouseClick(dialog.findChild<QToolButton*>("spdBtnPause"), Qt::LeftButton);
@@ -353,6 +360,53 @@ TEST_F(EffectDialogTest, ALongSourceIsShortenedInTheTitleAndOneThatVanishedStill
     EXPECT_EQ(Job().TextHorzPos, 40);
     EXPECT_EQ(Job().Edits.Text.X, 70) << "no frame to place it on: the stored place stays";
     EXPECT_EQ(Job().Edits.Text.Y, 57);
+}
+
+// The preview draws the job's burned-in subtitles as the run will: the cue shows in the lower part of its
+// pictures and nowhere else; without subtitles the same picture shows as it is.
+TEST_F(EffectDialogTest, ThePreviewDrawsTheJobsSubtitles)
+{
+    const std::string clip = folder.File("clip.avi");
+    WriteMediaFile(clip, VgaRecipe());
+    WriteTextFile(folder.File("clip.srt"), "1\n00:00:00,200 --> 00:00:00,800\nHELLO SUBTITLES\n\n");
+    // A picture time inside the cue (25 pictures a second).
+    constexpr std::int64_t kTime = 400'000;
+    auto shownAt = [](ui::EffectDialog& dialog) {
+        ui::Preview& preview = dialog.ThePreview();
+        preview.Pause();
+        preview.Seek(kTime);
+        // The picture's rows, 24 bits a pixel.
+        std::vector<std::vector<std::uint8_t>> picture;
+        std::int64_t pts = -1;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const Bitmap& shown = preview.Snapshot(pts);
+                if (shown.Width() == 0 || pts != kTime)
+                    return false;
+                picture.clear();
+                for (int y = 0; y < shown.Height(); ++y)
+                    picture.emplace_back(shown.Row(y), shown.Row(y) + shown.Width() * 3);
+                return true;
+            },
+            10000))
+            << "the picture shown is at " << pts;
+        QTest::mouseClick(dialog.findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+        return picture;
+    };
+    const auto subtitled = shownAt(OpenOn(clip));
+    ASSERT_EQ(Job().Subtitles.File, folder.File("clip.srt")) << "the file beside the source was picked up";
+    Job().Subtitles = {};
+    const auto plain = shownAt(OpenOn(clip));
+    ASSERT_EQ(subtitled.size(), 480u);
+    ASSERT_EQ(plain.size(), 480u);
+    auto changedRows = [&](int top, int bottom) {
+        int changed = 0;
+        for (int y = top; y < bottom; ++y)
+            changed += subtitled[y] != plain[y] ? 1 : 0;
+        return changed;
+    };
+    EXPECT_GT(changedRows(480 * 2 / 3, 480), 10) << "the cue is drawn in the lower third";
+    EXPECT_EQ(changedRows(0, 480 * 2 / 3), 0) << "and nothing above it";
 }
 
 } // namespace

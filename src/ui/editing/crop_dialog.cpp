@@ -238,6 +238,8 @@ void CropDialog::Prepare(JobRecord& job)
 // The length and the picture's place follow the file-open event.
 bool CropDialog::OpenSource()
 {
+    // The run places subtitles inside the cropped picture: over the whole one they would mislead.
+    preview_.SetSubtitles(std::nullopt);
     if (!preview_.Open(job_->SourceFile, *panel_, false))
         return false;
     play_->setEnabled(false);

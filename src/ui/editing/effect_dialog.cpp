@@ -107,6 +107,7 @@ void EffectDialog::OpenFor(QTreeWidget& jobs)
     open();
     if (!preview_.LoadLibraries())
         return;
+    preview_.SetSubtitles(PreviewSubtitles{job.Subtitles, services_.SubtitleLook});
     if (!preview_.Open(job.SourceFile, Surface(), false))
         return;
     play_->setEnabled(false);
@@ -263,6 +264,7 @@ void EffectDialog::FileOpened(const PreviewFile& file)
 {
     frameWidth_ = file.FrameWidth > 0 ? file.FrameWidth : 0;
     frameHeight_ = file.FrameHeight > 0 ? file.FrameHeight : 0;
+    fileDuration_ = file.Duration > 0 ? file.Duration : 0;
     length_->setText("Duration:    " + PreviewLengthText(file.Duration));
     position_->setText("Time:    " + PreviewTimeText(0));
     // The positions are frame pixels: now that the frame's size is known they can be placed.

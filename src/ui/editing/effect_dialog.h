@@ -49,6 +49,8 @@ struct EffectDialogServices
     DisplaySurface* Surface = nullptr;
     // Asks for a watermark image; empty when the user chose none. None: a file dialog.
     std::function<std::string()> ChooseImage;
+    // How text subtitles the job burns in look; the preview draws them as the run will.
+    SubtitleStyle SubtitleLook;
 };
 
 class EffectDialog : public QDialog
@@ -115,6 +117,7 @@ private:
     JobRow* row_ = nullptr;
     int frameWidth_ = 0;
     int frameHeight_ = 0;
+    std::int64_t fileDuration_ = 0; // µs; 0 while unknown
     // The job's crop, outlined on the preview.
     CropMargins crop_;
 

@@ -144,6 +144,12 @@ bool EffectDialog::TakeBlurTimes(BlurArea& area)
         blurMessage_->setText("To must come after From.");
         return false;
     }
+    // An area starting after the last picture would never be drawn: surely a mistyped time.
+    if (fileDuration_ > 0 && *from >= fileDuration_) {
+        blurMessage_->setText("From must come before the end of the file (" + PreviewTimeText(fileDuration_) +
+                              ").");
+        return false;
+    }
     area.From = *from;
     area.To = *to;
     return true;

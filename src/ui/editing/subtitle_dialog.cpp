@@ -333,10 +333,7 @@ void SubtitleDialog::OpenSource(std::int64_t position)
     shown_ = Choice();
     resumeAt_ = position;
     resumePaused_ = false;
-    const bool styled = shown_.Source == SubtitleSource::Stream &&
-                        (streams_[static_cast<std::size_t>(shown_.Stream)].Codec == "ass" ||
-                         streams_[static_cast<std::size_t>(shown_.Stream)].Codec == "ssa");
-    preview_.SetSubtitles(PreviewSubtitles{shown_, context_.Style, styled});
+    preview_.SetSubtitles(PreviewSubtitles{shown_, context_.Style});
     if (!preview_.Open(job_->SourceFile, *picture_, position >= 0))
         return;
     play_->setEnabled(position >= 0);

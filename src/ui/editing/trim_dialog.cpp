@@ -195,6 +195,7 @@ void TrimDialog::OpenFor(QTreeWidget& jobs)
     edits_ = job.Edits;
     ended_ = false;
     preview_.SetLayers(PreviewLayers{edits_, CropOutlineVariant::TrimAndCrop});
+    preview_.SetSubtitles(std::nullopt);
     if (!preview_.Open(job.SourceFile, *picture_, false))
         return;
     opened_ = true;

@@ -365,7 +365,8 @@ void MainWindow::ShowEffects()
         return;
     StopPreview();
     effects_.reset();
-    effects_ = std::make_unique<EffectDialog>(EffectDialogServices{*sharedPreview_, nullptr, nullptr}, this);
+    effects_ = std::make_unique<EffectDialog>(
+        EffectDialogServices{*sharedPreview_, nullptr, nullptr, ReadSubtitleStyle(settings_)}, this);
     connect(effects_.get(), &QDialog::accepted, this, [this] { SaveJobs(); });
     connect(effects_.get(), &QDialog::finished, this, [this] { PreviewBack(); });
     effects_->OpenFor(*jobListView_);

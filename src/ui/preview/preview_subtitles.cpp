@@ -36,9 +36,11 @@ PictureAdditions AdditionsFor(const std::string& source, const PreviewSubtitles&
         TextSubtitleBurn burn;
         burn.File = source;
         burn.Stream = choice.Stream;
-        burn.OwnStyles = subtitles.StreamHasStyles;
         burn.Style = subtitles.Style;
         additions.TextStreamFilter = TextSubtitleFilter(burn);
+        // Whether the stream is a script with its own look shows when the player opens it.
+        burn.OwnStyles = true;
+        additions.StyledTextStreamFilter = TextSubtitleFilter(burn);
         break;
     }
     case SubtitleSource::File: {

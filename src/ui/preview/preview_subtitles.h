@@ -13,8 +13,6 @@ struct PreviewSubtitles
 {
     SubtitleChoice Choice;
     SubtitleStyle Style;
-    // The chosen stream is ASS or SSA, which keeps its own look.
-    bool StreamHasStyles = false;
 };
 
 // Kept subtitles are drawn as well: any player shows a kept stream over the picture.
