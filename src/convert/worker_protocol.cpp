@@ -24,6 +24,7 @@ void VisitFields(InputOptions& input, Visitor&& field)
     field("ProgramID", input.ProgramID);
     field("ExtOptions", input.ExtOptions);
     field("SubtitleFile", input.SubtitleFile);
+    field("SubtitleCharset", input.SubtitleCharset);
 }
 
 template <class Visitor>

@@ -50,12 +50,10 @@ std::string KeptSubtitleCodec(const std::string& output, const SourceSubtitle* s
     return {};
 }
 
-// A subtitle file as the stream it becomes when read as an input, when it can be kept: the library's
-// reader takes its text as it is only in UTF-8 or, by their marks, UTF-16.
+// A subtitle file as the stream it becomes when read as an input.
 std::unique_ptr<SourceSubtitle> KeptFile(const SubtitleChoice& choice)
 {
-    if (choice.Source != SubtitleSource::File ||
-        !CharsetToName(SubtitleFileCharset(choice.File, choice.Charset)).empty())
+    if (choice.Source != SubtitleSource::File)
         return nullptr;
     const std::optional<SubtitleFormat> format = SubtitleFormatOfFile(choice.File);
     auto stream = std::make_unique<SourceSubtitle>();
@@ -131,15 +129,17 @@ std::string ApplySubtitleChoice(const JobRecord& record, const SourceVideo& sour
             output.SubtitleCodec = codec;
             output.SubtitleInput = stream ? 0 : 1;
             output.SubtitleStream = stream ? stream->StreamIndex : 0;
-            if (!stream)
+            if (!stream) {
                 input.SubtitleFile = choice.File;
+                // The library's reader takes UTF-8 and, by their marks, UTF-16 as they are; the decoder
+                // converts any other encoding.
+                input.SubtitleCharset = CharsetToName(SubtitleFileCharset(choice.File, choice.Charset));
+            }
             return {};
         }
-        note = "Subtitles: " +
-               std::string(stream && !stream->Text                 ? "subtitle pictures"
-                           : choice.Source == SubtitleSource::File ? "a subtitle file in a legacy encoding"
-                                                                   : "these subtitles") +
-               " cannot be kept as a stream in this output; they are burned into the pictures instead";
+        note =
+            "Subtitles: " + std::string(stream && !stream->Text ? "subtitle pictures" : "these subtitles") +
+            " cannot be kept as a stream in this output; they are burned into the pictures instead";
     }
 
     if (stream && !stream->Text) {

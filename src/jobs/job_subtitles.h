@@ -20,10 +20,10 @@ SubtitleChoice SubtitlesForAddedFile(const std::string& source);
 std::optional<std::string> SubtitleSetUpFailure(const JobRecord& record, const SourceVideo& source);
 
 // Adds the job's subtitles to options whose output file is set: text drawn by the chain's last filter,
-// bitmaps drawn on the source's pictures, or, kept, a text stream of the source or a UTF-8 or UTF-16
-// subtitle file (read as a second input) as a subtitle stream of an MP4 or Matroska output. Returns a line
+// bitmaps drawn on the source's pictures, or, kept, a text stream of the source or a subtitle file (read as
+// a second input, its encoding converted) as a subtitle stream of an MP4 or Matroska output. Returns a line
 // for the job's log when the choice could not be followed as made (kept subtitles burned in instead:
-// bitmaps, a file in a legacy encoding, or another container).
+// bitmaps, or another container).
 std::string ApplySubtitleChoice(const JobRecord& record, const SourceVideo& source,
                                 const SubtitleStyle& style, InputOptions& input, OutputOptions& output);
 

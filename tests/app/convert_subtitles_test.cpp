@@ -276,8 +276,8 @@ TEST_F(ConvertSubtitlesTest, ATextStreamOfTheSourceIsBurnedInAtItsTimes)
         << missing.err;
 }
 
-// Kept, a text stream of the source or a UTF-8 subtitle file becomes timed text in MP4 and SubRip in
-// Matroska, its cue moved by the trim; a file in a legacy encoding is burned in instead.
+// Kept, a text stream of the source or a subtitle file becomes timed text in MP4 and SubRip in Matroska, its
+// cue moved by the trim and its text in UTF-8, also from a file in a legacy encoding.
 TEST_F(ConvertSubtitlesTest, KeptTextIsReadBackFromTheOutput)
 {
     LoadMediaLibraries();
@@ -298,14 +298,17 @@ TEST_F(ConvertSubtitlesTest, KeptTextIsReadBackFromTheOutput)
         const char* Label;
         std::string Subtitles;
         const char* Extension;
-        const char* TextFormat; // of the output's text track; "" for none
+        const char* TextFormat; // of the output's text track
+        const char* Text;
     };
+    const char* const worked = "Subtitles W\xC3\x96RK";
     const KeepCase cases[] = {
-        {"stream-mp4", "0", "mp4", "Timed Text"},
-        {"stream-mkv", "0", "mkv", "UTF-8"},
-        {"file-mp4", folder.File("kept.srt"), "mp4", "Timed Text"},
-        {"file-mkv", folder.File("kept.srt"), "mkv", "UTF-8"},
-        {"legacy-mp4", folder.File("legacy.srt"), "mp4", ""},
+        {"stream-mp4", "0", "mp4", "Timed Text", "Kept text"},
+        {"stream-mkv", "0", "mkv", "UTF-8", "Kept text"},
+        {"file-mp4", folder.File("kept.srt"), "mp4", "Timed Text", worked},
+        {"file-mkv", folder.File("kept.srt"), "mkv", "UTF-8", worked},
+        {"legacy-mp4", folder.File("legacy.srt"), "mp4", "Timed Text", worked},
+        {"legacy-mkv", folder.File("legacy.srt"), "mkv", "UTF-8", worked},
     };
     for (const KeepCase& c : cases) {
         format.WriteString(section, "Format", c.Extension);
@@ -314,10 +317,10 @@ TEST_F(ConvertSubtitlesTest, KeptTextIsReadBackFromTheOutput)
         const CommandRun run = Run(
             {"--start", "0.4", "--subtitles", c.Subtitles, "--keep-subtitles", "--output-dir", out, clip});
         ASSERT_EQ(run.status, 0) << c.Label << ": " << run.err;
-        TrackInfo text = Track(out + "/kept_(new)." + c.Extension, "Text");
+        const std::string output = out + "/kept_(new)." + c.Extension;
+        TrackInfo text = Track(output, "Text");
         EXPECT_EQ(text["Format"], c.TextFormat) << c.Label;
-        if (*c.TextFormat == '\0')
-            continue;
+        EXPECT_NE(SubtitlePacketBytes(output).find(c.Text), std::string::npos) << c.Label;
         // The cue from 0.6 s to 1.2 s, 0.4 s trimmed off: it ends at 0.8 s of the output.
         EXPECT_NEAR(std::stod(text["Duration"].empty() ? "0" : text["Duration"]), 0.8, 0.05) << c.Label;
     }

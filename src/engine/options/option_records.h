@@ -34,6 +34,8 @@ struct InputOptions
     // A subtitle file opened as a second input from the same start time, for an output that keeps its
     // subtitles as a stream.
     std::string SubtitleFile;
+    // Its character encoding when it is neither UTF-8 nor marked UTF-16: the decoder makes UTF-8 of it.
+    std::string SubtitleCharset;
 };
 
 struct OutputOptions

@@ -202,6 +202,10 @@ Result SetUpTaskInput(TranscoderBase& engine, InputOptions& input, const std::st
             // Its cues count from the video's start, so it is read from the same start time.
             if (input.StartTime != kNoTimestamp)
                 engine.Settings().StartTime = input.StartTime;
+            // Only that file's text is decoded: the source's own subtitle streams are left out.
+            if (!input.SubtitleCharset.empty() &&
+                !SetDefaultOption(engine.OptionStore(), "sub_charenc", input.SubtitleCharset))
+                return Result::Failure("Unknown character encoding: " + input.SubtitleCharset);
             if (!engine.OpenInput(input.SubtitleFile))
                 return Result::Failure(engine.LastError());
         }
