@@ -180,7 +180,11 @@ private:
     bool FlushVideo();
     bool QueuePicture(AVFrame& picture, double pts, std::int64_t position, int serial);
     // Filters `decoded` and queues what comes out; false when the queue was aborted.
-    bool FilterAndQueue(AVFrame& decoded, AVFrame& filtered, AVRational timeBase, AVRational frameRate);
+    bool FilterAndQueue(AVFrame& decoded, AVFrame& filtered, AVRational frameRate);
+    // Queues the pictures the filters have ready; false when the queue was aborted.
+    bool QueueFiltered(AVFrame& filtered, AVRational frameRate);
+    // Ends the filters, so they hand out what they hold back, and queues it.
+    bool DrainFilters(AVFrame& filtered, AVRational frameRate);
     // For an exact seek: whether `decoded` ends before the target and is only kept in case nothing
     // after it comes.
     bool BeforeExactTarget(const AVFrame& decoded, AVRational timeBase, AVRational frameRate) const;
@@ -315,6 +319,7 @@ private:
     int filterHeight_ = 0;
     int filterFormat_ = -1;
     bool addedFiltersFailed_ = false; // built once without them; not tried again for this file
+    int picturesInFilters_ = 0;       // pictures given to the filters less those they handed out
     std::array<PictureSlot, kPictureSlots> pictures_;
     int pictureCount_ = 0;
     int readIndex_ = 0;
