@@ -2,10 +2,8 @@
 // other paused seeks, with picture filters in the way.
 #include "player_fixture.h"
 
-#include <gtest/gtest.h>
-
-#include <atomic>
 #include <condition_variable>
+#include <gtest/gtest.h>
 #include <mutex>
 
 namespace varno::test {
@@ -26,7 +24,10 @@ class SlowSurface final : public DisplaySurface
 public:
     explicit SlowSurface(NullDisplaySurface& inner) : inner_(inner) {}
 
-    bool Open(int width, int height, std::string& error) override { return inner_.Open(width, height, error); }
+    bool Open(int width, int height, std::string& error) override
+    {
+        return inner_.Open(width, height, error);
+    }
     int AreaWidth() const override { return inner_.AreaWidth(); }
     int AreaHeight() const override { return inner_.AreaHeight(); }
     void Present(std::shared_ptr<const DisplayImage> image) override
