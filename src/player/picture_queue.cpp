@@ -51,11 +51,13 @@ bool Playback::QueuePicture(AVFrame& picture, double pts, std::int64_t position,
         // Under the lock, so that a pause either sees this picture queued or is seen by it.
         slot.ShowWhilePaused = false;
         if (paused_) {
-            if (openPausedCounter_ > 0) {
-                slot.ShowWhilePaused = true;
-            } else if (pausedSeekSerial_ >= 0 && serial >= pausedSeekSerial_ && !pausedSeekQueued_) {
-                slot.ShowWhilePaused = true;
+            if (pausedSeekSerial_ >= 0 && serial >= pausedSeekSerial_) {
+                slot.ShowWhilePaused = !pausedSeekQueued_;
                 pausedSeekQueued_ = true;
+            } else if (openPausedCounter_ > 0 && serial == kOpenSerial) {
+                // Only the open's own pictures: once a seek is carried out its first picture is the
+                // paused position, and a picture after it would end the seek one picture late.
+                slot.ShowWhilePaused = true;
             }
         }
         writeIndex_ = (writeIndex_ + 1) % kPictureSlots;

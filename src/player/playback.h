@@ -59,6 +59,9 @@ inline constexpr int kSampleRingSize = 131072;
 inline constexpr int kPictureSlots = 2;
 inline constexpr int kSubtitleSlots = 4;
 
+// The serial of the pictures of the open's own position, before any seek.
+inline constexpr int kOpenSerial = 0;
+
 // Open status of the read thread.
 inline constexpr int kOpening = 0;
 inline constexpr int kOpened = 1;
@@ -177,7 +180,11 @@ private:
     bool FlushVideo();
     bool QueuePicture(AVFrame& picture, double pts, std::int64_t position, int serial);
     // Filters `decoded` and queues what comes out; false when the queue was aborted.
-    bool FilterAndQueue(AVFrame& decoded, AVFrame& filtered, AVRational timeBase, AVRational frameRate);
+    bool FilterAndQueue(AVFrame& decoded, AVFrame& filtered, AVRational frameRate);
+    // Queues the pictures the filters have ready; false when the queue was aborted.
+    bool QueueFiltered(AVFrame& filtered, AVRational frameRate);
+    // Ends the filters, so they hand out what they hold back, and queues it.
+    bool DrainFilters(AVFrame& filtered, AVRational frameRate);
     // For an exact seek: whether `decoded` ends before the target and is only kept in case nothing
     // after it comes.
     bool BeforeExactTarget(const AVFrame& decoded, AVRational timeBase, AVRational frameRate) const;
@@ -228,11 +235,11 @@ private:
     bool seekExact_ = false;
     std::int64_t seekPosition_ = 0;
     std::int64_t seekRelative_ = 0;
-    int requestedSerial_ = 0; // the latest seek asked for
+    int requestedSerial_ = kOpenSerial; // the latest seek asked for
     // Written under pictureMutex_: the serial of the latest seek carried out (the packets read since
     // carry it; pictures of another serial are dropped), of the picture on screen, and of the latest
     // seek that is complete.
-    std::atomic<int> appliedSerial_{0};
+    std::atomic<int> appliedSerial_{kOpenSerial};
     int shownSerial_ = 0;
     int completedSerial_ = 0;
     std::condition_variable seekCompleted_; // with pictureMutex_
@@ -312,6 +319,7 @@ private:
     int filterHeight_ = 0;
     int filterFormat_ = -1;
     bool addedFiltersFailed_ = false; // built once without them; not tried again for this file
+    int picturesInFilters_ = 0;       // pictures given to the filters less those they handed out
     std::array<PictureSlot, kPictureSlots> pictures_;
     int pictureCount_ = 0;
     int readIndex_ = 0;
@@ -327,7 +335,7 @@ private:
     double currentPtsDrift_ = 0;
     std::int64_t currentFilePosition_ = -1;
     // Decoding side (the video thread).
-    int decoderSerial_ = 0;
+    int decoderSerial_ = kOpenSerial;
     double videoSkipUntil_ = kNoSkip; // an exact seek's target
     FramePtr heldPicture_;            // the last picture before an exact seek's target
     FramePool hookPictures_;          // the pictures the hook draws on

@@ -53,6 +53,7 @@ std::string Playback::AddedFilters() const
 bool Playback::BuildFilters()
 {
     filterGraph_.reset(avfilter_graph_alloc());
+    picturesInFilters_ = 0;
     filterSource_ = nullptr;
     filterSink_ = nullptr;
     if (!filterGraph_)
@@ -108,6 +109,13 @@ bool Playback::FlushVideo()
     avcodec_flush_buffers(videoDecoder_.get());
     videoDecoder_->skip_frame = AVDISCARD_DEFAULT;
     heldPicture_.reset();
+    // Filters that hold pictures back (the ones that look at the next picture) would hand out a picture
+    // of the position before the seek as the first of the new one, and mix it into the new ones: they
+    // start afresh, built again for the next picture.
+    if (picturesInFilters_ != 0) {
+        filterGraph_.reset();
+        picturesInFilters_ = 0;
+    }
     std::unique_lock<std::mutex> lock(pictureMutex_);
     for (PictureSlot& slot : pictures_)
         slot.TargetTime = 0;
@@ -129,8 +137,9 @@ bool Playback::FlushVideo()
     return true;
 }
 
-// 1 with a decoded picture in `picture` (its pts the chosen timestamp), 0 when the step gave none, -1
-// when the queue was aborted.
+// 1 with a decoded picture in `picture` (its pts the chosen timestamp), 0 when the step gave none, 2 when
+// the decoder has given its last picture and the filters still hold pictures back, -1 when the queue was
+// aborted.
 int Playback::DecodeVideoPacket(AVFrame& picture, bool& endOfInput)
 {
     AVCodecContext* decoder = videoDecoder_.get();
@@ -161,6 +170,9 @@ int Playback::DecodeVideoPacket(AVFrame& picture, bool& endOfInput)
             videoSkipUntil_ = kNoSkip;
             return 1;
         }
+        // The filters hand out the pictures they hold back only at their end, the last picture among them.
+        if (picturesInFilters_ != 0)
+            return 2;
         videoDrained_ = true;
         CompleteSeek(decoderSerial_); // a seek to the end has no picture to wait for
     }
@@ -201,7 +213,40 @@ bool Playback::BeforeExactTarget(const AVFrame& decoded, AVRational timeBase, AV
     return end <= videoSkipUntil_ + kTargetTolerance;
 }
 
-bool Playback::FilterAndQueue(AVFrame& decoded, AVFrame& filtered, AVRational timeBase, AVRational frameRate)
+bool Playback::QueueFiltered(AVFrame& filtered, AVRational frameRate)
+{
+    // The filters may count time in a base of their own (one that halves the stream's, say).
+    const AVRational timeBase = av_buffersink_get_time_base(filterSink_);
+    const AVRational streamTimeBase = videoStream_->time_base;
+    const int serial = decoderSerial_;
+    bool queued = true;
+    while (queued && av_buffersink_get_frame(filterSink_, &filtered) >= 0) {
+        --picturesInFilters_;
+        // A picture without a time follows the one before it. A time of 0 is a time: after a seek to
+        // the start the clock still holds where the pictures before the seek had got to.
+        double pts = decodedVideoClock_;
+        if (filtered.pts != AV_NOPTS_VALUE) {
+            pts = filtered.pts * av_q2d(timeBase);
+            decodedVideoClock_ = pts;
+        }
+        decodedVideoClock_ += FrameSeconds(streamTimeBase, frameRate) * (1 + filtered.repeat_pict * 0.5);
+        queued = QueuePicture(filtered, pts, filtered.pkt_pos, serial);
+        av_frame_unref(&filtered);
+    }
+    return queued;
+}
+
+bool Playback::DrainFilters(AVFrame& filtered, AVRational frameRate)
+{
+    const bool queued = !filterGraph_ || av_buffersrc_add_frame_flags(filterSource_, nullptr, 0) < 0 ||
+                        QueueFiltered(filtered, frameRate);
+    // A graph at its end takes no more pictures: the next picture builds it again.
+    filterGraph_.reset();
+    picturesInFilters_ = 0;
+    return queued;
+}
+
+bool Playback::FilterAndQueue(AVFrame& decoded, AVFrame& filtered, AVRational frameRate)
 {
     if (!filterGraph_ || decoded.width != filterWidth_ || decoded.height != filterHeight_ ||
         decoded.format != filterFormat_) {
@@ -214,27 +259,12 @@ bool Playback::FilterAndQueue(AVFrame& decoded, AVFrame& filtered, AVRational ti
             return true;
         }
     }
-    const std::int64_t position = decoded.pkt_pos;
-    const int repeat = decoded.repeat_pict;
-    const int serial = decoderSerial_;
     const int added = av_buffersrc_add_frame_flags(filterSource_, &decoded, AV_BUFFERSRC_FLAG_KEEP_REF);
     av_frame_unref(&decoded);
     if (added < 0)
         return true;
-    bool queued = true;
-    while (queued && av_buffersink_get_frame(filterSink_, &filtered) >= 0) {
-        // A picture without a time follows the one before it. A time of 0 is a time: after a seek to
-        // the start the clock still holds where the pictures before the seek had got to.
-        double pts = decodedVideoClock_;
-        if (filtered.pts != AV_NOPTS_VALUE) {
-            pts = filtered.pts * av_q2d(timeBase);
-            decodedVideoClock_ = pts;
-        }
-        decodedVideoClock_ += FrameSeconds(timeBase, frameRate) * (1 + repeat * 0.5);
-        queued = QueuePicture(filtered, pts, position, serial);
-        av_frame_unref(&filtered);
-    }
-    return queued;
+    ++picturesInFilters_;
+    return QueueFiltered(filtered, frameRate);
 }
 
 void Playback::VideoThread()
@@ -256,6 +286,11 @@ void Playback::VideoThread()
             break;
         if (got == 0)
             continue;
+        if (got == 2) {
+            if (!DrainFilters(*filtered, frameRate))
+                break;
+            continue;
+        }
         if (BeforeExactTarget(*decoded, timeBase, frameRate)) {
             // Kept by reference, in case the target lies past the last picture.
             if (!heldPicture_)
@@ -285,7 +320,7 @@ void Playback::VideoThread()
             av_frame_unref(decoded.get());
             continue;
         }
-        if (!FilterAndQueue(*decoded, *filtered, timeBase, frameRate))
+        if (!FilterAndQueue(*decoded, *filtered, frameRate))
             break;
     }
     filterGraph_.reset();

@@ -15,7 +15,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -121,18 +120,10 @@ protected:
         ui::Preview& preview = dialog.ThePreview();
         preview.Pause();
         preview.Seek(time);
-        QElapsedTimer sinceSeek;
-        sinceSeek.start();
         Picture picture;
         std::int64_t pts = -1;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                // A seek made just after the preview opened again may be overtaken by the open's own
-                // seek back to where it was (seen on busy machines): it is asked for again.
-                if (sinceSeek.elapsed() > 2000) {
-                    preview.Seek(time);
-                    sinceSeek.restart();
-                }
                 const Bitmap& shown = preview.Snapshot(pts);
                 if (shown.Width() == 0 || std::llabs(pts - time) > kSecond / 1000)
                     return false;
