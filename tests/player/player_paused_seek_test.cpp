@@ -108,7 +108,7 @@ TEST_F(PausedSeekTest, ASeekRightAfterAPausedOpenEndsOnItsTarget)
     const std::string clip = folder.File("clip.avi");
     WriteMediaFile(clip, ClipRecipe());
     player->SetDisableAudio(true);
-    player->SetAdditions(PictureAdditions{"hflip", kNoSubtitleStream, ""});
+    player->SetAdditions(PictureAdditions{"hflip", kNoSubtitleStream, "", ""});
     FirstPictureGate gate;
     player->SetHook(true);
     player->SetOnHook([&](Player&, Bitmap&, std::int64_t) { gate.Picture(); });
@@ -139,7 +139,7 @@ TEST_F(PausedSeekTest, AlternatingPausedSeeksThroughFiltersEndOnTheirTargets)
     player->SetDisableAudio(true);
     for (const char* filters : {"hflip", "yadif"}) {
         SCOPED_TRACE(filters);
-        player->SetAdditions(PictureAdditions{filters, kNoSubtitleStream, ""});
+        player->SetAdditions(PictureAdditions{filters, kNoSubtitleStream, "", ""});
         ASSERT_TRUE(OpenAndWait(clip, true)) << player->LastErrMsg();
         // The last picture too, which filters that look at the next picture give up only at their end.
         for (const std::int64_t target : {1200000, 480000, 1960000, 520000, 1200000, 0, 1960000, 1240000}) {
