@@ -180,6 +180,11 @@ TEST_F(TargetSizeTest, SizesThatCannotBeHadAreRefusedWithTheReason)
          {"--profile", "902", "--target-size", "5M", clip},
          kExitFailure,
          "cannot be aimed at with the video encoder libxvid"},
+        // The first pass finds the grain too costly for the rate: the encoder would refuse the second.
+        {"below what the encoder can keep to",
+         {"--profile", "803", "--target-size", "300k", clip},
+         kExitFailure,
+         "kbit/s is too low for this video: the encoder mpeg4 needs at least "},
     };
     for (const RefusedCase& refused : cases) {
         SCOPED_TRACE(refused.Name);

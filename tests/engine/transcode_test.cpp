@@ -1,4 +1,5 @@
 #include "conversion.h"
+#include "engine/video/pass_two_least_rate.h"
 #include "fixtures/media_fixtures.h"
 #include "support/temp_folder.h"
 
@@ -435,6 +436,51 @@ TEST_F(TranscodeTest, ASecondPassEncoderThatFailsToOpenStopsWithItsMessage)
                             "parameters such as bit_rate, rate, width or height. Please check error log "
                             "message to find out more detail information.");
     EXPECT_FALSE(std::filesystem::exists(request.Output)) << "an empty output is removed";
+}
+
+struct LowRateCase
+{
+    const char* Encoder;
+    const char* Extension;
+};
+
+// Below the least rate the statistics allow, these encoders refuse to open, and the library's clean-up of
+// that refusal frees memory twice, which took the process down: the engine refuses first. Just under the
+// bound the library fails as well; just above it the second pass converts.
+TEST_F(TranscodeTest, ASecondPassBelowTheLeastRateItsStatisticsAllowFailsWithTheRateAndTheLeast)
+{
+    const LowRateCase cases[] = {{"mpeg4", "avi"}, {"wmv2", "wmv"}, {"mpeg2video", "mpg"}};
+    for (const LowRateCase& test : cases) {
+        SCOPED_TRACE(test.Encoder);
+        const std::string prefix = folder.File(std::string("stats-") + test.Encoder);
+        const auto convert = [&](int pass, int bitrate) {
+            ConversionRequest request = Request(
+                fixtures.VideoWithAudio(), std::string("pass") + std::to_string(pass) + "." + test.Extension);
+            request.OutputRecord.VideoCodec = test.Encoder;
+            request.OutputRecord.VideoBitrate = bitrate;
+            request.OutputRecord.ExtOptions = "an\npass=" + std::to_string(pass) + "\npasslogfile=" + prefix;
+            std::filesystem::remove(request.Output);
+            return std::pair{Convert(request), request.Output};
+        };
+        ASSERT_TRUE(convert(1, 300'000).first.Finished);
+        const std::optional<double> least = LeastPassTwoBitrate(ReadTextFile(prefix + "-0.log"), {});
+        ASSERT_TRUE(least);
+        for (const double share : {0.3, 0.98}) {
+            const int bitrate = static_cast<int>(*least * share);
+            const auto [refused, output] = convert(2, bitrate);
+            EXPECT_FALSE(refused.Finished);
+            EXPECT_EQ(refused.Error.rfind("The video bit rate of " + std::to_string(bitrate / 1000) +
+                                              " kbit/s is too low for this video: the encoder " +
+                                              test.Encoder + " needs at least ",
+                                          0),
+                      0u)
+                << refused.Error;
+            EXPECT_FALSE(std::filesystem::exists(output));
+        }
+        const auto [converted, output] = convert(2, static_cast<int>(*least * 1.05));
+        EXPECT_TRUE(converted.Finished) << converted.Error;
+        EXPECT_EQ(VideoPackets(output), 50);
+    }
 }
 
 TEST_F(TranscodeTest, SubtitlesAreReencodedWithTheirTiming)

@@ -3,6 +3,7 @@
 #include "engine/transcode/container_codecs.h"
 #include "engine/transcode/ffmpeg_exception.h"
 #include "engine/transcode/transcoder.h"
+#include "engine/video/pass_two_least_rate.h"
 #include "media/codec_lock.h"
 #include "media/error_text.h"
 #include "media/media_names.h"
@@ -11,6 +12,8 @@
 #include "media/text_printf.h"
 
 #include <cctype>
+#include <optional>
+#include <string>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -389,6 +392,11 @@ void Transcoder::OpenEncoders()
             av_opt_find(const_cast<AVClass**>(&codec->priv_class), "stats", nullptr, 0,
                         AV_OPT_SEARCH_FAKE_OBJ))
             av_dict_set(&privateOptions, "stats", output.PassLogName.c_str(), 0);
+        if (const std::optional<std::string> refusal = PassTwoRateRefusal(*encoder, *codec, privateOptions)) {
+            av_dict_free(&privateOptions);
+            LogText(LogLevel::Error, *refusal);
+            throw FFmpegException(*refusal);
+        }
         // As many threads as the library finds useful for this machine.
         encoder->thread_count = 0;
         int opened = 0;
