@@ -300,42 +300,53 @@ TEST_F(EffectDialogTest, ClearImageAndResetStoreNoImageAndNeutralEffects)
 }
 
 // Paused, a change is drawn on the picture shown by the player's own thread, as every picture is: the
-// display gets the picture again, brighter, and the dialog never presents one itself.
+// display gets the picture again, brighter, and the dialog never presents one itself. Subtitles the player
+// burns in through its filters change nothing to that.
 TEST_F(EffectDialogTest, WhilePausedAChangeIsDrawnOnThePictureShownThroughThePlayer)
 {
-    QTreeWidget jobs;
-    auto* row = new ui::JobRow(std::make_unique<JobRecord>());
-    row->Record().SourceFile = media.VideoWithAudio();
-    row->Record().Edits.Crop = CropMargins{8, 10, 8, 10};
-    jobs.addTopLevelItem(row);
-    jobs.setCurrentItem(row);
-    ThreadRecordingSurface surface;
-    PlayerDevices devices;
-    devices.MakeSoundOutput = [](AudioDriver) {
-        return std::make_unique<NullSoundOutput>(DefaultClock());
-    };
-    ui::Preview preview(devices, ExecutableFolder());
-    ui::EffectDialog dialog({preview, &surface, nullptr, {}});
-    dialog.OpenFor(jobs);
-    ASSERT_TRUE(WaitForPictures(dialog));
-    QTest::mouseClick(dialog.findChild<QToolButton*>("spdBtnPause"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.ThePreview().State() == PlayState::Pause; }, 5000));
-    QTest::qWait(200);
-    const int before = surface.PresentedCount();
-    const double plain = MeanLevel(*surface.LastImage());
+    WriteTextFile(folder.File("all.srt"), "1\n00:00:00,000 --> 00:00:10,000\nALL ALONG\n\n");
+    for (const bool subtitled : {false, true}) {
+        SCOPED_TRACE(subtitled ? "with subtitles" : "without subtitles");
+        QTreeWidget jobs;
+        auto* row = new ui::JobRow(std::make_unique<JobRecord>());
+        row->Record().SourceFile = media.VideoWithAudio();
+        row->Record().Edits.Crop = CropMargins{8, 10, 8, 10};
+        if (subtitled) {
+            row->Record().Subtitles.Source = SubtitleSource::File;
+            row->Record().Subtitles.File = folder.File("all.srt");
+        }
+        jobs.addTopLevelItem(row);
+        jobs.setCurrentItem(row);
+        ThreadRecordingSurface surface;
+        PlayerDevices devices;
+        devices.MakeSoundOutput = [](AudioDriver) {
+            return std::make_unique<NullSoundOutput>(DefaultClock());
+        };
+        ui::Preview preview(devices, ExecutableFolder());
+        ui::EffectDialog dialog({preview, &surface, nullptr, {}});
+        dialog.OpenFor(jobs);
+        ASSERT_TRUE(WaitForPictures(dialog));
+        QTest::mouseClick(dialog.findChild<QToolButton*>("spdBtnPause"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.ThePreview().State() == PlayState::Pause; }, 5000));
+        QTest::qWait(200);
+        const int before = surface.PresentedCount();
+        const double plain = MeanLevel(*surface.LastImage());
 
-    SliderOf(dialog, "trcBrightness").setValue(450);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return surface.PresentedCount() > before && MeanLevel(*surface.LastImage()) > plain + 30; },
-        5000))
-        << "paused, the change reaches the display: " << plain << " before";
-    EXPECT_FALSE(surface.PresentedOnMainThread()) << "only the player's thread presents";
-    // What the display shows is the picture shown, layers and all.
-    const Bitmap& shown = dialog.ThePreview().Snapshot();
-    ASSERT_GT(shown.Width(), 0);
-    const auto wanted = ui::FittedDisplayImage(shown, 176, 144);
-    EXPECT_NEAR(MeanLevel(*wanted), MeanLevel(*surface.LastImage()), 2.0);
-    dialog.reject();
+        SliderOf(dialog, "trcBrightness").setValue(450);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return surface.PresentedCount() > before && MeanLevel(*surface.LastImage()) > plain + 30;
+            },
+            5000))
+            << "paused, the change reaches the display: " << plain << " before";
+        EXPECT_FALSE(surface.PresentedOnMainThread()) << "only the player's thread presents";
+        // What the display shows is the picture shown, layers and all.
+        const Bitmap& shown = dialog.ThePreview().Snapshot();
+        ASSERT_GT(shown.Width(), 0);
+        const auto wanted = ui::FittedDisplayImage(shown, 176, 144);
+        EXPECT_NEAR(MeanLevel(*wanted), MeanLevel(*surface.LastImage()), 2.0);
+        dialog.reject();
+    }
 }
 
 TEST_F(EffectDialogTest, ALongSourceIsShortenedInTheTitleAndOneThatVanishedStillStoresTheValues)
