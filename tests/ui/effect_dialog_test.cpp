@@ -334,9 +334,7 @@ TEST_F(EffectDialogTest, WhilePausedAChangeIsDrawnOnThePictureShownThroughThePla
 
         SliderOf(dialog, "trcBrightness").setValue(450);
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return surface.PresentedCount() > before && MeanLevel(*surface.LastImage()) > plain + 30;
-            },
+            [&] { return surface.PresentedCount() > before && MeanLevel(*surface.LastImage()) > plain + 30; },
             5000))
             << "paused, the change reaches the display: " << plain << " before";
         EXPECT_FALSE(surface.PresentedOnMainThread()) << "only the player's thread presents";
