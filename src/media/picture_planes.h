@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+struct AVFrame;
+
 namespace varno {
 
 struct PicturePlanes
@@ -15,5 +17,8 @@ struct PicturePlanes
     int Width = 0;
     int Height = 0;
 };
+
+// The planes of `picture`, which stays their owner.
+PicturePlanes PlanesOf(AVFrame& picture);
 
 } // namespace varno

@@ -6,13 +6,12 @@
 #include "render/blur_areas.h"
 #include "render/planar_yuv.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 extern "C" {
@@ -41,7 +40,8 @@ FramePtr PatternPicture(AVPixelFormat format, int width, int height)
         const int w = plane == 0 ? width : -((-width) >> chroma.ShiftX);
         const int h = plane == 0 ? height : -((-height) >> chroma.ShiftY);
         for (int y = 0; y < h; ++y) {
-            std::uint8_t* row = picture->data[plane] + static_cast<std::ptrdiff_t>(y) * picture->linesize[plane];
+            std::uint8_t* row =
+                picture->data[plane] + static_cast<std::ptrdiff_t>(y) * picture->linesize[plane];
             for (int x = 0; x < w; ++x) {
                 const double value = plane == 0 ? 70 + x + y + ((x / 2 + y / 3) % 2) * 30
                                                 : 128 + 20 * std::sin((x * (plane + 1) + 2 * y) * 0.2);
@@ -58,19 +58,6 @@ FramePtr CopyOf(const AVFrame& picture)
     EXPECT_GE(av_frame_make_writable(copy.get()), 0);
     EXPECT_GE(av_frame_copy(copy.get(), &picture), 0);
     return copy;
-}
-
-PicturePlanes PlanesOf(AVFrame& picture)
-{
-    PicturePlanes planes;
-    for (int plane = 0; plane < 4; ++plane) {
-        planes.Data[plane] = picture.data[plane];
-        planes.Linesize[plane] = picture.linesize[plane];
-    }
-    planes.Format = picture.format;
-    planes.Width = picture.width;
-    planes.Height = picture.height;
-    return planes;
 }
 
 void ToBitmap(const AVFrame& picture, BitmapConverter& converter, Bitmap& bitmap)
@@ -114,7 +101,7 @@ TEST(PlanarBlurAreas, DrawTheBitmapsPictureOnThePlanesAndNothingOutsideTheAreas)
                                      AV_PIX_FMT_YUVJ420P};
     // Odd sizes, odd corners and sides, areas cut by each edge of the picture.
     const BlurArea areas[] = {
-        {7, 5, 23, 17, BlurKind::Gaussian, 12},  {-3, 11, 20, 30, BlurKind::Gaussian, 2},
+        {7, 5, 23, 17, BlurKind::Gaussian, 12},   {-3, 11, 20, 30, BlurKind::Gaussian, 2},
         {40, 30, 40, 40, BlurKind::Gaussian, 24}, {9, 3, 31, 27, BlurKind::Pixelate, 8},
         {-5, -4, 27, 25, BlurKind::Pixelate, 5},  {33, 21, 40, 40, BlurKind::Pixelate, 16},
     };
@@ -167,9 +154,11 @@ TEST(PlanarBlurAreas, DrawTheBitmapsPictureOnThePlanesAndNothingOutsideTheAreas)
                         if (Used(rect, x, y, shift))
                             continue;
                         const auto at = [&](const AVFrame& picture) {
-                            return picture.data[plane][static_cast<std::ptrdiff_t>(y) * picture.linesize[plane] + x];
+                            return picture
+                                .data[plane][static_cast<std::ptrdiff_t>(y) * picture.linesize[plane] + x];
                         };
-                        ASSERT_EQ(at(*drawn), at(*source)) << name << " plane " << plane << " " << x << "," << y;
+                        ASSERT_EQ(at(*drawn), at(*source))
+                            << name << " plane " << plane << " " << x << "," << y;
                     }
                 }
             }
@@ -184,10 +173,10 @@ TEST(PlanarBlurAreas, AreTheEightBitPlanarYuvFormatsOnly)
         AVPixelFormat Format;
         bool Planar;
     } cases[] = {
-        {AV_PIX_FMT_YUV420P, true},  {AV_PIX_FMT_YUVJ422P, true}, {AV_PIX_FMT_YUV410P, true},
-        {AV_PIX_FMT_YUV411P, true},  {AV_PIX_FMT_NV12, false},    {AV_PIX_FMT_YUV420P10LE, false},
-        {AV_PIX_FMT_YUVA420P, false}, {AV_PIX_FMT_GBRP, false},   {AV_PIX_FMT_BGR24, false},
-        {AV_PIX_FMT_GRAY8, false},   {AV_PIX_FMT_YUYV422, false}, {AV_PIX_FMT_NONE, false},
+        {AV_PIX_FMT_YUV420P, true},   {AV_PIX_FMT_YUVJ422P, true}, {AV_PIX_FMT_YUV410P, true},
+        {AV_PIX_FMT_YUV411P, true},   {AV_PIX_FMT_NV12, false},    {AV_PIX_FMT_YUV420P10LE, false},
+        {AV_PIX_FMT_YUVA420P, false}, {AV_PIX_FMT_GBRP, false},    {AV_PIX_FMT_BGR24, false},
+        {AV_PIX_FMT_GRAY8, false},    {AV_PIX_FMT_YUYV422, false}, {AV_PIX_FMT_NONE, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlanarYuvSubsampling(c.Format).has_value(), c.Planar) << c.Format;
