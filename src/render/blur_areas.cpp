@@ -49,75 +49,107 @@ void CopyIn(const PlaneView& plane, PixelRect rect, const std::vector<std::uint8
         std::memcpy(plane.Row(rect.Y + y) + rect.X * plane.Channels, pixels.data() + row * y, row);
 }
 
-// The mean of `count` values from their sum, by a multiplication instead of a division per byte.
+// The mean of `count` values from their sum with Half added, by a 16-bit multiplication and a shift
+// instead of a division per byte: exact for equal values, at most a level above the rounded mean
+// otherwise (for counts up to 129; a radius reaches 22 at most). Columns of 16-bit sums go through it
+// many at a time.
 struct MeanScale
 {
-    explicit MeanScale(int count) : factor(((1 << kScaleBits) + count / 2) / count) {}
-    std::uint8_t operator()(int sum) const
+    explicit MeanScale(int count)
+        : Half(static_cast<std::uint16_t>(count / 2)),
+          Factor(static_cast<std::uint16_t>(((1 << kScaleBits) + count - 1) / count))
     {
-        return static_cast<std::uint8_t>(
-            std::min(255, (sum * factor + (1 << (kScaleBits - 1))) >> kScaleBits));
     }
-    int factor;
+    std::uint8_t operator()(std::uint32_t sumAndHalf) const
+    {
+        return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (sumAndHalf * Factor) >> kScaleBits));
+    }
+    std::uint16_t Half;
+    std::uint16_t Factor;
 };
 
-// Each pixel of `from` becomes in `to` the mean of the 2 x radius + 1 pixels around it in its row. The
-// channels go together, and only the ends of a row pay for the edge pixels standing in.
+// Each pixel of `from` becomes in `to` the mean of the 2 x radius + 1 pixels around it in its row, for
+// `Rows` rows side by side: their running sums do not wait for each other. The channels go together, and
+// only the ends of a row pay for the edge pixels standing in.
+template <int Channels, int Rows>
+void BoxRowGroup(const std::uint8_t* from, std::uint8_t* to, int width, int radius, const MeanScale& mean)
+{
+    const std::size_t row = static_cast<std::size_t>(width) * Channels;
+    const int last = width - 1;
+    std::uint32_t sums[Rows][Channels];
+    for (int r = 0; r < Rows; ++r) {
+        for (int c = 0; c < Channels; ++c) {
+            const std::uint8_t* in = from + row * r + c;
+            sums[r][c] = mean.Half + (radius + 1) * in[0];
+            for (int i = 1; i <= radius; ++i)
+                sums[r][c] += in[std::min(i, last) * Channels];
+        }
+    }
+    auto step = [&](int x, int entering, int leaving) {
+        for (int r = 0; r < Rows; ++r) {
+            for (int c = 0; c < Channels; ++c) {
+                const std::uint8_t* in = from + row * r + c;
+                to[row * r + x * Channels + c] = mean(sums[r][c]);
+                sums[r][c] += in[entering * Channels] - in[leaving * Channels];
+            }
+        }
+    };
+    // Where the window reaches past neither end, no index needs clamping.
+    const int firstInner = std::min(radius, width);
+    const int lastInner = std::max(firstInner, width - radius - 1);
+    int x = 0;
+    for (; x < firstInner; ++x)
+        step(x, std::min(x + radius + 1, last), std::max(x - radius, 0));
+    for (; x < lastInner; ++x)
+        step(x, x + radius + 1, x - radius);
+    for (; x < width; ++x)
+        step(x, std::min(x + radius + 1, last), std::max(x - radius, 0));
+}
+
 template <int Channels>
 void BoxRows(const std::uint8_t* from, std::uint8_t* to, int width, int height, int radius)
 {
-    const MeanScale mean(2 * radius + 1);
-    const int last = width - 1;
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = from + static_cast<std::size_t>(y) * width * Channels;
-        std::uint8_t* out = to + static_cast<std::size_t>(y) * width * Channels;
-        int sums[Channels];
-        for (int c = 0; c < Channels; ++c) {
-            sums[c] = (radius + 1) * in[c];
-            for (int i = 1; i <= radius; ++i)
-                sums[c] += in[std::min(i, last) * Channels + c];
-        }
-        auto step = [&](int x, int entering, int leaving) {
-            for (int c = 0; c < Channels; ++c) {
-                out[x * Channels + c] = mean(sums[c]);
-                sums[c] += in[entering * Channels + c] - in[leaving * Channels + c];
-            }
-        };
-        // Where the window reaches past neither end, no index needs clamping.
-        const int firstInner = std::min(radius, width);
-        const int lastInner = std::max(firstInner, width - radius - 1);
-        int x = 0;
-        for (; x < firstInner; ++x)
-            step(x, std::min(x + radius + 1, last), std::max(x - radius, 0));
-        for (; x < lastInner; ++x)
-            step(x, x + radius + 1, x - radius);
-        for (; x < width; ++x)
-            step(x, std::min(x + radius + 1, last), std::max(x - radius, 0));
+    const std::size_t row = static_cast<std::size_t>(width) * Channels;
+    if (radius == 0) {
+        std::memcpy(to, from, row * height);
+        return;
     }
+    const MeanScale mean(2 * radius + 1);
+    constexpr int kGroup = 4;
+    int y = 0;
+    for (; y + kGroup <= height; y += kGroup)
+        BoxRowGroup<Channels, kGroup>(from + row * y, to + row * y, width, radius, mean);
+    for (; y < height; ++y)
+        BoxRowGroup<Channels, 1>(from + row * y, to + row * y, width, radius, mean);
 }
 
 // The same down the columns, all columns at once so that the rows are read in order; `row` bytes a row.
 void BoxColumns(const std::uint8_t* from, std::uint8_t* to, int row, int height, int radius,
-                std::vector<int>& sums)
+                std::vector<std::uint16_t>& sums)
 {
+    if (radius == 0) {
+        std::memcpy(to, from, static_cast<std::size_t>(row) * height);
+        return;
+    }
     const MeanScale mean(2 * radius + 1);
     const int last = height - 1;
     auto rowAt = [&](int y) {
         return from + static_cast<std::size_t>(std::clamp(y, 0, last)) * row;
     };
-    sums.assign(static_cast<std::size_t>(row), 0);
+    sums.assign(static_cast<std::size_t>(row), mean.Half);
+    std::uint16_t* sum = sums.data();
     for (int y = -radius; y <= radius; ++y) {
         const std::uint8_t* in = rowAt(y);
         for (int i = 0; i < row; ++i)
-            sums[i] += in[i];
+            sum[i] = static_cast<std::uint16_t>(sum[i] + in[i]);
     }
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* out = to + static_cast<std::size_t>(y) * row;
-        const std::uint8_t* entering = rowAt(y + radius + 1);
-        const std::uint8_t* leaving = rowAt(y - radius);
+        std::uint8_t* __restrict out = to + static_cast<std::size_t>(y) * row;
+        const std::uint8_t* __restrict entering = rowAt(y + radius + 1);
+        const std::uint8_t* __restrict leaving = rowAt(y - radius);
         for (int i = 0; i < row; ++i) {
-            out[i] = mean(sums[i]);
-            sums[i] += entering[i] - leaving[i];
+            out[i] = mean(sum[i]);
+            sum[i] = static_cast<std::uint16_t>(sum[i] + entering[i] - leaving[i]);
         }
     }
 }
@@ -137,7 +169,7 @@ void BlurPlane(const PlaneView& plane, PixelRect rect, const PassRadii& across, 
     // Kept per thread: the conversion and the previews draw from their own threads, every picture.
     thread_local std::vector<std::uint8_t> pixels;
     thread_local std::vector<std::uint8_t> rows;
-    thread_local std::vector<int> sums;
+    thread_local std::vector<std::uint16_t> sums;
     CopyOut(plane, rect, pixels);
     rows.resize(pixels.size());
     for (int pass = 0; pass < kBoxPasses; ++pass) {
