@@ -6,6 +6,7 @@
 #include "convert/worker_protocol.h"
 #include "jobs/job_json.h"
 #include "media/logger.h"
+#include "render/blur_areas.h"
 #include "render/render_frame.h"
 
 #include <QImage>
@@ -228,10 +229,19 @@ int RunConversionWorker(int parentPid)
     component.OnPreviewBitmap = [&](ConvertComponent&, const PreviewInfo& info) {
         SendPicture(output, info, job->PictureWidth, job->PictureHeight, scaled);
     };
+    // The areas go on the decoded picture's planes when its format allows; the bitmap stage then draws
+    // only what needs a bitmap, and a job with areas alone skips it.
+    bool areasOnPlanes = false;
+    component.OnPlanarHook = [&](ConvertComponent&, PlanarHookInfo* info) {
+        areasOnPlanes = edits && ApplyBlurAreas(info->Planes, edits->Blurs, info->PTS + trimStart);
+        info->NeedsBitmap = !areasOnPlanes || fault.has_value() || HasBitmapLayers(*edits);
+    };
     component.OnCustomHook = [&](ConvertComponent&, HookInfo* info) {
         if (fault && info->FrameNumber >= fault->Picture)
             Commit(*fault);
-        if (edits)
+        if (edits && areasOnPlanes)
+            RenderLayers(*info->Bitmap, *edits);
+        else if (edits)
             RenderFrame(*info->Bitmap, *edits, info->PTS + trimStart);
     };
     WorkerEnd end;

@@ -138,6 +138,9 @@ bool ConvertComponent::SetOutputFile(int taskIndex, const std::string& fileName,
             task.Engine().onCustomHook = [this, &task](EngineHookCall& call) {
                 DeliverHook(task, call);
             };
+            task.Engine().onPlanarHook = [this, &task](EnginePlanarCall& call) {
+                DeliverPlanarHook(task, call);
+            };
         }
         return true;
     } catch (const std::exception& failure) {

@@ -31,6 +31,7 @@ public:
     using TerminateHandler = std::function<void(ConvertComponent& sender, const TerminateInfo& info)>;
     using PreviewBitmapHandler = std::function<void(ConvertComponent& sender, const PreviewInfo& info)>;
     using CustomHookEventHandler = std::function<void(ConvertComponent& sender, HookInfo* info)>;
+    using PlanarHookEventHandler = std::function<void(ConvertComponent& sender, PlanarHookInfo* info)>;
     // A steady clock in µs.
     using Clock = std::function<std::int64_t()>;
 
@@ -78,7 +79,10 @@ public:
     int WorkerPictureWidth = 0;
     int WorkerPictureHeight = 0;
 
-    // On the task's own thread, for every decoded picture: the picture changes before it is encoded.
+    // On the task's own thread, for every decoded picture of a task whose output asks for the hook: the
+    // picture changes before it is encoded. OnPlanarHook comes first, on the picture's planes; OnCustomHook
+    // follows, on the picture as a bitmap, unless OnPlanarHook cleared NeedsBitmap.
+    PlanarHookEventHandler OnPlanarHook;
     CustomHookEventHandler OnCustomHook;
     PreviewBitmapHandler OnPreviewBitmap;
     ProgressHandler OnProgress;
@@ -142,6 +146,7 @@ private:
     void DeliverPreviewBitmap(ConversionTask& task, const std::shared_ptr<TaskEventSlots>& slots,
                               Bitmap& picture, int frameNumber, std::int64_t pts, bool asBitmap);
     void DeliverHook(ConversionTask& task, EngineHookCall& call);
+    void DeliverPlanarHook(ConversionTask& task, EnginePlanarCall& call);
     // On the main thread: the newest waiting report or picture of a task.
     void ShowLatestProgress(ConversionTask& task, TaskEventSlots& slots);
     void ShowLatestPicture(ConversionTask& task, TaskEventSlots& slots, int index);

@@ -257,4 +257,17 @@ void ConvertComponent::DeliverHook(ConversionTask& task, EngineHookCall& call)
     call.StopHook = info.StopHook;
 }
 
+void ConvertComponent::DeliverPlanarHook(ConversionTask& task, EnginePlanarCall& call)
+{
+    if (!OnPlanarHook)
+        return;
+    PlanarHookInfo info;
+    info.TaskIndex = IndexOf(task);
+    info.Planes = call.Picture;
+    info.FrameNumber = call.FrameNumber;
+    info.PTS = call.PTS;
+    OnPlanarHook(*this, &info);
+    call.NeedsBitmap = info.NeedsBitmap;
+}
+
 } // namespace varno

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "media/bitmap.h"
+#include "media/picture_planes.h"
 
 #include <cstdint>
 #include <string>
@@ -49,6 +50,18 @@ struct PreviewInfo
     varno::Bitmap* Bitmap = nullptr;
     int FrameNumber = 0;
     std::int64_t PTS = 0; // µs
+};
+
+// The per-frame hook's first stage: the decoded picture's own planes, drawn on in place. The handler
+// clears NeedsBitmap when the picture needs no OnCustomHook call, which spares it the trip to a bitmap
+// and back.
+struct PlanarHookInfo
+{
+    int TaskIndex = 0;
+    PicturePlanes Planes;
+    int FrameNumber = 0;
+    std::int64_t PTS = 0; // µs
+    bool NeedsBitmap = true;
 };
 
 struct HookInfo

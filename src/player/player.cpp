@@ -66,6 +66,7 @@ Player::~Player()
     {
         std::lock_guard<std::mutex> lock(hookMutex_);
         onHook_ = nullptr;
+        onPlanarHook_ = nullptr;
     }
     Stop(true);
     {
@@ -135,6 +136,12 @@ void Player::SetOnHook(PictureHookHandler handler)
 {
     std::lock_guard<std::mutex> lock(hookMutex_);
     onHook_ = std::move(handler);
+}
+
+void Player::SetOnPlanarHook(PlanarPictureHookHandler handler)
+{
+    std::lock_guard<std::mutex> lock(hookMutex_);
+    onPlanarHook_ = std::move(handler);
 }
 
 bool Player::LibrariesLoaded() const

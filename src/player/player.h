@@ -16,6 +16,7 @@
 #include "media/base_component.h"
 #include "media/bitmap.h"
 #include "media/bitmap_converter.h"
+#include "media/picture_planes.h"
 #include "player/display_requests.h"
 #include "player/event_ring.h"
 #include "player/playback.h"
@@ -49,6 +50,10 @@ using StateHandler = std::function<void(Player& sender, PlayState state)>;
 using OpenFailedHandler = std::function<void(Player& sender, const std::string& message)>;
 // On the video thread, with the bitmap's canvas locked; what the handler draws is shown.
 using PictureHookHandler = std::function<void(Player& sender, Bitmap& picture, std::int64_t pts)>;
+// On the video thread before the picture hook, with the picture's own planes (YUV 4:2:0) to draw on in
+// place; returns whether the picture hook is still to see this picture as a bitmap.
+using PlanarPictureHookHandler =
+    std::function<bool(Player& sender, PicturePlanes& picture, std::int64_t pts)>;
 
 // Where the player's sound goes and what time it keeps; the defaults are the sound card and the
 // machine's clock.
@@ -104,6 +109,7 @@ public:
     void SetOnPosition(PositionHandler handler);
     void SetOnState(StateHandler handler);
     void SetOnHook(PictureHookHandler handler);
+    void SetOnPlanarHook(PlanarPictureHookHandler handler);
 
     bool LibrariesLoaded() const;
     bool LoadLibraries(const std::string& folder);
@@ -173,6 +179,8 @@ private:
     void ForgetReportedPosition(std::int64_t position) override;
     bool HookActive() const override;
     void HookPicture(AVFrame& picture, std::int64_t pts) override;
+    // The planar hook's stage, under hookMutex_: true when the picture is still to go to the bitmap hook.
+    bool HookPlanes(AVFrame& picture, std::int64_t pts);
     void PostDisplayRequest(DisplayRequest request, int width, int height) override;
     void Log(LogLevel level, const std::string& message) override;
 
@@ -222,6 +230,7 @@ private:
     PositionHandler onPosition_;
     StateHandler onState_;
     PictureHookHandler onHook_;
+    PlanarPictureHookHandler onPlanarHook_;
 
     // Requests for the control thread, under controlMutex_: the open asked for last, the serial of the
     // latest request and of the latest one carried out.

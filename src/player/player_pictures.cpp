@@ -1,4 +1,5 @@
-// The player's pictures for its host: the per-picture hook on the video thread and the snapshot.
+// The player's pictures for its host: the per-picture hook on the video thread (on the planes, then on
+// the bitmap) and the snapshot.
 #include "player/player.h"
 
 extern "C" {
@@ -15,13 +16,29 @@ bool Player::HookActive() const
     if (!hook_)
         return false;
     std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(hookMutex_));
-    return static_cast<bool>(onHook_);
+    return static_cast<bool>(onHook_) || static_cast<bool>(onPlanarHook_);
+}
+
+bool Player::HookPlanes(AVFrame& picture, std::int64_t pts)
+{
+    if (!onPlanarHook_)
+        return true;
+    PicturePlanes planes = PlanesOf(picture);
+    try {
+        return onPlanarHook_(*this, planes, pts);
+    } catch (const std::exception& error) {
+        Log(LogLevel::Error, std::string("Error occurs OnPlanarHook: ") + error.what());
+    } catch (...) {
+        Log(LogLevel::Error, "Error occurs OnPlanarHook: ");
+    }
+    return true;
 }
 
 void Player::HookPicture(AVFrame& picture, std::int64_t pts)
 {
     std::lock_guard<std::mutex> lock(hookMutex_);
-    if (!onHook_)
+    // Drawn on the planes, a picture with nothing left for the bitmap is spared the trip there and back.
+    if (!HookPlanes(picture, pts) || !onHook_)
         return;
     if (!ConvertToBitmap(hookConverter_, picture.data, picture.linesize,
                          static_cast<AVPixelFormat>(picture.format), picture.height, picture.width)) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "media/bitmap.h"
+#include "media/picture_planes.h"
 #include "render/frame_edits.h"
 #include "render/layer_position.h"
 
@@ -30,5 +31,13 @@ void PixelateRectangle(Bitmap& frame, PixelRect rect, int block, int originX, in
 
 // Every area of `areas` that covers `time`, in their order.
 void ApplyBlurAreas(Bitmap& frame, const std::vector<BlurArea>& areas, std::int64_t time);
+
+// The same drawn on the planes of a decoded 8-bit planar YUV picture (see planar_yuv.h), which spares the
+// trip to a bitmap and back. The luma plane takes each rectangle as it is; a subsampled chroma plane takes
+// every sample a pixel of the rectangle uses, blurred over a radius scaled down alike or pixelated in the
+// luma blocks' grid, so that the picture comes within a few levels of the bitmap version's (the blur and
+// the block means are linear, the colour conversion affine). False, with nothing drawn, for any other
+// format.
+bool ApplyBlurAreas(PicturePlanes& picture, const std::vector<BlurArea>& areas, std::int64_t time);
 
 } // namespace varno

@@ -101,13 +101,19 @@ constexpr bool HasPictureEffects(const PictureEffects& effects)
     return AdjustsColors(effects) || effects.Exposure != kNeutralExposure;
 }
 
+// Whether the renderer has anything to draw besides the blurred areas: effects, text or image, which
+// need the picture as a bitmap.
+inline bool HasBitmapLayers(const FrameEdits& edits)
+{
+    return HasPictureEffects(edits.Effects) || !edits.Text.Text.empty() || !edits.Image.File.empty();
+}
+
 // Whether the frame renderer would change a frame at all: blurred areas, effects, text or image. A job
 // without any keeps its pictures as decoded and needs no per-frame hook. The crop margins are cut by the
 // conversion, not drawn.
 inline bool HasFrameEdits(const FrameEdits& edits)
 {
-    return !edits.Blurs.empty() || HasPictureEffects(edits.Effects) || !edits.Text.Text.empty() ||
-           !edits.Image.File.empty();
+    return !edits.Blurs.empty() || HasBitmapLayers(edits);
 }
 
 } // namespace varno

@@ -22,6 +22,11 @@ void RenderFrame(Bitmap& frame, const FrameEdits& edits, std::int64_t sourceTime
 {
     // On the source picture first: whatever the areas hide is hidden before anything is drawn over it.
     ApplyBlurAreas(frame, edits.Blurs, sourceTime);
+    RenderLayers(frame, edits);
+}
+
+void RenderLayers(Bitmap& frame, const FrameEdits& edits)
+{
     for (const RenderLayer layer : LayerOrder(edits.Effects.ProcessText, edits.Effects.ProcessImage)) {
         switch (layer) {
         case RenderLayer::Text:

@@ -32,4 +32,8 @@ std::array<RenderLayer, 3> LayerOrder(bool processText, bool processImage);
 // image leave the frame untouched; the crop margins are not drawn.
 void RenderFrame(Bitmap& frame, const FrameEdits& edits, std::int64_t sourceTime);
 
+// RenderFrame without the blurred areas: the layers alone, on a picture whose areas were drawn on its
+// planes before it became a bitmap.
+void RenderLayers(Bitmap& frame, const FrameEdits& edits);
+
 } // namespace varno

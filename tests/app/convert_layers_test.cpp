@@ -384,8 +384,8 @@ bool SameOutside(const AVFrame& first, const AVFrame& second, const QRect& area,
 
 // A clip of ten pictures, 40 ms apart, converted with an area at 25,25 of 50 x 50 percent: the pictures
 // the area covers at their time in the source lose their detail inside it and keep every other pixel of
-// the same job whose area never comes (the reference: the same colour round trip, nothing blurred).
-// Picture by picture, 1 = covered.
+// the same job without the area. The areas are drawn on the decoded pictures' planes, so the pictures
+// make no colour round trip: the others are the plain job's to the byte. Picture by picture, 1 = covered.
 TEST_F(ConvertLayersTest, AnAreaBlursItsRectangleAtTheSourcesTimesAndNothingElse)
 {
     LoadMediaLibraries();
@@ -418,9 +418,8 @@ TEST_F(ConvertLayersTest, AnAreaBlursItsRectangleAtTheSourcesTimesAndNothingElse
         const std::string out = folder.File(std::string("out-") + c.What);
         const std::string reference = folder.File(std::string("reference-") + c.What);
         std::vector<std::string> args = c.Args;
-        std::vector<std::string> never = c.Args;
-        never.back() = "25,25,50,50,30-";
-        for (auto [flags, folderPath] : {std::pair{&args, out}, std::pair{&never, reference}}) {
+        std::vector<std::string> plainArgs(c.Args.begin(), c.Args.end() - 2); // without the --blur flag
+        for (auto [flags, folderPath] : {std::pair{&args, out}, std::pair{&plainArgs, reference}}) {
             flags->insert(flags->end(), {"--output-dir", folderPath, clip});
             const CommandRun run = Run(*flags);
             ASSERT_EQ(run.status, 0) << c.What << ": " << run.err;

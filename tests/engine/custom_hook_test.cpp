@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -127,6 +128,47 @@ TEST_F(CustomHookTest, AHandlerThatThrowsSomethingElseIsLoggedToo)
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0], std::make_pair(LogLevel::Error, std::string("Error occurs OnCustomHook: ")));
     EXPECT_EQ(picture->data[0][0], 60);
+}
+
+// The planar stage sees the picture's own planes first; when it finds the bitmap stage needless, the
+// picture keeps exactly what it drew (no trip to a bitmap and back) and the bitmap handler is not called.
+TEST_F(CustomHookTest, ThePlanarStageComesFirstAndMaySpareThePictureTheBitmapStage)
+{
+    for (const bool needsBitmap : {true, false}) {
+        SCOPED_TRACE(needsBitmap);
+        FramePtr picture = Picture(16, 8, AV_PIX_FMT_YUV420P);
+        std::vector<EnginePlanarCall> planarCalls;
+        CustomHookRunner hook(
+            Painter(), [](LogLevel, const std::string&) {},
+            [&](EnginePlanarCall& call) {
+                planarCalls.push_back(call);
+                call.Picture.Data[2][0] = 200;
+                call.NeedsBitmap = needsBitmap;
+            });
+        hook.Run(*picture, 40000, 2);
+        ASSERT_EQ(planarCalls.size(), 1u);
+        const EnginePlanarCall& call = planarCalls[0];
+        EXPECT_EQ(call.Picture.Data[0], picture->data[0]);
+        EXPECT_EQ(call.Picture.Linesize[1], picture->linesize[1]);
+        EXPECT_EQ(call.Picture.Format, AV_PIX_FMT_YUV420P);
+        EXPECT_EQ(call.Picture.Width, 16);
+        EXPECT_EQ(call.Picture.Height, 8);
+        EXPECT_EQ(call.PTS, 40000);
+        EXPECT_EQ(call.FrameNumber, 2);
+        EXPECT_EQ(calls, needsBitmap ? 1 : 0);
+        calls = 0;
+        if (needsBitmap) {
+            EXPECT_GT(picture->data[0][picture->linesize[0] + 1], 100); // the bitmap's white pixel
+        } else {
+            const FramePtr flat = Picture(16, 8, AV_PIX_FMT_YUV420P);
+            flat->data[2][0] = 200;
+            for (int plane = 0; plane < 3; ++plane) {
+                const int bytes = (plane == 0 ? 8 : 4) * picture->linesize[plane];
+                EXPECT_TRUE(std::equal(picture->data[plane], picture->data[plane] + bytes, flat->data[plane]))
+                    << "plane " << plane;
+            }
+        }
+    }
 }
 
 } // namespace

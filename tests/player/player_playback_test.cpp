@@ -120,6 +120,48 @@ TEST_F(PlayerTest, WhatTheHookDrawsIsShown)
     EXPECT_LT(middle.Blue, 60);
 }
 
+// The planar hook comes first, on the picture's own YUV 4:2:0 planes; what it paints is shown, and when it
+// answers that no bitmap is needed the picture hook is not called at all.
+TEST_F(PlayerTest, WhatThePlanarHookPaintsIsShownAndItMaySpareThePictureHook)
+{
+    DeadlockWatch watch("planar hook");
+    for (const bool needsBitmap : {true, false}) {
+        SCOPED_TRACE(needsBitmap);
+        std::atomic<int> bitmaps{0};
+        std::atomic<bool> planesAsExpected{true};
+        player->SetHook(true);
+        player->SetOnHook([&](Player&, Bitmap&, std::int64_t) { ++bitmaps; });
+        player->SetOnPlanarHook([&](Player&, PicturePlanes& picture, std::int64_t) {
+            planesAsExpected = planesAsExpected && picture.Format == AV_PIX_FMT_YUV420P &&
+                               picture.Width == 176 && picture.Height == 144;
+            // Red: luma 81, chroma 90 and 240.
+            const int values[] = {81, 90, 240};
+            for (int plane = 0; plane < 3; ++plane) {
+                const int rows = plane == 0 ? picture.Height : picture.Height / 2;
+                const int columns = plane == 0 ? picture.Width : picture.Width / 2;
+                for (int y = 0; y < rows; ++y)
+                    std::fill_n(picture.Data[plane] + y * picture.Linesize[plane], columns,
+                                static_cast<std::uint8_t>(values[plane]));
+            }
+            return needsBitmap;
+        });
+        ASSERT_TRUE(OpenAndWait(media.VideoWithAudio(), false)) << player->LastErrMsg();
+        const int presented = surface.PresentedCount();
+        ASSERT_TRUE(PumpUntil([&] { return surface.PresentedCount() >= presented + 5; }));
+        const auto image = surface.LastImage();
+        ASSERT_TRUE(image);
+        const Colour middle = MiddleOf(*image);
+        EXPECT_GT(middle.Red, 200);
+        EXPECT_LT(middle.Green, 60);
+        EXPECT_LT(middle.Blue, 60);
+        EXPECT_TRUE(planesAsExpected);
+        EXPECT_EQ(bitmaps > 0, needsBitmap);
+        player->Stop(true);
+        player->SetOnPlanarHook(nullptr);
+        player->SetOnHook(nullptr);
+    }
+}
+
 TEST_F(PlayerTest, AThrowingHookIsLoggedAndThePictureStaysAsDecoded)
 {
     DeadlockWatch watch("throwing hook");

@@ -44,7 +44,7 @@ bool Transcoder::Transcode()
             settings.VStatsFileName ? std::make_unique<VideoStatsFile>(*settings.VStatsFileName) : nullptr;
         preparation_ = std::make_unique<PicturePreparation>(
             settings.DoDeinterlace, onCustomHook, FrameHooks(),
-            [this](LogLevel level, const std::string& text) { LogText(level, text); });
+            [this](LogLevel level, const std::string& text) { LogText(level, text); }, onPlanarHook);
         qpHistogram_ = {};
         for (std::size_t index = 0; index < outputEntries_.size(); ++index) {
             OutputEntry& output = outputEntries_[index];

@@ -158,6 +158,8 @@ public:
     bool CustomHookRequested = false;
     // The per-frame hook, on the conversion's thread, for every decoded picture while it is set.
     CustomHookHandler onCustomHook;
+    // Its first stage, on the picture's own planes; it may spare the picture the bitmap stage.
+    PlanarHookHandler onPlanarHook;
     // Each picture handed to a video encoder, for the preview, on the conversion's thread.
     std::function<void(const AVFrame& picture)> onPreviewPicture;
     // Called between packets: a paused conversion waits here (no event is raised while it waits).

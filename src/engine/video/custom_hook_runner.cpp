@@ -5,14 +5,34 @@
 
 namespace varno {
 
-CustomHookRunner::CustomHookRunner(CustomHookHandler handler, EngineLog log)
-    : handler_(std::move(handler)), log_(std::move(log))
+CustomHookRunner::CustomHookRunner(CustomHookHandler handler, EngineLog log, PlanarHookHandler planar)
+    : handler_(std::move(handler)), planar_(std::move(planar)), log_(std::move(log))
 {
+}
+
+bool CustomHookRunner::RunPlanar(AVFrame& picture, std::int64_t time, int frameNumber)
+{
+    if (!planar_)
+        return true;
+    EnginePlanarCall call;
+    call.Picture = PlanesOf(picture);
+    call.PTS = time;
+    call.FrameNumber = frameNumber;
+    try {
+        planar_(call);
+    } catch (const std::exception& error) {
+        log_(LogLevel::Error, std::string("Error occurs OnPlanarHook: ") + error.what());
+        return true;
+    } catch (...) {
+        log_(LogLevel::Error, "Error occurs OnPlanarHook: ");
+        return true;
+    }
+    return call.NeedsBitmap;
 }
 
 void CustomHookRunner::Run(AVFrame& picture, std::int64_t time, int frameNumber)
 {
-    if (!handler_)
+    if (!RunPlanar(picture, time, frameNumber) || !handler_)
         return;
     const auto format = static_cast<AVPixelFormat>(picture.format);
     if (!ConvertToBitmap(converter_, picture.data, picture.linesize, format, picture.height, picture.width)) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "media/bitmap.h"
+#include "media/picture_planes.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,5 +22,18 @@ struct EngineHookCall
 };
 
 using CustomHookHandler = std::function<void(EngineHookCall& call)>;
+
+// The per-frame hook's first stage: the picture's own planes, to draw on in place before (or instead of)
+// the bitmap stage. The handler clears NeedsBitmap when it has done all there is to do on this picture, so
+// that the picture is not turned into a bitmap and back.
+struct EnginePlanarCall
+{
+    PicturePlanes Picture;
+    std::int64_t PTS = 0; // µs
+    int FrameNumber = 0;
+    bool NeedsBitmap = true;
+};
+
+using PlanarHookHandler = std::function<void(EnginePlanarCall& call)>;
 
 } // namespace varno

@@ -7,9 +7,9 @@
 namespace varno {
 
 PicturePreparation::PicturePreparation(bool deinterlace, CustomHookHandler hook, const FrameHookList& plugins,
-                                       EngineLog log)
-    : deinterlace_(deinterlace), hook_(std::move(hook), log), plugins_(plugins), log_(std::move(log)),
-      prepared_(av_frame_alloc()), deinterlaced_(av_frame_alloc())
+                                       EngineLog log, PlanarHookHandler planarHook)
+    : deinterlace_(deinterlace), hook_(std::move(hook), log, std::move(planarHook)), plugins_(plugins),
+      log_(std::move(log)), prepared_(av_frame_alloc()), deinterlaced_(av_frame_alloc())
 {
     if (!prepared_ || !deinterlaced_)
         throw std::bad_alloc();

@@ -17,7 +17,8 @@ class PicturePreparation
 {
 public:
     // `plugins` stay owned by the caller and must outlive this object.
-    PicturePreparation(bool deinterlace, CustomHookHandler hook, const FrameHookList& plugins, EngineLog log);
+    PicturePreparation(bool deinterlace, CustomHookHandler hook, const FrameHookList& plugins, EngineLog log,
+                       PlanarHookHandler planarHook = nullptr);
 
     // The picture to go on with: `decoded` itself when nothing is to be done, else the prepared copy,
     // valid until the next call. `time` (µs) and `frameNumber` go to the hook and the plug-ins.

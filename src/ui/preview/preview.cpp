@@ -1,5 +1,6 @@
 #include "ui/preview/preview.h"
 
+#include "render/blur_areas.h"
 #include "render/render_frame.h"
 #include "ui/preview/player_controls.h"
 #include "ui/preview/seek_bar.h"
@@ -27,9 +28,12 @@ Preview::Preview(PlayerDevices devices, std::string executableFolder, QObject* p
     redraw_ = new QTimer(this);
     redraw_->setInterval(kRedrawCheckMilliseconds);
     connect(redraw_, &QTimer::timeout, this, [this] { RedrawTick(); });
-    // Every picture goes through the hook, as in the conversion, and since that round trip is paid anyway
-    // the job's layers are drawn on it: the preview shows what the run will encode.
+    // Every picture goes through the hook, as in the conversion, which draws the job's layers the same
+    // way: the blurred areas on the picture's planes, the rest on a bitmap only when there is a rest. The
+    // preview shows what the run will encode.
     player_.SetHook(true);
+    player_.SetOnPlanarHook(
+        [this](Player&, PicturePlanes& picture, std::int64_t pts) { return DrawAreas(picture, pts); });
     player_.SetOnHook([this](Player&, Bitmap& picture, std::int64_t pts) { DrawLayers(picture, pts); });
     player_.SetOnFileOpen(
         [this](Player&, std::int64_t duration, int width, int height, int& screenWidth, int& screenHeight) {
@@ -45,6 +49,7 @@ Preview::~Preview()
 {
     redraw_->stop();
     player_.SetOnHook(nullptr);
+    player_.SetOnPlanarHook(nullptr);
     player_.SetOnFileOpen(nullptr);
     player_.SetOnOpenFailed(nullptr);
     player_.SetOnPosition(nullptr);
@@ -199,25 +204,35 @@ void Preview::SetPictureTap(std::function<void(const Bitmap&, std::int64_t)> tap
     tap_ = std::move(tap);
 }
 
-void Preview::DrawLayers(Bitmap& picture, std::int64_t pts)
+bool Preview::DrawAreas(PicturePlanes& picture, std::int64_t pts)
 {
-    std::shared_ptr<const PreviewLayers> layers;
-    std::uint64_t generation;
-    std::function<void(const Bitmap&, std::int64_t)> tap;
     {
         std::lock_guard lock(layersMutex_);
-        layers = layers_;
-        generation = layersGeneration_;
-        tap = tap_;
+        drawing_ = {layers_, layersGeneration_, tap_};
     }
-    if (layers) {
-        RenderFrame(picture, layers->Edits, pts);
+    const PreviewLayers* layers = drawing_.Layers.get();
+    drawing_.AreasOnPlanes = layers && ApplyBlurAreas(picture, layers->Edits.Blurs, pts);
+    const bool needsBitmap =
+        drawing_.Tap || (layers && (layers->Outline || HasBitmapLayers(layers->Edits) ||
+                                    (!drawing_.AreasOnPlanes && !layers->Edits.Blurs.empty())));
+    if (!needsBitmap)
+        drawnGeneration_ = drawing_.Generation;
+    return needsBitmap;
+}
+
+void Preview::DrawLayers(Bitmap& picture, std::int64_t pts)
+{
+    if (const PreviewLayers* layers = drawing_.Layers.get()) {
+        if (drawing_.AreasOnPlanes)
+            RenderLayers(picture, layers->Edits);
+        else
+            RenderFrame(picture, layers->Edits, pts);
         if (layers->Outline)
             DrawCropOutline(picture, layers->Edits.Crop, *layers->Outline);
     }
-    drawnGeneration_ = generation;
-    if (tap)
-        tap(picture, pts);
+    drawnGeneration_ = drawing_.Generation;
+    if (drawing_.Tap)
+        drawing_.Tap(picture, pts);
 }
 
 // The layers are drawn on the decoding thread only: a paused picture is drawn again by showing it once

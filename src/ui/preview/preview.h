@@ -138,7 +138,10 @@ private:
     void PositionChanged(std::int64_t pts);
     void StateChanged(PlayState state);
     void Ended();
-    // On the player's decoding thread; `pts` is the picture's time from the start of the file.
+    // On the player's decoding thread, one after the other for each picture; `pts` is the picture's time
+    // from the start of the file. DrawAreas takes the layers for the picture and draws its blurred areas on
+    // its planes; true when DrawLayers is still to draw the rest on the picture as a bitmap.
+    bool DrawAreas(PicturePlanes& picture, std::int64_t pts);
     void DrawLayers(Bitmap& picture, std::int64_t pts);
     void Redraw();
     void RedrawTick();
@@ -163,6 +166,15 @@ private:
     std::shared_ptr<const PreviewLayers> layers_;
     std::uint64_t layersGeneration_ = 0;
     std::function<void(const Bitmap&, std::int64_t)> tap_;
+    // What the decoding thread draws on the picture in hand, taken once for both of its stages.
+    struct Drawing
+    {
+        std::shared_ptr<const PreviewLayers> Layers;
+        std::uint64_t Generation = 0;
+        std::function<void(const Bitmap&, std::int64_t)> Tap;
+        bool AreasOnPlanes = false;
+    };
+    Drawing drawing_;
     // The generation of the layers on the last picture drawn, and the one a paused redraw waits for.
     std::atomic<std::uint64_t> drawnGeneration_{0};
     std::uint64_t wantedGeneration_ = 0;
