@@ -125,6 +125,9 @@ public:
     // (every seek made while paused is exact).
     int RequestSeek(std::int64_t position, std::int64_t relative, int flags, bool exact);
     bool SeekPending() const;
+    // Whether the latest seek asked for is still on its way: not yet carried out, or its picture not yet
+    // on screen (a seek that failed or has no picture to show is complete).
+    bool SeekInProgress();
     // Waits (on the caller's thread, handling nothing) until seek `serial` is complete: the picture of
     // the new position is on screen, or the seek failed, or no picture is to come (the end, no video).
     // False when `timeout` passed or the record closed first.
@@ -139,6 +142,8 @@ public:
     // The snapshot: the picture on screen (a new reference) and its pts in seconds; none before the
     // first picture was shown.
     FramePtr CurrentPicture(double& pts);
+    // The pts in seconds of the picture on screen; false before the first picture was shown.
+    bool ShownPts(double& pts);
 
     // Statistics for measurements: pictures shown and dropped, and |video - audio| at each display.
     struct Statistics

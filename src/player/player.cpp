@@ -427,6 +427,12 @@ void Player::Seek(int flags, bool wait, std::int64_t target)
         playback->WaitForSeek(serial, kLongestSeekWait);
 }
 
+bool Player::Seeking()
+{
+    std::lock_guard<std::timed_mutex> lock(playerLock_);
+    return playback_ && playback_->SeekInProgress();
+}
+
 void Player::SeekRelative(int flags, bool wait, double seconds)
 {
     std::shared_ptr<Playback> playback;

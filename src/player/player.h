@@ -134,11 +134,18 @@ public:
     // before the seek never completes it), or the seek failed, or no picture is to come.
     void Seek(int flags, bool wait, std::int64_t target);
     void SeekRelative(int flags, bool wait, double seconds);
+    // Whether the latest seek asked for is still on its way: its picture is not yet on screen, and it has
+    // neither failed nor found that no picture is to come. A seek asked for meanwhile starts over from
+    // the key frame, so one that only has to land is best left to it.
+    bool Seeking();
 
     // The picture on screen (also while paused), as a bitmap the player owns and overwrites on the next
     // call; empty (0 x 0) without video. `pts` in microseconds since the file's start, -1 without one.
     const Bitmap& CurrentFrame();
     const Bitmap& CurrentFrameEx(std::int64_t& pts);
+    // The time of the picture on screen in microseconds since the file's start, without its pixels; -1
+    // without one.
+    std::int64_t ShownPictureTime();
 
     std::int64_t Position() const { return position_; }
     PlayState State() const { return state_; }

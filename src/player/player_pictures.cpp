@@ -60,6 +60,15 @@ void Player::HookPicture(AVFrame& picture, std::int64_t pts)
         Log(LogLevel::Error, "Cannot initialize the fromRGB conversion context");
 }
 
+std::int64_t Player::ShownPictureTime()
+{
+    std::lock_guard<std::timed_mutex> lock(playerLock_);
+    double seconds = 0;
+    if (!playback_ || !playback_->HasVideo() || !playback_->ShownPts(seconds))
+        return -1;
+    return std::llround(seconds * 1000000.0) - playback_->StartTime();
+}
+
 const Bitmap& Player::CurrentFrame()
 {
     std::int64_t pts;

@@ -178,6 +178,13 @@ bool Playback::SeekPending() const
     return seekRequest_;
 }
 
+bool Playback::SeekInProgress()
+{
+    std::lock_guard<std::mutex> lock(seekMutex_);
+    std::lock_guard<std::mutex> pictures(pictureMutex_);
+    return requestedSerial_ > completedSerial_ && !abortRequest_;
+}
+
 void Playback::HandleSeek()
 {
     std::int64_t position, relative;

@@ -323,6 +323,13 @@ FramePtr Playback::CurrentPicture(double& pts)
     return shownPicture_ ? FramePtr(av_frame_clone(shownPicture_.get())) : FramePtr();
 }
 
+bool Playback::ShownPts(double& pts)
+{
+    std::lock_guard<std::mutex> lock(pictureMutex_);
+    pts = currentPts_;
+    return static_cast<bool>(shownPicture_);
+}
+
 Playback::Statistics Playback::TakeStatistics()
 {
     std::lock_guard<std::mutex> lock(statisticsMutex_);

@@ -57,12 +57,19 @@ TEST_F(PlayerTest, ASeekWhilePausedShowsThePictureAtTheTarget)
         std::int64_t pts = -1;
         player->CurrentFrameEx(pts);
         EXPECT_EQ(pts, c.Picture);
+        EXPECT_EQ(player->ShownPictureTime(), c.Picture);
+        EXPECT_FALSE(player->Seeking());
         EXPECT_EQ(player->Position(), c.Picture);
         EXPECT_GT(surface.PresentedCount(), presented);
         PumpFor(0.1);
         EXPECT_EQ(player->Position(), c.Picture) << "held there";
     }
     EXPECT_EQ(player->State(), PlayState::Pause);
+    // A seek left to land is on its way until its picture is on screen.
+    player->Seek(0, false, 1800000);
+    EXPECT_TRUE(player->Seeking());
+    EXPECT_TRUE(PumpUntil([&] { return !player->Seeking(); }));
+    EXPECT_EQ(player->ShownPictureTime(), 1800000);
 }
 
 TEST_F(PlayerTest, APlayingExactSeekStartsAtTheTarget)

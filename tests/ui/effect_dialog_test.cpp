@@ -27,8 +27,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace varno::test {
 namespace {
@@ -345,6 +347,65 @@ TEST_F(EffectDialogTest, WhilePausedAChangeIsDrawnOnThePictureShownThroughThePla
         EXPECT_NEAR(MeanLevel(*wanted), MeanLevel(*surface.LastImage()), 2.0);
         dialog.reject();
     }
+}
+
+// Paused after playing a while far from a key picture, where decoding up to the paused picture takes
+// longer than the redraw's checks, a change is drawn on the paused picture about as soon as one seek there
+// shows it, not once the redraw has given up asking the player for it over and over.
+TEST_F(EffectDialogTest, PausedFarFromAKeyPictureAChangeIsDrawnOnThePausedPictureInTheTimeOfOneSeek)
+{
+    const std::string clip = folder.File("onekey.avi");
+    MediaFileRecipe recipe;
+    VideoTrack video;
+    video.Width = 1280;
+    video.Height = 720;
+    video.Seconds = 6;
+    video.KeyInterval = 1000;
+    video.BitRate = 8000000;
+    video.Grain = 24;
+    recipe.Video = video;
+    AudioTrack audio;
+    audio.Seconds = 6;
+    recipe.Audio = {audio};
+    WriteMediaFile(clip, recipe);
+    QTreeWidget jobs;
+    auto* row = new ui::JobRow(std::make_unique<JobRecord>());
+    row->Record().SourceFile = clip;
+    jobs.addTopLevelItem(row);
+    jobs.setCurrentItem(row);
+    ThreadRecordingSurface surface;
+    PlayerDevices devices;
+    devices.MakeSoundOutput = [](AudioDriver) {
+        return std::make_unique<NullSoundOutput>(DefaultClock());
+    };
+    ui::Preview preview(devices, ExecutableFolder());
+    ui::EffectDialog dialog({preview, &surface, nullptr, {}});
+    dialog.OpenFor(jobs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.Position() > 4'000'000; }, 10000));
+    QTest::mouseClick(dialog.findChild<QToolButton*>("spdBtnPause"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.State() == PlayState::Pause; }, 5000));
+    QTest::qWait(200);
+    std::int64_t paused = -1;
+    ASSERT_GT(preview.Snapshot(paused).Width(), 0);
+    const double plain = MeanLevel(*surface.LastImage());
+
+    auto presentedAfter = [&](const std::function<void()>& change, const std::function<bool()>& done) {
+        const int before = surface.PresentedCount();
+        const auto start = std::chrono::steady_clock::now();
+        change();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return surface.PresentedCount() > before && done(); }, 10000));
+        return std::chrono::steady_clock::now() - start;
+    };
+    const auto redraw = presentedAfter([&] { SliderOf(dialog, "trcBrightness").setValue(450); },
+                                       [&] { return MeanLevel(*surface.LastImage()) > plain + 30; });
+    std::int64_t pts = -1;
+    preview.Snapshot(pts);
+    EXPECT_EQ(pts, paused) << "the paused picture, drawn again";
+    // What one seek to that picture takes here.
+    const auto seek = presentedAfter([&] { preview.Seek(paused); }, [] { return true; });
+    EXPECT_LT(redraw, 2 * seek + std::chrono::milliseconds(500))
+        << "one seek takes " << std::chrono::duration_cast<std::chrono::milliseconds>(seek).count() << " ms";
+    dialog.reject();
 }
 
 TEST_F(EffectDialogTest, ALongSourceIsShortenedInTheTitleAndOneThatVanishedStillStoresTheValues)

@@ -12,10 +12,14 @@
 namespace varno::ui {
 
 namespace {
-// A paused redraw asks the player for the picture shown once more; until a picture with the newest layers
-// comes, it asks again at this pace, a few times at most (a file without pictures never brings one).
+// A paused redraw asks the player for the picture shown once more and checks at this pace whether it came
+// with the newest layers. A seek still on its way is left to land: asked for again it would start over from
+// the key frame, over and over where decoding up to the picture takes longer than a check. A seek that
+// ended without the newest layers (a change came after its picture was drawn, or it failed) is asked for
+// again, a few times at most; the checks stop after 20 s, and a seek left to land still draws the layers.
 constexpr int kRedrawCheckMilliseconds = 40;
-constexpr int kRedrawAttempts = 25;
+constexpr int kRedrawAttempts = 5;
+constexpr int kRedrawChecks = 500;
 
 // Every seek of the windows shows the picture asked for, not the key frame before it: people choose
 // trim points and check crops on the exact picture.
@@ -242,21 +246,43 @@ void Preview::Redraw()
     if (file_.FrameWidth <= 0 || file_.FrameHeight <= 0)
         return;
     redrawAttempts_ = 0;
-    SeekPlayer(position_);
+    redrawChecks_ = 0;
+    if (!player_.Seeking())
+        ShowPausedPictureAgain();
     redraw_->start();
 }
 
 void Preview::RedrawTick()
 {
-    if (!open_ || !paused_ || drawnGeneration_ >= wantedGeneration_ || ++redrawAttempts_ > kRedrawAttempts) {
+    if (!open_ || !paused_ || ++redrawChecks_ > kRedrawChecks) {
         redraw_->stop();
         return;
     }
-    SeekPlayer(position_);
+    if (player_.Seeking())
+        return;
+    if (seekGeneration_ >= wantedGeneration_ && drawnGeneration_ >= wantedGeneration_) {
+        redraw_->stop();
+        return;
+    }
+    if (++redrawAttempts_ > kRedrawAttempts) {
+        redraw_->stop();
+        return;
+    }
+    ShowPausedPictureAgain();
+}
+
+// Once no seek is on its way the picture on screen is the paused one; its own time lands on it, where the
+// position last reported may lie a few milliseconds off it.
+void Preview::ShowPausedPictureAgain()
+{
+    const std::int64_t shown = player_.ShownPictureTime();
+    SeekPlayer(shown >= 0 ? shown : position_);
 }
 
 void Preview::SeekPlayer(std::int64_t target)
 {
+    // Every picture of this seek is drawn after it is asked for, so with the layers of now or newer.
+    seekGeneration_ = wantedGeneration_;
     player_.Seek(kSeekFlags, false, std::max<std::int64_t>(target, 0));
 }
 

@@ -145,6 +145,7 @@ private:
     void DrawLayers(Bitmap& picture, std::int64_t pts);
     void Redraw();
     void RedrawTick();
+    void ShowPausedPictureAgain();
     // Every seek but the rewind at the end goes through here.
     void SeekPlayer(std::int64_t target);
     void SetBarValue(int value);
@@ -175,10 +176,13 @@ private:
         bool AreasOnPlanes = false;
     };
     Drawing drawing_;
-    // The generation of the layers on the last picture drawn, and the one a paused redraw waits for.
+    // The generation of the layers on the last picture drawn, the one a paused redraw waits for, and the
+    // one there was when the player was last asked to seek.
     std::atomic<std::uint64_t> drawnGeneration_{0};
     std::uint64_t wantedGeneration_ = 0;
+    std::uint64_t seekGeneration_ = 0;
     int redrawAttempts_ = 0;
+    int redrawChecks_ = 0;
     QTimer* redraw_ = nullptr;
 
     std::vector<PreviewView*> views_;
