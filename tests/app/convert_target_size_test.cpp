@@ -133,7 +133,7 @@ const SizeCase kSizeCases[] = {
     {"MP4 H.264 25 MB", 601, 150, nullptr, 14, "25M", 25},
     // A few seconds of pictures repeated to another rate: the first pass misjudges what the repeats cost,
     // and the encoders' own tolerance for straying from the plan is larger than such a file.
-    {"MP4 H.264 400 KB, 15 fps to 29.97", 601, 5, nullptr, 8, "400k", 400.0 / 1024, {15, 1}},
+    {"MP4 H.264 400 KB, 15 fps to 29.97", 601, 5, nullptr, 2, "400k", 400.0 / 1024, {15, 1}},
     {"AVI MPEG-4 400 KB, 15 fps to 29.97", 803, 5, nullptr, 8, "400k", 400.0 / 1024, {15, 1}},
 };
 
