@@ -54,8 +54,11 @@ constexpr ContainerOverhead kUnknownOverhead = {"", 8'000, 30, 0.03};
 // strength, as a share of the pictures' whole budget. The encoders' defaults are fixed amounts (4,000 kbit;
 // 256 kbit in the H.264 presets, which libx264 reads as seconds of the rate) that let a file of a few
 // seconds, or one whose complexity the first pass misjudged (pictures repeated for another rate, scene
-// changes), end 4 to 12 % over its size before the correction weighs.
-constexpr double kToleranceShare = 0.02;
+// changes), end 4 to 12 % over its size before the correction weighs. The MPEG-family encoders correct
+// in proportion to what is left of the tolerance and overreact to a tighter one (a few percent under);
+// libx264 weighs twice its tolerance and keeps to a tighter one.
+constexpr double kToleranceShare = 0.05;
+constexpr double kX264ToleranceShare = 0.02;
 
 // Encoders whose rate control reads a first pass's statistics and keeps to the bit rate it is given.
 // Xvid reads them too, but overshoots a size by 2 to 9 % depending on the length and the rate, more than
@@ -160,12 +163,13 @@ double SoundBitrate(const OutputOptions& output)
 // of the bit rate.
 void TightenRateTolerance(const std::string& encoder, double videoRate, double seconds, OutputOptions& output)
 {
-    const double bits =
-        std::max(videoRate * seconds * kToleranceShare, 2 * videoRate / PicturesPerSecond(output));
+    const double least = 2 / PicturesPerSecond(output); // seconds of the rate
     if (encoder == "libx264")
-        AppendOption(output, "x264-params=ratetol=" + std::to_string(bits / videoRate));
+        AppendOption(output,
+                     "x264-params=ratetol=" + std::to_string(std::max(seconds * kX264ToleranceShare, least)));
     else
-        output.BitrateTolerance = static_cast<int>(std::min(bits, 2'000'000'000.0));
+        output.BitrateTolerance = static_cast<int>(
+            std::min(videoRate * std::max(seconds * kToleranceShare, least), 2'000'000'000.0));
 }
 
 std::string Kilobits(double bits)
