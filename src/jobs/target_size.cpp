@@ -30,7 +30,8 @@ constexpr double kSafetyShare = 0.015;
 // What a container adds to the packets it carries: a fixed part (headers, indexes that do not grow), a
 // part per packet (packet headers, index entries), and a share of the payload (fixed-size transport
 // packets, pack headers). Tuned on outputs of each container at 0.1 to 2.5 Mbit/s, with the sound the
-// catalog's profiles give them.
+// catalog's profiles give them. A transport stream's part per packet also carries its tables, repeated
+// several times a second, and the padding of each packet's last transport packet.
 struct ContainerOverhead
 {
     std::string_view Muxers; // the muxers' names, space-separated
@@ -43,7 +44,7 @@ constexpr ContainerOverhead kOverheads[] = {
     {"mp4 mov ipod psp 3gp 3g2", 2'000, 8, 0.0},
     {"matroska webm", 1'000, 6, 0.0},
     {"avi", 8'000, 24, 0.0},
-    {"mpegts", 1'000, 40, 0.03},
+    {"mpegts", 1'000, 80, 0.03},
     {"mpeg vob dvd svcd vcd", 2'000, 30, 0.025},
     {"asf asf_stream", 5'000, 30, 0.02},
     {"flv swf", 1'000, 19, 0.0},
