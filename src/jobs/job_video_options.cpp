@@ -42,11 +42,6 @@ std::string H264Preset(const std::string& format)
     return "libx264-mp4";
 }
 
-void AppendOption(OutputOptions& output, const std::string& line)
-{
-    output.ExtOptions = output.ExtOptions.empty() ? line : output.ExtOptions + "\n" + line;
-}
-
 // Encoders of today's formats with speed settings that keep them usable on a small machine.
 struct ModernEncoder
 {
@@ -95,6 +90,11 @@ void AppendFilters(OutputOptions& output, const std::string& chain)
 }
 
 } // namespace
+
+void AppendOption(OutputOptions& output, const std::string& line)
+{
+    output.ExtOptions = output.ExtOptions.empty() ? line : output.ExtOptions + "\n" + line;
+}
 
 void ApplyVideoEncoder(const std::string& encoder, const std::string& format, OutputOptions& output)
 {

@@ -12,6 +12,9 @@
 
 namespace varno {
 
+// Adds one "name=value" line to the output's own options, after those it has.
+void AppendOption(OutputOptions& output, const std::string& line);
+
 // The encoder of the stored "paraVideoEncoder" value (compared exactly). Container names and unknown
 // values set none, so the engine takes the container's usual encoder. MPEG-2 is a DVD target unless a
 // disc target is already set. `format` is the profile's "Format"

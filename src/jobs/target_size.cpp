@@ -3,6 +3,7 @@
 #include "base/text_rules.h"
 #include "engine/options/builtin_presets.h"
 #include "engine/options/option_text.h"
+#include "jobs/job_video_options.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,7 +30,8 @@ constexpr double kSafetyShare = 0.015;
 // What a container adds to the packets it carries: a fixed part (headers, indexes that do not grow), a
 // part per packet (packet headers, index entries), and a share of the payload (fixed-size transport
 // packets, pack headers). Tuned on outputs of each container at 0.1 to 2.5 Mbit/s, with the sound the
-// catalog's profiles give them.
+// catalog's profiles give them. A transport stream's part per packet also carries its tables, repeated
+// several times a second, and the padding of each packet's last transport packet.
 struct ContainerOverhead
 {
     std::string_view Muxers; // the muxers' names, space-separated
@@ -42,12 +44,22 @@ constexpr ContainerOverhead kOverheads[] = {
     {"mp4 mov ipod psp 3gp 3g2", 2'000, 8, 0.0},
     {"matroska webm", 1'000, 6, 0.0},
     {"avi", 8'000, 24, 0.0},
-    {"mpegts", 1'000, 40, 0.03},
+    {"mpegts", 1'000, 80, 0.03},
     {"mpeg vob dvd svcd vcd", 2'000, 30, 0.025},
     {"asf asf_stream", 5'000, 30, 0.02},
     {"flv swf", 1'000, 19, 0.0},
 };
 constexpr ContainerOverhead kUnknownOverhead = {"", 8'000, 30, 0.03};
+
+// How far the bits spent may stray from the bits planned before the rate control corrects them at full
+// strength, as a share of the pictures' whole budget. The encoders' defaults are fixed amounts (4,000 kbit;
+// 256 kbit in the H.264 presets, which libx264 reads as seconds of the rate) that let a file of a few
+// seconds, or one whose complexity the first pass misjudged (pictures repeated for another rate, scene
+// changes), end 4 to 12 % over its size before the correction weighs. The MPEG-family encoders correct
+// in proportion to what is left of the tolerance and overreact to a tighter one (a few percent under);
+// libx264 weighs twice its tolerance and keeps to a tighter one.
+constexpr double kToleranceShare = 0.05;
+constexpr double kX264ToleranceShare = 0.02;
 
 // Encoders whose rate control reads a first pass's statistics and keeps to the bit rate it is given.
 // Xvid reads them too, but overshoots a size by 2 to 9 % depending on the length and the rate, more than
@@ -144,6 +156,21 @@ double SoundBitrate(const OutputOptions& output)
         return 16.0 * channels * rate;
     // The encoders' own default where the profile leaves the rate to them.
     return output.AudioBitrate > 0 ? output.AudioBitrate : 128'000.0;
+}
+
+// Sets how far the encoder's spending may stray from its plan before its rate control corrects at full
+// strength: a share of the pictures' budget, and never under two pictures' bits (the MPEG-family encoders
+// replace a tolerance below one picture's). They read it in bits; libx264 has its own setting, in seconds
+// of the bit rate.
+void TightenRateTolerance(const std::string& encoder, double videoRate, double seconds, OutputOptions& output)
+{
+    const double least = 2 / PicturesPerSecond(output); // seconds of the rate
+    if (encoder == "libx264")
+        AppendOption(output,
+                     "x264-params=ratetol=" + std::to_string(std::max(seconds * kX264ToleranceShare, least)));
+    else
+        output.BitrateTolerance = static_cast<int>(
+            std::min(videoRate * std::max(seconds * kToleranceShare, least), 2'000'000'000.0));
 }
 
 std::string Kilobits(double bits)
@@ -259,6 +286,7 @@ std::optional<std::string> AimAtTargetSize(const TargetSizeJob& job, OutputOptio
     if (video > 2'000'000'000.0)
         return size + " cannot be aimed at: it needs more than 2,000,000 kbit/s";
     output.VideoBitrate = static_cast<int>(video);
+    TightenRateTolerance(encoder, video, seconds, output);
     output.TwoPass = true;
     // A transport stream at a constant mux rate (a DVD target sets one) is padded up to that rate,
     // whatever its packets weigh; 1 lets it vary.

@@ -25,7 +25,7 @@ struct CommandRun
 };
 
 // Pictures with camera-like grain, so that an encoder has detail to spend any bit rate on, and a tone.
-MediaFileRecipe GrainyClip(double seconds, int grain)
+MediaFileRecipe GrainyClip(double seconds, int grain, AVRational pictureRate)
 {
     MediaFileRecipe recipe;
     VideoTrack video;
@@ -34,6 +34,7 @@ MediaFileRecipe GrainyClip(double seconds, int grain)
     video.Seconds = seconds;
     video.BitRate = 6'000'000;
     video.Grain = grain;
+    video.FrameRate = pictureRate;
     video.KeyInterval = 50;
     recipe.Video = video;
     AudioTrack audio;
@@ -68,10 +69,10 @@ protected:
         return {status, out.str(), err.str()};
     }
 
-    std::string Clip(const std::string& name, double seconds, int grain = 8)
+    std::string Clip(const std::string& name, double seconds, int grain = 8, AVRational pictureRate = {25, 1})
     {
         const std::string path = folder.File(name);
-        WriteMediaFile(path, GrainyClip(seconds, grain));
+        WriteMediaFile(path, GrainyClip(seconds, grain, pictureRate));
         return path;
     }
 
@@ -113,6 +114,7 @@ struct SizeCase
     int Grain;             // enough for the encoder to spend the rate on, not more than it can
     const char* Size;
     double Megabytes;
+    AVRational SourceRate{25, 1}; // the clip's pictures per second
 };
 
 // Every container the catalog writes with an encoder that keeps to a bit rate, and the three sizes. The
@@ -129,6 +131,10 @@ const SizeCase kSizeCases[] = {
     {"3GP H.263 1 MB", 1400, 60, nullptr, 8, "1M", 1},
     {"MP4 H.264 5 MB", 601, 30, nullptr, 14, "5", 5},
     {"MP4 H.264 25 MB", 601, 150, nullptr, 14, "25M", 25},
+    // A few seconds of pictures repeated to another rate: the first pass misjudges what the repeats cost,
+    // and the encoders' own tolerance for straying from the plan is larger than such a file.
+    {"MP4 H.264 400 KB, 15 fps to 29.97", 601, 5, nullptr, 2, "400k", 400.0 / 1024, {15, 1}},
+    {"AVI MPEG-4 400 KB, 15 fps to 29.97", 803, 5, nullptr, 8, "400k", 400.0 / 1024, {15, 1}},
 };
 
 TEST_F(TargetSizeTest, OutputsLandJustUnderTheTargetSize)
@@ -136,7 +142,7 @@ TEST_F(TargetSizeTest, OutputsLandJustUnderTheTargetSize)
     for (const SizeCase& size : kSizeCases) {
         SCOPED_TRACE(size.Name);
         fs::remove_all(outputFolder);
-        const std::string clip = Clip("clip.mkv", size.Seconds, size.Grain);
+        const std::string clip = Clip("clip.mkv", size.Seconds, size.Grain, size.SourceRate);
         std::vector<std::string> args = {"--profile", std::to_string(size.Profile), "--target-size",
                                          size.Size};
         if (size.FrameSize)

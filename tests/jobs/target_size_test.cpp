@@ -62,6 +62,25 @@ TEST(TargetSizeTest, LeavesThePicturesWhatTheSoundAndTheContainerDoNotTake)
     EXPECT_NEAR(longer.VideoBitrate, (output.VideoBitrate + 128'000) / 2 - 128'000, 10'000);
 }
 
+// The encoders' own tolerances are fixed amounts larger than a short file: a file's rate control may
+// stray from its plan by a share of its length, at least two pictures' worth.
+TEST(TargetSizeTest, HoldsTheRateControlToItsPlanByAShareOfTheLength)
+{
+    OutputOptions h264 = H264Output();
+    ASSERT_EQ(AimAtTargetSize({10 * kMB, 60'000'000, "mp4", true}, h264), std::nullopt);
+    EXPECT_EQ(h264.ExtOptions, "x264-params=ratetol=1.200000");
+
+    OutputOptions mpeg4 = H264Output();
+    mpeg4.VideoCodec = "mpeg4";
+    ASSERT_EQ(AimAtTargetSize({kMB, 10'000'000, "avi", true}, mpeg4), std::nullopt);
+    EXPECT_NEAR(mpeg4.BitrateTolerance, mpeg4.VideoBitrate * 0.5, 1);
+
+    OutputOptions brief = H264Output();
+    brief.VideoCodec = "mpeg4";
+    ASSERT_EQ(AimAtTargetSize({kMB / 4, 1'000'000, "avi", false}, brief), std::nullopt);
+    EXPECT_NEAR(brief.BitrateTolerance, brief.VideoBitrate * 2 / 25.0, 1);
+}
+
 struct RefusalCase
 {
     const char* Name;
