@@ -14,6 +14,9 @@ bool SdlSoundOutput::Open(const SoundFormat& wanted, SoundCallback callback, Sou
         return false;
     if (!driverName_.empty())
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driverName_.c_str(), SDL_HINT_OVERRIDE);
+    // The library would otherwise take SIGINT and SIGTERM for its own event queue, which this program never
+    // reads: a window that had played sound could then no longer be ended by the session or by `kill`.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;

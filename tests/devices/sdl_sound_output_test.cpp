@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -52,6 +53,27 @@ TEST_F(SdlSoundOutputTest, PlaysTheWantedFormatUntilClosed)
         EXPECT_EQ(blocks, closedAt) << "no block after Close";
         output.Close();
     }
+}
+
+// Sound must not cost the program its signals: the session and `kill` still end a window that played some.
+TEST_F(SdlSoundOutputTest, LeavesTheProcessesSignalsAlone)
+{
+    struct sigaction before[2] = {}, after[2] = {};
+    const int signals[2] = {SIGINT, SIGTERM};
+    for (int i = 0; i < 2; ++i)
+        sigaction(signals[i], nullptr, &before[i]);
+    SdlSoundOutput output;
+    SoundFormat obtained;
+    std::string error;
+    ASSERT_TRUE(output.Open(
+        {44'100, 2, 1024}, [](std::uint8_t*, int) {}, obtained, error))
+        << error;
+    output.SetPlaying(true);
+    for (int i = 0; i < 2; ++i) {
+        sigaction(signals[i], nullptr, &after[i]);
+        EXPECT_EQ(after[i].sa_handler, before[i].sa_handler) << "signal " << signals[i];
+    }
+    output.Close();
 }
 
 TEST_F(SdlSoundOutputTest, FailsWithTheDevicesReason)
