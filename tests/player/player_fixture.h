@@ -116,8 +116,11 @@ protected:
 
     // Moves `clock` on in steps of 10 ms until `done`, but not past the time the next picture is due
     // before it is shown: however slowly the machine runs, every picture is shown at its time. Without
-    // sound to follow, picture k is due `k` x `frameSeconds` after `start`. Should the pictures stop
-    // coming (at the end), the clock moves on after 300 ms without one.
+    // sound to follow, picture k is due `k` x `frameSeconds` after `start`, the time the first one is
+    // shown. The first picture is due when it arrives, so the clock stands still until it is shown: time
+    // moved while the decoder is still at it would move every picture after it too (a test that makes
+    // the first picture take time moves the clock itself, and `start` is where that leaves it). Should
+    // the pictures stop coming (at the end), the clock moves on after 300 ms without one.
     void DriveWithThePictures(ManualClock& clock, double start, double frameSeconds,
                               const std::function<bool()>& done)
     {
@@ -131,8 +134,9 @@ protected:
                 lastProgress = now;
             }
             const double next = clock.Now() + 0.01 - start;
-            if (next <= presented * frameSeconds + 1e-6 ||
-                now - lastProgress > std::chrono::milliseconds(300))
+            const bool beforeNextIsDue = next <= presented * frameSeconds + 1e-6;
+            const bool stopped = now - lastProgress > std::chrono::milliseconds(300);
+            if (presented > 0 && (beforeNextIsDue || stopped))
                 clock.Advance(0.01);
             PumpFor(0.002);
         }
