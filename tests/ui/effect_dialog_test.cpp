@@ -89,6 +89,32 @@ private:
     std::atomic<bool> onMainThread_{false};
 };
 
+// The dialog opened on a job of its own list, its preview's pictures going to a recording panel and its
+// sound nowhere.
+struct DialogOnItsOwn
+{
+    DialogOnItsOwn(JobRecord job, const std::string& executableFolder) : preview(Silent(), executableFolder)
+    {
+        auto* row = new ui::JobRow(std::make_unique<JobRecord>(std::move(job)));
+        jobs.addTopLevelItem(row);
+        jobs.setCurrentItem(row);
+        dialog.OpenFor(jobs);
+    }
+    static PlayerDevices Silent()
+    {
+        PlayerDevices devices;
+        devices.MakeSoundOutput = [](AudioDriver) {
+            return std::make_unique<NullSoundOutput>(DefaultClock());
+        };
+        return devices;
+    }
+
+    QTreeWidget jobs;
+    ThreadRecordingSurface surface;
+    ui::Preview preview;
+    ui::EffectDialog dialog{{preview, &surface, nullptr, {}}};
+};
+
 class EffectDialogTest : public MainWindowTest
 {
 protected:
@@ -309,24 +335,16 @@ TEST_F(EffectDialogTest, WhilePausedAChangeIsDrawnOnThePictureShownThroughThePla
     WriteTextFile(folder.File("all.srt"), "1\n00:00:00,000 --> 00:00:10,000\nALL ALONG\n\n");
     for (const bool subtitled : {false, true}) {
         SCOPED_TRACE(subtitled ? "with subtitles" : "without subtitles");
-        QTreeWidget jobs;
-        auto* row = new ui::JobRow(std::make_unique<JobRecord>());
-        row->Record().SourceFile = media.VideoWithAudio();
-        row->Record().Edits.Crop = CropMargins{8, 10, 8, 10};
+        JobRecord job;
+        job.SourceFile = media.VideoWithAudio();
+        job.Edits.Crop = CropMargins{8, 10, 8, 10};
         if (subtitled) {
-            row->Record().Subtitles.Source = SubtitleSource::File;
-            row->Record().Subtitles.File = folder.File("all.srt");
+            job.Subtitles.Source = SubtitleSource::File;
+            job.Subtitles.File = folder.File("all.srt");
         }
-        jobs.addTopLevelItem(row);
-        jobs.setCurrentItem(row);
-        ThreadRecordingSurface surface;
-        PlayerDevices devices;
-        devices.MakeSoundOutput = [](AudioDriver) {
-            return std::make_unique<NullSoundOutput>(DefaultClock());
-        };
-        ui::Preview preview(devices, ExecutableFolder());
-        ui::EffectDialog dialog({preview, &surface, nullptr, {}});
-        dialog.OpenFor(jobs);
+        DialogOnItsOwn own(std::move(job), ExecutableFolder());
+        ui::EffectDialog& dialog = own.dialog;
+        ThreadRecordingSurface& surface = own.surface;
         ASSERT_TRUE(WaitForPictures(dialog));
         QTest::mouseClick(dialog.findChild<QToolButton*>("spdBtnPause"), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.ThePreview().State() == PlayState::Pause; }, 5000));
@@ -368,19 +386,12 @@ TEST_F(EffectDialogTest, PausedFarFromAKeyPictureAChangeIsDrawnOnThePausedPictur
     audio.Seconds = 6;
     recipe.Audio = {audio};
     WriteMediaFile(clip, recipe);
-    QTreeWidget jobs;
-    auto* row = new ui::JobRow(std::make_unique<JobRecord>());
-    row->Record().SourceFile = clip;
-    jobs.addTopLevelItem(row);
-    jobs.setCurrentItem(row);
-    ThreadRecordingSurface surface;
-    PlayerDevices devices;
-    devices.MakeSoundOutput = [](AudioDriver) {
-        return std::make_unique<NullSoundOutput>(DefaultClock());
-    };
-    ui::Preview preview(devices, ExecutableFolder());
-    ui::EffectDialog dialog({preview, &surface, nullptr, {}});
-    dialog.OpenFor(jobs);
+    JobRecord job;
+    job.SourceFile = clip;
+    DialogOnItsOwn own(std::move(job), ExecutableFolder());
+    ui::EffectDialog& dialog = own.dialog;
+    ui::Preview& preview = own.preview;
+    ThreadRecordingSurface& surface = own.surface;
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview.Position() > 4'000'000; }, 10000));
     QTest::mouseClick(dialog.findChild<QToolButton*>("spdBtnPause"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview.State() == PlayState::Pause; }, 5000));
