@@ -36,7 +36,9 @@ bool ConvertPicture(BitmapConverter& converter, const std::uint8_t* const data[4
     if (converter.Buffer == nullptr || converter.BufferSize < size) {
         converter.Buffer.reset();
         converter.BufferSize = 0;
-        converter.Buffer.reset(static_cast<std::uint8_t*>(av_malloc(static_cast<std::size_t>(size))));
+        // Zeroed: for an odd width the scaler back to the picture reads a pixel past each row, which
+        // nothing writes; left as it came, that pixel would change the edge from run to run.
+        converter.Buffer.reset(static_cast<std::uint8_t*>(av_mallocz(static_cast<std::size_t>(size))));
         if (converter.Buffer == nullptr)
             return false;
         converter.BufferSize = size;

@@ -119,9 +119,6 @@ TEST(PlanarBlurAreas, DrawTheBitmapsPictureOnThePlanesAndNothingOutsideTheAreas)
             BitmapConverter hook;
             Bitmap unused;
             ToBitmap(*roundTrip, hook, unused);
-            // At an odd width the scaler back reads the RGB rows' padding: zeroed, the test repeats itself.
-            std::memset(hook.Buffer.get(), 0, static_cast<std::size_t>(hook.BufferSize));
-            ToBitmap(*roundTrip, hook, unused);
             ApplyBlurAreas(*hook.Bitmap, {area}, 0);
             ASSERT_TRUE(ConvertFromBitmap(hook, *roundTrip));
             BitmapConverter converter;
