@@ -129,29 +129,14 @@ int Table(int repeats)
                 "start\n\n",
                 repeats, LoadAverage().c_str());
 
-    std::vector<RunSeries> runs(std::size(kCases));
-    for (int repeat = 0; repeat < repeats; ++repeat) {
-        for (std::size_t index = 0; index < std::size(kCases); ++index) {
-            const std::size_t chosen = (index + static_cast<std::size_t>(repeat)) % std::size(kCases);
-            const std::string output = (folder / kCases[chosen].Name).string();
-            runs[chosen].Add(RunIsolated({"--run", kCases[chosen].Name, program, fixture, output}));
-        }
-    }
-
-    const RunSeries& reference = runs[kReference];
-    const double referenceMedian = Median(reference.seconds);
-    std::printf("%-20s %8s %8s %8s   %7s %8s %7s\n", "case", "best s", "median s", "cpu s", "best x",
-                "median x", "cpu x");
-    for (std::size_t index = 0; index < std::size(kCases); ++index) {
-        const RunSeries& current = runs[index];
-        const double median = Median(current.seconds);
-        std::printf("%-20s %8.3f %8.3f %8.3f   %7.3f %8.3f %7.3f\n", kCases[index].Label, current.Best(),
-                    median, current.BestCpu(), current.Best() / reference.Best(), median / referenceMedian,
-                    current.BestCpu() / reference.BestCpu());
-    }
-    std::printf("(ratios to %s)\n", kCases[kReference].Label);
-    for (std::size_t index = 0; index < std::size(kCases); ++index)
-        std::printf("%-20s wall times:%s\n", kCases[index].Label, runs[index].WallTimes().c_str());
+    const std::vector<RunSeries> runs = RunRotating(repeats, std::size(kCases), [&](std::size_t index) {
+        const std::string output = (folder / kCases[index].Name).string();
+        return RunIsolated({"--run", kCases[index].Name, program, fixture, output});
+    });
+    std::vector<std::string> labels;
+    for (const auto& entry : kCases)
+        labels.emplace_back(entry.Label);
+    PrintRatioTable(labels, runs, kReference);
 
     const std::string referenceFile = OutputOf(folder / kCases[kReference].Name);
     std::printf("\nOutputs against the %s run's:\n", kCases[kReference].Label);

@@ -80,31 +80,16 @@ int Table(int repeats)
     std::printf("The command-line converter, profile %d (H.264 %s), on %s\n", kJobProfileCode, kJobFrameSize,
                 fixture.c_str());
     std::printf("Sized: --target-size %sk (the plain run's output), two passes\n", size.c_str());
-    std::printf("Each run in a fresh process, %d runs per case in alternating order; load average %s at the "
+    std::printf("Each run in a fresh process, %d runs per case in rotating order; load average %s at the "
                 "start\n\n",
                 repeats, LoadAverage().c_str());
 
-    RunSeries plain, sized;
-    for (int repeat = 0; repeat < repeats; ++repeat) {
-        for (int turn = 0; turn < 2; ++turn) {
-            if ((turn + repeat) % 2 == 0)
-                plain.Add(RunIsolated({"--run", kPlain, program, fixture, (folder / kPlain).string()}));
-            else
-                sized.Add(
-                    RunIsolated({"--run", kSized + size, program, fixture, (folder / "sized").string()}));
-        }
-    }
-    const double plainMedian = Median(plain.seconds);
-    std::printf("%-12s %8s %8s %8s   %7s %8s %7s\n", "case", "best s", "median s", "cpu s", "best x",
-                "median x", "cpu x");
-    for (const auto& [label, runs] : {std::pair{"plain", &plain}, std::pair{"target size", &sized}}) {
-        const double median = Median(runs->seconds);
-        std::printf("%-12s %8.3f %8.3f %8.3f   %7.3f %8.3f %7.3f\n", label, runs->Best(), median,
-                    runs->BestCpu(), runs->Best() / plain.Best(), median / plainMedian,
-                    runs->BestCpu() / plain.BestCpu());
-    }
-    std::printf("(ratios to plain)\nplain wall times:%s\ntarget size wall times:%s\n",
-                plain.WallTimes().c_str(), sized.WallTimes().c_str());
+    const std::vector<RunSeries> runs = RunRotating(repeats, 2, [&](std::size_t index) {
+        return index == 0
+                   ? RunIsolated({"--run", kPlain, program, fixture, (folder / kPlain).string()})
+                   : RunIsolated({"--run", kSized + size, program, fixture, (folder / "sized").string()});
+    });
+    PrintRatioTable({"plain", "target size"}, runs, 0);
     const double target = static_cast<double>(plainBytes / 1024 * 1024);
     const std::uintmax_t sizedBytes = OutputSize(folder / "sized");
     std::printf("\nSized output: %ju bytes, %.4f of its target size\n", sizedBytes,

@@ -96,4 +96,39 @@ std::string LoadAverage()
     return text;
 }
 
+std::vector<RunSeries> RunRotating(int repeats, std::size_t count,
+                                   const std::function<RunFigures(std::size_t index)>& runOne)
+{
+    std::vector<RunSeries> runs(count);
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        for (std::size_t turn = 0; turn < count; ++turn) {
+            const std::size_t chosen = (turn + static_cast<std::size_t>(repeat)) % count;
+            runs[chosen].Add(runOne(chosen));
+        }
+    }
+    return runs;
+}
+
+void PrintRatioTable(const std::vector<std::string>& labels, const std::vector<RunSeries>& runs,
+                     std::size_t reference, const std::string& note)
+{
+    int width = 4;
+    for (const std::string& label : labels)
+        width = std::max(width, static_cast<int>(label.size()));
+    const RunSeries& base = runs[reference];
+    const double baseMedian = Median(base.seconds);
+    std::printf("%-*s %8s %8s %8s   %7s %8s %7s\n", width, "case", "best s", "median s", "cpu s", "best x",
+                "median x", "cpu x");
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+        const RunSeries& current = runs[index];
+        const double median = Median(current.seconds);
+        std::printf("%-*s %8.3f %8.3f %8.3f   %7.3f %8.3f %7.3f\n", width, labels[index].c_str(),
+                    current.Best(), median, current.BestCpu(), current.Best() / base.Best(),
+                    median / baseMedian, current.BestCpu() / base.BestCpu());
+    }
+    std::printf("(ratios to %s%s)\n", labels[reference].c_str(), note.c_str());
+    for (std::size_t index = 0; index < runs.size(); ++index)
+        std::printf("%-*s wall times:%s\n", width, labels[index].c_str(), runs[index].WallTimes().c_str());
+}
+
 } // namespace varno::bench

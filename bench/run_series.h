@@ -44,4 +44,14 @@ double Median(std::vector<double> values);
 // The one-minute load average of the machine, as text.
 std::string LoadAverage();
 
+// Measures `repeats` runs of each of `count` cases, the cases' order turning by one each round, so that a
+// drift of the machine's speed weighs on every case alike. `runOne(index)` measures one run of case `index`.
+std::vector<RunSeries> RunRotating(int repeats, std::size_t count,
+                                   const std::function<RunFigures(std::size_t index)>& runOne);
+
+// Prints one row per case (best and median wall time, best processor time, each also as a ratio of case
+// `reference`'s), the line "(ratios to LABEL`note`)", then every run's wall time per case.
+void PrintRatioTable(const std::vector<std::string>& labels, const std::vector<RunSeries>& runs,
+                     std::size_t reference, const std::string& note = "");
+
 } // namespace varno::bench
