@@ -94,14 +94,7 @@ void CropDialog::BuildLayout()
     layout->addLayout(body, 1);
 
     auto* previewColumn = new QVBoxLayout;
-    auto* source = new QHBoxLayout;
-    source->addWidget(NamedLabel("Source File:", "lbl2", this));
-    sourceName_ = new ElidedLabel(this);
-    sourceName_->setObjectName("lblSourceName");
-    sourceName_->setFixedWidth(kSourceNameWidth);
-    source->addWidget(sourceName_);
-    source->addStretch(1);
-    previewColumn->addLayout(source);
+    sourceName_ = AddSourceNameLine(this, *previewColumn, kSourceNameWidth);
 
     picture_ = new QWidget(this);
     picture_->setObjectName("imgPreview");

@@ -3,6 +3,7 @@
 #include "ui/preview/player_controls.h"
 #include "ui/preview/seek_bar.h"
 #include "ui/widgets/dialog_buttons.h"
+#include "ui/widgets/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +42,19 @@ PreviewColumnControls AddPreviewColumnControls(QWidget* owner, QVBoxLayout& colu
     controls.Error->hide();
     column.addWidget(controls.Error);
     return controls;
+}
+
+ElidedLabel* AddSourceNameLine(QWidget* owner, QVBoxLayout& column, int nameWidth)
+{
+    auto* line = new QHBoxLayout;
+    line->addWidget(NamedLabel("Source File:", "lbl2", owner));
+    auto* name = new ElidedLabel(owner);
+    name->setObjectName("lblSourceName");
+    name->setFixedWidth(nameWidth);
+    line->addWidget(name);
+    line->addStretch(1);
+    column.addLayout(line);
+    return name;
 }
 
 } // namespace varno::ui

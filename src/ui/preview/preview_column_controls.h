@@ -9,6 +9,7 @@ class QWidget;
 
 namespace varno::ui {
 
+class ElidedLabel;
 class SeekBar;
 
 struct PreviewColumnControls
@@ -23,5 +24,9 @@ struct PreviewColumnControls
 
 // Adds the controls to `column`, owned by `owner`, with a seek bar `barWidth` wide.
 PreviewColumnControls AddPreviewColumnControls(QWidget* owner, QVBoxLayout& column, int barWidth);
+
+// Adds the line over the picture, "Source File:" and the source's name cut to `nameWidth` pixels; returns
+// the name's label.
+ElidedLabel* AddSourceNameLine(QWidget* owner, QVBoxLayout& column, int nameWidth);
 
 } // namespace varno::ui
